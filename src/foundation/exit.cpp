@@ -1,0 +1,72 @@
+// OVAtExit and OVExit: the once-only list of named clean-up handlers.
+#include "foundation/exit.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct OVAtExitRecord {
+  OVAtExitFunction function;  // called with data
+  void* data;                 // the handler's own pointer
+  std::string name;           // identifies the handler
+};
+
+using OVAtExitList = std::vector<OVAtExitRecord>;
+
+OVAtExitList* s_AtExitList = nullptr;  // created by the first registration
+bool s_Exiting = false;                // the exit-in-progress flag
+bool s_HandlersRan = false;            // set by the first OVExitCleanup, never cleared
+
+void Default_exit(int status) { std::exit(status); }
+
+OVExitHook s_ExitHook = Default_exit;
+
+}  // namespace
+
+void OVAtExit(OVAtExitFunction function, void* data, const char* name) {
+  if (!s_AtExitList) s_AtExitList = new OVAtExitList;
+  s_AtExitList->push_back({function, data, name ? name : ""});
+}
+
+void OVExitCleanup() {
+  if (s_HandlersRan) return;
+  s_HandlersRan = true;
+  // Detached first: a handler that registers another starts a new list, which never runs.
+  std::unique_ptr<OVAtExitList> list(s_AtExitList);
+  s_AtExitList = nullptr;
+  if (!list) return;
+  for (auto record = list->rbegin(); record != list->rend(); ++record) record->function(record->data);
+}
+
+void OVExit(int status) {
+  SetOVExiting();
+  OVExitCleanup();
+  std::fflush(stdout);
+  s_ExitHook(status);
+  std::abort();  // an exit hook must not return
+}
+
+void SetOVExiting() { s_Exiting = true; }
+
+bool OVExiting() { return s_Exiting; }
+
+OVExitHook Set_exit_hook(OVExitHook hook) {
+  OVExitHook previous = s_ExitHook;
+  s_ExitHook = hook ? hook : Default_exit;
+  return previous;
+}
+
+void Init_exit_handlers() {
+  delete s_AtExitList;
+  s_AtExitList = nullptr;
+  s_Exiting = false;
+  s_HandlersRan = false;
+}
+
+int Exit_handler_count() { return s_AtExitList ? static_cast<int>(s_AtExitList->size()) : 0; }
+
+const char* Exit_handler_name(int index) { return (*s_AtExitList)[index].name.c_str(); }

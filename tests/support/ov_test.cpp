@@ -1,0 +1,84 @@
+// Test support implementation.
+#include "ov_test.h"
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "foundation/errors.h"
+#include "foundation/exit.h"
+
+namespace ovtest {
+namespace {
+
+std::vector<Alert> s_Alerts;
+
+void Capture_alert(const char* title, const char* text) { s_Alerts.push_back({title, text}); }
+
+void Throw_exit(int status) { throw ExitCalled{status}; }
+
+}  // namespace
+
+const std::vector<Alert>& Alerts() { return s_Alerts; }
+
+void Clear_alerts() { s_Alerts.clear(); }
+
+void Install_test_hooks() {
+  Set_exit_hook(Throw_exit);
+  Set_alert_sink(Capture_alert);
+}
+
+int Exit_status(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const ExitCalled& exit) {
+    return exit.status;
+  }
+  ADD_FAILURE() << "the run did not end";
+  return INT_MIN;
+}
+
+ExitReport Run_to_exit(const std::function<void()>& body) {
+  testing::internal::CaptureStdout();
+  int status = INT_MIN;
+  try {
+    body();
+  } catch (const ExitCalled& exit) {
+    status = exit.status;
+  }
+  return {status, testing::internal::GetCapturedStdout()};
+}
+
+TempDir::TempDir() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/ovtest-XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  if (!mkdtemp(name.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = name.data();
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ignored);
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void Write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), std::streamsize(bytes.size()));
+  if (!out) ADD_FAILURE() << "cannot write " << path;
+}
+
+std::string Read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) ADD_FAILURE() << "cannot read " << path;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+}  // namespace ovtest

@@ -1,0 +1,60 @@
+// Test support: OVExit throws ExitCalled, alerts are captured, and temporary folders clean up after themselves.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ovtest {
+
+// Thrown by the test exit hook in place of ending the process.
+struct ExitCalled {
+  int status;  // the status passed to OVExit
+};
+
+// One alert shown through OVError's sink.
+struct Alert {
+  std::string title;
+  std::string text;
+};
+
+// The alerts shown since the last Clear_alerts.
+const std::vector<Alert>& Alerts();
+void Clear_alerts();
+
+// Installs the throwing exit hook and the capturing alert sink (done once by the test main).
+void Install_test_hooks();
+
+// Runs body; returns the status it passed to OVExit, or fails the test when it returned normally.
+int Exit_status(const std::function<void()>& body);
+
+// What a body that ends the run printed on standard output, and its status.
+struct ExitReport {
+  int status;          // the OVExit status, or INT_MIN when the body returned
+  std::string output;  // standard output while it ran
+};
+ExitReport Run_to_exit(const std::function<void()>& body);
+
+// A fresh folder under $TMPDIR, removed with its contents when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// Writes bytes to a file, replacing it.
+void Write_file(const std::string& path, const std::string& bytes);
+
+// Reads a whole file; fails the test when it cannot be read.
+std::string Read_file(const std::string& path);
+
+}  // namespace ovtest
