@@ -1,0 +1,11 @@
+// The engine's periodic event hook, called from long loops so that the host stays responsive.
+#pragma once
+
+#include <cstdint>
+
+// Input arrives from the host thread, so nothing is pumped here; the hook only refreshes
+// the engine's last-sleep time stamp when more than 999 microseconds have passed.
+void CheckEvents();
+
+// The time stamp of the last refresh, in microseconds of the monotonic clock.
+int64_t Last_sleep_time();
