@@ -114,14 +114,14 @@ std::string HexToBinary(const char* hex) {
   return bytes;
 }
 
-std::string URLEscape(const std::string& s) {
+std::string Percent_escape(const std::string& s, bool blank_as_plus) {
   static const char kDigits[] = "0123456789ABCDEF";
   std::string escaped;
   for (char c : s) {
     unsigned char byte = static_cast<unsigned char>(c);
     if (Is_url_kept(byte)) {
       escaped += c;
-    } else if (c == ' ') {
+    } else if (c == ' ' && blank_as_plus) {
       escaped += '+';
     } else {
       escaped += '%';
@@ -132,12 +132,10 @@ std::string URLEscape(const std::string& s) {
   return escaped;
 }
 
-void URLEscape(std::string* s) { *s = URLEscape(*s); }
-
-std::string URLUnescape(const std::string& s) {
+std::string Percent_unescape(const std::string& s, bool plus_as_blank) {
   std::string text;
   for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '+') {
+    if (s[i] == '+' && plus_as_blank) {
       text += ' ';
     } else if (s[i] != '%') {
       text += s[i];
@@ -150,6 +148,12 @@ std::string URLUnescape(const std::string& s) {
   }
   return text;
 }
+
+std::string URLEscape(const std::string& s) { return Percent_escape(s, true); }
+
+void URLEscape(std::string* s) { *s = URLEscape(*s); }
+
+std::string URLUnescape(const std::string& s) { return Percent_unescape(s, true); }
 
 void URLUnescape(std::string* s) { *s = URLUnescape(*s); }
 

@@ -37,6 +37,14 @@ int HexCharToBinary(char c);
 // that is not a digit counts as 255.
 std::string HexToBinary(const char* hex);
 
+// s with A-Z, a-z, 0-9 and ".-_*" kept and every other byte written as %XX, except that blanks become
+// '+' when blank_as_plus is set.
+std::string Percent_escape(const std::string& s, bool blank_as_plus);
+
+// s with %XX turned into its byte (strtol in base 16 reads the pair) and, when plus_as_blank is set, '+'
+// into a blank; a '%' with fewer than two characters after it ends the text there.
+std::string Percent_unescape(const std::string& s, bool plus_as_blank);
+
 // s with A-Z, a-z, 0-9 and ".-_*" kept, blanks turned into '+' and every other byte written as %XX.
 std::string URLEscape(const std::string& s);
 void URLEscape(std::string* s);

@@ -50,9 +50,8 @@ std::string StringUtils::AddBackslash(std::string s) {
   return s;
 }
 
-std::string StringUtils::FormatBytes(int64_t x) {
-  if (x < 0) return "???";
-  float size = float(x);
+std::string StringUtils::FormatBytes(float size) {
+  if (size < 0) return "???";
   if (size < 1024) return string_printf("%.1f Bytes", double(size));
   size /= 1024;
   if (size < 1024) return string_printf("%.1f KB", double(size));

@@ -1,7 +1,6 @@
 // Path and URL helpers over byte strings with '/' (or, from stored Windows paths, '\') as separator.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 // A pointer just after the last '/' of s, or to its terminator when s holds none.
@@ -24,5 +23,5 @@ class StringUtils {
   // s with one '\' appended unless it is empty or already ends in '\' or '/'.
   static std::string AddBackslash(std::string s);
   // A byte count as "N.N Bytes", "N.N KB", "N.N MB" or "N.NN GB"; "???" when negative.
-  static std::string FormatBytes(int64_t x);
+  static std::string FormatBytes(float x);
 };

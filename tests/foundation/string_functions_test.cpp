@@ -139,6 +139,13 @@ TEST(URLUnescape, DecodesPlusAndPairsAndStopsAtAShortEscape) {
   }
 }
 
+TEST(PercentEscape, BlanksAndPlusSignsStayPercentEscapesWhenAsked) {
+  EXPECT_EQ(Percent_escape("a b+c/\xe9", false), "a%20b%2Bc%2F%E9");
+  EXPECT_EQ(Percent_escape("a b", true), "a+b");
+  EXPECT_EQ(Percent_unescape("a+b%20c%2", false), "a+b c");
+  EXPECT_EQ(Percent_unescape("a+b", true), "a b");
+}
+
 // Calls string_vprintf twice on the same argument list, as a caller that formats once more would.
 std::string Format_twice(std::string* first, const char* format, ...) {
   va_list args;

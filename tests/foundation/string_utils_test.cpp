@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -51,7 +52,7 @@ TEST(StringUtils, AddBackslash) {
 }
 
 TEST(StringUtils, FormatBytes) {
-  const std::pair<int64_t, std::string> cases[] = {
+  const std::pair<float, std::string> cases[] = {
       {-1, "???"},
       {0, "0.0 Bytes"},
       {1023, "1023.0 Bytes"},
@@ -60,8 +61,8 @@ TEST(StringUtils, FormatBytes) {
       {1048575, "1024.0 KB"},  // 1023.999 KB rounds up in the text but is still below 1024
       {1048576, "1.0 MB"},
       {5 * 1048576 + 524288, "5.5 MB"},
-      {int64_t(3) << 30, "3.00 GB"},
-      {int64_t(2048) << 30, "2048.00 GB"},
+      {3.0f * 1024 * 1024 * 1024, "3.00 GB"},
+      {2048.0f * 1024 * 1024 * 1024, "2048.00 GB"},
   };
   for (const auto& [bytes, text] : cases) EXPECT_EQ(StringUtils::FormatBytes(bytes), text) << bytes;
 }

@@ -1,0 +1,71 @@
+// OVFile's path queries, path changes and streams.
+#include "foundation/file.h"
+
+#include <sys/stat.h>
+
+void OVFile::Init(const std::string& path, bool) { path_ = path; }
+
+void OVFile::Init(const OVFile& other, bool) { path_ = other.path_; }
+
+bool OVFile::Exists(bool* isDirectory) const {
+  struct stat info;
+  if (stat(path_.c_str(), &info) != 0) return false;
+  if (isDirectory) *isDirectory = S_ISDIR(info.st_mode);
+  return true;
+}
+
+int64_t OVFile::Size() const {
+  struct stat info;
+  if (stat(path_.c_str(), &info) != 0) return 0;
+  return int64_t(info.st_size);
+}
+
+bool OVFile::LooksLikeDirectory() const { return !path_.empty() && path_.back() == '/'; }
+
+std::string OVFile::Name() const {
+  std::string name = path_;
+  if (!name.empty() && name.back() == '/') name.pop_back();
+  size_t slash = name.rfind('/');
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+FILE* OVFile::Open(const char* mode) const {
+  if (path_.empty()) return nullptr;
+  return std::fopen(path_.c_str(), mode);
+}
+
+bool OVFile::Open(std::ifstream& stream) const {
+  stream.open(path_, std::ios::in | std::ios::binary);
+  return stream.is_open();
+}
+
+bool OVFile::Open(std::ofstream& stream) const {
+  stream.open(path_, std::ios::out | std::ios::binary | std::ios::trunc);
+  return stream.is_open();
+}
+
+void OVFile::ParentDirectory() {
+  if (path_.empty()) return;
+  if (path_.back() == '/') path_.pop_back();
+  size_t slash = path_.rfind('/');
+  if (slash != std::string::npos) path_.erase(slash);
+}
+
+void OVFile::AppendFile(const std::string& name) {
+  bool isDirectory = false;
+  if (!LooksLikeDirectory() && !(Exists(&isDirectory) && isDirectory)) ParentDirectory();
+  if (!path_.empty() && path_.back() != '/') path_ += '/';
+  path_ += name;
+}
+
+void OVFile::AppendDirectory(const std::string& name) {
+  AppendFile(name);
+  if (path_.empty() || path_.back() != '/') path_ += '/';
+}
+
+void OVFile::AppendName(const std::string& text) {
+  if (LooksLikeDirectory())
+    path_.insert(path_.size() - 1, text);
+  else
+    path_ += text;
+}
