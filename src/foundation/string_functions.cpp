@@ -15,11 +15,6 @@ const char kWhitespace[] = " \t\n\v\f\r";
 constexpr size_t kFirstFormatBuffer = 1024;
 constexpr size_t kLargestFormatBuffer = 65536;
 
-bool Is_url_kept(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
-         c == '_' || c == '*';
-}
-
 // The byte that strtol in base 16 makes of two characters.
 char Hex_pair_byte(char high, char low) {
   const char pair[3] = {high, low, '\0'};
@@ -114,12 +109,17 @@ std::string HexToBinary(const char* hex) {
   return bytes;
 }
 
+bool Is_percent_safe(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
+         c == '_' || c == '*';
+}
+
 std::string Percent_escape(const std::string& s, bool blank_as_plus) {
   static const char kDigits[] = "0123456789ABCDEF";
   std::string escaped;
   for (char c : s) {
     unsigned char byte = static_cast<unsigned char>(c);
-    if (Is_url_kept(byte)) {
+    if (Is_percent_safe(c)) {
       escaped += c;
     } else if (c == ' ' && blank_as_plus) {
       escaped += '+';

@@ -37,6 +37,9 @@ int HexCharToBinary(char c);
 // that is not a digit counts as 255.
 std::string HexToBinary(const char* hex);
 
+// Whether c is one of A-Z, a-z, 0-9 and ".-_*", which percent escaping keeps.
+bool Is_percent_safe(char c);
+
 // s with A-Z, a-z, 0-9 and ".-_*" kept and every other byte written as %XX, except that blanks become
 // '+' when blank_as_plus is set.
 std::string Percent_escape(const std::string& s, bool blank_as_plus);
