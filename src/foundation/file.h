@@ -43,7 +43,7 @@ class OVFile {
 
   OVFile() = default;
   OVFile(const std::string& path) : path_(path) {}  // NOLINT: a path converts to a file
-  OVFile(const char* path) : path_(path) {}         // NOLINT
+  OVFile(const char* path) : path_(path ? path : "") {}  // NOLINT: a null path is the empty path
 
   // Replace the path (the flag is not used).
   void Init(const std::string& path, bool unused = false);

@@ -76,6 +76,7 @@ TEST(OVFilePaths, ParentNameAndAppendName) {
   EXPECT_FALSE(OVFile("/x").LooksLikeDirectory());
   EXPECT_TRUE(OVFile::Unswizzle("/a/b") == OVFile("/a/b"));
   EXPECT_FALSE(OVFile("/a/b") == OVFile("/a/b/"));
+  EXPECT_EQ(OVFile::Unswizzle(nullptr).Swizzle(), "");
 }
 
 TEST(OVFileQueries, ExistsSizeAndOpen) {
