@@ -1,0 +1,201 @@
+// The container reader: checks an applet file from its header line to its last tag record and leaves a
+// decompressing stream at the program text. Every refusal is an error report that ends the run.
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "foundation/errors.h"
+#include "foundation/string_functions.h"
+#include "program/applet_file.h"
+#include "program/applet_tags.h"
+#include "program/compressed_stream.h"
+
+namespace {
+
+constexpr const char* kReadFailure = "Error when reading from bytecode file.";
+constexpr size_t kBlockReadSize = 1024;
+// Tag payloads are read in pieces of this size, so that a length from the file is never allocated
+// before its bytes have arrived.
+constexpr size_t kPayloadPieceSize = 65536;
+
+// Closes a stream when it goes, unless it was released to the caller.
+class StreamGuard {
+ public:
+  explicit StreamGuard(OVVMFILE* handle) : handle_(handle) {}
+  ~StreamGuard() { Close(); }
+  StreamGuard(const StreamGuard&) = delete;
+  StreamGuard& operator=(const StreamGuard&) = delete;
+  void Close() {
+    if (handle_) Compress_Close(handle_);
+    handle_ = nullptr;
+  }
+  OVVMFILE* Release() {
+    OVVMFILE* handle = handle_;
+    handle_ = nullptr;
+    return handle;
+  }
+
+ private:
+  OVVMFILE* handle_;  // the open stream, or null
+};
+
+[[noreturn]] void Fail(ErrType type, const char* name) {
+  OVError(type, 0, __FILE__, __LINE__, "%s", name);
+  std::abort();  // every type used here ends the run
+}
+
+[[noreturn]] void Fail_read() {
+  OVError(kErrFile, 0, __FILE__, __LINE__, "%s", kReadFailure);
+  std::abort();
+}
+
+[[noreturn]] void Fail_format(const char* name) {
+  OVError(kErrInternal, 0, __FILE__, __LINE__, "The bytecode file %s is incorrectly formatted", name);
+  std::abort();
+}
+
+uint32_t Load_u32(const unsigned char* bytes) {
+  return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+}
+
+int64_t Measure(FILE* file) {
+  if (std::fseek(file, 0, SEEK_END) != 0) Fail_read();
+  long size = std::ftell(file);
+  if (size < 0 || std::fseek(file, 0, SEEK_SET) != 0) Fail_read();
+  return size;
+}
+
+// Steps through the header line's rules; returns the header type.
+unsigned Check_header(const std::string& line, const char* name) {
+  bool unsupported = false;
+  Requirement run;
+  std::vector<Requirement> requirements;
+  unsigned header_type = 0;
+  ReadOVVMPrereqs(unsupported, line, nullptr, &run, &requirements, &header_type);
+  if (unsupported || run.first != g_ovvm_def_comp_id || run.second > kMaxInterpreterVersion) {
+    Fail(kErrObsoleteVersion, name);
+  }
+  for (const Requirement& requirement : requirements) g_AppletHeaderTags.AddReq(requirement.first, requirement.second);
+  g_AppletTagData.SetMinAbsolutePlayerVersion(unsigned(run.second));
+  g_AppletTagData.SetMinRecommendedPlayerVersion(unsigned(run.second));
+  return header_type;
+}
+
+// Header type 1: the build date and 512 raw signature bytes; the type is 1 unless all bytes are zero.
+void Read_type1_start(FILE* file, const char* name, OVSignature* signature) {
+  int date[6];
+  if (std::fscanf(file, "%d %d %d %d %d %d", &date[0], &date[1], &date[2], &date[3], &date[4], &date[5]) != 6) {
+    Fail(kErrIncompleteApplet, name);
+  }
+  std::string built = string_printf("%d %d %d %d %d %d", date[0], date[1], date[2], date[3], date[4], date[5]);
+  g_AppletTagData.SetTagData("bldt", built.data(), unsigned(built.size()));
+  if (std::fread(signature->data, 1, kSignatureDataSize, file) != size_t(kSignatureDataSize)) {
+    Fail(kErrIncompleteApplet, name);
+  }
+  signature->type = kSignatureNone;
+  for (unsigned char byte : signature->data) {
+    if (byte != 0) signature->type = kSignatureAccept;
+  }
+}
+
+// Header type 2: the second line, the file's length, the signature stream; leaves the file at block 2.
+void Read_type2_start(OVVMFILE* handle, FILE* file, int64_t size, const char* name, OVSignature* signature) {
+  char line[1024];
+  if (!std::fgets(line, sizeof line, file)) {
+    if (std::ferror(file)) Fail_read();
+    line[0] = '\0';
+  }
+  int numbers[6];
+  if (std::sscanf(line, "%d %d %d %d %d %d", &numbers[0], &numbers[1], &numbers[2], &numbers[3], &numbers[4],
+                  &numbers[5]) != 6) {
+    Fail(std::feof(file) ? kErrIncompleteApplet : kErrNotApplet, name);
+  }
+  unsigned masked[6];
+  for (int i = 0; i < 6; ++i) masked[i] = unsigned(numbers[i]) & 0xFFFF;
+  uint32_t offset;
+  uint32_t total;
+  Decode_second_line(masked, &offset, &total);
+  if (size < int64_t(total)) Fail(kErrIncompleteApplet, name);
+  if (size > int64_t(total) || offset >= total) Fail(kErrNotApplet, name);
+  unsigned char record[kSignatureRecordSize];
+  if (Compress_Read(handle, record, kSignatureRecordSize) != kSignatureRecordSize) Fail(kErrIncompleteApplet, name);
+  signature->type = Load_u32(record);
+  std::memcpy(signature->data, record + 4, kSignatureDataSize);
+  if (std::fseek(file, long(offset), SEEK_SET) != 0) Fail(kErrIncompleteApplet, name);
+}
+
+// The rest of the file, raw.
+std::unique_ptr<std::string> Read_block2(FILE* file, int64_t size) {
+  auto block = std::make_unique<std::string>();
+  long position = std::ftell(file);
+  if (position >= 0 && position <= size) block->reserve(size_t(size - position) + 16);
+  char piece[kBlockReadSize];
+  size_t got;
+  do {
+    got = std::fread(piece, 1, sizeof piece, file);
+    block->append(piece, got);
+  } while (got == sizeof piece);
+  if (std::ferror(file)) Fail_read();
+  return block;
+}
+
+// Reads length payload bytes in bounded pieces; false when the stream ends first.
+bool Read_payload(OVVMFILE* stream, uint32_t length, std::string* payload) {
+  payload->clear();
+  while (payload->size() < length) {
+    size_t piece = std::min<size_t>(kPayloadPieceSize, length - payload->size());
+    size_t had = payload->size();
+    payload->resize(had + piece);
+    if (Compress_Read(stream, payload->data() + had, int(piece)) != int(piece)) return false;
+  }
+  return true;
+}
+
+// The tag records up to "endt", into the tag data.
+void Read_tag_records(OVVMFILE* stream, const char* name) {
+  std::string payload;
+  for (;;) {
+    unsigned char header[8];
+    if (Compress_Read(stream, header, sizeof header) != int(sizeof header)) Fail_format(name);
+    std::string tag(reinterpret_cast<const char*>(header), strnlen(reinterpret_cast<const char*>(header), 4));
+    uint32_t length = Load_u32(header + 4);
+    if (tag == "endt") {
+      if (length == 0) return;
+      Fail_format(name);
+    }
+    if (!Read_payload(stream, length, &payload)) Fail_format(name);
+    g_AppletTagData.SetTagData(tag.c_str(), payload.data(), length);
+  }
+}
+
+bool Mode_reads(const char* mode) { return mode && !std::strpbrk(mode, "wa") && std::strchr(mode, 'r'); }
+
+}  // namespace
+
+OVVMFILE* Open_ovvm_for_reading(const char* path, const char* name, const char* mode, bool /*reserved*/,
+                                OVSignature* signature_out) {
+  if (!Mode_reads(mode)) return nullptr;
+  OVVMFILE* handle = Compress_Open(path, mode);
+  if (!handle) return nullptr;
+  StreamGuard file_stream(handle);
+  FILE* file = Compress_File(handle);
+  int64_t size = Measure(file);
+  std::string line;
+  if (!FReadLine(line, file)) Fail_read();
+  unsigned header_type = Check_header(line, name);
+  OVSignature signature{};
+  if (header_type == 0) Fail(kErrExpired, name);
+  if (header_type == 1) Read_type1_start(file, name, &signature);
+  if (header_type == 2) Read_type2_start(handle, file, size, name, &signature);
+  if (signature_out) *signature_out = signature;
+  std::unique_ptr<std::string> block = Read_block2(file, size);
+  if (header_type == 1 && signature.type == kSignatureNone) Fail(kErrExpired, name);
+  if (!verify_signature(block->data(), block->size(), signature)) Fail(kErrNotApplet, name);
+  file_stream.Close();
+  OVVMFILE* stream = Compress_Open_String(block.release(), mode);
+  if (!stream) Fail_read();
+  if (header_type == 1) return stream;
+  StreamGuard block_stream(stream);
+  Read_tag_records(stream, name);
+  return block_stream.Release();
+}

@@ -1,0 +1,268 @@
+// Compressed streams over the word-marker layer. Streams are written with full flushes only and never
+// finished, so a reader takes the end of the stored bytes as the end of the data.
+#include "program/compressed_stream.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "foundation/file.h"
+#include "program/word_markers.h"
+
+const char* const COMPRESS_ERROR_MESSAGES[kCompressErrorCount] = {
+    "No error",
+    "Errno",
+    "Compression Stream error",
+    "Compression Data error",
+    "Compression Memory error",
+    "Compression Buffer error",
+    "Unknown compression error",
+};
+
+namespace {
+
+constexpr int kCompressionLevel = 9;
+
+// An empty stored deflate block (not final) as it stands at a byte boundary: 5 bytes. After a full flush
+// such blocks pad the stored bytes to a whole word; any inflater skips them.
+constexpr unsigned char kEmptyStoredBlock[5] = {0x00, 0x00, 0x00, 0xFF, 0xFF};
+
+// One open stream.
+struct stream_info {
+  z_stream zstream{};                  // zlib's state
+  bool zlib_started = false;           // zstream was initialised and must be ended
+  int last_result = Z_OK;              // the last zlib result, or Z_ERRNO after an input or store failure
+  bool input_ended = false;            // the marker layer has delivered all of its bytes (read)
+  bool data_ended = false;             // every decompressed byte has been delivered (read)
+  std::vector<unsigned char> buffer;   // compressed input (read) or output (write), kCompressBufferSize
+  char mode = 'r';                     // 'r' or 'w'
+  uint64_t output_limit = kMaxStreamOutput;  // cap on the decompressed bytes a read stream delivers
+  std::unique_ptr<WaterMarkIO> io;     // the marker layer over the file or string
+
+  ~stream_info() {
+    if (!zlib_started) return;
+    if (mode == 'r') {
+      inflateEnd(&zstream);
+    } else {
+      deflateEnd(&zstream);
+    }
+  }
+};
+
+// Every open stream, by handle.
+std::map<OVVMFILE*, stream_info*> g_internal_buffer;
+
+stream_info* Find_stream(OVVMFILE* handle) {
+  auto found = g_internal_buffer.find(handle);
+  return found == g_internal_buffer.end() ? nullptr : found->second;
+}
+
+// 'r' or 'w' by the last of the letters r, w and a in mode; 0 when there is none.
+char Stream_direction(const char* mode) {
+  char direction = 0;
+  for (const char* c = mode; *c; ++c) {
+    if (*c == 'r') direction = 'r';
+    if (*c == 'w' || *c == 'a') direction = 'w';
+  }
+  return direction;
+}
+
+bool Start_zlib(stream_info& s) {
+  s.buffer.resize(kCompressBufferSize);
+  if (s.mode == 'r') {
+    s.zlib_started = inflateInit(&s.zstream) == Z_OK;
+  } else {
+    s.zstream.next_out = s.buffer.data();
+    s.zstream.avail_out = kCompressBufferSize;
+    s.zlib_started = deflateInit(&s.zstream, kCompressionLevel) == Z_OK;
+  }
+  return s.zlib_started;
+}
+
+// Makes the stream record over io and enters it under its handle (the file, or the record itself).
+OVVMFILE* Start_stream(std::unique_ptr<WaterMarkIO> io, char direction, FILE* file) {
+  auto stream = std::make_unique<stream_info>();
+  stream->mode = direction;
+  stream->io = std::move(io);
+  if (!Start_zlib(*stream)) return nullptr;
+  OVVMFILE* handle = file ? reinterpret_cast<OVVMFILE*>(file) : reinterpret_cast<OVVMFILE*>(stream.get());
+  g_internal_buffer[handle] = stream.release();
+  return handle;
+}
+
+// Hands the compressed bytes waiting in the output buffer to the marker layer.
+bool Store_output(stream_info& s) {
+  unsigned waiting = kCompressBufferSize - s.zstream.avail_out;
+  if (waiting > 0 && s.io->Write(s.buffer.data(), waiting) != waiting) {
+    s.last_result = Z_ERRNO;
+    return false;
+  }
+  s.zstream.next_out = s.buffer.data();
+  s.zstream.avail_out = kCompressBufferSize;
+  return true;
+}
+
+// Pads the stored bytes to a whole word with empty stored blocks (each adds one byte modulo 4).
+bool Pad_to_word(stream_info& s) {
+  while (s.io->Pending_count() != 0) {
+    if (s.io->Write(kEmptyStoredBlock, sizeof kEmptyStoredBlock) != sizeof kEmptyStoredBlock) return false;
+  }
+  return true;
+}
+
+bool Flush_stream(stream_info& s) {
+  if (s.last_result == Z_ERRNO) return false;
+  s.zstream.avail_in = 0;
+  bool finished = false;
+  int result = Z_OK;
+  while (result == Z_OK || result == Z_STREAM_END) {
+    if (!Store_output(s)) return false;
+    if (finished) break;
+    result = deflate(&s.zstream, Z_FULL_FLUSH);
+    if (result == Z_BUF_ERROR) result = Z_OK;  // nothing new since the last flush
+    s.last_result = result;
+    finished = s.zstream.avail_out > 0 || result == Z_STREAM_END;
+  }
+  if (result != Z_OK && result != Z_STREAM_END) return false;
+  if (!Pad_to_word(s)) return false;
+  s.io->Flush();
+  return true;
+}
+
+// Fills zlib's input from the marker layer; false after an input error.
+bool Fill_input(stream_info& s) {
+  errno = 0;
+  unsigned got = s.io->Read(s.buffer.data(), kCompressBufferSize);
+  s.zstream.next_in = s.buffer.data();
+  s.zstream.avail_in = got;
+  if (got > 0) return true;
+  s.input_ended = true;
+  if (!s.io->HasError()) return true;
+  s.last_result = Z_ERRNO;
+  return false;
+}
+
+COMPRESS_ERROR Error_code(int result) {
+  if (result >= 0) return kCompressNoError;
+  switch (result) {
+    case Z_ERRNO: return kCompressErrno;
+    case Z_STREAM_ERROR: return kCompressStreamError;
+    case Z_DATA_ERROR: return kCompressDataError;
+    case Z_MEM_ERROR: return kCompressMemoryError;
+    case Z_BUF_ERROR: return kCompressBufferError;
+    default: return kCompressUnknownError;
+  }
+}
+
+}  // namespace
+
+OVVMFILE* Compress_Open(const char* path, const char* mode) {
+  if (!path || !mode) return nullptr;
+  char direction = Stream_direction(mode);
+  if (!direction) return nullptr;
+  FILE* file = OVFile::Unswizzle(path).Open(mode);
+  if (!file) return nullptr;
+  auto io = std::make_unique<WaterMarkIO>(file, direction == 'r' ? WaterMarkIO::kRead : WaterMarkIO::kWrite);
+  return Start_stream(std::move(io), direction, file);
+}
+
+OVVMFILE* Compress_Open_String(std::string* text, const char* mode) {
+  if (!text || !mode) return nullptr;
+  char direction = Stream_direction(mode);
+  if (!direction) return nullptr;
+  auto io = std::make_unique<WaterMarkIO>(text, direction == 'r' ? WaterMarkIO::kRead : WaterMarkIO::kWrite);
+  return Start_stream(std::move(io), direction, nullptr);
+}
+
+int Compress_Read(OVVMFILE* handle, void* buffer, int count) {
+  stream_info* s = Find_stream(handle);
+  if (!s || s->mode != 'r') return 0;
+  if (s->last_result == Z_DATA_ERROR || s->last_result == Z_ERRNO) return -1;
+  if (s->last_result == Z_STREAM_END || s->data_ended || count <= 0) return 0;
+  z_stream& z = s->zstream;
+  uint64_t room = s->output_limit - std::min<uint64_t>(z.total_out, s->output_limit);
+  if (room == 0) {
+    s->last_result = Z_DATA_ERROR;
+    return -1;
+  }
+  unsigned wanted = unsigned(std::min<uint64_t>(uint64_t(count), room));
+  z.next_out = static_cast<Bytef*>(buffer);
+  z.avail_out = wanted;
+  while (z.avail_out > 0) {
+    if (z.avail_in == 0 && !s->input_ended && !Fill_input(*s)) break;
+    s->last_result = inflate(&z, Z_NO_FLUSH);
+    if (s->last_result != Z_OK || s->input_ended) break;
+  }
+  bool drained = s->input_ended && z.avail_in == 0 && z.avail_out > 0 &&
+                 (s->last_result == Z_OK || s->last_result == Z_BUF_ERROR);
+  if (drained || s->last_result == Z_STREAM_END) s->data_ended = true;
+  return int(wanted - z.avail_out);
+}
+
+int Compress_Write(OVVMFILE* handle, const void* data, unsigned count) {
+  stream_info* s = Find_stream(handle);
+  if (!s || s->mode != 'w' || s->last_result == Z_ERRNO) return -1;
+  count = std::min<unsigned>(count, INT_MAX);
+  z_stream& z = s->zstream;
+  z.next_in = static_cast<Bytef*>(const_cast<void*>(data));
+  z.avail_in = count;
+  while (z.avail_in > 0) {
+    if (z.avail_out == 0 && !Store_output(*s)) break;
+    s->last_result = deflate(&z, Z_NO_FLUSH);
+    if (s->last_result != Z_OK) break;
+  }
+  unsigned left = z.avail_in;
+  z.avail_in = 0;
+  return int(count - left);
+}
+
+bool Compress_Flush(OVVMFILE* handle) {
+  stream_info* s = Find_stream(handle);
+  if (!s || s->mode != 'w') return false;
+  return Flush_stream(*s);
+}
+
+void Compress_Close(OVVMFILE* handle) {
+  auto found = g_internal_buffer.find(handle);
+  if (found == g_internal_buffer.end()) return;
+  std::unique_ptr<stream_info> stream(found->second);
+  g_internal_buffer.erase(found);
+  if (stream->mode == 'w') Flush_stream(*stream);
+}
+
+bool Compress_Eof(OVVMFILE* handle) {
+  stream_info* s = Find_stream(handle);
+  return s && s->mode == 'r' && s->data_ended;
+}
+
+bool Compress_GetError(OVVMFILE* handle, COMPRESS_ERROR* code, char* text, int size) {
+  stream_info* s = Find_stream(handle);
+  COMPRESS_ERROR error = s ? Error_code(s->last_result) : kCompressStreamError;
+  if (code) *code = error;
+  const char* message = COMPRESS_ERROR_MESSAGES[error];
+  size_t length = std::strlen(message);
+  if (!text || size <= 0 || length + 1 > size_t(size)) return false;
+  std::memcpy(text, message, length + 1);
+  return true;
+}
+
+void Compress_Set_output_limit(OVVMFILE* handle, uint64_t limit) {
+  stream_info* s = Find_stream(handle);
+  if (s) s->output_limit = limit;
+}
+
+FILE* Compress_File(OVVMFILE* handle) {
+  stream_info* s = Find_stream(handle);
+  if (!s || handle == reinterpret_cast<OVVMFILE*>(s)) return nullptr;
+  return reinterpret_cast<FILE*>(handle);
+}
+
+void Init_compressed_streams() {
+  while (!g_internal_buffer.empty()) Compress_Close(g_internal_buffer.begin()->first);
+}

@@ -1,0 +1,311 @@
+// The word-marker layer. Reader and writer share one marker table; entries 9 and 10 change during a stream
+// in the same way on both sides, so the two stay in step word by word.
+#include "program/word_markers.h"
+
+#include <cstring>
+
+#include "foundation/errors.h"
+#include "program/ovvm_random.h"
+
+namespace {
+
+// Decoding stops short of the buffer's end so that a word and the last partial word always fit.
+constexpr unsigned kDecodeLimit = kWaterMarkBufferSize - 4;
+
+uint32_t Load_word(const unsigned char* bytes) {
+  return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+}
+
+void Store_word(uint32_t word, unsigned char* bytes) {
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<unsigned char>(word >> (8 * i));
+}
+
+// The next interval length: 3 after 2 or less, seven times up to 1024, else 1024 less.
+uint32_t Next_interval_length(uint32_t length) {
+  if (length <= 2) return 3;
+  if (length <= 1024) return length * 7;
+  return length - 1024;
+}
+
+}  // namespace
+
+WaterMarkIO::WaterMarkIO(FILE* file, Mode mode) : m_file(file), m_mode(mode) {
+  Initialize();
+  if (m_mode == kRead) {
+    m_raw_buffer.resize(kWaterMarkBufferSize);
+    m_raw = m_raw_buffer.data();
+  }
+}
+
+WaterMarkIO::WaterMarkIO(std::string* text, Mode mode) : m_text(text), m_mode(mode) {
+  Initialize();
+  if (m_mode == kRead) {
+    m_raw = reinterpret_cast<const unsigned char*>(m_text->data());
+    m_raw_count = m_text->size();
+    m_input_ended = true;
+  }
+}
+
+WaterMarkIO::~WaterMarkIO() {
+  if (m_file) {
+    std::fflush(m_file);
+    std::fclose(m_file);
+  }
+  if (m_mode == kRead) delete m_text;
+}
+
+void WaterMarkIO::Initialize() {
+  std::memcpy(m_codes, k_WaterMarkCodes, sizeof m_codes);
+  m_fill = 0;
+  m_read_pos = 0;
+  m_state = kStateNormal;
+  m_skip_word = 0;
+  m_pending_count = 0;
+  m_interval_length = 0;
+  m_interval_count = 0;
+  m_marker_position = 0;
+  m_second_escape = 0;
+  m_sealed = false;
+  m_escape_word = 0;
+  for (const WaterMarkCode& code : m_codes) {
+    if (code.active && code.action == kMarkEscape) {
+      m_escape_word = code.word;
+      break;
+    }
+  }
+}
+
+bool WaterMarkIO::HasError() const { return m_file && std::ferror(m_file); }
+
+int WaterMarkIO::Active_entry(uint32_t word) const {
+  for (int i = 0; i < kWaterMarkCodeCount; ++i) {
+    if (m_codes[i].active && m_codes[i].word == word) return i;
+  }
+  return -1;
+}
+
+// ---- reading ----
+
+void WaterMarkIO::Start_action(int entry, uint32_t word) {
+  switch (static_cast<WaterMarkAction>(m_codes[entry].action)) {
+    case kMarkEscape: m_state = kStateLiteral; return;
+    case kMarkDrop: m_state = kStateDropNext; return;
+    case kMarkSkip:
+      m_state = kStateSkipping;
+      m_skip_word = word;
+      return;
+    case kMarkSetEntry10: m_state = kStateSetEntry10; return;
+    case kMarkSetEntry9: m_state = kStateSetEntry9; return;
+  }
+  OVError(kErrBadCase, m_codes[entry].action, __FILE__, __LINE__, "marker action");
+}
+
+void WaterMarkIO::Decode_word(uint32_t word) {
+  switch (static_cast<ReadState>(m_state)) {
+    case kStateNormal: {
+      int entry = Active_entry(word);
+      if (entry < 0) {
+        unsigned char bytes[4];
+        Store_word(word, bytes);
+        Append_decoded(bytes, 4);
+      } else {
+        Start_action(entry, word);
+      }
+      return;
+    }
+    case kStateDropNext: m_state = kStateNormal; return;
+    case kStateLiteral: {
+      unsigned char bytes[4];
+      Store_word(word, bytes);
+      Append_decoded(bytes, 4);
+      m_state = kStateNormal;
+      return;
+    }
+    case kStateSkipping:
+      if (word == m_skip_word) m_state = kStateNormal;
+      return;
+    case kStateSetEntry10:
+    case kStateSetEntry9: {
+      WaterMarkCode& code = m_codes[m_state == kStateSetEntry10 ? 10 : 9];
+      code.word = word;
+      code.active = 1;
+      m_state = kStateNormal;
+      return;
+    }
+  }
+  OVError(kErrBadCase, m_state, __FILE__, __LINE__, "marker reader state");
+}
+
+void WaterMarkIO::Append_decoded(const unsigned char* bytes, unsigned count) {
+  std::memcpy(m_buffer + m_fill, bytes, count);
+  m_fill += count;
+}
+
+void WaterMarkIO::Decode_raw_words() {
+  while (m_raw_count >= 4 && m_fill < kDecodeLimit) {
+    Decode_word(Load_word(m_raw + m_raw_cursor));
+    m_raw_cursor += 4;
+    m_raw_count -= 4;
+  }
+  if (m_input_ended && m_raw_count > 0 && m_raw_count < 4) {
+    Append_decoded(m_raw + m_raw_cursor, unsigned(m_raw_count));
+    m_raw_cursor += m_raw_count;
+    m_raw_count = 0;
+  }
+}
+
+// Tops the raw buffer up from the file; false after a read error.
+bool WaterMarkIO::Fill_raw_from_file() {
+  std::memmove(m_raw_buffer.data(), m_raw_buffer.data() + m_raw_cursor, m_raw_count);
+  m_raw_cursor = 0;
+  size_t wanted = kWaterMarkBufferSize - m_raw_count;
+  size_t got = std::fread(m_raw_buffer.data() + m_raw_count, 1, wanted, m_file);
+  m_raw_count += got;
+  if (got == wanted) return true;
+  if (std::ferror(m_file)) {
+    OVError(kErrFile, 0, __FILE__, __LINE__, "Couldn't read bytecode file.");
+    return false;
+  }
+  m_input_ended = true;  // at the end of the file (a short read without an error ends the input too)
+  return true;
+}
+
+// Decodes the next block of raw words into the buffer; false after a read error.
+bool WaterMarkIO::Refill() {
+  m_fill = 0;
+  m_read_pos = 0;
+  if (m_file && !m_input_ended && !Fill_raw_from_file()) return false;
+  Decode_raw_words();
+  return true;
+}
+
+unsigned WaterMarkIO::Read(unsigned char* buffer, unsigned count) {
+  if (m_mode != kRead) return 0;
+  unsigned delivered = 0;
+  while (delivered < count) {
+    if (m_read_pos >= m_fill) {
+      if (m_input_ended && m_raw_count == 0) break;
+      if (!Refill()) break;
+      continue;
+    }
+    unsigned take = std::min(count - delivered, m_fill - m_read_pos);
+    std::memcpy(buffer + delivered, m_buffer + m_read_pos, take);
+    m_read_pos += take;
+    delivered += take;
+  }
+  return delivered;
+}
+
+// ---- writing ----
+
+unsigned WaterMarkIO::Write(const unsigned char* data, unsigned count) {
+  if (m_mode != kWrite || m_sealed) return 0;
+  unsigned used = 0;
+  if (m_pending_count > 0) {
+    while (m_pending_count < 4 && used < count) m_pending[m_pending_count++] = data[used++];
+    if (m_pending_count < 4) return count;
+    Write_data_word(Load_word(m_pending));
+    m_pending_count = 0;
+  }
+  for (; count - used >= 4; used += 4) Write_data_word(Load_word(data + used));
+  while (used < count) m_pending[m_pending_count++] = data[used++];
+  return count;
+}
+
+void WaterMarkIO::Write_data_word(uint32_t word) {
+  if (m_interval_count >= m_interval_length) Start_interval();
+  if (Active_entry(word) >= 0) {
+    Write_escape();
+  } else if (m_interval_count == m_marker_position) {
+    Write_marker();
+  }
+  WriteWord(word);
+  ++m_interval_count;
+}
+
+void WaterMarkIO::Start_interval() {
+  m_interval_length = Next_interval_length(m_interval_length);
+  m_interval_count = 0;
+  m_marker_position = uint32_t(ovvm_random()) % m_interval_length;
+}
+
+void WaterMarkIO::Write_escape() {
+  if (m_second_escape != 0 && (ovvm_random() & 4) != 0) {
+    WriteWord(m_second_escape);
+  } else {
+    WriteWord(m_escape_word);
+  }
+}
+
+void WaterMarkIO::Write_marker() {
+  int entry;
+  do {
+    entry = ovvm_random() % kWaterMarkCodeCount;
+  } while (!m_codes[entry].active);
+  uint32_t code = m_codes[entry].word;
+  WriteWord(code);
+  switch (static_cast<WaterMarkAction>(m_codes[entry].action)) {
+    case kMarkEscape: return;  // the data word that follows is taken literally
+    case kMarkDrop: WriteWord(uint32_t(ovvm_random())); return;
+    case kMarkSkip: {
+      int fillers = ovvm_random() % 7;
+      for (int i = 0; i < fillers; ++i) {
+        uint32_t filler;
+        do filler = uint32_t(ovvm_random());
+        while (filler == code);
+        WriteWord(filler);
+      }
+      WriteWord(code);
+      return;
+    }
+    case kMarkSetEntry10:
+    case kMarkSetEntry9: Write_new_code_word(m_codes[entry].action); return;
+  }
+  OVError(kErrBadCase, m_codes[entry].action, __FILE__, __LINE__, "marker action");
+}
+
+// Draws a fresh code word for entry 10 or 9, stores it and writes it.
+void WaterMarkIO::Write_new_code_word(int action) {
+  uint32_t word;
+  do word = uint32_t(ovvm_random());
+  while (word == 0 || Active_entry(word) >= 0);
+  WaterMarkCode& target = m_codes[action == kMarkSetEntry10 ? 10 : 9];
+  target.word = word;
+  target.active = 1;
+  if (target.action == kMarkEscape) m_second_escape = word;
+  WriteWord(word);
+}
+
+void WaterMarkIO::WriteWord(uint32_t word) {
+  Store_word(word, m_buffer + m_fill);
+  m_fill += 4;
+  if (m_fill == kWaterMarkBufferSize) {
+    Store(m_buffer, m_fill);
+    m_fill = 0;
+  }
+}
+
+void WaterMarkIO::Store(const unsigned char* bytes, unsigned count) {
+  if (count == 0) return;
+  if (m_text) {
+    m_text->append(reinterpret_cast<const char*>(bytes), count);
+    return;
+  }
+  if (std::fwrite(bytes, 1, count, m_file) != count) {
+    OVError(kErrFile, 0, __FILE__, __LINE__, "Couldn't write bytecode file.");
+  }
+}
+
+void WaterMarkIO::Flush() {
+  if (m_mode != kWrite) return;
+  Store(m_buffer, m_fill);
+  m_fill = 0;
+  if (m_pending_count > 0) {
+    Store(m_pending, m_pending_count);
+    m_pending_count = 0;
+    m_sealed = true;
+  }
+  if (m_file && std::fflush(m_file) != 0) {
+    OVError(kErrFile, 0, __FILE__, __LINE__, "Couldn't write bytecode file.");
+  }
+}

@@ -1,0 +1,223 @@
+// Tests of compressed streams: hand-made streams, round trips over strings and files, modes, errors,
+// flushes in mid-stream, the end of the data and the output cap.
+#include "program/compressed_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+#include "container_fixtures.h"
+#include "program/ovvm_random.h"
+#include "program/word_marker_codes.h"
+
+namespace {
+
+using container_test::Compress_string;
+using container_test::Decompress_string;
+using container_test::Read_all;
+using container_test::Stored_zlib;
+using container_test::Words;
+
+class CompressedStream : public testing::Test {
+ protected:
+  void SetUp() override {
+    Init_compressed_streams();
+    Seed_ovvm_random(424242);
+  }
+  void TearDown() override { Init_compressed_streams(); }
+};
+
+std::string Random_text(size_t size, unsigned seed) {
+  std::mt19937 random(seed);
+  std::string text(size, '\0');
+  for (char& c : text) c = static_cast<char>(random());
+  return text;
+}
+
+// The stored form of a hand-made zlib stream with marker words of known effect between its words.
+std::string Hand_marked(const std::string& payload) {
+  std::string stored = Words({0x709CA5A3, 0xDEADBEEF});  // drop a filler word first
+  size_t whole = payload.size() / 4 * 4;
+  for (size_t at = 0; at < whole; at += 4) {
+    if (at % 12 == 4) stored += Words({0x6DDF928A, 0x01020304, 0x6DDF928A});  // an empty skip and a filler
+    uint32_t word;
+    std::memcpy(&word, payload.data() + at, 4);
+    for (const WaterMarkCode& code : k_WaterMarkCodes) {
+      if (code.word == word) stored += Words({0x41613CC0});  // escape a payload word that is a code word
+    }
+    stored += payload.substr(at, 4);
+  }
+  return stored + payload.substr(whole);
+}
+
+TEST_F(CompressedStream, HandMadeStoredStreamDecodesToItsText) {
+  const std::string text = "Orvantium3D 0.99 bgn\n  a hand-made stream of stored deflate blocks\n";
+  std::string payload = Stored_zlib(text);
+  ASSERT_NE(payload.size() % 4, 0u) << "the last partial word must be exercised";
+  EXPECT_EQ(Decompress_string(Hand_marked(payload)), text);
+}
+
+TEST_F(CompressedStream, HandMadeStreamReadsFromAFile) {
+  ovtest::TempDir dir;
+  std::string text = Random_text(70000, 3);  // two stored blocks, several raw refills
+  ovtest::Write_file(dir / "hand.z", Hand_marked(Stored_zlib(text)));
+  OVVMFILE* stream = Compress_Open((dir / "hand.z").c_str(), "rb");
+  ASSERT_NE(stream, nullptr);
+  EXPECT_NE(Compress_File(stream), nullptr);
+  EXPECT_EQ(Read_all(stream, 777), text);
+  EXPECT_TRUE(Compress_Eof(stream));
+  Compress_Close(stream);
+}
+
+TEST_F(CompressedStream, RoundTripsOverStringsAndFiles) {
+  ovtest::TempDir dir;
+  for (size_t size : {size_t(0), size_t(1), size_t(3), size_t(4), size_t(5), size_t(9), size_t(300000)}) {
+    std::string text = Random_text(size, unsigned(size));
+    EXPECT_EQ(Decompress_string(Compress_string(text)), text) << size << " bytes through a string";
+    std::string path = dir / "round.z";
+    OVVMFILE* out = Compress_Open(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(Compress_Write(out, text.data(), unsigned(text.size())), int(text.size()));
+    Compress_Close(out);
+    OVVMFILE* in = Compress_Open(path.c_str(), "rb");
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(Read_all(in, 1000), text) << size << " bytes through a file";
+    Compress_Close(in);
+  }
+}
+
+TEST_F(CompressedStream, StoredStreamsAreWholeWordsAfterEachFlush) {
+  std::string stored;
+  OVVMFILE* out = Compress_Open_String(&stored, "w");
+  std::string text;
+  for (int round = 0; round < 40; ++round) {
+    std::string piece = Random_text(size_t(round * 37 + 1), unsigned(round));
+    text += piece;
+    EXPECT_EQ(Compress_Write(out, piece.data(), unsigned(piece.size())), int(piece.size()));
+    EXPECT_TRUE(Compress_Flush(out));
+    EXPECT_EQ(stored.size() % 4, 0u) << "after flush " << round;
+    EXPECT_EQ(Decompress_string(stored), text) << "everything written so far is readable";
+  }
+  EXPECT_TRUE(Compress_Flush(out)) << "a flush with nothing new";
+  Compress_Close(out);
+  EXPECT_EQ(Decompress_string(stored), text);
+}
+
+TEST_F(CompressedStream, ModeLettersChooseTheDirection) {
+  struct Case {
+    const char* mode;  // the mode text
+    int direction;     // 'r', 'w' or 0 for no stream
+  };
+  const Case cases[] = {{"rb", 'r'}, {"r", 'r'}, {"wb", 'w'}, {"ab", 'w'}, {"b", 0}, {"", 0}, {"rw", 'w'}, {"wr", 'r'}};
+  for (const Case& c : cases) {
+    std::string text;
+    OVVMFILE* stream = Compress_Open_String(c.direction == 'r' ? new std::string : &text, c.mode);
+    EXPECT_EQ(stream != nullptr, c.direction != 0) << c.mode;
+    if (!stream) continue;
+    char byte = 0;
+    EXPECT_EQ(Compress_Read(stream, &byte, 1), 0) << c.mode;
+    EXPECT_EQ(Compress_Write(stream, "x", 1), c.direction == 'w' ? 1 : -1) << c.mode;
+    EXPECT_EQ(Compress_Flush(stream), c.direction == 'w') << c.mode;
+    Compress_Close(stream);
+  }
+  EXPECT_EQ(Compress_Open(nullptr, "rb"), nullptr);
+  EXPECT_EQ(Compress_Open("/nonexistent/folder/file", "rb"), nullptr);
+}
+
+TEST_F(CompressedStream, UnknownHandlesChangeNothing) {
+  int somewhere = 0;
+  auto* unknown = reinterpret_cast<OVVMFILE*>(&somewhere);
+  char byte = 0;
+  EXPECT_EQ(Compress_Read(unknown, &byte, 1), 0);
+  EXPECT_EQ(Compress_Write(unknown, "x", 1), -1);
+  EXPECT_FALSE(Compress_Flush(unknown));
+  EXPECT_FALSE(Compress_Eof(unknown));
+  COMPRESS_ERROR code = kCompressNoError;
+  char text[80];
+  EXPECT_TRUE(Compress_GetError(unknown, &code, text, sizeof text));
+  EXPECT_EQ(code, kCompressStreamError);
+  EXPECT_STREQ(text, "Compression Stream error");
+  Compress_Close(unknown);
+}
+
+TEST_F(CompressedStream, ErrorTextsFitOrAreRefused) {
+  const char* expected[kCompressErrorCount] = {"No error",
+                                               "Errno",
+                                               "Compression Stream error",
+                                               "Compression Data error",
+                                               "Compression Memory error",
+                                               "Compression Buffer error",
+                                               "Unknown compression error"};
+  for (int i = 0; i < kCompressErrorCount; ++i) EXPECT_STREQ(COMPRESS_ERROR_MESSAGES[i], expected[i]);
+  OVVMFILE* stream = Compress_Open_String(new std::string(Compress_string("abc")), "rb");
+  char text[9];
+  COMPRESS_ERROR code = kCompressStreamError;
+  EXPECT_TRUE(Compress_GetError(stream, &code, text, 9));  // "No error" and its terminator: 9 bytes
+  EXPECT_EQ(code, kCompressNoError);
+  EXPECT_FALSE(Compress_GetError(stream, &code, text, 8));
+  Compress_Close(stream);
+}
+
+TEST_F(CompressedStream, DataErrorMakesEveryLaterReadFail) {
+  std::string stored = Words({0x12345678, 0x9ABCDEF0, 0x0F0F0F0F});  // not a zlib header
+  OVVMFILE* stream = Compress_Open_String(new std::string(stored), "rb");
+  char buffer[16];
+  EXPECT_EQ(Compress_Read(stream, buffer, sizeof buffer), 0);
+  EXPECT_EQ(Compress_Read(stream, buffer, sizeof buffer), -1);
+  EXPECT_EQ(Compress_Read(stream, buffer, sizeof buffer), -1);
+  EXPECT_FALSE(Compress_Eof(stream));
+  COMPRESS_ERROR code = kCompressNoError;
+  char text[80];
+  Compress_GetError(stream, &code, text, sizeof text);
+  EXPECT_EQ(code, kCompressDataError);
+  Compress_Close(stream);
+}
+
+TEST_F(CompressedStream, EndComesAfterTheLastByteNotBefore) {
+  std::string text = Random_text(2048 * 3, 11);
+  OVVMFILE* stream = Compress_Open_String(new std::string(Compress_string(text)), "rb");
+  std::string buffer(2048, '\0');
+  for (int block = 0; block < 3; ++block) {
+    EXPECT_FALSE(Compress_Eof(stream)) << "before block " << block;
+    EXPECT_EQ(Compress_Read(stream, buffer.data(), 2048), 2048);
+    EXPECT_EQ(buffer, text.substr(size_t(block) * 2048, 2048));
+  }
+  EXPECT_FALSE(Compress_Eof(stream)) << "the last read filled the buffer exactly";
+  EXPECT_EQ(Compress_Read(stream, buffer.data(), 2048), 0);
+  EXPECT_TRUE(Compress_Eof(stream));
+  EXPECT_EQ(Compress_Read(stream, buffer.data(), 2048), 0) << "at the end, not an error";
+  Compress_Close(stream);
+}
+
+TEST_F(CompressedStream, EmptyStreamEndsAtOnce) {
+  OVVMFILE* stream = Compress_Open_String(new std::string(Compress_string("")), "rb");
+  char byte;
+  EXPECT_EQ(Compress_Read(stream, &byte, 1), 0);
+  EXPECT_TRUE(Compress_Eof(stream));
+  Compress_Close(stream);
+}
+
+TEST_F(CompressedStream, OutputPastTheCapIsADataError) {
+  std::string text(5000, 'z');
+  OVVMFILE* stream = Compress_Open_String(new std::string(Compress_string(text)), "rb");
+  Compress_Set_output_limit(stream, 1000);
+  std::string buffer(4096, '\0');
+  EXPECT_EQ(Compress_Read(stream, buffer.data(), 4096), 1000);
+  EXPECT_EQ(Compress_Read(stream, buffer.data(), 4096), -1);
+  COMPRESS_ERROR code = kCompressNoError;
+  char message[80];
+  Compress_GetError(stream, &code, message, sizeof message);
+  EXPECT_EQ(code, kCompressDataError);
+  Compress_Close(stream);
+  EXPECT_EQ(kMaxStreamOutput, uint64_t(1) << 30);
+}
+
+TEST_F(CompressedStream, StringStreamHasNoFile) {
+  std::string stored;
+  OVVMFILE* stream = Compress_Open_String(&stored, "w");
+  EXPECT_EQ(Compress_File(stream), nullptr);
+  Compress_Close(stream);
+}
+
+}  // namespace

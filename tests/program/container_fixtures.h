@@ -1,0 +1,159 @@
+// Fixtures of the applet container tests: stored words, hand-made zlib data, packed applets, and a HOME
+// of their own so that settings come from the test alone.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <initializer_list>
+#include <string>
+
+#include "ov_test.h"
+#include "program/applet_file.h"
+#include "program/applet_tags.h"
+#include "program/compressed_stream.h"
+
+namespace container_test {
+
+// Words as stored: 32-bit little-endian each.
+inline std::string Words(std::initializer_list<uint32_t> words) {
+  std::string bytes;
+  for (uint32_t word : words) {
+    for (int i = 0; i < 4; ++i) bytes += static_cast<char>(word >> (8 * i));
+  }
+  return bytes;
+}
+
+// A zlib stream as the writer leaves it, built by hand: the header 78 01, then non-final stored blocks;
+// no final block and no checksum.
+inline std::string Stored_zlib(const std::string& text) {
+  std::string bytes("\x78\x01", 2);
+  size_t at = 0;
+  do {
+    size_t length = std::min<size_t>(65535, text.size() - at);
+    bytes += '\0';
+    bytes += static_cast<char>(length & 0xFF);
+    bytes += static_cast<char>(length >> 8);
+    bytes += static_cast<char>(~length & 0xFF);
+    bytes += static_cast<char>((~length >> 8) & 0xFF);
+    bytes += text.substr(at, length);
+    at += length;
+  } while (at < text.size());
+  return bytes;
+}
+
+// Everything a read stream delivers, in pieces of piece bytes; fails the test on a read error.
+inline std::string Read_all(OVVMFILE* stream, int piece = 4096) {
+  std::string out;
+  std::string buffer(size_t(piece), '\0');
+  for (;;) {
+    int got = Compress_Read(stream, buffer.data(), piece);
+    EXPECT_GE(got, 0) << "read error";
+    if (got <= 0) break;
+    out.append(buffer.data(), size_t(got));
+  }
+  return out;
+}
+
+// A string stream written with text and closed.
+inline std::string Compress_string(const std::string& text) {
+  std::string stored;
+  OVVMFILE* stream = Compress_Open_String(&stored, "w");
+  EXPECT_EQ(Compress_Write(stream, text.data(), unsigned(text.size())), int(text.size()));
+  Compress_Close(stream);
+  return stored;
+}
+
+// The decompressed contents of stored bytes.
+inline std::string Decompress_string(const std::string& stored) {
+  OVVMFILE* stream = Compress_Open_String(new std::string(stored), "rb");
+  std::string text = Read_all(stream);
+  Compress_Close(stream);
+  return text;
+}
+
+// The bytes of an applet file made by the writer around text with the current tags.
+inline std::string Pack_applet(const std::string& text, const OVSignature* signature = nullptr, unsigned seed = 7) {
+  tm when{};
+  when.tm_year = 125;
+  when.tm_mon = 6;
+  when.tm_mday = 14;
+  when.tm_hour = 9;
+  when.tm_min = 30;
+  when.tm_sec = 5;
+  OVVMFILE* stream = Open_ovvm_for_writing(&when, seed);
+  EXPECT_NE(stream, nullptr);
+  EXPECT_EQ(Compress_Write(stream, text.data(), unsigned(text.size())), int(text.size()));
+  Compress_Close(stream);
+  FILE* file = std::tmpfile();
+  EXPECT_TRUE(Write_ovvm_file(file, signature));
+  std::string bytes;
+  std::rewind(file);
+  char piece[4096];
+  size_t got;
+  while ((got = std::fread(piece, 1, sizeof piece, file)) > 0) bytes.append(piece, got);
+  std::fclose(file);
+  return bytes;
+}
+
+// Points HOME at a fresh folder while it lives, so that settings come from the test alone.
+class ScopedHome {
+ public:
+  ScopedHome() {
+    const char* old = std::getenv("HOME");
+    had_home_ = old != nullptr;
+    if (old) old_home_ = old;
+    setenv("HOME", home_.path().c_str(), 1);
+  }
+  ~ScopedHome() {
+    if (had_home_) {
+      setenv("HOME", old_home_.c_str(), 1);
+    } else {
+      unsetenv("HOME");
+    }
+  }
+  ScopedHome(const ScopedHome&) = delete;
+  ScopedHome& operator=(const ScopedHome&) = delete;
+
+  // Writes the per-user settings file with one line.
+  void Write_setting(const std::string& key, const std::string& value) const {
+    std::string folder = home_.path() + "/.orvantium";
+    mkdir(folder.c_str(), 0700);
+    ovtest::Write_file(folder + "/OVRegistry.dat", key + "=" + value + "\n");
+  }
+
+ private:
+  ovtest::TempDir home_;  // the folder HOME names
+  std::string old_home_;  // HOME before
+  bool had_home_ = false;  // whether HOME was set before
+};
+
+// Hexadecimal text of bytes.
+inline std::string Hex(const std::string& bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char byte : bytes) {
+    hex += kDigits[byte >> 4];
+    hex += kDigits[byte & 15];
+  }
+  return hex;
+}
+
+// Bytes spelled by hexadecimal text.
+inline std::string Unhex(const std::string& hex) {
+  std::string bytes;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+  return bytes;
+}
+
+// A file under the test data folder.
+inline std::string Data_file(const std::string& name) {
+  const char* source = std::getenv("OV_SOURCE_DIR");
+  return std::string(source ? source : ".") + "/tests/program/data/" + name;
+}
+
+}  // namespace container_test
