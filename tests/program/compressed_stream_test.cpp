@@ -15,6 +15,7 @@ namespace {
 
 using container_test::Compress_string;
 using container_test::Decompress_string;
+using container_test::Escaped_words;
 using container_test::Read_all;
 using container_test::Stored_zlib;
 using container_test::Words;
@@ -35,20 +36,10 @@ std::string Random_text(size_t size, unsigned seed) {
   return text;
 }
 
-// The stored form of a hand-made zlib stream with marker words of known effect between its words.
+// The stored form of a hand-made zlib stream with marker words of known effect among its words.
 std::string Hand_marked(const std::string& payload) {
-  std::string stored = Words({0x709CA5A3, 0xDEADBEEF});  // drop a filler word first
-  size_t whole = payload.size() / 4 * 4;
-  for (size_t at = 0; at < whole; at += 4) {
-    if (at % 12 == 4) stored += Words({0x6DDF928A, 0x01020304, 0x6DDF928A});  // an empty skip and a filler
-    uint32_t word;
-    std::memcpy(&word, payload.data() + at, 4);
-    for (const WaterMarkCode& code : k_WaterMarkCodes) {
-      if (code.word == word) stored += Words({0x41613CC0});  // escape a payload word that is a code word
-    }
-    stored += payload.substr(at, 4);
-  }
-  return stored + payload.substr(whole);
+  std::string skip = Words({0x6DDF928A, 0x01020304, 0x6DDF928A});  // a skip over one filler word
+  return Words({0x709CA5A3, 0xDEADBEEF}) + Escaped_words(payload, skip);  // after a dropped filler word
 }
 
 TEST_F(CompressedStream, HandMadeStoredStreamDecodesToItsText) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <initializer_list>
 #include <string>
@@ -16,6 +17,7 @@
 #include "program/applet_file.h"
 #include "program/applet_tags.h"
 #include "program/compressed_stream.h"
+#include "program/word_marker_codes.h"
 
 namespace container_test {
 
@@ -74,6 +76,58 @@ inline std::string Decompress_string(const std::string& stored) {
   std::string text = Read_all(stream);
   Compress_Close(stream);
   return text;
+}
+
+// A tag record: the tag padded to four bytes, the 32-bit little-endian length, the payload.
+inline std::string Record(const std::string& tag, const std::string& payload) {
+  std::string bytes = tag;
+  bytes.resize(4, '\0');
+  uint32_t length = uint32_t(payload.size());
+  for (int i = 0; i < 4; ++i) bytes += static_cast<char>(length >> (8 * i));
+  return bytes + payload;
+}
+
+// Stored words for a payload, written by hand: each payload word that is a code word escaped, and
+// every_third put before the 2nd, 5th, 8th ... word.
+inline std::string Escaped_words(const std::string& payload, const std::string& every_third = "") {
+  std::string stored;
+  size_t whole = payload.size() / 4 * 4;
+  for (size_t at = 0; at < whole; at += 4) {
+    if (at % 12 == 4) stored += every_third;
+    uint32_t word;
+    std::memcpy(&word, payload.data() + at, 4);
+    for (const WaterMarkCode& code : k_WaterMarkCodes) {
+      if (code.word == word) stored += Words({k_WaterMarkCodes[0].word});
+    }
+    stored += payload.substr(at, 4);
+  }
+  return stored + payload.substr(whole);
+}
+
+// The stored signature record: type, then data (the first size bytes of it compressed).
+inline std::string Signature_stream(uint32_t type, const std::string& data, size_t size = kSignatureRecordSize) {
+  std::string record;
+  for (int i = 0; i < 4; ++i) record += static_cast<char>(type >> (8 * i));
+  record += data;
+  record.resize(kSignatureRecordSize, '\0');
+  return Compress_string(record.substr(0, size));
+}
+
+// A second header line declaring offset and total.
+inline std::string Second_line(uint32_t offset, uint32_t total) {
+  unsigned n[6];
+  Encode_second_line(offset, total, 0, n);
+  char line[64];
+  std::snprintf(line, sizeof line, "%06u %06u %06u %06u %06u %06u\n", n[0], n[1], n[2], n[3], n[4], n[5]);
+  return line;
+}
+
+// A header-type-2 file; total_delta and offset_delta bend the declared numbers.
+inline std::string Type2_file(const std::string& header, const std::string& signature, const std::string& block,
+                              int64_t total_delta = 0, int64_t offset_delta = 0) {
+  int64_t offset = int64_t(header.size()) + kSecondLineSize + int64_t(signature.size());
+  int64_t total = offset + int64_t(block.size()) + total_delta;
+  return header + Second_line(uint32_t(offset + offset_delta), uint32_t(total)) + signature + block;
 }
 
 // The bytes of an applet file made by the writer around text with the current tags.
@@ -150,10 +204,10 @@ inline std::string Unhex(const std::string& hex) {
   return bytes;
 }
 
-// A file under the test data folder.
+// A file under the test data folder, found beside this header.
 inline std::string Data_file(const std::string& name) {
-  const char* source = std::getenv("OV_SOURCE_DIR");
-  return std::string(source ? source : ".") + "/tests/program/data/" + name;
+  std::string here = __FILE__;
+  return here.substr(0, here.rfind('/') + 1) + "data/" + name;
 }
 
 }  // namespace container_test
