@@ -8,6 +8,7 @@ packages="
   clang libclang-rt-14-dev
   python3
   zlib1g-dev libssl-dev libcrypto++-dev
+  libgl-dev libglu1-mesa-dev
 "
 
 missing=""
