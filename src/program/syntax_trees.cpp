@@ -1,0 +1,115 @@
+// Syntax trees, the include-file table, the model's initialisation and the release of all attributes.
+#include "program/syntax_trees.h"
+
+#include "foundation/hashtable.h"
+#include "program/arrays.h"
+#include "program/codes.h"
+#include "program/comments.h"
+#include "program/decl_attributes.h"
+#include "program/decls.h"
+#include "program/expr_attributes.h"
+#include "program/exprs.h"
+#include "program/instructs.h"
+#include "program/model_support.h"
+#include "program/stmts.h"
+#include "program/symbol_tables.h"
+#include "program/type_attributes.h"
+#include "program/types.h"
+
+namespace {
+
+int32_t s_SyntaxTreeCount = 0;         // tree nodes alive
+hashtable_type* s_IncludeTable;        // include-file name to its 1-based number
+
+bool Valid_tree_kind(syntax_tree_kind_type kind) { return kind == root_tree || kind == include_tree; }
+
+// Takes every attributes record off the node it describes.
+void Detach_attributes() {
+  for (decl_attributes_type* attributes = active_decl_attributes_list; attributes; attributes = attributes->next) {
+    if (attributes->decl && attributes->decl->decl_info) attributes->decl->decl_info->attributes = nullptr;
+    attributes->decl = nullptr;
+  }
+  for (stmt_attributes_type* attributes = active_stmt_attributes_list; attributes; attributes = attributes->next) {
+    if (attributes->stmt && attributes->stmt->stmt_info) attributes->stmt->stmt_info->attributes = nullptr;
+    attributes->stmt = nullptr;
+  }
+  for (expr_attributes_type* attributes = active_expr_attributes_list; attributes; attributes = attributes->next) {
+    if (attributes->expr && attributes->expr->expr_info) attributes->expr->expr_info->attributes = nullptr;
+    attributes->expr = nullptr;
+  }
+}
+
+}  // namespace
+
+void Init_syntax_trees() {
+  Init_code_types();
+  Init_commenting();
+  Init_arrays();
+  Init_instructs();
+  Init_exprs();
+  Init_stmts();
+  Init_decls();
+  Init_codes();
+  Init_types();
+  s_SyntaxTreeCount = 0;
+  if (s_IncludeTable) Free_hashtable(&s_IncludeTable, true);
+  s_IncludeTable = New_hashtable();
+}
+
+syntax_tree_type* New_syntax_tree(syntax_tree_kind_type kind) {
+  if (!Valid_tree_kind(kind)) {
+    Bad_case(__FILE__, __LINE__);
+    return nullptr;
+  }
+  auto* tree = New_counted<syntax_tree_type>(&s_SyntaxTreeCount);
+  tree->kind = kind;
+  return tree;
+}
+
+void Init_syntax_tree(syntax_tree_type* tree, syntax_tree_kind_type kind) {
+  if (!Valid_tree_kind(kind)) {
+    Bad_case(__FILE__, __LINE__);
+    return;
+  }
+  Clear_record(tree);
+  tree->kind = kind;
+}
+
+syntax_tree_type* Copy_syntax_tree(const syntax_tree_type* tree) { return Copy_counted(tree, &s_SyntaxTreeCount); }
+
+syntax_tree_type* Copy_syntax_trees(const syntax_tree_type* list) { return Copy_list(list, Copy_syntax_tree); }
+
+void Free_syntax_tree(syntax_tree_type** tree) { Free_counted(tree, &s_SyntaxTreeCount); }
+
+void Free_syntax_trees(syntax_tree_type** list) { Free_list(list, Free_syntax_tree); }
+
+int32_t Syntax_tree_count() { return s_SyntaxTreeCount; }
+
+int32_t Add_include(std::string_view name) {
+  if (!s_IncludeTable) s_IncludeTable = New_hashtable();
+  int32_t number = Hashtable_entries(s_IncludeTable) + 1;
+  Enter_hashtable(s_IncludeTable, name, number);
+  return number;
+}
+
+bool Found_include(std::string_view name) {
+  hashtable_entry_type* entry;
+  return s_IncludeTable && Found_hashtable_entry_by_key(s_IncludeTable, &entry, name);
+}
+
+int32_t Get_includes() { return s_IncludeTable ? Hashtable_entries(s_IncludeTable) : 0; }
+
+void Get_include(std::string* name, int32_t number) {
+  if (number < 1 || !s_IncludeTable || !Found_hashtable_key_by_value(s_IncludeTable, name, number)) name->assign(1, '?');
+}
+
+void Free_syntax_tree_attributes() {
+  Detach_attributes();
+  Free_hashtables();
+  s_IncludeTable = nullptr;  // its blocks went with the hash tables
+  Free_symbol_tables();
+  Free_types_attributes();
+  Free_decls_attributes();
+  Free_stmts_attributes();
+  Free_exprs_attributes();
+}

@@ -1,0 +1,179 @@
+// Type nodes, dispatch tables, interface references and the class queries of the interpreter.
+#include "program/types.h"
+
+#include <iterator>
+
+#include "program/codes.h"
+#include "program/decls.h"
+#include "program/model_support.h"
+
+namespace {
+
+int32_t s_TypeCount = 0;                             // types alive
+dispatch_table_type* s_DispatchTableFree = nullptr;  // recycled dispatch tables
+type_reference_type* s_TypeRefFree = nullptr;        // recycled interface references
+
+const char* const kTypeDeclNames[] = {"enum_type", "alias_type", "struct_type", "class_type"};
+static_assert(std::size(kTypeDeclNames) == kTypeDeclKinds, "one name per type kind");
+
+const char* const kClassNames[] = {"normal_class", "abstract_class", "final_class", "interface_class", "alias_class"};
+static_assert(std::size(kClassNames) == kClassKinds, "one name per class kind");
+
+bool Valid_type_kind(type_decl_kind_type kind) { return kind >= 0 && kind < kTypeDeclKinds; }
+
+dispatch_table_type* Table_of(type_type* type) {
+  if (!type->dispatch_table) type->dispatch_table = New_dispatch_table();
+  return type->dispatch_table;
+}
+
+// Refuses a method index outside the table: the applet's data is invalid (error type 9).
+bool Check_method_index(int32_t index) {
+  if (Valid_method_index(index)) return true;
+  OVError(kErrApplication, 0, __FILE__, __LINE__, "method index %d outside the dispatch table", index);
+  return false;
+}
+
+bool Has_interface(const type_type* type, const type_type* interface) {
+  for (const type_reference_type* ref = type->interfaces; ref; ref = ref->next)
+    if (ref->type == interface) return true;
+  return false;
+}
+
+}  // namespace
+
+void Init_types() {
+  s_TypeCount = 0;
+  Release_records(&s_DispatchTableFree, &dispatch_table_type::next);
+  Release_records(&s_TypeRefFree, &type_reference_type::next);
+}
+
+type_type* New_type(type_decl_kind_type kind, decl_type* decl) {
+  auto* type = New_counted<type_type>(&s_TypeCount);
+  Init_type(type, kind);
+  if (decl) {
+    type->decl = decl;
+    decl->type = type;
+  }
+  return type;
+}
+
+void Init_type(type_type* type, type_decl_kind_type kind) {
+  if (!Valid_type_kind(kind)) {
+    Bad_case(__FILE__, __LINE__);
+    return;
+  }
+  Clear_record(type);
+  type->kind = kind;
+}
+
+type_type* Copy_type(const type_type* type) { return Copy_counted(type, &s_TypeCount); }
+
+type_type* Copy_types(const type_type* list) { return Copy_list(list, Copy_type); }
+
+void Free_type(type_type** type) { Free_counted(type, &s_TypeCount); }
+
+void Free_types(type_type** list) { Free_list(list, Free_type); }
+
+int32_t Type_count() { return s_TypeCount; }
+
+dispatch_table_type* New_dispatch_table() { return Take_counted(&s_DispatchTableFree, nullptr); }
+
+void Copy_dispatch_table(dispatch_table_type* table, const dispatch_table_type* source) {
+  table->count = source->count;
+  for (int32_t slot = 0; slot < kDispatchTableSize; ++slot) table->slots[slot] = source->slots[slot];
+}
+
+void Free_dispatch_table(dispatch_table_type** table) { Recycle(table, &s_DispatchTableFree, nullptr); }
+
+bool Valid_method_index(int32_t index) { return index >= 1 && index <= kDispatchTableSize; }
+
+code_type* Get_virtual_method(const dispatch_table_type* table, int32_t index) {
+  return table && Valid_method_index(index) ? table->slots[index - 1] : nullptr;
+}
+
+type_reference_type* New_type_ref(type_type* type) {
+  type_reference_type* ref = Take_counted(&s_TypeRefFree, nullptr);
+  ref->type = type;
+  return ref;
+}
+
+void Free_type_ref(type_reference_type** ref) { Recycle(ref, &s_TypeRefFree, nullptr); }
+
+void Free_type_refs(type_reference_type** list) { Free_list(list, Free_type_ref); }
+
+void Set_virtual_method(type_type* type, code_type* code) {
+  if (!Check_method_index(code->method_index)) return;
+  Table_of(type)->slots[code->method_index - 1] = code;
+}
+
+void Add_virtual_method(type_type* type, code_type* code) {
+  dispatch_table_type* table = Table_of(type);
+  if (!Check_method_index(table->count + 1)) return;
+  table->slots[table->count] = code;
+  code->method_index = ++table->count;
+}
+
+void Add_virtual_methods(type_type* type, const type_type* other) {
+  const dispatch_table_type* source = other->dispatch_table;
+  if (!source) return;
+  for (int32_t slot = 0; slot < source->count && slot < kDispatchTableSize; ++slot) {
+    code_type* code = source->slots[slot];
+    if (code) {
+      Add_virtual_method(type, code);
+    } else {
+      dispatch_table_type* table = Table_of(type);
+      if (Check_method_index(table->count + 1)) ++table->count;
+    }
+  }
+}
+
+void Override_virtual_method(code_type* old_code, code_type* new_code, type_type* type) {
+  new_code->method_index = old_code->method_index;
+  Set_virtual_method(type, new_code);
+}
+
+bool Member_class(const type_type* type, const type_type* target) {
+  if (!target) return false;
+  bool interface = target->class_kind == interface_class;
+  for (; type; type = type->parent)
+    if (interface ? Has_interface(type, target) : type == target) return true;
+  return false;
+}
+
+int32_t Find_method_offset(const type_type* type, const type_type* interface, bool* found) {
+  *found = type == interface;
+  if (*found) return 0;
+  for (; type; type = type->parent) {
+    for (const type_reference_type* ref = type->interfaces; ref; ref = ref->next) {
+      int32_t below = Find_method_offset(ref->type, interface, found);
+      if (*found) return ref->method_offset + below;
+    }
+  }
+  return 0;
+}
+
+bool Root_class(const type_type* type) { return !type->is_static && !type->parent; }
+
+code_type* Get_type_constructor(const type_type* type) { return type ? type->constructor : nullptr; }
+
+code_type* Get_type_destructor(const type_type* type) { return type ? type->destructor : nullptr; }
+
+code_type* Get_abstract_type_destructor(const type_type* type) { return Get_type_destructor(type); }
+
+stmt_type* Get_type_copier(const type_type* type) {
+  if (type->kind == struct_type || type->kind == class_type) return type->copier;
+  Bad_case(__FILE__, __LINE__);
+  return nullptr;
+}
+
+void Get_method_name(std::string* name, const code_type* code) {
+  Get_decl_attributes_name(name, Get_decl_attributes(code->decl));
+  if (!code->type) return;
+  std::string class_name;
+  Get_decl_attributes_name(&class_name, Get_decl_attributes(code->type->decl));
+  *name = class_name + "'s " + *name;
+}
+
+void Write_type_decl_kind(type_decl_kind_type kind) { Write_kind_name(kTypeDeclNames, kTypeDeclKinds, kind); }
+
+void Write_class_kind(class_kind_type kind) { Write_kind_name(kClassNames, kClassKinds, kind); }
