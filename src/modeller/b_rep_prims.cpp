@@ -63,9 +63,9 @@ constexpr vector_type kBlockPoints[8] = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, 
 
 // The shading data of one block face.
 struct block_face_type {
-  vector_type normal;
-  vector_type u_tangent;
-  vector_type v_tangent;
+  vector_type normal;     // vertex and face normal
+  vector_type u_tangent;  // of all four vertices
+  vector_type v_tangent;  // of all four vertices
   bool flat_order;  // texture coordinates (0,0), (1,0), (1,1), (0,1) instead of (1,0), (1,1), (0,1), (0,0)
 };
 

@@ -33,11 +33,11 @@ record_pool<face_geometry_type> s_FacePool;
 
 // The geometry made current by Set_geometry, and its four arrays.
 struct current_geometry_state {
-  geometry_type* geometry;
-  point_geometry_type* points;
-  vertex_geometry_type* vertices;
-  edge_geometry_type* edges;
-  face_geometry_type* faces;
+  geometry_type* geometry;         // the current geometry
+  point_geometry_type* points;     // its indexed point array
+  vertex_geometry_type* vertices;  // its indexed vertex array
+  edge_geometry_type* edges;       // its indexed edge array
+  face_geometry_type* faces;       // its indexed face array
 };
 current_geometry_state s_Current;
 

@@ -67,11 +67,11 @@ int Start_grid(grid_type* grid, int height, bool h_wraparound, bool v_wraparound
 
 // One sampled node.
 struct node_type {
-  vector_type point;
-  vector_type normal;
-  float u, v;  // texture coordinate
-  vector_type u_tangent;
-  vector_type v_tangent;
+  vector_type point;      // position
+  vector_type normal;     // normal, as the builder's formula gives it
+  float u, v;             // texture coordinate
+  vector_type u_tangent;  // along increasing u
+  vector_type v_tangent;  // along increasing v
 };
 
 void Set_node(grid_type* grid, int i, int j, const node_type& node) {

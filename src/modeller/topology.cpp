@@ -40,7 +40,14 @@ void Free_elements(topology_type* topology) {
 
 // The numbers that Inspect_topology and Report_topology print.
 struct topology_counts {
-  long points, vertices, edges, faces, edge_refs, face_refs, cycles, directed_edges;
+  long points;          // points
+  long vertices;        // vertices
+  long edges;           // edges
+  long faces;           // faces
+  long edge_refs;       // edge references of all points
+  long face_refs;       // face references of all edges
+  long cycles;          // cycles of all faces
+  long directed_edges;  // directed edges of all cycles
 };
 
 template <class T>
