@@ -2,6 +2,7 @@
 #include "modeller/cmesh.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -205,11 +206,18 @@ void CMesh::CookMesh() {
 
 double CMesh::RestrictPrecision(double value, double step) const {
   if (value == 0.0 || !std::isfinite(value)) return value;
-  double scale = std::pow(10.0, std::floor(std::log10(std::fabs(value))));
-  double quotient = value / scale / step;
+  const double unit = std::pow(10.0, std::floor(std::log10(std::fabs(value)))) * step;  // the last kept place
+  // A unit of 10^−k is held as its integer inverse, so that the digits come out as exact as a double allows.
+  double inverse = 1.0 / unit;
+  const bool decimal = unit < 1.0 && std::fabs(inverse - std::round(inverse)) <= 1e-12 * inverse;
+  if (decimal) inverse = std::round(inverse);
+  double quotient = decimal ? value * inverse : value / unit;
   // Past 2^53 a double holds no fraction to cut: the value already has fewer digits than asked for.
   if (!(std::fabs(quotient) < 9007199254740992.0)) return value;
-  return scale * step * std::trunc(quotient);
+  // A quotient a rounding error short of a whole number is that number, not the one below.
+  if (std::fabs(quotient - std::round(quotient)) <= 4 * DBL_EPSILON * std::fabs(quotient))
+    quotient = std::round(quotient);
+  return decimal ? std::trunc(quotient) / inverse : std::trunc(quotient) * unit;
 }
 
 bool CMesh::PointEqual(const _POINT& a, const _POINT& b, double tolerance) const {
