@@ -5,8 +5,8 @@
 // nlib_malloc and released together by N_enurbs. Statuses are 16-bit; a positive one means failure.
 // Evaluation is in double precision with the modeller's B-spline evaluator. The triangulation of the trimmed
 // domain comes from GLU's NURBS tessellator (no GL context: tessellator mode), which samples the surface on a
-// grid chosen here and takes the trimming loops as polygons sampled here; GLU reports bad loops by producing
-// nothing, so an empty result counts as a failure.
+// grid chosen here and takes the trimming loops as polygons sampled here. GLU reports badly oriented or crossing
+// loops by producing nothing or another region, so a result whose area is not that of the loops is a failure.
 #pragma once
 
 #include <cstdint>
@@ -87,7 +87,8 @@ KitStatus N_surnor(const KitSurface* surface, double u, double v, Point3Struct* 
 // domain), inner loop k's curves 0 .. innerLasts[k] for k = 0 .. innerLast (clockwise). Tolerances: trimming
 // curves to their polygons (parameter units), the surface to its triangles (object units), the largest
 // parameter step (none when 0 or below). Results: the points (us[i], vs[i]) and the primitives (count, kinds,
-// first points) for N_tesbat. Fails when the tessellator reports an error or produces nothing.
+// first points) for N_tesbat. Fails when the tessellator reports an error, produces nothing, or covers another
+// area than the loops enclose (a loop the wrong way round).
 KitStatus N_tessur(const KitSurface* surface, KitCurve* outerLoop, KitCurve** innerLoops, int32_t reserved,
                    int32_t outerLast, int32_t innerLast, const int32_t* innerLasts, double curveTolerance,
                    double surfaceTolerance, double stepLimit, double** us, double** vs, int32_t* primitiveCount,

@@ -47,9 +47,11 @@ double Net_size(const NurbSurface& n) {
   return size > 0.0 && std::isfinite(size) ? size : 1.0;
 }
 
-// Sampling intervals across the domain in each direction so that the chord error stays within tolerance,
-// from the largest second difference of the surface on a probe grid; at least one interval per step limit.
-void Surface_steps(const NurbSurface& n, double tolerance, double stepLimit, int32_t* stepsU, int32_t* stepsV) {
+// Sampling intervals across the domain so that the chord error stays within tolerance, from the largest second
+// difference of the surface on a probe grid, with at least one interval per step limit. Both directions get
+// the same count: GLU fills a trimmed region from the grid lines inside it, and a direction left coarse would
+// give long triangles across the curved one.
+int32_t Surface_steps(const NurbSurface& n, double tolerance, double stepLimit) {
   const Domain d = Domain_of(n);
   const int32_t pu = std::clamp(4 * (n.countU - n.orderU + 1), 16, 128);
   const int32_t pv = std::clamp(4 * (n.countV - n.orderV + 1), 16, 128);
@@ -77,8 +79,7 @@ void Surface_steps(const NurbSurface& n, double tolerance, double stepLimit, int
     wantU = std::max(wantU, (d.u1 - d.u0) / stepLimit);
     wantV = std::max(wantV, (d.v1 - d.v0) / stepLimit);
   }
-  *stepsU = int32_t(std::clamp(std::ceil(wantU), 1.0, double(kMaxSurfaceSteps)));
-  *stepsV = int32_t(std::clamp(std::ceil(wantV), 1.0, double(kMaxSurfaceSteps)));
+  return int32_t(std::clamp(std::ceil(std::max(wantU, wantV)), 1.0, double(kMaxSurfaceSteps)));
 }
 
 // Distance of p from the segment a–b in the parameter plane.
@@ -88,23 +89,33 @@ double Distance_to_chord(const Point3Struct& p, const Point3Struct& a, const Poi
   return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
 }
 
+// How finely a trimming loop is sampled.
+struct LoopSampling {
+  double tolerance;  // largest distance of a curve from its polygon
+  double stepU;      // largest extent of a polygon side in u: the surface grid's spacing
+  double stepV;      // the same in v
+};
+
 // Appends the polygon of the curve between t0 and t1 (points after p0, up to p1), bisecting while the middle
-// lies farther than tolerance from the chord; every span is cut at least once.
+// lies farther than the tolerance from the chord or the side is longer than a grid step; every span is cut at
+// least once.
 void Sample_piece(const KitCurve* curve, double t0, double t1, const Point3Struct& p0, const Point3Struct& p1,
-                  double tolerance, int32_t depth, std::vector<Point3Struct>* polygon) {
+                  const LoopSampling& sampling, int32_t depth, std::vector<Point3Struct>* polygon) {
   const double tm = (t0 + t1) / 2;
   Point3Struct pm;
   N_curevn(curve, tm, &pm);
-  if (depth < kMaxCurveDepth && (depth == 0 || Distance_to_chord(pm, p0, p1) > tolerance)) {
-    Sample_piece(curve, t0, tm, p0, pm, tolerance, depth + 1, polygon);
-    Sample_piece(curve, tm, t1, pm, p1, tolerance, depth + 1, polygon);
+  bool coarse = depth == 0 || Distance_to_chord(pm, p0, p1) > sampling.tolerance ||
+                std::fabs(p1.x - p0.x) > sampling.stepU || std::fabs(p1.y - p0.y) > sampling.stepV;
+  if (depth < kMaxCurveDepth && coarse) {
+    Sample_piece(curve, t0, tm, p0, pm, sampling, depth + 1, polygon);
+    Sample_piece(curve, tm, t1, pm, p1, sampling, depth + 1, polygon);
   } else {
     polygon->push_back(p1);
   }
 }
 
 // Appends the polygon of one curve, span by span.
-void Sample_curve(const KitCurve* curve, double tolerance, std::vector<Point3Struct>* polygon) {
+void Sample_curve(const KitCurve* curve, const LoopSampling& sampling, std::vector<Point3Struct>* polygon) {
   Point3Struct start;
   N_curevn(curve, curve->knots[curve->order - 1], &start);
   polygon->push_back(start);
@@ -113,15 +124,15 @@ void Sample_curve(const KitCurve* curve, double tolerance, std::vector<Point3Str
     if (!(t1 > t0)) continue;
     Point3Struct p0 = polygon->back(), p1;
     N_curevn(curve, t1, &p1);
-    Sample_piece(curve, t0, t1, p0, p1, tolerance, 0, polygon);
+    Sample_piece(curve, t0, t1, p0, p1, sampling, 0, polygon);
   }
 }
 
 // The closed polygon of a loop as GLU takes it, (u, v) pairs without repeated points; empty when fewer than
 // three distinct points remain.
-std::vector<GLfloat> Loop_polygon(const KitCurve* curves, int32_t last, double tolerance) {
+std::vector<GLfloat> Loop_polygon(const KitCurve* curves, int32_t last, const LoopSampling& sampling) {
   std::vector<Point3Struct> points;
-  for (int32_t k = 0; k <= last; ++k) Sample_curve(&curves[k], tolerance, &points);
+  for (int32_t k = 0; k <= last; ++k) Sample_curve(&curves[k], sampling, &points);
   std::vector<GLfloat> uv;
   for (const Point3Struct& p : points) {
     GLfloat u = GLfloat(p.x), v = GLfloat(p.y);
@@ -197,8 +208,7 @@ void Give_loop(GLUnurbs* nurbs, std::vector<GLfloat>& polygon) {
 }
 
 // One GLU tessellation of the surface with its loop polygons into capture; false when GLU is not available.
-bool Run_glu(const NurbSurface& n, int32_t stepsU, int32_t stepsV, std::vector<std::vector<GLfloat>>& loops,
-             GluCapture* capture) {
+bool Run_glu(const NurbSurface& n, int32_t steps, std::vector<std::vector<GLfloat>>& loops, GluCapture* capture) {
   GLUnurbs* nurbs = gluNewNurbsRenderer();
   if (!nurbs) return false;
   const Domain d = Domain_of(n);
@@ -207,8 +217,8 @@ bool Run_glu(const NurbSurface& n, int32_t stepsU, int32_t stepsV, std::vector<s
   gluNurbsProperty(nurbs, GLU_CULLING, GL_FALSE);
   gluNurbsProperty(nurbs, GLU_DISPLAY_MODE, GLU_FILL);
   gluNurbsProperty(nurbs, GLU_SAMPLING_METHOD, GLU_DOMAIN_DISTANCE);
-  gluNurbsProperty(nurbs, GLU_U_STEP, GLfloat(stepsU / (d.u1 - d.u0)));
-  gluNurbsProperty(nurbs, GLU_V_STEP, GLfloat(stepsV / (d.v1 - d.v0)));
+  gluNurbsProperty(nurbs, GLU_U_STEP, GLfloat(steps / (d.u1 - d.u0)));
+  gluNurbsProperty(nurbs, GLU_V_STEP, GLfloat(steps / (d.v1 - d.v0)));
   gluNurbsCallback(nurbs, GLU_NURBS_BEGIN_DATA, reinterpret_cast<_GLUfuncptr>(On_begin));
   gluNurbsCallback(nurbs, GLU_NURBS_TEXTURE_COORD_DATA, reinterpret_cast<_GLUfuncptr>(On_texture));
   gluNurbsCallback(nurbs, GLU_NURBS_VERTEX_DATA, reinterpret_cast<_GLUfuncptr>(On_vertex));
@@ -261,6 +271,31 @@ bool Cut_primitive(int32_t kind, int32_t count, std::vector<int32_t>* corners) {
   }
 }
 
+// The signed area of a closed polygon of (u, v) pairs (positive counter-clockwise).
+double Polygon_area(const std::vector<GLfloat>& uv) {
+  double twice = 0.0;
+  for (size_t k = 0; k + 3 < uv.size(); k += 2) twice += double(uv[k]) * uv[k + 3] - double(uv[k + 2]) * uv[k + 1];
+  return twice / 2;
+}
+
+// The parameter area covered by the captured primitives (their starts closed by the vertex count).
+double Captured_area(const GluCapture& capture) {
+  double twice = 0.0;
+  std::vector<int32_t> corners;
+  for (size_t p = 0; p < capture.kinds.size(); ++p) {
+    corners.clear();
+    const int32_t start = capture.starts[p];
+    Cut_primitive(capture.kinds[p], capture.starts[p + 1] - start, &corners);
+    for (size_t k = 0; k + 2 < corners.size(); k += 3) {
+      const double* u = capture.us.data() + start;
+      const double* v = capture.vs.data() + start;
+      int32_t a = corners[k], b = corners[k + 1], c = corners[k + 2];
+      twice += std::fabs((u[b] - u[a]) * (v[c] - v[a]) - (u[c] - u[a]) * (v[b] - v[a]));
+    }
+  }
+  return twice / 2;
+}
+
 }  // namespace
 
 KitStatus N_tessur(const KitSurface* surface, KitCurve* outerLoop, KitCurve** innerLoops, int32_t,
@@ -270,22 +305,31 @@ KitStatus N_tessur(const KitSurface* surface, KitCurve* outerLoop, KitCurve** in
   if (!surface->valid) return 1;
   const NurbSurface& n = surface->nurb;
   const Domain d = Domain_of(n);
-  const double curveTol = Effective_tolerance(curveTolerance, std::max(d.u1 - d.u0, d.v1 - d.v0));
+  const int32_t steps = Surface_steps(n, Effective_tolerance(surfaceTolerance, Net_size(n)), stepLimit);
+  const LoopSampling sampling = {Effective_tolerance(curveTolerance, std::max(d.u1 - d.u0, d.v1 - d.v0)),
+                                 (d.u1 - d.u0) / steps, (d.v1 - d.v0) / steps};
   std::vector<std::vector<GLfloat>> loops;
+  double expectedArea = outerLast >= 0 ? 0.0 : (d.u1 - d.u0) * (d.v1 - d.v0);
   if (outerLast >= 0) {
-    loops.push_back(Loop_polygon(outerLoop, outerLast, curveTol));
+    loops.push_back(Loop_polygon(outerLoop, outerLast, sampling));
     if (loops.back().empty()) return 1;
   }
   for (int32_t k = 0; k <= innerLast; ++k) {
-    std::vector<GLfloat> hole = Loop_polygon(innerLoops[k], innerLasts[k], curveTol);
+    std::vector<GLfloat> hole = Loop_polygon(innerLoops[k], innerLasts[k], sampling);
     if (!hole.empty()) loops.push_back(std::move(hole));
   }
-  int32_t stepsU, stepsV;
-  Surface_steps(n, Effective_tolerance(surfaceTolerance, Net_size(n)), stepLimit, &stepsU, &stepsV);
+  double loopAreas = 0.0;
+  for (const auto& loop : loops) {
+    expectedArea += Polygon_area(loop);
+    loopAreas += std::fabs(Polygon_area(loop));
+  }
   GluCapture capture = {};
-  if (!Run_glu(n, stepsU, stepsV, loops, &capture) || capture.failed || capture.us.empty()) return 1;
+  if (!Run_glu(n, steps, loops, &capture) || capture.failed || capture.us.empty()) return 1;
+  capture.starts.push_back(int32_t(capture.us.size()));
+  // Loops the tessellator took the wrong way round cover another region: the area tells.
+  double area = Captured_area(capture);
+  if (!(std::fabs(area - expectedArea) <= 1e-5 * (d.u1 - d.u0) * (d.v1 - d.v0) + 1e-5 * loopAreas)) return 1;
   const int32_t vertices = int32_t(capture.us.size()), primitives = int32_t(capture.kinds.size());
-  capture.starts.push_back(vertices);
   if (!To_stack(capture.us, S_getr1d, vertices, us, stacks) || !To_stack(capture.vs, S_getr1d, vertices, vs, stacks) ||
       !To_stack(capture.kinds, S_geti1d, primitives - 1, primitiveKinds, stacks) ||
       !To_stack(capture.starts, S_geti1d, primitives, primitiveStarts, stacks))
