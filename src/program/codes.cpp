@@ -24,6 +24,8 @@ const char* const kCodeNames[] = {"verb", "question", "constructor", "destructor
                                   "shader", "shape", "picture", "anim"};
 static_assert(std::size(kCodeNames) == kCodeKinds, "one name per code kind");
 
+bool Valid_code_kind(code_kind_type kind) { return kind >= 0 && kind < kCodeKinds; }
+
 // The implementation kind of a prototype.
 constexpr int32_t kPrototypeImplementation = 2;
 
@@ -57,6 +59,10 @@ void Init_codes() {
 }
 
 code_type* New_code(code_kind_type kind, decl_type* decl) {
+  if (!Valid_code_kind(kind)) {
+    Bad_case(__FILE__, __LINE__);
+    return nullptr;
+  }
   code_type* code = Take_counted(&s_CodeFree, &s_CodeCount);
   Init_code(code, kind);
   if (decl) {
@@ -67,7 +73,7 @@ code_type* New_code(code_kind_type kind, decl_type* decl) {
 }
 
 void Init_code(code_type* code, code_kind_type kind) {
-  if (kind < 0 || kind >= kCodeKinds) {
+  if (!Valid_code_kind(kind)) {
     Bad_case(__FILE__, __LINE__);
     return;
   }

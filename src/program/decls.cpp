@@ -52,6 +52,10 @@ void Init_decls() {
 }
 
 decl_type* New_decl(decl_kind_type kind) {
+  if (!Valid_decl_kind(kind)) {
+    Bad_case(__FILE__, __LINE__);
+    return nullptr;
+  }
   auto* decl = New_counted<decl_type>(&s_DeclCount);
   Init_decl(decl, kind);
   return decl;

@@ -36,6 +36,10 @@ void Init_instructs() {
 }
 
 instruct_type* New_instruct(instruct_kind_type kind) {
+  if (!Valid_instruct_kind(kind)) {
+    Bad_case(__FILE__, __LINE__);
+    return nullptr;
+  }
   auto* instruct = New_counted<instruct_type>(&s_InstructCount);
   Init_instruct(instruct, kind);
   return instruct;

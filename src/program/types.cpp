@@ -48,6 +48,10 @@ void Init_types() {
 }
 
 type_type* New_type(type_decl_kind_type kind, decl_type* decl) {
+  if (!Valid_type_kind(kind)) {
+    Bad_case(__FILE__, __LINE__);
+    return nullptr;
+  }
   auto* type = New_counted<type_type>(&s_TypeCount);
   Init_type(type, kind);
   if (decl) {
