@@ -55,12 +55,12 @@ struct stream_info {
   }
 };
 
-// Every open stream, by handle.
-std::map<OVVMFILE*, stream_info*> g_internal_buffer;
+// Every open stream, by handle. The map owns them, so that streams still open at process end are closed.
+std::map<OVVMFILE*, std::unique_ptr<stream_info>> g_internal_buffer;
 
 stream_info* Find_stream(OVVMFILE* handle) {
   auto found = g_internal_buffer.find(handle);
-  return found == g_internal_buffer.end() ? nullptr : found->second;
+  return found == g_internal_buffer.end() ? nullptr : found->second.get();
 }
 
 // 'r' or 'w' by the last of the letters r, w and a in mode; 0 when there is none.
@@ -92,7 +92,7 @@ OVVMFILE* Start_stream(std::unique_ptr<WaterMarkIO> io, char direction, FILE* fi
   stream->io = std::move(io);
   if (!Start_zlib(*stream)) return nullptr;
   OVVMFILE* handle = file ? reinterpret_cast<OVVMFILE*>(file) : reinterpret_cast<OVVMFILE*>(stream.get());
-  g_internal_buffer[handle] = stream.release();
+  g_internal_buffer[handle] = std::move(stream);
   return handle;
 }
 
@@ -231,7 +231,7 @@ bool Compress_Flush(OVVMFILE* handle) {
 void Compress_Close(OVVMFILE* handle) {
   auto found = g_internal_buffer.find(handle);
   if (found == g_internal_buffer.end()) return;
-  std::unique_ptr<stream_info> stream(found->second);
+  std::unique_ptr<stream_info> stream = std::move(found->second);
   g_internal_buffer.erase(found);
   if (stream->mode == 'w') Flush_stream(*stream);
 }

@@ -5,14 +5,15 @@
 #include <climits>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "foundation/file.h"
 
 namespace {
 
-// Every memory file made with "wbToMem", by name.
-std::map<std::string, MultiFile*> s_mapFiles;
+// Every memory file made with "wbToMem", by name; they live until the process ends.
+std::map<std::string, std::unique_ptr<MultiFile>> s_mapFiles;
 
 MultiFile* As_multi(OVVMFILE* handle) { return reinterpret_cast<MultiFile*>(handle); }
 
@@ -24,12 +25,12 @@ OVVMFILE* Mem_open(const char* name, const char* mode) {
   auto found = s_mapFiles.find(name);
   if (found != s_mapFiles.end()) {
     found->second->memory.position = 0;
-    return As_handle(found->second);
+    return As_handle(found->second.get());
   }
   if (std::strcmp(mode, "wbToMem") == 0) {
-    auto* file = new MultiFile;
-    s_mapFiles[name] = file;
-    return As_handle(file);
+    auto& file = s_mapFiles[name];
+    file = std::make_unique<MultiFile>();
+    return As_handle(file.get());
   }
   FILE* opened = OVFile::Unswizzle(name).Open(mode);
   if (!opened) return nullptr;
@@ -91,7 +92,4 @@ const char* Mem_error(OVVMFILE* /*handle*/, int* code) {
   return "";
 }
 
-void Init_memory_files() {
-  for (auto& [name, file] : s_mapFiles) delete file;
-  s_mapFiles.clear();
-}
+void Init_memory_files() { s_mapFiles.clear(); }
