@@ -35,11 +35,7 @@ void Init_decls_attributes() {
 }
 
 void Free_decls_attributes() {
-  while (decl_attributes_type* attributes = active_decl_attributes_list) {
-    active_decl_attributes_list = attributes->next;
-    OVFree(attributes);
-  }
-  last_active_decl_attributes_ptr = nullptr;
+  Free_active_list(&active_decl_attributes_list, &last_active_decl_attributes_ptr);
   s_DeclAttributesCount = 0;
 }
 

@@ -33,15 +33,6 @@ void Forget_prim_values() {
   s_StringValue = s_StringArrayValue = nullptr;
 }
 
-template <class T>
-void Free_active_records(T** first, T** last) {
-  while (T* record = *first) {
-    *first = record->next;
-    OVFree(record);
-  }
-  *last = nullptr;
-}
-
 }  // namespace
 
 void Init_exprs_attributes() {
@@ -52,7 +43,7 @@ void Init_exprs_attributes() {
 }
 
 void Free_exprs_attributes() {
-  Free_active_records(&active_expr_attributes_list, &last_active_expr_attributes_ptr);
+  Free_active_list(&active_expr_attributes_list, &last_active_expr_attributes_ptr);
   Release_records(&s_ExprAttributesFree, &expr_attributes_type::next);
   s_ExprAttributesCount = 0;
   Forget_prim_values();
@@ -63,8 +54,7 @@ expr_attributes_type* New_expr_attributes(expr_attributes_kind_type kind) {
     Bad_case(__FILE__, __LINE__);
     return nullptr;
   }
-  expr_attributes_type* attributes = Take_record(&s_ExprAttributesFree, &expr_attributes_type::next);
-  ++s_ExprAttributesCount;
+  expr_attributes_type* attributes = Take_counted(&s_ExprAttributesFree, &s_ExprAttributesCount);
   attributes->kind = kind;
   Append_active(&active_expr_attributes_list, &last_active_expr_attributes_ptr, attributes);
   return attributes;
@@ -103,9 +93,7 @@ void Free_expr_attributes(expr_attributes_type** attributes) {
   expr_attributes_type* freed = *attributes;
   if (!freed) return;
   Unlink_active(&active_expr_attributes_list, &last_active_expr_attributes_ptr, freed);
-  Give_record(&s_ExprAttributesFree, &expr_attributes_type::next, freed);
-  --s_ExprAttributesCount;
-  *attributes = nullptr;
+  Recycle(attributes, &s_ExprAttributesFree, &s_ExprAttributesCount);
 }
 
 int32_t Expr_attributes_count() { return s_ExprAttributesCount; }
@@ -158,7 +146,7 @@ void Init_stmts_attributes() {
 }
 
 void Free_stmts_attributes() {
-  Free_active_records(&active_stmt_attributes_list, &last_active_stmt_attributes_ptr);
+  Free_active_list(&active_stmt_attributes_list, &last_active_stmt_attributes_ptr);
   s_StmtAttributesCount = 0;
 }
 

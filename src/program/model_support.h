@@ -87,6 +87,16 @@ void Unlink_active(T** first, T** last, T* record) {
   record->prev = record->next = nullptr;
 }
 
+// Frees every record of an active list with OVFree and empties the list.
+template <class T>
+void Free_active_list(T** first, T** last) {
+  while (T* record = *first) {
+    *first = record->next;
+    OVFree(record);
+  }
+  *last = nullptr;
+}
+
 // Empties an active list, clearing the links of the records on it (the records stay with their owners).
 template <class T>
 void Detach_active(T** first, T** last) {
