@@ -1,0 +1,96 @@
+// The data stack: globals in the bottom frame, then one frame per running method, shape, picture,
+// destructor or native callback.
+//
+// A frame whose base is entry b holds its static link at b, its dynamic link at b + 1 and local l at
+// b + 1 + l. Stack index s names entry s + 2. The global frame has base 1, so global g is local g of that
+// frame, stack index g and entry g + 2. Entry 0 is never used. After every push top < capacity.
+#pragma once
+
+#include <cstdint>
+
+#include "interpreter/data.h"
+
+// A variable relative to the current frame: follow dynamic links, then static links, then take a local.
+struct stack_addr_type {
+  int32_t index;           // the 1-based local within the frame the links lead to
+  int32_t static_levels;   // static links followed after the dynamic ones
+  int32_t dynamic_levels;  // dynamic links followed first, from the current frame
+};
+
+// The stack's entries, 0 through max_stack_index.
+extern data_type* stack;
+
+// The capacity: the array has max_stack_index + 1 entries.
+extern long max_stack_index;
+
+// The entry number of the first free entry.
+extern long top_stack_index;
+
+// The entry number of the current frame's first entry (its static link).
+extern long base_stack_index;
+
+// The largest capacity the stack may grow to; 0 means no limit.
+extern long max_stack_size;
+
+// Frees any previous stack, makes one of capacity 256, resets it and clears the limit.
+void Init_stacks();
+
+// Frees the array.
+void Free_stacks();
+
+// A zero-filled array of capacity + 1 entries; records the capacity in max_stack_index.
+data_type* New_stack(long capacity);
+
+// Doubles the capacity; beyond the limit the run stops with "Stack overflow.".
+void Double_stack();
+
+// Base 1, top 3, both links of the global frame pointing at it.
+void Reset_stacks();
+
+// Sets the largest capacity.
+void Set_max_stack_size(long limit);
+
+// Writes a record at the top and raises the top.
+void Push_stack_data(data_type data);
+
+// Raises the top by n entries without writing them; a negative n is internal error 10.
+void Push_stack(long n);
+
+// Opens a frame with the given static link; its dynamic link is the current base.
+void Push_stack_frame(long static_link);
+
+// Closes the current frame: its entries above the static link become uninitialised.
+void Pop_stack_frame();
+
+// The current base: the static link for code nested directly in the current code.
+long Get_static_link();
+
+// Overwrites the current frame's static link.
+void Set_static_link(long link);
+
+// The number of locals of the current frame.
+long Stack_frame_height();
+
+// The number of entries in use, entry 0 not counted.
+long Stack_height();
+
+// Read and write the entry a stack address names.
+void Get_stack(data_type* out, const stack_addr_type* a);
+void Set_stack(stack_addr_type a, data_type data);
+
+// Read and write local l of the current frame.
+void Get_local_stack(data_type* out, long l);
+void Set_local_stack(long l, data_type data);
+
+// Read and write the entry of stack index s, whatever frame is current.
+void Get_global_stack(data_type* out, long s);
+void Set_global_stack(long s, data_type data);
+
+// The stack index of the entry a stack address names.
+long Stack_addr_to_index(stack_addr_type a);
+
+// The stack index of local l of the current frame.
+long Local_index_to_global(long l);
+
+// Marks for the collector every handle and memref the stack holds, from the first global to the top.
+void Touch_stack();

@@ -1,0 +1,10 @@
+// Method calls and dispatch.
+#pragma once
+
+#include <cstdint>
+
+#include "program/forward.h"
+
+// Runs a class's destructor on an object: the entry the garbage collector uses. It leaves both stacks as
+// it found them and may allocate.
+void Interpret_abstract_destructor_stmt(code_type* destructor, int32_t memref);

@@ -1,0 +1,105 @@
+// Helpers for the runtime's tests: a fresh runtime per test, and how a body ended the run.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <functional>
+#include <string>
+
+#include "interpreter/data_stack.h"
+#include "interpreter/engine_objects.h"
+#include "interpreter/handles.h"
+#include "interpreter/memrefs.h"
+#include "interpreter/operand_stack.h"
+#include "interpreter/runtime_error.h"
+#include "ov_test.h"
+
+namespace runtimetest {
+
+// How a body ended.
+enum class Ending {
+  returned,        // it did not end the run
+  applet_error,    // Runtime_error: the "Stopped!" report on standard output
+  internal_error,  // OVError type 10
+  bad_case,        // OVError type 17
+  other_error,     // another OVError type
+};
+
+// What a body did: how it ended, the message of its error and everything it printed.
+struct Outcome {
+  Ending ending;        // how it ended
+  std::string message;  // Runtime_error's message (the last printed line), or the OVError detail text
+  std::string output;   // standard output
+};
+
+// The detail text of an OVError alert: between the type's message and the code.
+inline std::string Alert_detail(const std::string& text) {
+  size_t start = text.find(":\n\n");
+  if (start == std::string::npos) return "";
+  start += 3;
+  return text.substr(start, text.find("\n\n[", start) - start);
+}
+
+// The last line of a text, without its line end.
+inline std::string Last_line(std::string text) {
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  size_t start = text.rfind('\n');
+  return start == std::string::npos ? text : text.substr(start + 1);
+}
+
+inline Outcome Run(const std::function<void()>& body) {
+  ovtest::Clear_alerts();
+  ovtest::ExitReport report = ovtest::Run_to_exit(body);
+  if (report.status == INT_MIN) return {Ending::returned, "", report.output};
+  if (ovtest::Alerts().empty()) return {Ending::applet_error, Last_line(report.output), report.output};
+  const ovtest::Alert& alert = ovtest::Alerts().back();
+  if (alert.text.find("internal bad case error") != std::string::npos) {
+    return {Ending::bad_case, "", report.output};
+  }
+  Ending ending = alert.text.find("application internal error") != std::string::npos ? Ending::internal_error
+                                                                                      : Ending::other_error;
+  return {ending, Alert_detail(alert.text), report.output};
+}
+
+// Expects a body to stop the applet with a message.
+inline void Expect_applet_error(const std::function<void()>& body, const std::string& message) {
+  Outcome outcome = Run(body);
+  EXPECT_EQ(outcome.ending, Ending::applet_error) << outcome.output;
+  EXPECT_EQ(outcome.message, message);
+}
+
+// Expects a body to end the run with an internal error whose text is message.
+inline void Expect_internal_error(const std::function<void()>& body, const std::string& message) {
+  Outcome outcome = Run(body);
+  EXPECT_EQ(outcome.ending, Ending::internal_error) << outcome.output;
+  EXPECT_EQ(outcome.message, message);
+}
+
+// Expects a body to end the run with an impossible-case report.
+inline void Expect_bad_case(const std::function<void()>& body) {
+  EXPECT_EQ(Run(body).ending, Ending::bad_case);
+}
+
+// A test that starts with a fresh runtime: stacks, handles, memrefs, operand stack, position and engine objects.
+class RuntimeTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    Init_interpreter_position();
+    Init_stacks();
+    Init_handles();
+    Init_memrefs();
+    Init_operand_stacks();
+    Init_engine_objects();
+  }
+  void TearDown() override {
+    Init_engine_objects();
+    Free_operand_stacks();
+    Free_memrefs();
+    Free_all_handles();
+    Free_stacks();
+    Init_interpreter_position();
+  }
+};
+
+}  // namespace runtimetest
