@@ -53,22 +53,46 @@ _POINT Rounded(const CMesh& mesh, const _POINT& p, double step) {
   return out;
 }
 
-// Whether the winding (second − first) × (third − first) points against n: n · (e2 × e1) > 0.
-bool Winds_against(const _POINT* corners, const double* n) {
-  double e1[3], e2[3];
-  Unit_direction(corners[0].position, corners[1].position, e1);
-  Unit_direction(corners[0].position, corners[2].position, e2);
-  double cross[3] = {e2[1] * e1[2] - e2[2] * e1[1], e2[2] * e1[0] - e2[0] * e1[2], e2[0] * e1[1] - e2[1] * e1[0]};
-  return n[0] * cross[0] + n[1] * cross[1] + n[2] * cross[2] > 0.0;
+const double kOrigin[3] = {0.0, 0.0, 0.0};
+
+// The three corners rounded to the mesh's digits, rotated so that the greatest position comes first (keeping the
+// cyclic order); false when two of them are equal within half the precision.
+bool Rounded_corners(const CMesh& mesh, const _POINT& a, const _POINT& b, const _POINT& c, _POINT* corners) {
+  const double step = mesh.precision;
+  const _POINT rounded[3] = {Rounded(mesh, a, step), Rounded(mesh, b, step), Rounded(mesh, c, step)};
+  for (int k = 0; k < 3; ++k)
+    if (mesh.PointEqual(rounded[k], rounded[(k + 1) % 3], step / 2)) return false;
+  int greatest = 0;
+  for (int k = 1; k < 3; ++k)
+    if (Compare_doubles(rounded[k].position, rounded[greatest].position, 3) > 0) greatest = k;
+  for (int k = 0; k < 3; ++k) corners[k] = rounded[(greatest + k) % 3];
+  return true;
 }
 
-// Whether the corners are (nearly) collinear: their unit directions from the first are (anti)parallel.
-bool Collinear(const _POINT* corners) {
-  double e1[3], e2[3];
-  Unit_direction(corners[0].position, corners[1].position, e1);
-  Unit_direction(corners[0].position, corners[2].position, e2);
-  double dot = e1[0] * e2[0] + e1[1] * e2[1] + e1[2] * e2[2];
+// The unit directions from the first corner to the second (e1) and to the third (e2).
+struct CornerDirections {
+  double e1[3];
+  double e2[3];
+};
+
+CornerDirections Directions(const _POINT* corners) {
+  CornerDirections d;
+  Unit_direction(corners[0].position, corners[1].position, d.e1);
+  Unit_direction(corners[0].position, corners[2].position, d.e2);
+  return d;
+}
+
+// Whether the corners are (nearly) collinear: their directions from the first are (anti)parallel.
+bool Collinear(const CornerDirections& d) {
+  double dot = d.e1[0] * d.e2[0] + d.e1[1] * d.e2[1] + d.e1[2] * d.e2[2];
   return dot > 0.999999 || dot < -0.999999;
+}
+
+// Whether the winding (second − first) × (third − first) points against n: n · (e2 × e1) > 0.
+bool Winds_against(const CornerDirections& d, const double* n) {
+  const double *e1 = d.e1, *e2 = d.e2;
+  double cross[3] = {e2[1] * e1[2] - e2[2] * e1[1], e2[2] * e1[0] - e2[0] * e1[2], e2[0] * e1[1] - e2[1] * e1[0]};
+  return n[0] * cross[0] + n[1] * cross[1] + n[2] * cross[2] > 0.0;
 }
 
 // Whether two sorted neighbours are the same triangle at half the mesh's precision.
@@ -171,23 +195,14 @@ CMesh::~CMesh() {
 
 void CMesh::AddTriangle(const _POINT& a, const _POINT& b, const _POINT& c, const _POINT& reference) {
   CheckEvents();
-  _POINT rounded[3] = {Rounded(*this, a, precision), Rounded(*this, b, precision), Rounded(*this, c, precision)};
-  const double half = precision / 2;
-  if (PointEqual(rounded[0], rounded[1], half) || PointEqual(rounded[1], rounded[2], half) ||
-      PointEqual(rounded[0], rounded[2], half))
-    return;
+  _POINT corners[3];
+  if (!Rounded_corners(*this, a, b, c, corners)) return;
   if (rawCount == rawCapacity) Resize_array(&rawTriangles, &rawCapacity, Grown_capacity(rawCount));
-  int greatest = 0;
-  for (int k = 1; k < 3; ++k)
-    if (Compare_doubles(rounded[k].position, rounded[greatest].position, 3) > 0) greatest = k;
-  _POINT corners[3] = {rounded[greatest], rounded[(greatest + 1) % 3], rounded[(greatest + 2) % 3]};
+  const CornerDirections directions = Directions(corners);
+  if (Collinear(directions)) return;
   double n[3];
-  double length = std::sqrt(reference.position[0] * reference.position[0] +
-                            reference.position[1] * reference.position[1] +
-                            reference.position[2] * reference.position[2]);
-  for (int k = 0; k < 3; ++k) n[k] = length > 0.0 ? reference.position[k] / length : reference.position[k];
-  if (Collinear(corners)) return;
-  if (Winds_against(corners, n)) std::swap(corners[1], corners[2]);
+  Unit_direction(kOrigin, reference.position, n);
+  if (Winds_against(directions, n)) std::swap(corners[1], corners[2]);
   _RAWTRIANGLE& raw = rawTriangles[rawCount];
   std::copy(corners, corners + 3, raw.corners);
   raw.index = rawCount++;

@@ -20,6 +20,18 @@ enum class Attempt {
   kTessellationFailed,  // the kit could not tessellate: try the next loop orientation
 };
 
+// Releases a working-memory record when it goes out of scope.
+class StacksRelease {
+ public:
+  explicit StacksRelease(NurbsStacks* stacks) : stacks_(stacks) { N_inurbs(stacks); }
+  ~StacksRelease() { N_enurbs(stacks_); }
+  StacksRelease(const StacksRelease&) = delete;
+  StacksRelease& operator=(const StacksRelease&) = delete;
+
+ private:
+  NurbsStacks* stacks_;
+};
+
 // Loop orientations tried in turn: (flip outer, flip inner).
 constexpr bool kOrientations[4][2] = {{false, false}, {false, true}, {true, false}, {true, true}};
 
@@ -79,12 +91,11 @@ Attempt Make_surface(const TrimmedNURBS* s, KitSurface* kit, int32_t* error, Nur
   }
   const double rangeU[2] = {knotsU[0], knotsU[s->knotCountU - 1]};
   const double rangeV[2] = {knotsV[0], knotsV[s->knotCountV - 1]};
-  if (N_igs128(nU - 1, nV - 1, s->orderU - 1, s->orderV - 1, knotsU, knotsV, weights, points, rangeU, rangeV, kit,
-               stacks) > 0) {
-    *error = kTrimmedBadSurface;
-    return Attempt::kDone;
-  }
-  return Attempt::kGoOn;
+  KitStatus status = N_igs128(nU - 1, nV - 1, s->orderU - 1, s->orderV - 1, knotsU, knotsV, weights, points, rangeU,
+                              rangeV, kit, stacks);
+  if (status == kKitOutOfMemory) return Attempt::kOutOfMemory;
+  if (status > 0) *error = kTrimmedBadSurface;
+  return status > 0 ? Attempt::kDone : Attempt::kGoOn;
 }
 
 // Converts a loop into records, in reverse order and reversed when asked; *lastReversal keeps the status of
@@ -166,11 +177,14 @@ Attempt Tessellate_in(TrimmedTriangleCallback callback, const TrimmedNURBS* s, i
   if (stage != Attempt::kGoOn) return stage;
   double *us = nullptr, *vs = nullptr;
   int32_t primitives = 0, *kinds = nullptr, *starts = nullptr;
-  if (N_tessur(&kit, outer, inner, 0, s->outerCurveCount - 1, s->innerLoopCount - 1, innerLasts, tolerances[1],
-               tolerances[0], tolerances[2], &us, &vs, &primitives, &kinds, &starts, stacks) > 0)
-    return Attempt::kTessellationFailed;
+  KitStatus status = N_tessur(&kit, outer, inner, 0, s->outerCurveCount - 1, s->innerLoopCount - 1, innerLasts,
+                              tolerances[1], tolerances[0], tolerances[2], &us, &vs, &primitives, &kinds, &starts, stacks);
+  if (status == kKitOutOfMemory) return Attempt::kOutOfMemory;
+  if (status > 0) return Attempt::kTessellationFailed;
   int32_t *first = nullptr, *second = nullptr, *third = nullptr, last = -1;
-  if (N_tesbat(kinds, starts, primitives, us, vs, &first, &second, &third, &last, stacks) > 0) {
+  status = N_tesbat(kinds, starts, primitives, us, vs, &first, &second, &third, &last, stacks);
+  if (status == kKitOutOfMemory) return Attempt::kOutOfMemory;
+  if (status > 0) {
     *error = kTrimmedTriangulationFailed;
     return Attempt::kDone;
   }
@@ -190,10 +204,12 @@ bool tessel(TrimmedTriangleCallback callback, const TrimmedNURBS* surface, int32
   for (int k = (flipOuter ? 2 : 0) + (flipInner ? 1 : 0); k < 4; ++k) {
     *error = kTrimmedNoError;
     NurbsStacks stacks;
-    N_inurbs(&stacks);
-    Attempt result =
-        Tessellate_in(callback, surface, error, tolerances, userData, kOrientations[k][0], kOrientations[k][1], &stacks);
-    N_enurbs(&stacks);
+    Attempt result;
+    {
+      StacksRelease release(&stacks);
+      result = Tessellate_in(callback, surface, error, tolerances, userData, kOrientations[k][0], kOrientations[k][1],
+                             &stacks);
+    }
     switch (result) {
       case Attempt::kGoOn:
       case Attempt::kDone: return true;

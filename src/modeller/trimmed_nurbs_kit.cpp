@@ -90,15 +90,15 @@ KitStatus N_igs128(int32_t lastU, int32_t lastV, int32_t degreeU, int32_t degree
   nurb = {};
   nurb.countU = lastU + 1, nurb.countV = lastV + 1, nurb.orderU = degreeU + 1, nurb.orderV = degreeV + 1;
   if (Knot_vector_fault(nurb.orderU, nurb.countU, knotsU) || Knot_vector_fault(nurb.orderV, nurb.countV, knotsV))
-    return 1;
+    return kKitFailed;
   nurb.knotsU = knotsU, nurb.knotsV = knotsV;
   nurb.controlPoints = Stack_table<Point4Struct>(nurb.countV, nurb.countU, stacks);
-  if (!nurb.controlPoints) return 2;
+  if (!nurb.controlPoints) return kKitOutOfMemory;
   for (int32_t i = 0; i < nurb.countU; ++i) {
     for (int32_t j = 0; j < nurb.countV; ++j) {
       const Point3Struct& p = points[i][j];
       double w = weights[i][j];
-      if (!Valid_weight(w) || !Finite_point(p)) return 1;
+      if (!Valid_weight(w) || !Finite_point(p)) return kKitFailed;
       nurb.controlPoints[j][i] = {p.x * w, p.y * w, p.z * w, w};
     }
   }
@@ -111,21 +111,21 @@ KitStatus N_igs128(int32_t lastU, int32_t lastV, int32_t degreeU, int32_t degree
 KitStatus N_igs126(int32_t last, int32_t degree, double* knots, double* weights, Point3Struct* points,
                    const double* range, KitCurve* curve, NurbsStacks*) {
   *curve = {};
-  if (Knot_vector_fault(degree + 1, last + 1, knots)) return 1;
+  if (Knot_vector_fault(degree + 1, last + 1, knots)) return kKitFailed;
   for (int32_t i = 0; i <= last; ++i)
-    if (!Valid_weight(weights[i]) || !Finite_point(points[i])) return 1;
+    if (!Valid_weight(weights[i]) || !Finite_point(points[i])) return kKitFailed;
   *curve = {degree + 1, last + 1, knots, weights, points, {range[0], range[1]}, true};
   return 0;
 }
 
 KitStatus N_currev(const KitCurve* in, KitCurve* out, NurbsStacks* stacks) {
-  if (!in->valid) return 1;
+  if (!in->valid) return kKitFailed;
   if (out != in) {
     const int32_t knotCount = in->count + in->order;
     double* knots = Stack_array<double>(knotCount, stacks);
     double* weights = Stack_array<double>(in->count, stacks);
     Point3Struct* points = Stack_array<Point3Struct>(in->count, stacks);
-    if (!knots || !weights || !points) return 2;
+    if (!knots || !weights || !points) return kKitOutOfMemory;
     std::copy(in->knots, in->knots + knotCount, knots);
     std::copy(in->weights, in->weights + in->count, weights);
     std::copy(in->points, in->points + in->count, points);
@@ -144,10 +144,10 @@ KitStatus N_currev(const KitCurve* in, KitCurve* out, NurbsStacks* stacks) {
 }
 
 KitStatus N_curevn(const KitCurve* curve, double t, Point3Struct* point) {
-  if (!curve->valid) return 1;
+  if (!curve->valid) return kKitFailed;
   const double low = curve->knots[curve->order - 1], high = curve->knots[curve->count];
   const double slack = 1e-6 * (high - low);
-  if (!(t >= low - slack && t <= high + slack)) return 1;
+  if (!(t >= low - slack && t <= high + slack)) return kKitFailed;
   t = std::clamp(t, low, high);
   int32_t span = FindBreakPoint(t, curve->knots, curve->count - 1, curve->order);
   double basis[MAXORDER];
@@ -166,7 +166,7 @@ KitStatus N_curevn(const KitCurve* curve, double t, Point3Struct* point) {
 }
 
 KitStatus N_surnor(const KitSurface* surface, double u, double v, Point3Struct* point, Point3Struct* normal) {
-  if (!surface->valid) return 1;
+  if (!surface->valid) return kKitFailed;
   const NurbSurface& nurb = surface->nurb;
   const double u0 = nurb.knotsU[nurb.orderU - 1], u1 = nurb.knotsU[nurb.countU];
   const double v0 = nurb.knotsV[nurb.orderV - 1], v1 = nurb.knotsV[nurb.countV];
@@ -177,8 +177,8 @@ KitStatus N_surnor(const KitSurface* surface, double u, double v, Point3Struct* 
   if (Degenerate_normal(*normal, tu, tv)) {  // a pole or a collapsed edge: look just inside
     CalcPoint(u + 1e-6 * ((u0 + u1) / 2 - u), v + 1e-6 * ((v0 + v1) / 2 - v), &nurb, &ignored, &tu, &tv);
     V3Cross(&tu, &tv, normal);
-    if (Degenerate_normal(*normal, tu, tv)) return 1;
+    if (Degenerate_normal(*normal, tu, tv)) return kKitFailed;
   }
   V3Normalize(normal);
-  return Finite_point(*point) ? 0 : 1;
+  return Finite_point(*point) ? 0 : kKitFailed;
 }

@@ -2,11 +2,13 @@
 // surface evaluation, and the tessellation of a trimmed surface into parameter-plane triangles.
 //
 // Every call works in a working-memory record (NurbsStacks): arrays and records are allocated in it through
-// nlib_malloc and released together by N_enurbs. Statuses are 16-bit; a positive one means failure.
+// nlib_malloc and released together by N_enurbs. Statuses are 16-bit; a positive one means failure
+// (kKitFailed, or kKitOutOfMemory when working memory ran out).
 // Evaluation is in double precision with the modeller's B-spline evaluator. The triangulation of the trimmed
 // domain comes from GLU's NURBS tessellator (no GL context: tessellator mode), which samples the surface on a
-// grid chosen here and takes the trimming loops as polygons sampled here. GLU reports badly oriented or crossing
-// loops by producing nothing or another region, so a result whose area is not that of the loops is a failure.
+// grid chosen here and takes the trimming loops as polygons sampled here. GLU answers badly oriented or crossing
+// loops with nothing or with another region, so the orientation is checked first and a result whose area is
+// not that of the loops is a failure.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +16,9 @@
 #include "modeller/nurbs_surface.h"
 
 using KitStatus = int16_t;
+
+constexpr KitStatus kKitFailed = 1;       // the kit rejects the input or cannot do the task
+constexpr KitStatus kKitOutOfMemory = 2;  // working memory ran out
 
 struct StackBlock;
 
@@ -87,8 +92,9 @@ KitStatus N_surnor(const KitSurface* surface, double u, double v, Point3Struct* 
 // domain), inner loop k's curves 0 .. innerLasts[k] for k = 0 .. innerLast (clockwise). Tolerances: trimming
 // curves to their polygons (parameter units), the surface to its triangles (object units), the largest
 // parameter step (none when 0 or below). Results: the points (us[i], vs[i]) and the primitives (count, kinds,
-// first points) for N_tesbat. Fails when the tessellator reports an error, produces nothing, or covers another
-// area than the loops enclose (a loop the wrong way round).
+// first points) for N_tesbat. Fails when a loop runs the wrong way round (an outer loop must enclose a positive
+// area, a hole a negative one), when the tessellator reports an error or produces nothing, and when it covers
+// another area than the loops enclose (loops that cross).
 KitStatus N_tessur(const KitSurface* surface, KitCurve* outerLoop, KitCurve** innerLoops, int32_t reserved,
                    int32_t outerLast, int32_t innerLast, const int32_t* innerLasts, double curveTolerance,
                    double surfaceTolerance, double stepLimit, double** us, double** vs, int32_t* primitiveCount,

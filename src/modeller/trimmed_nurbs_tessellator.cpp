@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "host/check_events.h"
@@ -157,10 +159,22 @@ struct GluCapture {
 // GLU's error callback carries no data pointer: it reaches the capture under way through this.
 thread_local GluCapture* t_ActiveCapture = nullptr;
 
+// Runs an append that may run out of memory inside a GLU callback, where no exception may pass.
+template <typename Append>
+void Guarded(GluCapture* capture, Append append) {
+  try {
+    append();
+  } catch (const std::bad_alloc&) {
+    capture->failed = true;
+  }
+}
+
 void GLAPIENTRY On_begin(GLenum kind, void* data) {
   auto* capture = static_cast<GluCapture*>(data);
-  capture->kinds.push_back(int32_t(kind));
-  capture->starts.push_back(int32_t(capture->us.size()));
+  Guarded(capture, [&] {
+    capture->kinds.push_back(int32_t(kind));
+    capture->starts.push_back(int32_t(capture->us.size()));
+  });
 }
 
 void GLAPIENTRY On_texture(GLfloat* texture, void* data) {
@@ -171,8 +185,10 @@ void GLAPIENTRY On_texture(GLfloat* texture, void* data) {
 void GLAPIENTRY On_vertex(GLfloat*, void* data) {
   auto* capture = static_cast<GluCapture*>(data);
   CheckEvents();
-  capture->us.push_back(capture->texture[0]);
-  capture->vs.push_back(capture->texture[1]);
+  Guarded(capture, [&] {
+    capture->us.push_back(capture->texture[0]);
+    capture->vs.push_back(capture->texture[1]);
+  });
 }
 
 void GLAPIENTRY On_end(void*) {}
@@ -181,24 +197,38 @@ void GLAPIENTRY On_error(GLenum) {
   if (t_ActiveCapture) t_ActiveCapture->failed = true;
 }
 
-// Hands the surface to GLU twice: its own map, which GLU splits at the knots, and the bilinear map of its
-// domain as texture coordinates, which give each vertex its parameters.
-void Give_surface(GLUnurbs* nurbs, const NurbSurface& n) {
-  std::vector<GLfloat> knotsU(n.knotsU, n.knotsU + n.countU + n.orderU);
-  std::vector<GLfloat> knotsV(n.knotsV, n.knotsV + n.countV + n.orderV);
-  std::vector<GLfloat> net;
-  for (int32_t j = 0; j < n.countV; ++j)
+// The surface in GLU's single precision: its own map, which GLU splits at the knots, and the bilinear map of
+// its domain as texture coordinates, which give each vertex its parameters.
+struct GluSurface {
+  std::vector<GLfloat> knotsU, knotsV;  // the knot vectors
+  std::vector<GLfloat> net;             // homogeneous control points, U fastest
+  GLfloat boxU[4], boxV[4];             // knots of the domain's bilinear map
+  GLfloat corners[8];                   // its control points: the domain's corners
+};
+
+GluSurface Glu_surface_of(const NurbSurface& n) {
+  GluSurface g = {};
+  g.knotsU.assign(n.knotsU, n.knotsU + n.countU + n.orderU);
+  g.knotsV.assign(n.knotsV, n.knotsV + n.countV + n.orderV);
+  for (int32_t j = 0; j < n.countV; ++j) {
     for (int32_t i = 0; i < n.countU; ++i) {
       const Point4Struct& p = n.controlPoints[j][i];
-      net.insert(net.end(), {GLfloat(p.x), GLfloat(p.y), GLfloat(p.z), GLfloat(p.w)});
+      g.net.insert(g.net.end(), {GLfloat(p.x), GLfloat(p.y), GLfloat(p.z), GLfloat(p.w)});
     }
-  gluNurbsSurface(nurbs, GLint(knotsU.size()), knotsU.data(), GLint(knotsV.size()), knotsV.data(), 4, 4 * n.countU,
-                  net.data(), n.orderU, n.orderV, GL_MAP2_VERTEX_4);
+  }
   const Domain d = Domain_of(n);
-  GLfloat boxU[4] = {GLfloat(d.u0), GLfloat(d.u0), GLfloat(d.u1), GLfloat(d.u1)};
-  GLfloat boxV[4] = {GLfloat(d.v0), GLfloat(d.v0), GLfloat(d.v1), GLfloat(d.v1)};
-  GLfloat corners[8] = {boxU[0], boxV[0], boxU[2], boxV[0], boxU[0], boxV[2], boxU[2], boxV[2]};
-  gluNurbsSurface(nurbs, 4, boxU, 4, boxV, 2, 4, corners, 2, 2, GL_MAP2_TEXTURE_COORD_2);
+  const GLfloat u0 = GLfloat(d.u0), u1 = GLfloat(d.u1), v0 = GLfloat(d.v0), v1 = GLfloat(d.v1);
+  const GLfloat boxU[4] = {u0, u0, u1, u1}, boxV[4] = {v0, v0, v1, v1}, corners[8] = {u0, v0, u1, v0, u0, v1, u1, v1};
+  std::copy(boxU, boxU + 4, g.boxU);
+  std::copy(boxV, boxV + 4, g.boxV);
+  std::copy(corners, corners + 8, g.corners);
+  return g;
+}
+
+void Give_surface(GLUnurbs* nurbs, GluSurface& g, const NurbSurface& n) {
+  gluNurbsSurface(nurbs, GLint(g.knotsU.size()), g.knotsU.data(), GLint(g.knotsV.size()), g.knotsV.data(), 4,
+                  4 * n.countU, g.net.data(), n.orderU, n.orderV, GL_MAP2_VERTEX_4);
+  gluNurbsSurface(nurbs, 4, g.boxU, 4, g.boxV, 2, 4, g.corners, 2, 2, GL_MAP2_TEXTURE_COORD_2);
 }
 
 void Give_loop(GLUnurbs* nurbs, std::vector<GLfloat>& polygon) {
@@ -207,9 +237,20 @@ void Give_loop(GLUnurbs* nurbs, std::vector<GLfloat>& polygon) {
   gluEndTrim(nurbs);
 }
 
+// Makes a capture the one GLU's error callback reaches while it lives.
+class ActiveCapture {
+ public:
+  explicit ActiveCapture(GluCapture* capture) { t_ActiveCapture = capture; }
+  ~ActiveCapture() { t_ActiveCapture = nullptr; }
+  ActiveCapture(const ActiveCapture&) = delete;
+  ActiveCapture& operator=(const ActiveCapture&) = delete;
+};
+
 // One GLU tessellation of the surface with its loop polygons into capture; false when GLU is not available.
 bool Run_glu(const NurbSurface& n, int32_t steps, std::vector<std::vector<GLfloat>>& loops, GluCapture* capture) {
-  GLUnurbs* nurbs = gluNewNurbsRenderer();
+  GluSurface surface = Glu_surface_of(n);
+  std::unique_ptr<GLUnurbs, void (*)(GLUnurbs*)> renderer(gluNewNurbsRenderer(), gluDeleteNurbsRenderer);
+  GLUnurbs* nurbs = renderer.get();
   if (!nurbs) return false;
   const Domain d = Domain_of(n);
   gluNurbsProperty(nurbs, GLU_NURBS_MODE, GLU_NURBS_TESSELLATOR);
@@ -225,13 +266,11 @@ bool Run_glu(const NurbSurface& n, int32_t steps, std::vector<std::vector<GLfloa
   gluNurbsCallback(nurbs, GLU_NURBS_END_DATA, reinterpret_cast<_GLUfuncptr>(On_end));
   gluNurbsCallback(nurbs, GLU_NURBS_ERROR, reinterpret_cast<_GLUfuncptr>(On_error));
   gluNurbsCallbackData(nurbs, capture);
-  t_ActiveCapture = capture;
+  ActiveCapture active(capture);
   gluBeginSurface(nurbs);
-  Give_surface(nurbs, n);
+  Give_surface(nurbs, surface, n);
   for (auto& loop : loops) Give_loop(nurbs, loop);
   gluEndSurface(nurbs);
-  t_ActiveCapture = nullptr;
-  gluDeleteNurbsRenderer(nurbs);
   return true;
 }
 
@@ -302,38 +341,41 @@ KitStatus N_tessur(const KitSurface* surface, KitCurve* outerLoop, KitCurve** in
                    int32_t outerLast, int32_t innerLast, const int32_t* innerLasts, double curveTolerance,
                    double surfaceTolerance, double stepLimit, double** us, double** vs, int32_t* primitiveCount,
                    int32_t** primitiveKinds, int32_t** primitiveStarts, NurbsStacks* stacks) {
-  if (!surface->valid) return 1;
+  if (!surface->valid) return kKitFailed;
   const NurbSurface& n = surface->nurb;
   const Domain d = Domain_of(n);
   const int32_t steps = Surface_steps(n, Effective_tolerance(surfaceTolerance, Net_size(n)), stepLimit);
   const LoopSampling sampling = {Effective_tolerance(curveTolerance, std::max(d.u1 - d.u0, d.v1 - d.v0)),
                                  (d.u1 - d.u0) / steps, (d.v1 - d.v0) / steps};
   std::vector<std::vector<GLfloat>> loops;
-  double expectedArea = outerLast >= 0 ? 0.0 : (d.u1 - d.u0) * (d.v1 - d.v0);
+  double expectedArea = (d.u1 - d.u0) * (d.v1 - d.v0);  // outer area less the holes
+  double loopAreas = 0.0;                                // all loops' areas, for the tolerance
   if (outerLast >= 0) {
     loops.push_back(Loop_polygon(outerLoop, outerLast, sampling));
-    if (loops.back().empty()) return 1;
+    expectedArea = Polygon_area(loops.back());
+    if (loops.back().empty() || !(expectedArea > 0.0)) return kKitFailed;
+    loopAreas = expectedArea;
   }
   for (int32_t k = 0; k <= innerLast; ++k) {
     std::vector<GLfloat> hole = Loop_polygon(innerLoops[k], innerLasts[k], sampling);
-    if (!hole.empty()) loops.push_back(std::move(hole));
-  }
-  double loopAreas = 0.0;
-  for (const auto& loop : loops) {
-    expectedArea += Polygon_area(loop);
-    loopAreas += std::fabs(Polygon_area(loop));
+    if (hole.empty()) continue;  // a hole of no area
+    const double area = Polygon_area(hole);
+    if (!(area < 0.0)) return kKitFailed;
+    expectedArea += area;
+    loopAreas -= area;
+    loops.push_back(std::move(hole));
   }
   GluCapture capture = {};
-  if (!Run_glu(n, steps, loops, &capture) || capture.failed || capture.us.empty()) return 1;
+  if (!Run_glu(n, steps, loops, &capture) || capture.failed || capture.us.empty()) return kKitFailed;
   capture.starts.push_back(int32_t(capture.us.size()));
-  // Loops the tessellator took the wrong way round cover another region: the area tells.
+  // Crossing loops leave the tessellator another region: the area tells.
   double area = Captured_area(capture);
-  if (!(std::fabs(area - expectedArea) <= 1e-5 * (d.u1 - d.u0) * (d.v1 - d.v0) + 1e-5 * loopAreas)) return 1;
+  if (!(std::fabs(area - expectedArea) <= 1e-5 * (d.u1 - d.u0) * (d.v1 - d.v0) + 1e-5 * loopAreas)) return kKitFailed;
   const int32_t vertices = int32_t(capture.us.size()), primitives = int32_t(capture.kinds.size());
   if (!To_stack(capture.us, S_getr1d, vertices, us, stacks) || !To_stack(capture.vs, S_getr1d, vertices, vs, stacks) ||
       !To_stack(capture.kinds, S_geti1d, primitives - 1, primitiveKinds, stacks) ||
       !To_stack(capture.starts, S_geti1d, primitives, primitiveStarts, stacks))
-    return 2;
+    return kKitOutOfMemory;
   *primitiveCount = primitives;
   return 0;
 }
@@ -345,7 +387,7 @@ KitStatus N_tesbat(const int32_t* primitiveKinds, const int32_t* primitiveStarts
   for (int32_t p = 0; p < primitiveCount; ++p) {
     const int32_t start = primitiveStarts[p], count = primitiveStarts[p + 1] - start;
     local.clear();
-    if (!Cut_primitive(primitiveKinds[p], count, &local)) return 1;
+    if (!Cut_primitive(primitiveKinds[p], count, &local)) return kKitFailed;
     for (size_t k = 0; k < local.size(); k += 3) {
       int32_t a = start + local[k], b = start + local[k + 1], c = start + local[k + 2];
       double area = (us[b] - us[a]) * (vs[c] - vs[a]) - (us[c] - us[a]) * (vs[b] - vs[a]);
@@ -357,7 +399,7 @@ KitStatus N_tesbat(const int32_t* primitiveKinds, const int32_t* primitiveStarts
   const int32_t triangles = int32_t(corners.size() / 3);
   *first = S_geti1d(triangles - 1, stacks), *second = S_geti1d(triangles - 1, stacks);
   *third = S_geti1d(triangles - 1, stacks);
-  if (!*first || !*second || !*third) return 2;
+  if (!*first || !*second || !*third) return kKitOutOfMemory;
   for (int32_t k = 0; k < triangles; ++k)
     (*first)[k] = corners[3 * k], (*second)[k] = corners[3 * k + 1], (*third)[k] = corners[3 * k + 2];
   *triangleLast = triangles - 1;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "foundation/memory.h"
 #include "host/component_client.h"
 #include "host/trimmed_nurbs_client.h"
 
@@ -159,6 +160,35 @@ TEST_F(TrimmedNurbs, ClockwiseOuterLoopIsReversedAndTurnsTheFaces) {
   }
 }
 
+TEST_F(TrimmedNurbs, MisjudgedOuterLoopIsRetriedTheOtherWayRound) {
+  // A counter-clockwise loop whose left side bulges out as a cubic with crossing control points: at the
+  // lowest-leftmost control point the loop seems to turn clockwise.
+  OwnedTrimmed surface;
+  surface.knotsU = {-1, -1, 1, 1};
+  surface.points = {-1, 0, 0, 1, 0, 0, -1, 1, 0, 1, 1, 0};
+  const double bezier[4][2] = {{0, 1}, {-0.9, 0.2}, {-0.9, 0.8}, {0, 0}};
+  surface.outer = {Segment(0, 0, 1, 0), Segment(1, 0, 1, 1), Segment(1, 1, 0, 1)};
+  OwnedCurve side = {4, {}, {1, 1, 1, 1}, {0, 0, 0, 0, 1, 1, 1, 1}};
+  for (const auto& p : bezier) side.points.insert(side.points.end(), {p[0], p[1], 0});
+  surface.outer.push_back(side);
+  std::vector<BoundaryCurve> loop;
+  for (OwnedCurve& c : surface.outer) loop.push_back(c.Get());
+  ASSERT_TRUE(AreCurvesClockwise(int32_t(loop.size()), loop.data())) << "the test misjudges this loop";
+  // The exact area by Green's theorem over the square's three sides and the fine-sampled cubic.
+  double area = 1.0, previousX = 0, previousY = 1;
+  for (int k = 1; k <= 100000; ++k) {
+    double t = k / 100000.0, s = 1 - t, b[4] = {s * s * s, 3 * s * s * t, 3 * s * t * t, t * t * t};
+    double x = 0, y = 0;
+    for (int i = 0; i < 4; ++i) x += b[i] * bezier[i][0], y += b[i] * bezier[i][1];
+    area += (previousX * y - x * previousY) / 2;
+    previousX = x, previousY = y;
+  }
+  ASSERT_TRUE(Tessellate(&surface, 0.0, 1e-5));
+  EXPECT_EQ(error, kTrimmedNoError);
+  EXPECT_NEAR(received.Parameter_area(), area, 1e-3);
+  EXPECT_GT(area, 1.3);
+}
+
 TEST_F(TrimmedNurbs, SurfaceWithoutHolesOrWithoutLoops) {
   OwnedTrimmed surface;
   surface.outer = Square(0, 1, false);
@@ -298,6 +328,43 @@ TEST_F(TrimmedNurbs, WorkingMemoryComesFromTheComponentAllocator) {
   void* handle = &surface;
   EXPECT_FALSE(trimmed_nurbs_create_nurbs_curve(&line, &handle));
   EXPECT_EQ(handle, nullptr);
+}
+
+long s_AllocationsLeft = -1;  // component allocations until the one that fails; −1: none fails
+
+void* Failing_allocate(size_t size) { return s_AllocationsLeft-- == 0 ? nullptr : OVMalloc(size); }
+
+TEST_F(TrimmedNurbs, WorkingMemoryRunningOutFailsCleanly) {
+  ComponentHostTable table = *Component_host_table();
+  table.allocate = Failing_allocate;
+  component_client_init_simple(&table);
+  OwnedTrimmed surface;
+  surface.outer = Square(0, 1, false);
+  surface.inner = {{Circle(0.5, 0.5, 0.25, true)}};
+  bool reachedTheEnd = false;
+  for (long failing = 0; failing < 1000 && !reachedTheEnd; ++failing) {
+    s_AllocationsLeft = failing;
+    bool result = Tessellate(&surface);
+    reachedTheEnd = s_AllocationsLeft >= 0;  // the failing allocation never came
+    if (result && error == kTrimmedNoError) {
+      EXPECT_NEAR(received.Parameter_area(), 1 - kPi / 16, 0.01 * kPi / 16) << "failing " << failing;
+    }
+    if (failing == 0) {
+      EXPECT_FALSE(result) << "no memory for the surface";
+    }
+  }
+  EXPECT_TRUE(reachedTheEnd);
+  for (long failing = 0; failing < 6; ++failing) {  // the block, then knots, weights and points
+    s_AllocationsLeft = failing;
+    OwnedCurve line = Segment(0, 0, 1, 1);
+    BoundaryCurve description = line.Get();
+    void* handle = &surface;
+    bool created = trimmed_nurbs_create_nurbs_curve(&description, &handle);
+    EXPECT_EQ(created, failing >= 4) << "failing " << failing;
+    EXPECT_EQ(created, handle != nullptr);
+    trimmed_nurbs_destroy_nurbs_curve(&handle);
+  }
+  s_AllocationsLeft = -1;
 }
 
 TEST_F(TrimmedNurbs, CurveHandlesEvaluateAndFree) {
