@@ -53,6 +53,19 @@ SurfSample Grid_sample(const NurbSurface* surface, double u, double v) {
   return sample;
 }
 
+// Fills grid[i][j] (row i in V, column j in U) with the samples of a uniform grid of steps intervals.
+void Sample_grid(const NurbSurface* surface, int32_t steps, SurfSample** grid) {
+  const double uStart = surface->knotsU[surface->orderU - 1], uEnd = surface->knotsU[surface->countU];
+  const double vStart = surface->knotsV[surface->orderV - 1], vEnd = surface->knotsV[surface->countV];
+  for (int32_t i = 0; i <= steps; ++i) {
+    double v = vStart + (vEnd - vStart) * i / steps;
+    for (int32_t j = 0; j <= steps; ++j) {
+      CheckEvents();
+      grid[i][j] = Grid_sample(surface, uStart + (double(j) / steps) * (uEnd - uStart), v);
+    }
+  }
+}
+
 // Gives the four samples of a grid cell the unit parameter square (texture mode 2).
 void Give_cell_unit_square(SurfSample* s00, SurfSample* s10, SurfSample* s01, SurfSample* s11) {
   s00->u = 0.0, s00->v = 0.0;
@@ -133,15 +146,7 @@ void DrawEvaluation(NurbSurface* surface, int32_t steps) {
   grid[0] = static_cast<SurfSample*>(OVCalloc(size_t(side * side), sizeof(SurfSample)));
   Check_allocation(grid[0], __FILE__, __LINE__);
   for (int64_t i = 1; i < side; ++i) grid[i] = grid[0] + i * side;
-  const double uStart = surface->knotsU[surface->orderU - 1], uEnd = surface->knotsU[surface->countU];
-  const double vStart = surface->knotsV[surface->orderV - 1], vEnd = surface->knotsV[surface->countV];
-  for (int32_t i = 0; i <= steps; ++i) {
-    double v = vStart + (vEnd - vStart) * i / steps;
-    for (int32_t j = 0; j <= steps; ++j) {
-      CheckEvents();
-      grid[i][j] = Grid_sample(surface, uStart + (double(j) / steps) * (uEnd - uStart), v);
-    }
-  }
+  Sample_grid(surface, steps, grid);
   for (int32_t i = 0; i < steps; ++i) {
     for (int32_t j = 0; j < steps; ++j) {
       CheckEvents();

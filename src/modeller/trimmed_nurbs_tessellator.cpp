@@ -335,6 +335,37 @@ double Captured_area(const GluCapture& capture) {
   return twice / 2;
 }
 
+// The loop polygons of a tessellation and the area they leave.
+struct TrimPolygons {
+  std::vector<std::vector<GLfloat>> loops;  // the outer loop (if any), then the holes of some area
+  double expectedArea;                      // the outer loop's area (or the domain's) less the holes'
+  double loopAreas;                         // all loops' areas, for the slack of the area check
+};
+
+// The polygons of the loops; false when the outer loop has no area or runs clockwise, or a hole runs
+// counter-clockwise.
+bool Make_trim_polygons(const Domain& d, const KitCurve* outerLoop, int32_t outerLast, KitCurve** innerLoops,
+                        int32_t innerLast, const int32_t* innerLasts, const LoopSampling& sampling,
+                        TrimPolygons* trims) {
+  trims->expectedArea = (d.u1 - d.u0) * (d.v1 - d.v0);
+  trims->loopAreas = 0.0;
+  if (outerLast >= 0) {
+    trims->loops.push_back(Loop_polygon(outerLoop, outerLast, sampling));
+    trims->expectedArea = trims->loopAreas = Polygon_area(trims->loops.back());
+    if (trims->loops.back().empty() || !(trims->expectedArea > 0.0)) return false;
+  }
+  for (int32_t k = 0; k <= innerLast; ++k) {
+    std::vector<GLfloat> hole = Loop_polygon(innerLoops[k], innerLasts[k], sampling);
+    if (hole.empty()) continue;  // a hole of no area
+    const double area = Polygon_area(hole);
+    if (!(area < 0.0)) return false;
+    trims->expectedArea += area;
+    trims->loopAreas -= area;
+    trims->loops.push_back(std::move(hole));
+  }
+  return true;
+}
+
 }  // namespace
 
 KitStatus N_tessur(const KitSurface* surface, KitCurve* outerLoop, KitCurve** innerLoops, int32_t,
@@ -347,30 +378,15 @@ KitStatus N_tessur(const KitSurface* surface, KitCurve* outerLoop, KitCurve** in
   const int32_t steps = Surface_steps(n, Effective_tolerance(surfaceTolerance, Net_size(n)), stepLimit);
   const LoopSampling sampling = {Effective_tolerance(curveTolerance, std::max(d.u1 - d.u0, d.v1 - d.v0)),
                                  (d.u1 - d.u0) / steps, (d.v1 - d.v0) / steps};
-  std::vector<std::vector<GLfloat>> loops;
-  double expectedArea = (d.u1 - d.u0) * (d.v1 - d.v0);  // outer area less the holes
-  double loopAreas = 0.0;                                // all loops' areas, for the tolerance
-  if (outerLast >= 0) {
-    loops.push_back(Loop_polygon(outerLoop, outerLast, sampling));
-    expectedArea = Polygon_area(loops.back());
-    if (loops.back().empty() || !(expectedArea > 0.0)) return kKitFailed;
-    loopAreas = expectedArea;
-  }
-  for (int32_t k = 0; k <= innerLast; ++k) {
-    std::vector<GLfloat> hole = Loop_polygon(innerLoops[k], innerLasts[k], sampling);
-    if (hole.empty()) continue;  // a hole of no area
-    const double area = Polygon_area(hole);
-    if (!(area < 0.0)) return kKitFailed;
-    expectedArea += area;
-    loopAreas -= area;
-    loops.push_back(std::move(hole));
-  }
+  TrimPolygons trims;
+  if (!Make_trim_polygons(d, outerLoop, outerLast, innerLoops, innerLast, innerLasts, sampling, &trims))
+    return kKitFailed;
   GluCapture capture = {};
-  if (!Run_glu(n, steps, loops, &capture) || capture.failed || capture.us.empty()) return kKitFailed;
+  if (!Run_glu(n, steps, trims.loops, &capture) || capture.failed || capture.us.empty()) return kKitFailed;
   capture.starts.push_back(int32_t(capture.us.size()));
   // Crossing loops leave the tessellator another region: the area tells.
-  double area = Captured_area(capture);
-  if (!(std::fabs(area - expectedArea) <= 1e-5 * (d.u1 - d.u0) * (d.v1 - d.v0) + 1e-5 * loopAreas)) return kKitFailed;
+  const double slack = 1e-5 * (d.u1 - d.u0) * (d.v1 - d.v0) + 1e-5 * trims.loopAreas;
+  if (!(std::fabs(Captured_area(capture) - trims.expectedArea) <= slack)) return kKitFailed;
   const int32_t vertices = int32_t(capture.us.size()), primitives = int32_t(capture.kinds.size());
   if (!To_stack(capture.us, S_getr1d, vertices, us, stacks) || !To_stack(capture.vs, S_getr1d, vertices, vs, stacks) ||
       !To_stack(capture.kinds, S_geti1d, primitives - 1, primitiveKinds, stacks) ||
