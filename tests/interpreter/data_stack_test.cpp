@@ -128,7 +128,8 @@ TEST_F(DataStackTest, IndicesOutsideTheStackOrTheFrameEndTheRun) {
   Expect_internal_error([&] { Set_local_stack(0, data); }, "Tried to use local 0 outside of the current frame.");
   Expect_internal_error([&] { Get_global_stack(&data, 6); }, "Tried to use stack index 6 outside of the stack.");
   Expect_internal_error([&] { Set_global_stack(0, data); }, "Tried to use stack index 0 outside of the stack.");
-  Expect_internal_error([&] { Set_global_stack(-40, data); }, "Tried to use stack index -40 outside of the stack.");
+  Expect_internal_error([&] { Set_global_stack(-40, data); },
+                        "Tried to use stack index -40 outside of the stack.");
   stack_addr_type too_far{2, 0, 0};
   Expect_internal_error([&] { Get_stack(&data, &too_far); }, "Tried to use local 2 outside of its frame.");
   stack_addr_type no_local{0, 0, 0};

@@ -48,7 +48,7 @@ inline std::string Last_line(std::string text) {
   return start == std::string::npos ? text : text.substr(start + 1);
 }
 
-inline Outcome Run(const std::function<void()>& body) {
+inline Outcome Outcome_of(const std::function<void()>& body) {
   ovtest::Clear_alerts();
   ovtest::ExitReport report = ovtest::Run_to_exit(body);
   if (report.status == INT_MIN) return {Ending::returned, "", report.output};
@@ -64,21 +64,21 @@ inline Outcome Run(const std::function<void()>& body) {
 
 // Expects a body to stop the applet with a message.
 inline void Expect_applet_error(const std::function<void()>& body, const std::string& message) {
-  Outcome outcome = Run(body);
+  Outcome outcome = Outcome_of(body);
   EXPECT_EQ(outcome.ending, Ending::applet_error) << outcome.output;
   EXPECT_EQ(outcome.message, message);
 }
 
 // Expects a body to end the run with an internal error whose text is message.
 inline void Expect_internal_error(const std::function<void()>& body, const std::string& message) {
-  Outcome outcome = Run(body);
+  Outcome outcome = Outcome_of(body);
   EXPECT_EQ(outcome.ending, Ending::internal_error) << outcome.output;
   EXPECT_EQ(outcome.message, message);
 }
 
 // Expects a body to end the run with an impossible-case report.
 inline void Expect_bad_case(const std::function<void()>& body) {
-  EXPECT_EQ(Run(body).ending, Ending::bad_case);
+  EXPECT_EQ(Outcome_of(body).ending, Ending::bad_case);
 }
 
 // A test that starts with a fresh runtime: stacks, handles, memrefs, operand stack, position and engine objects.
