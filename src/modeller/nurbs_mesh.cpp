@@ -162,6 +162,7 @@ void DrawEvaluation(NurbSurface* surface, int32_t steps) {
 }
 
 void LineTriangle(const SurfSample& a, const SurfSample& b, const SurfSample& c) {
+  assert(mesh);
   _POINT corners[3] = {Mesh_point(a), Mesh_point(b), Mesh_point(c)};
   Widen_box(a.point);
   Widen_box(b.point);
