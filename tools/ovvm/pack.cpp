@@ -120,6 +120,7 @@ int Write_type1(const std::string& path, const std::string& text, const tm& buil
   std::mt19937 random(Fresh_seed());
   std::string signature(kSignatureDataSize, '\0');
   for (char& byte : signature) byte = static_cast<char>(random() | 1);
+  signature[0] = static_cast<char>(signature[0] | 0x80);  // a digit here would lengthen the date's last number
   file += signature + block;
   if (!Write_atomically(path, [&](FILE* out) { return std::fwrite(file.data(), 1, file.size(), out) == file.size(); })) {
     return Tool_failure("cannot write " + path);
