@@ -350,6 +350,45 @@ topology_type* Line_topology(int count) {
   return topology;
 }
 
+namespace {
+
+// One contour: its points, vertices and closed ring of hard edges, then the face (first contour) or a
+// hole, then the ring's edges as directed edges.
+void Make_contour_topology(int32_t vertex_count, bool first) {
+  vertex_type* first_vertex = nullptr;
+  vertex_type* previous = nullptr;
+  edge_type* first_edge = nullptr;
+  for (int32_t k = 0; k < vertex_count; ++k) {
+    vertex_type* vertex = Make_vertex_topology(Make_point_topology());
+    edge_type* edge = previous ? Make_edge_topology(previous, vertex, hard_edge, nullptr) : nullptr;
+    if (!first_edge) first_edge = edge;
+    if (!first_vertex) first_vertex = vertex;
+    previous = vertex;
+  }
+  edge_type* closing = vertex_count > 1 ? Make_edge_topology(previous, first_vertex, hard_edge, nullptr) : nullptr;
+  if (first)
+    Make_face_topology();
+  else
+    Make_hole();
+  // The ring's edges are consecutive in the edge list, from its first edge to its closing edge.
+  for (edge_type* edge = first_edge; edge; edge = edge == closing ? nullptr : edge->next)
+    Make_directed_edge(edge, true);
+}
+
+template <class Polygon>
+topology_type* Contours_topology(const Polygon* polygon) {
+  topology_type* topology = Make_topology();
+  for (const Polygon* contour = polygon; contour; contour = contour->next)
+    Make_contour_topology(contour->vertex_count, contour == polygon);
+  return topology;
+}
+
+}  // namespace
+
+topology_type* Polygon_topology(const polygon_type* polygon) { return Contours_topology(polygon); }
+
+topology_type* Shaded_polygon_topology(const shaded_polygon_type* polygon) { return Contours_topology(polygon); }
+
 void Make_faces_from_mesh(const quad_mesh_type* mesh) {
   for (int j = 0; j < mesh->v_count; ++j)
     for (int i = 0; i < mesh->h_count; ++i) {

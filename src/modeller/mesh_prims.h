@@ -9,6 +9,7 @@
 #pragma once
 
 #include "modeller/grid_prims.h"
+#include "modeller/polygons.h"
 #include "modeller/topology.h"
 
 // The scratch record of a grid topology under construction.
@@ -80,6 +81,12 @@ topology_type* Point_topology(int count);
 
 // Point_topology with hard edges between each vertex and the next (an open polyline).
 topology_type* Line_topology(int count);
+
+// A new topology of one face: per contour of the chain, a point and a vertex per polygon vertex in list
+// order and a closed ring of hard edges used forwards; the first contour is the face's outer cycle, every
+// further one a hole. A contour of one vertex has no edges.
+topology_type* Polygon_topology(const polygon_type* polygon);
+topology_type* Shaded_polygon_topology(const shaded_polygon_type* polygon);
 
 // One face per cell, row by row: cycles visit (i, j), (i, j+1), (i+1, j+1), (i+1, j); missing edges of
 // collapsed rows are skipped.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 
 #include "foundation/errors.h"
 #include "foundation/memory.h"
@@ -13,3 +14,22 @@ T* Allocate_records(size_t count, const char* file, int line) {
   Check_allocation(block, file, line);
   return static_cast<T*>(block);
 }
+
+// Frees every record of a list linked through next.
+template <class T>
+void Free_record_list(T* record) {
+  while (record) {
+    T* next = record->next;
+    OVFree(record);
+    record = next;
+  }
+}
+
+// Returns a block to OVFree; lets scratch arrays be released also when an error report unwinds.
+struct OVFree_deleter {
+  void operator()(void* block) const { OVFree(block); }
+};
+
+// A scratch array from Allocate_records, freed when it goes out of scope.
+template <class T>
+using scratch_records = std::unique_ptr<T[], OVFree_deleter>;

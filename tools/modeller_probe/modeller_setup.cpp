@@ -6,13 +6,19 @@
 #include "modeller/b_rep.h"
 #include "modeller/b_rep_prims.h"
 #include "modeller/b_rep_quads.h"
+#include "modeller/clipping.h"
 #include "modeller/extents.h"
 #include "modeller/geometry.h"
 #include "modeller/grid_prims.h"
+#include "modeller/isosurfaces.h"
 #include "modeller/make_b_rep.h"
 #include "modeller/mesh_prims.h"
 #include "modeller/mesh_registry.h"
 #include "modeller/mesh_settings.h"
+#include "modeller/polygons.h"
+#include "modeller/polymeshes.h"
+#include "modeller/triangulate.h"
+#include "modeller/volumes.h"
 
 void Start_modeller(int facets) {
   Init_extents();
@@ -25,6 +31,12 @@ void Start_modeller(int facets) {
   Init_grid_prims();
   Init_mesh_prims();
   Init_b_rep_prims();
+  Init_polygons();
+  Init_polymeshes();
+  Init_volumes();
+  Init_isomeshes();
+  Init_triangles();
+  Init_clip_planes();
   Set_facets(facets);
 }
 
@@ -38,4 +50,6 @@ void Stop_modeller() {
   Init_geometry();
   Init_meshes();
   Init_make_b_rep();
+  Init_isomeshes();
+  Init_clip_planes();
 }

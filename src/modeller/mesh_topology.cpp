@@ -1,0 +1,218 @@
+// Mesh_topology and the weld table: welding mesh vertices by position and checking mesh indices.
+#include "modeller/mesh_topology.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "foundation/errors.h"
+#include "host/check_events.h"
+#include "modeller/make_b_rep.h"
+#include "modeller/mesh_registry.h"
+#include "modeller/mesh_settings.h"
+#include "modeller/records.h"
+
+namespace {
+
+// Cells per unit of a shifted coordinate.
+constexpr float kCellsPerUnit = 1000.0f;
+
+// The cell of a shifted coordinate. Coordinates too large for 64 bits (and NaN) share one cell; they are
+// still told apart by distance.
+uint64_t Cell_number(float shifted) {
+  float cell = std::trunc(shifted * kCellsPerUnit);
+  return cell < 9.2e18f ? uint64_t(cell) : UINT64_MAX;
+}
+
+// The first slot probed for a cell: (kx·30001 + ky·1601 + kz·2311) mod (size - 1), in unsigned arithmetic so
+// that large cells wrap instead of overflowing; never negative.
+int64_t Cell_key(uint64_t kx, uint64_t ky, uint64_t kz, int64_t size) {
+  uint64_t key = kx * 30001u + ky * 1601u + kz * 2311u;
+  return int64_t(key % uint64_t(size - 1));
+}
+
+// What a probe found: a coincident vertex's slot, or the first free slot (-1 when every reachable slot
+// is taken, which a table sized by Weld_table_size never is).
+struct probe_result_type {
+  bool match;    // slot holds a coincident vertex
+  int64_t slot;  // the matching or free slot
+};
+
+// Probes from key, one slot on at a time, until a coincident vertex or a free slot.
+probe_result_type Probe(const mesh_vertex_type* vertex, const hash_table_element_type* table, int64_t size,
+                        int64_t key) {
+  for (int64_t step = 0; step < size - 1; ++step) {
+    const hash_table_element_type& slot = table[key];
+    if (!slot.vertex) return {false, key};
+    if (Coincident_vertices(slot.vertex, vertex)) return {true, key};
+    key = (key + 1) % (size - 1);
+  }
+  return {false, -1};
+}
+
+// The probe of the cell of three shifted coordinates.
+probe_result_type Probe_cell(const mesh_vertex_type* vertex, const hash_table_element_type* table, int64_t size,
+                             float x, float y, float z) {
+  return Probe(vertex, table, size, Cell_key(Cell_number(x), Cell_number(y), Cell_number(z), size));
+}
+
+// On a match, hands out the stored vertex and point.
+bool Take_match(probe_result_type found, const hash_table_element_type* table, mesh_vertex_type** vertex,
+                point_type** point) {
+  if (!found.match) return false;
+  *vertex = table[found.slot].vertex;
+  *point = table[found.slot].point;
+  return true;
+}
+
+// One axis of a vertex: its shifted value, the values just below and above, and whether they fall in
+// other cells.
+struct axis_probe_type {
+  float value[3];  // C-, C, C+
+  bool other[3];   // C- in the lower cell, false, C+ in the upper cell
+};
+
+axis_probe_type Axis_probe(float coordinate) {
+  float centre = std::fabs(coordinate + hash_bucket_shift);
+  float low = std::fabs(centre - hash_bucket_neighbor_threshold);
+  float high = centre + hash_bucket_neighbor_threshold;
+  uint64_t cell = Cell_number(centre);
+  return {{low, centre, high}, {Cell_number(low) != cell, false, Cell_number(high) != cell}};
+}
+
+// Searches the neighbouring cells, x outermost and z innermost, leaving out the vertex's own cell.
+bool Probe_neighbours(mesh_vertex_type** vertex, const hash_table_element_type* table, int64_t size,
+                      const axis_probe_type (&axes)[3], point_type** point) {
+  for (int x = 0; x < 3; ++x)
+    for (int y = 0; y < 3; ++y)
+      for (int z = 0; z < 3; ++z) {
+        if (x == 1 && y == 1 && z == 1) continue;
+        if (!axes[0].other[x] && !axes[1].other[y] && !axes[2].other[z]) continue;
+        if (SimpleHash(vertex, table, size, axes[0].value[x], axes[1].value[y], axes[2].value[z], point))
+          return true;
+      }
+  return false;
+}
+
+[[noreturn]] void Report_bad_index(const char* message, int line) {
+  OVError(kErrApplication, 0, __FILE__, line, "%s", message);
+  std::abort();  // OVError does not return for this type
+}
+
+// The topology's vertex for each mesh vertex (slot k for vertex k; slot 0 unused).
+scratch_records<vertex_type*> Make_mesh_vertices(const mesh_type* mesh, bool weld) {
+  scratch_records<vertex_type*> slots(
+      Allocate_records<vertex_type*>(size_t(mesh->vertex_count) + 1, __FILE__, __LINE__));
+  int64_t size = weld ? Weld_table_size(mesh->vertex_count) : 0;
+  scratch_records<hash_table_element_type> table(weld ? New_weld_table(size) : nullptr);
+  int32_t k = 0;
+  for (mesh_vertex_type* vertex = mesh->vertices; vertex && k < mesh->vertex_count; vertex = vertex->next) {
+    CheckEvents();
+    point_type* point = nullptr;
+    mesh_vertex_type* found = vertex;
+    int64_t free_slot = -1;
+    if (!weld || !HashForVertex(&found, table.get(), size, &point, false, &free_slot)) {
+      point = Make_point_topology();
+      if (weld && free_slot >= 0) table[free_slot] = {vertex, point};
+    }
+    slots[++k] = Make_vertex_topology(point);
+  }
+  return slots;
+}
+
+// The first edge made whose points are those of the two vertices, in either order.
+edge_type* Find_edge_between(const topology_type* topology, const vertex_type* a, const vertex_type* b) {
+  for (edge_type* edge = topology->first_edge; edge; edge = edge->next)
+    if ((edge->first_point == a->point && edge->second_point == b->point) ||
+        (edge->first_point == b->point && edge->second_point == a->point))
+      return edge;
+  return nullptr;
+}
+
+edge_type* Make_checked_edge(const topology_type* topology, const mesh_edge_type* edge, const mesh_type* mesh,
+                             vertex_type* const* vertices, edge_kind_type kind, bool weld) {
+  if (edge->first < 1 || edge->first > mesh->vertex_count || edge->second < 1) return nullptr;
+  if (edge->second > mesh->vertex_count) Report_bad_index("mesh references nonexistent vertex.", __LINE__);
+  vertex_type* a = vertices[edge->first];
+  vertex_type* b = vertices[edge->second];
+  edge_type* earlier = weld ? Find_edge_between(topology, a, b) : nullptr;
+  return earlier ? Make_edge_topology(a, b, duplicate_edge, earlier) : Make_edge_topology(a, b, kind, nullptr);
+}
+
+// Trusted indices; one that is out of range still names nothing rather than memory outside the slots.
+edge_type* Make_trusted_edge(const mesh_edge_type* edge, const mesh_type* mesh, vertex_type* const* vertices,
+                             edge_kind_type kind) {
+  auto in_range = [mesh](int32_t index) { return index >= 1 && index <= mesh->vertex_count; };
+  if (!in_range(edge->first) || !in_range(edge->second)) return nullptr;
+  return Make_edge_topology(vertices[edge->first], vertices[edge->second], kind, nullptr);
+}
+
+scratch_records<edge_type*> Make_mesh_edges(const topology_type* topology, const mesh_type* mesh,
+                                            vertex_type* const* vertices, edge_kind_type kind, bool check,
+                                            bool weld) {
+  scratch_records<edge_type*> slots(
+      Allocate_records<edge_type*>(size_t(mesh->edge_count) + 1, __FILE__, __LINE__));
+  int32_t k = 0;
+  for (const mesh_edge_type* edge = mesh->edges; edge && k < mesh->edge_count; edge = edge->next) {
+    CheckEvents();
+    slots[++k] = check ? Make_checked_edge(topology, edge, mesh, vertices, kind, weld)
+                       : Make_trusted_edge(edge, mesh, vertices, kind);
+  }
+  return slots;
+}
+
+void Make_mesh_faces(const mesh_type* mesh, edge_type* const* edges, bool check) {
+  for (const mesh_face_type* face = mesh->faces; face; face = face->next) {
+    CheckEvents();
+    Make_face_topology();
+    for (const mesh_edge_index_type* index = face->first_index; index; index = index->next) {
+      int64_t m = std::abs(int64_t(index->index));
+      if (m < 1) continue;
+      if (m > mesh->edge_count) {
+        if (check) Report_bad_index("mesh references nonexistent edge.", __LINE__);
+        continue;
+      }
+      Make_directed_edge(edges[m], index->index > 0);
+    }
+  }
+}
+
+}  // namespace
+
+int64_t Weld_table_size(int64_t vertex_count) { return std::max(vertex_count * 142 / 100, vertex_count + 2); }
+
+hash_table_element_type* New_weld_table(int64_t size) {
+  return Allocate_records<hash_table_element_type>(size_t(size), __FILE__, __LINE__);
+}
+
+bool Coincident_vertices(const mesh_vertex_type* a, const mesh_vertex_type* b) {
+  vector_type difference = a->position - b->position;
+  return mendingTolerance * mendingTolerance > Dot_product(difference, difference);
+}
+
+bool SimpleHash(mesh_vertex_type** vertex, const hash_table_element_type* table, int64_t size, float x, float y,
+                float z, point_type** point) {
+  return Take_match(Probe_cell(*vertex, table, size, x, y, z), table, vertex, point);
+}
+
+bool HashForVertex(mesh_vertex_type** vertex, hash_table_element_type* table, int64_t size, point_type** point,
+                   bool insert, int64_t* free_slot) {
+  vector_type position = (*vertex)->position;
+  const axis_probe_type axes[3] = {Axis_probe(position.x), Axis_probe(position.y), Axis_probe(position.z)};
+  if (Probe_neighbours(vertex, table, size, axes, point)) return true;
+  probe_result_type own = Probe_cell(*vertex, table, size, axes[0].value[1], axes[1].value[1], axes[2].value[1]);
+  if (Take_match(own, table, vertex, point)) return true;
+  if (own.slot >= 0 && (insert || *point)) table[own.slot] = {*vertex, *point};
+  if (free_slot) *free_slot = own.slot;
+  return false;
+}
+
+topology_type* Mesh_topology(mesh_type* mesh, edge_kind_type edge_kind, bool check, bool weld) {
+  topology_type* topology = Make_topology();
+  if (!mesh) return topology;
+  Add_mesh_topology_link(mesh, topology);
+  scratch_records<vertex_type*> vertices = Make_mesh_vertices(mesh, weld);
+  scratch_records<edge_type*> edges = Make_mesh_edges(topology, mesh, vertices.get(), edge_kind, check, weld);
+  Make_mesh_faces(mesh, edges.get(), check);
+  return topology;
+}
