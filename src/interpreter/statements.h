@@ -1,7 +1,37 @@
-// Statement execution: the walk of statement lists and the execution of one statement by its kind.
+// Statement execution: the walk of statement lists, the execution of one statement by its kind, and the
+// control-flow state that carries a break, continue or return outward through the lists.
+//
+// A break, continue or return sets its flag; every statement list then skips its remaining statements
+// (implicit frees excepted) until the loop named by the flag, or the method call, clears it.
 #pragma once
 
+#include <cstdint>
+
 #include "program/forward.h"
+
+// A return or an answer has run: the rest of the current method body is skipped.
+extern bool returning_from;
+
+// A break has run: statements are skipped up to the end of loop_break_ptr.
+extern bool breaking_out;
+
+// A continue has run: statements are skipped up to the next pass of continue_break_ptr.
+extern bool continuing_on;
+
+// The loop statement that the pending break leaves.
+extern stmt_type* loop_break_ptr;
+
+// The loop statement that the pending continue resumes.
+extern stmt_type* continue_break_ptr;
+
+// Statements entered, for the periodic event check; 1 at start and never reset by a run.
+extern int32_t event_counter;
+
+// Clears the current statement, the break and continue flags and the loops they name.
+void Init_exec_stmts();
+
+// Puts the event counter back to its initial value 1.
+void Init_event_counter();
 
 // Runs a statement list.
 void Interpret_stmts(stmt_type* list);

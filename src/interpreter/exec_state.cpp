@@ -1,0 +1,20 @@
+// The control-flow state of statement execution and its reset.
+#include "interpreter/runtime_error.h"
+#include "interpreter/statements.h"
+
+bool returning_from = false;
+bool breaking_out = false;
+bool continuing_on = false;
+stmt_type* loop_break_ptr = nullptr;
+stmt_type* continue_break_ptr = nullptr;
+int32_t event_counter = 1;
+
+void Init_exec_stmts() {
+  current_stmt_ptr = nullptr;
+  loop_break_ptr = nullptr;
+  continue_break_ptr = nullptr;
+  breaking_out = false;
+  continuing_on = false;
+}
+
+void Init_event_counter() { event_counter = 1; }
