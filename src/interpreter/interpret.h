@@ -1,4 +1,5 @@
-// The interpreter's entry, the declaration passes and the initialisation of struct and object fields.
+// The interpreter's entry, its shared state, the declaration passes and the initialisation of struct and
+// object fields.
 #pragma once
 
 #include <cstdint>
@@ -6,9 +7,60 @@
 #include "program/addrs.h"
 #include "program/forward.h"
 
+// State shared by the statement walk, the evaluators and the method calls; engine thread only.
+extern bool returning_from;              // a return or answer ran: the rest of the method body is skipped
+extern bool breaking_out;                // a break ran: statements are skipped up to its loop
+extern bool continuing_on;               // a continue ran: statements are skipped up to its loop's next pass
+extern stmt_type* loop_break_ptr;        // the loop that the pending break leaves
+extern stmt_type* continue_break_ptr;    // the loop that the pending continue resumes
+extern int32_t event_counter;            // statements entered, for the event check; 1 at start
+extern int32_t object_decl_count;        // shape and picture declarations numbered so far
+extern int32_t picture_decl_count;       // picture declarations numbered so far
+extern bool g_bCanProcessStandardArguments;  // the declarations have run: the first call may apply options
+extern bool s_bFirstProcedure;           // no method call has applied the standard options yet
+
+// Runs a whole program: argv[0] .. argv[argc - 1] are the applet's own arguments and max_stack the data
+// stack's limit in entries (0 for none). Returns when the main statements end.
+void Interpret(syntax_tree_type* tree, int argc, char** argv, long max_stack);
+
+// The two declaration passes over a tree and its include trees: static declarations, then the others.
+void Interpret_static_syntax_tree_decls(syntax_tree_type* tree);
+void Interpret_syntax_tree_decls(syntax_tree_type* tree);
+
+// The static pass over a list, or over one declaration.
+void Interpret_static_decls(decl_type* list);
+void Interpret_static_decl(decl_type* decl);
+
+// The ordinary pass over a list, or over one declaration; static declarations are skipped.
+void Interpret_decls(decl_type* list);
+void Interpret_decl(decl_type* decl);
+
+// Creates one variable and runs its initialiser.
+void Interpret_data_decl(decl_type* decl);
+
+// The reference case of Interpret_data_decl: the variable starts as the nil reference.
+void Exec_reference_decl(decl_type* decl);
+
+// Initialises one field, or the fields of a struct or class (a class's own, then its more_fields).
+void Init_field(decl_type* decl);
+void Init_fields(type_type* type);
+
 // Initialises the fields of a struct or object held in memref m: an object's type goes into field 1, then
 // the fields of its class and of each ancestor in turn.
 void Init_struct_fields(int32_t memref, type_type* type);
 
 // The same for a struct or object held in consecutive entries from an address.
 void Init_static_struct_fields(addr_type addr, type_type* type);
+
+// Numbers the shapes and pictures of a declaration list (classes and codes searched within) and gives each
+// its code data.
+void Make_method_data(decl_type* list);
+
+// Drops the shape-instance cache of a declaration's code: the action of implicit_free_params_stmt.
+void Free_method_params(decl_type* decl);
+
+// Clears the current statement, both skip targets and the break and continue flags.
+void Init_exec_stmts();
+
+// Brings the method layer's tables into their initial state and clears the running code and call record.
+void Init_exec_methods();
