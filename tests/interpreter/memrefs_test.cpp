@@ -102,7 +102,8 @@ TEST_F(MemrefsTest, AccessorsCheckNilOutOfTableFreeSlotsAndFieldRanges) {
     Expect_internal_error([&] { c.call(-2); }, "Tried to use a free memref");
     Expect_internal_error([&] { c.call(freed); }, c.free);
   }
-  Expect_applet_error([&] { Set_memref_data(m, 3, value); }, "Tried to set data outside of a memref's valid range.");
+  Expect_applet_error([&] { Set_memref_data(m, 3, value); },
+                      "Tried to set data outside of a memref's valid range.");
   Expect_applet_error([&] { Get_memref_data(m, 0); }, "Tried to get data outside of a memref's valid range.");
   Set_memref_data(m, 2, value);
   EXPECT_EQ(Get_memref_data(m, 2).value.word, 5);
