@@ -7,13 +7,7 @@
 #include "program/addrs.h"
 #include "program/forward.h"
 
-// State shared by the statement walk, the evaluators and the method calls; engine thread only.
-extern bool returning_from;              // a return or answer ran: the rest of the method body is skipped
-extern bool breaking_out;                // a break ran: statements are skipped up to its loop
-extern bool continuing_on;               // a continue ran: statements are skipped up to its loop's next pass
-extern stmt_type* loop_break_ptr;        // the loop that the pending break leaves
-extern stmt_type* continue_break_ptr;    // the loop that the pending continue resumes
-extern int32_t event_counter;            // statements entered, for the event check; 1 at start
+// State of the declaration passes and the method calls; the statement walk's own flags are in statements.h.
 extern int32_t object_decl_count;        // shape and picture declarations numbered so far
 extern int32_t picture_decl_count;       // picture declarations numbered so far
 extern bool g_bCanProcessStandardArguments;  // the declarations have run: the first call may apply options
@@ -58,9 +52,6 @@ void Make_method_data(decl_type* list);
 
 // Drops the shape-instance cache of a declaration's code: the action of implicit_free_params_stmt.
 void Free_method_params(decl_type* decl);
-
-// Clears the current statement, both skip targets and the break and continue flags.
-void Init_exec_stmts();
 
 // Brings the method layer's tables into their initial state and clears the running code and call record.
 void Init_exec_methods();
