@@ -53,6 +53,7 @@ void Init_operand_stacks() {
   operand_stack_base_ptr = static_cast<data_type*>(block);
   operand_stack_size = kOperandStackSize;
   operand_stack_top_ptr = operand_stack_base_ptr;
+  addr_cache = Stack_index_to_addr(0);
 }
 
 void Free_operand_stacks() {

@@ -26,7 +26,7 @@ extern data_type* operand_stack_top_ptr;
 // The last stack, handle or memref address pushed as an operand; the itself expression reads it.
 extern addr_type addr_cache;
 
-// Frees any previous array and makes an empty stack of 1024 entries.
+// Frees any previous array, makes an empty stack of 1024 entries and clears the cached address.
 void Init_operand_stacks();
 
 // Frees the array.

@@ -21,6 +21,7 @@ TEST_F(OperandStackTest, AnEmptyStackHasOnlyItsBottomMarker) {
   EXPECT_EQ(operand_stack_top_ptr, operand_stack_base_ptr);
   EXPECT_EQ(operand_stack_base_ptr->kind, error_kind);
   EXPECT_EQ(Operand_stack_height(), 0);
+  EXPECT_TRUE(Equal_addrs(addr_cache, Stack_index_to_addr(0)));
   Touch_operand_stacks();  // skips the marker
   Expect_internal_error([] { Pop_integer_operand(); }, "Operand stack underflow.");
 }
