@@ -20,8 +20,8 @@ using modeller_test::Edge_uses;
 using modeller_test::Error_text;
 using modeller_test::Face_cycle;
 using modeller_test::Face_normal;
-using modeller_test::ModellerTest;
 using modeller_test::Mesh_positions;
+using modeller_test::ModellerTest;
 
 // The cube's tables as written in the design, for checking the derived case table.
 constexpr int kEdgeCorners[13][2] = {{0, 0}, {1, 2}, {2, 3}, {3, 4}, {4, 1}, {5, 6}, {6, 7},

@@ -15,7 +15,6 @@
 namespace {
 
 using modeller_test::Bind_all;
-using modeller_test::Cube_mesh;
 using modeller_test::ModellerTest;
 using modeller_test::Polygon_mesh;
 

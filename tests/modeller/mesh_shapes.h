@@ -10,31 +10,17 @@
 #include "foundation/vector.h"
 #include "modeller/polygons.h"
 #include "modeller/polymeshes.h"
+#include "list_shapes.h"
 
 namespace modeller_test {
 
-// The cube's corners: corner c is (±1, ±1, ±1) with bit 0 for x, bit 1 for y and bit 2 for z.
-inline vector_type Cube_corner(int c, float scale, vector_type offset) {
-  return vector_type{c & 1 ? scale : -scale, c & 2 ? scale : -scale, c & 4 ? scale : -scale} + offset;
-}
-
-// The cube's six faces as corner cycles, each counter-clockwise seen from outside: -z, +z, -y, +y, -x, +x.
-inline constexpr int kCubeFaces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
-                                         {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-
-// A cube as an applet would give it: four vertices and four edges of its own per face (24 of each), with
-// each face's edges used forwards.
-inline mesh_type* Cube_mesh(float scale = 1.0f, vector_type offset = zero_vector) {
-  mesh_type* mesh = New_mesh();
-  for (const auto& face : kCubeFaces)
-    for (int corner : face) Add_mesh_vertex(mesh, Cube_corner(corner, scale, offset), zero_vector, zero_vector, zero_vector);
-  for (int f = 0; f < 6; ++f)
-    for (int k = 0; k < 4; ++k) Add_mesh_edge(mesh, 4 * f + k + 1, 4 * f + (k + 1) % 4 + 1);
-  for (int f = 0; f < 6; ++f) {
-    Add_mesh_face(mesh, true);
-    for (int k = 0; k < 4; ++k) Add_mesh_edge_index(mesh, 4 * f + k + 1);
+// Frees every contour of a polygon chain.
+inline void Free_polygon_chain(polygon_type* polygon) {
+  while (polygon) {
+    polygon_type* next = polygon->next;
+    Free_polygon(&polygon);
+    polygon = next;
   }
-  return mesh;
 }
 
 // A mesh of one polygon face through the given positions, with its own edges.

@@ -14,7 +14,6 @@
 
 namespace {
 
-using modeller_test::Cube_mesh;
 using modeller_test::Error_text;
 using modeller_test::ModellerTest;
 using modeller_test::OwnedSurface;

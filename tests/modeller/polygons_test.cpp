@@ -14,6 +14,7 @@
 namespace {
 
 using modeller_test::Bind_all;
+using modeller_test::Free_polygon_chain;
 using modeller_test::ModellerTest;
 using modeller_test::OwnedSurface;
 using modeller_test::Start_vertex;
@@ -148,14 +149,6 @@ polygon_type* Square_polygon(float r, polygon_type* next = nullptr) {
   return polygon;
 }
 
-void Free_chain(polygon_type* polygon) {
-  while (polygon) {
-    polygon_type* next = polygon->next;
-    Free_polygon(&polygon);
-    polygon = next;
-  }
-}
-
 using PolygonSurfaces = ModellerTest;
 
 TEST_F(PolygonSurfaces, AHoleIsASecondCycleInItsOwnOrder) {
@@ -175,7 +168,7 @@ TEST_F(PolygonSurfaces, AHoleIsASecondCycleInItsOwnOrder) {
   EXPECT_EQ(ids, (std::vector<int>{4, 5, 6, 7}));
   EXPECT_EQ(hole->face, topology->first_face);
   Free_topology(&topology);
-  Free_chain(polygon);
+  Free_polygon_chain(polygon);
 
   polygon_type* dot = New_polygon();
   Add_polygon_vertex(dot, kP1, zero_vector);
@@ -203,8 +196,8 @@ TEST_F(PolygonSurfaces, TrianglesAndQuadrilateralsBorrowTheCachedTopologies) {
   EXPECT_EQ(Take_census(with_hole->topology).cycles, 2);
   EXPECT_EQ(with_hole->geometry->face_count, 1);
   EXPECT_EQ(with_hole->geometry->point_count, 7);
-  Free_chain(triangle);
-  Free_chain(square);
+  Free_polygon_chain(triangle);
+  Free_polygon_chain(square);
 }
 
 TEST_F(PolygonSurfaces, GeometryFollowsTheListAndTheFlatNormalPointsDown) {

@@ -64,4 +64,59 @@ TEST(Probe, ReportsAWholeSphereAndRefusesBadInput) {
   EXPECT_NE(dump.find("face 0: normal (0, 0, 1) cycle 0 1 2\n"), std::string::npos) << dump;
 }
 
+// The probe's report of one surface: its kind line, element counts and geometry counts.
+std::string Report(const char* surface, int points, int vertices, int edges, int duplicates, int faces, int triangles,
+                   int euler, int point_geometries, int vertex_geometries, int face_geometries) {
+  char text[512];
+  std::snprintf(text, sizeof text,
+                "surface: %s\npoints: %d\nvertices: %d\nedges: %d\nduplicate edges: %d\nfaces: %d\n"
+                "triangles: %d\neuler characteristic: %d\npoint geometries: %d\nvertex geometries: %d\n"
+                "face geometries: %d\n",
+                surface, points, vertices, edges, duplicates, faces, triangles, euler, point_geometries,
+                vertex_geometries, face_geometries);
+  return text;
+}
+
+TEST(Probe, ReportsPolygonsAndMeshes) {
+  struct shape_case {
+    const char* arguments;
+    std::string expected;
+  } cases[] = {
+      {"polygon", "primitive: polygon 5 0\nfacets: 4\n" +
+                      Report("dissimilar, open surface, smooth_shading", 5, 5, 5, 0, 1, 0, 1, 5, 5, 1)},
+      {"polygon 3", "primitive: polygon 3 0\nfacets: 4\n" +
+                        Report("topo_similar, open surface, smooth_shading", 3, 3, 3, 0, 1, 1, 1, 3, 3, 1)},
+      {"polygon 6 1", "primitive: polygon 6 1\nfacets: 4\n" +
+                          Report("dissimilar, open surface, smooth_shading", 10, 10, 10, 0, 1, 0, 0, 10, 10, 1)},
+      {"mesh", "primitive: mesh 1 1\nfacets: 4\n" +
+                   Report("dissimilar, closed surface, smooth_shading", 8, 24, 24, 12, 6, 0, 2, 8, 24, 6)},
+      {"mesh 0 0", "primitive: mesh 0 0\nfacets: 4\n" +
+                       Report("dissimilar, closed surface, flat shading", 24, 24, 24, 0, 6, 0, 6, 24, 24, 6)},
+  };
+  for (const shape_case& c : cases) {
+    int status = -1;
+    EXPECT_EQ(Run_probe(c.arguments, &status), c.expected) << c.arguments;
+    EXPECT_EQ(status, 0) << c.arguments;
+  }
+}
+
+TEST(Probe, ReportsVolumesAndBlobs) {
+  int status = -1;
+  std::string volume = Run_probe("volume 10 0 1", &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(volume.find("surface: dissimilar, open surface, smooth_shading\n"), std::string::npos) << volume;
+  EXPECT_NE(volume.find("euler characteristic: 2\n"), std::string::npos) << volume;
+  std::string blob = Run_probe("blob 2 0.25 --facets 5", &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(blob.rfind("primitive: blob 2 0.25\nfacets: 5\n", 0), 0u) << blob;
+  size_t first = blob.find("surface: dissimilar, closed surface, smooth_shading\n");
+  ASSERT_NE(first, std::string::npos) << blob;
+  EXPECT_NE(blob.find("surface: dissimilar, closed surface, smooth_shading\n", first + 1), std::string::npos)
+      << "one surface per metaball";
+  for (const char* arguments : {"polygon 2", "volume 1", "blob 0", "volume 500"}) {
+    Run_probe(arguments, &status);
+    EXPECT_EQ(status, 2) << arguments;
+  }
+}
+
 }  // namespace

@@ -1,9 +1,10 @@
-// modeller_probe: builds one primitive at a facet count and prints its element counts in a stable form.
+// modeller_probe: builds one primitive or shape at a facet count and prints its element counts in a stable form.
 //
 //   modeller_probe KIND [NUMBER...] [--facets N] [--dump]
 //
-// Numbers not given take the primitive's defaults (a complete sweep). --dump adds every point, vertex,
-// edge and face of the b-rep with its bound geometry.
+// Numbers not given take the kind's defaults (a complete sweep for the primitives). --dump adds every point,
+// vertex, edge and face of the b-rep with its bound geometry. A blob gives one surface per metaball, each
+// reported in turn.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -127,10 +128,14 @@ void Dump(surface_type* surface) {
   Dump_edges_and_faces(surface->topology);
 }
 
-void Print_report(const probe_request& request, const surface_type* surface) {
+void Print_request(const probe_request& request) {
   OVPrintf("primitive: %s", request.primitive->name);
   for (int k = 0; k < request.primitive->parameter_count; ++k) OVPrintf(" %g", request.parameters[k]);
-  OVPrintf("\nfacets: %d\nsurface: ", Get_facets());
+  OVPrintf("\nfacets: %d\n", Get_facets());
+}
+
+void Print_report(const surface_type* surface) {
+  OVPrintf("surface: ");
   Write_surface_kind(surface->kind);
   OVPrintf(", ");
   Write_surface_closure(surface->closure);
@@ -149,10 +154,19 @@ void Print_report(const probe_request& request, const surface_type* surface) {
 int main(int argc, char** argv) {
   probe_request request = Parse_request(argc, argv);
   Start_modeller(request.facets);
-  surface_type* surface = request.primitive->build(request.parameters);
-  Print_report(request, surface);
-  if (request.dump) Dump(surface);
-  Free_surface(&surface);
+  surface_type* surfaces = request.primitive->build(request.parameters);
+  if (!surfaces) {
+    Stop_modeller();
+    Usage("a number is out of range for this kind");
+  }
+  Print_request(request);
+  while (surface_type* surface = surfaces) {
+    surfaces = surface->next;
+    surface->next = nullptr;
+    Print_report(surface);
+    if (request.dump) Dump(surface);
+    Free_surface(&surface);
+  }
   Stop_modeller();
   return 0;
 }

@@ -7,6 +7,7 @@
 
 #include "modeller/b_rep_prims.h"
 #include "modeller/b_rep_quads.h"
+#include "list_shapes.h"
 
 namespace {
 
@@ -32,6 +33,11 @@ const probe_primitive kPrimitives[] = {
     {"shaded_triangle", 9, {0, 0, 1, 0, 0, 1, 0, 0, 1}, "n1x n1y n1z n2x n2y n2z n3x n3y n3z",
      [](const float* p) { return Shaded_triangle_b_rep(Vector_at(p), Vector_at(p + 3), Vector_at(p + 6)); }},
     {"block", 0, {}, "", [](const float*) { return Block_b_rep(); }},
+    {"polygon", 2, {5, 0}, "corners hole", [](const float* p) { return Probe_polygon_b_rep(int(p[0]), p[1] != 0); }},
+    {"mesh", 2, {1, 1}, "weld smooth", [](const float* p) { return Probe_cube_mesh_b_rep(p[0] != 0, p[1] != 0); }},
+    {"volume", 3, {8, 0, 1}, "samples capping smoothing",
+     [](const float* p) { return Probe_ball_volume_b_rep(int(p[0]), p[1] != 0, p[2] != 0); }},
+    {"blob", 2, {2, 0.25f}, "metaballs threshold", [](const float* p) { return Probe_blob_b_rep(int(p[0]), p[1]); }},
 };
 
 }  // namespace
