@@ -140,16 +140,19 @@ void Make_crossing(const crossing_pass_type& pass, int axis, const int32_t (&s0)
 // One pass over the grid edges along an axis: outer axis outermost, then middle, then along the axis.
 void Make_axis_crossings(const crossing_pass_type& pass, int axis, int outer, int middle) {
   const density_array_type* densities = pass.volume->densities;
-  if (Density_count(densities, axis) == 1) return;
-  float outer_step = Grid_step(Density_count(densities, outer));
-  float middle_step = Grid_step(Density_count(densities, middle));
+  const int32_t along = Density_count(densities, axis);
+  const int32_t outer_count = Density_count(densities, outer);
+  const int32_t middle_count = Density_count(densities, middle);
+  if (along == 1) return;
   int32_t s[3] = {0, 0, 0};
   vector_type grid = zero_vector;
-  *Vector_component(&grid, outer) = Grid_start(Density_count(densities, outer));
-  for (s[outer] = 0; s[outer] < Density_count(densities, outer); ++s[outer], *Vector_component(&grid, outer) += outer_step) {
-    *Vector_component(&grid, middle) = Grid_start(Density_count(densities, middle));
-    for (s[middle] = 0; s[middle] < Density_count(densities, middle); ++s[middle], *Vector_component(&grid, middle) += middle_step)
-      for (s[axis] = 0; s[axis] < Density_count(densities, axis) - 1; ++s[axis]) Make_crossing(pass, axis, s, grid);
+  float* outer_coordinate = Vector_component(&grid, outer);
+  float* middle_coordinate = Vector_component(&grid, middle);
+  *outer_coordinate = Grid_start(outer_count);
+  for (s[outer] = 0; s[outer] < outer_count; ++s[outer], *outer_coordinate += Grid_step(outer_count)) {
+    *middle_coordinate = Grid_start(middle_count);
+    for (s[middle] = 0; s[middle] < middle_count; ++s[middle], *middle_coordinate += Grid_step(middle_count))
+      for (s[axis] = 0; s[axis] + 1 < along; ++s[axis]) Make_crossing(pass, axis, s, grid);
   }
 }
 

@@ -153,7 +153,8 @@ TEST_F(Isosurfaces, EmptyAndFlatVolumes) {
   Free_mesh(&mesh);
   Free_volume(&empty);
 
-  volume_type* flat = Make_volume(1, 3, 3, 0.5f, false, [](int, int j, int k) { return j == 1 && k == 1 ? 1.0f : 0.0f; });
+  volume_type* flat =
+      Make_volume(1, 3, 3, 0.5f, false, [](int, int j, int k) { return j == 1 && k == 1 ? 1.0f : 0.0f; });
   mesh = Volume_to_mesh(flat);
   EXPECT_EQ(mesh->vertex_count, 4) << "the crossings around the inside sample";
   EXPECT_EQ(mesh->face_count, 0);

@@ -131,7 +131,8 @@ TEST_F(MeshNormals, TangentsSumTheTextureChangeAlongEachEdge) {
     EXPECT_EQ(v->v_tangent, (vector_type{0, 3, 0}));
   }
   EXPECT_TRUE(square->geometry->tangents_valid);
-  for (const edge_type* edge = square->topology->first_edge; edge; edge = edge->next) EXPECT_EQ(edge->edge_data, nullptr);
+  for (const edge_type* edge = square->topology->first_edge; edge; edge = edge->next)
+    EXPECT_EQ(edge->edge_data, nullptr);
 }
 
 int Edges_of_kind(const topology_type* topology, edge_kind_type kind) {

@@ -50,11 +50,15 @@ TEST_F(MeshWelding, DistancesAndCells) {
       {"5e-6 apart weld", {{0.3f, 0.2f, 0.1f}, {0.300005f, 0.2f, 0.1f}}, 1},
       {"2e-5 apart do not", {{0.3f, 0.2f, 0.1f}, {0.30002f, 0.2f, 0.1f}}, 2},
       {"across a cell boundary through the neighbour probe", {{0.0004999f, 0, 0}, {0.0005001f, 0, 0}}, 1},
-      {"across a boundary on every axis", {{0.0004999f, 0.0004999f, 0.0004999f}, {0.0005001f, 0.0005001f, 0.0005001f}}, 1},
+      {"across a boundary on every axis",
+       {{0.0004999f, 0.0004999f, 0.0004999f}, {0.0005001f, 0.0005001f, 0.0005001f}},
+       1},
       {"one vertex", {{0.5f, 0.5f, 0.5f}}, 1},
       {"two distinct vertices", {{0, 0, 0}, {1, 1, 1}}, 2},
       {"three distinct, two coincident", {{0, 0, 0}, {1, 1, 1}, {0, 0, 0}}, 2},
-      {"negative coordinates in the thousands", {{-4000, -2500, 1234.5f}, {-4000, -2500, 1234.5f}, {-4000, 2500, 0}}, 2},
+      {"negative coordinates in the thousands",
+       {{-4000, -2500, 1234.5f}, {-4000, -2500, 1234.5f}, {-4000, 2500, 0}},
+       2},
       {"coordinates beyond 64-bit cells", {{1e30f, 0, 0}, {1e30f, 0, 0}, {-1e30f, 0, 0}, {3e38f, 1, 2}}, 3},
   };
   for (const weld_case& c : cases) {

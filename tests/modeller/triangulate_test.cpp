@@ -104,7 +104,8 @@ std::string Check_triangulation(const std::vector<Ring>& rings) {
     for (size_t h = 1; h < rings.size(); ++h) inside = inside && !Inside_ring(rings[h], centroid);
     if (!inside) return "triangle " + std::to_string(k) + " lies outside the face";
     for (size_t j = 0; j < k; ++j)
-      if (Overlap(triangles[j], triangles[k])) return "triangles " + std::to_string(j) + ", " + std::to_string(k) + " overlap";
+      if (Overlap(triangles[j], triangles[k]))
+        return "triangles " + std::to_string(j) + ", " + std::to_string(k) + " overlap";
   }
   if (std::fabs(sum - area) > 1e-5 * std::fabs(outer))
     return "areas sum to " + std::to_string(sum / 2) + ", expected " + std::to_string(area / 2);
