@@ -1,9 +1,13 @@
 // Type attributes: kinds and kind sets, records, alias and array queries, and the shared primitive types.
 #include "program/type_attributes.h"
 
+#include <algorithm>
 #include <iterator>
 
+#include "foundation/console.h"
 #include "foundation/hashtable.h"
+#include "program/codes.h"
+#include "program/decl_attributes.h"
 #include "program/model_support.h"
 
 OVBitSet primitive_type_kinds;
@@ -95,6 +99,19 @@ void Free_type_attributes_ref(type_attributes_ref_type** ref) {
   *ref = nullptr;
 }
 
+type_attributes_type* New_alias_type_attributes(type_attributes_type* type) {
+  type_attributes_type* alias = New_type_attributes(type_alias, type && type->named);
+  if (type) alias->size = type->size;
+  alias->detail.aliased = type;
+  return alias;
+}
+
+type_attributes_type* New_reference_type_attributes(type_attributes_type* type) {
+  type_attributes_type* reference = New_type_attributes(type_reference, false);
+  reference->detail.referenced = type;
+  return reference;
+}
+
 type_attributes_type* Unalias_type_attributes(type_attributes_type* type) {
   while (type && (type->kind == type_alias || type->kind == type_class_alias))
     type = type->kind == type_alias ? type->detail.aliased : type->abs_dims.aliased_class;
@@ -121,6 +138,30 @@ void Dim_type_attributes(type_attributes_type** type, int32_t dims) {
   *type = array;
 }
 
+void Dim_base_type_attributes(type_attributes_type** type, int32_t dims) {
+  type_attributes_type* outer = Unalias_type_attributes(*type);
+  *type = outer;
+  if (!outer || outer->kind != type_array) {
+    Dim_type_attributes(type, dims);
+    return;
+  }
+  type_attributes_type* innermost = outer->base;
+  Dim_type_attributes(&innermost, dims);
+  for (type_attributes_type* array = outer; array;) {
+    array->abs_dims.count += dims;
+    type_attributes_type* element = Unalias_type_attributes(array->element.type);
+    if (!element || element->kind != type_array) {
+      array->element.type = innermost;
+      return;
+    }
+    array = element;
+  }
+}
+
+type_attributes_type* Base_type_attributes(type_attributes_type* type) {
+  return type && type->kind == type_array ? type->base : type;
+}
+
 int32_t Get_data_abs_dims(type_attributes_type* type) {
   type = Data_type(type);
   return type && type->kind == type_array ? type->abs_dims.count : 0;
@@ -135,7 +176,64 @@ void Get_type_attributes_name(std::string* name, const type_attributes_type* typ
   *name = type && type->id ? type->id->key : "?";
 }
 
+decl_type* Get_type_decl(const type_attributes_type* type) {
+  if (!type || !type->id || primitive_type_kinds.In(type->kind)) return nullptr;
+  const decl_attributes_type* attributes = Get_id_decl_attributes(type->id);
+  return attributes ? attributes->decl : nullptr;
+}
+
 void Write_type_kind(type_kind_type kind) { Write_kind_name(kTypeKindNames, kTypeKinds, kind); }
+
+void Write_type_attributes(const type_attributes_type* type) {
+  if (!type) {
+    OVPrintf("nil reference");
+    return;
+  }
+  std::string name;
+  Get_type_attributes_name(&name, type);
+  switch (type->kind) {
+    case type_boolean:
+    case type_char:
+    case type_byte:
+    case type_short:
+    case type_integer:
+    case type_long:
+    case type_scalar:
+    case type_double:
+    case type_complex:
+    case type_vector:
+      Write_type_kind(type->kind);
+      return;
+    case type_enum:
+    case type_struct:
+    case type_class:
+      Write_type_kind(type->kind);
+      OVPrintf(" %s", name.c_str());
+      return;
+    case type_alias:
+      Write_type_attributes(type->detail.aliased);
+      return;
+    case type_class_alias:
+      Write_type_attributes(type->abs_dims.aliased_class);
+      return;
+    case type_array:
+      Get_type_attributes_name(&name, type->base);
+      OVPrintf("%s array", name.c_str());
+      OVPrintf("[%s]", std::string(size_t(std::max(type->detail.rel_dims - 1, 0)), ',').c_str());
+      return;
+    case type_code:
+      if (type->detail.code) Write_code_kind(type->detail.code->kind);
+      OVPrintf(" %s", name.c_str());
+      return;
+    case type_reference:
+      Write_type_attributes(type->detail.referenced);
+      OVPrintf(" reference");
+      return;
+    case type_error:
+      break;
+  }
+  Bad_case(__FILE__, __LINE__);
+}
 
 void Init_prim_type_attributes() {
   Free_types_attributes();

@@ -67,8 +67,12 @@ struct type_attributes_ref_type {
   int32_t spare;               // cleared at creation; not used by the player
 };
 
-// The signature of a subprogram type: the names of one parameter list.
-struct signature_type;
+// A signature of a subprogram type: a kind, the names of one list and an id.
+struct signature_type {
+  uint8_t kind;                 // the kind of signature
+  hashtable_entry_type* names;  // the names, in order, linked through their next
+  hashtable_entry_type* id;     // an id whose value is declaration attributes; may be null
+};
 
 // The description of a subprogram type.
 struct code_attributes_type {
@@ -108,6 +112,12 @@ type_attributes_ref_type* New_type_attributes_ref(type_attributes_type* type);
 // Frees a reference record and clears the caller's pointer.
 void Free_type_attributes_ref(type_attributes_ref_type** ref);
 
+// An alias of a type, with its named flag and size.
+type_attributes_type* New_alias_type_attributes(type_attributes_type* type);
+
+// A reference to a type.
+type_attributes_type* New_reference_type_attributes(type_attributes_type* type);
+
 // Follows aliases and class aliases to a type that is neither.
 type_attributes_type* Unalias_type_attributes(type_attributes_type* type);
 
@@ -116,6 +126,14 @@ type_attributes_type* Deref_type_attributes(type_attributes_type* type);
 
 // Replaces *type by an array of dims relative dimensions whose element is the old type.
 void Dim_type_attributes(type_attributes_type** type, int32_t dims);
+
+// Adds dims dimensions at the innermost level: *type becomes its unaliased self; a non-array is dimensioned
+// as by Dim_type_attributes; for an array, a new array of dims dimensions over the old base becomes the
+// element of the innermost array of the chain, and every array of the chain gains dims absolute dimensions.
+void Dim_base_type_attributes(type_attributes_type** type, int32_t dims);
+
+// The base of an array, else the type itself.
+type_attributes_type* Base_type_attributes(type_attributes_type* type);
 
 // Through one reference and all aliases: the absolute dimensions of an array, else 0.
 int32_t Get_data_abs_dims(type_attributes_type* type);
@@ -126,8 +144,16 @@ int32_t Get_data_rel_dims(type_attributes_type* type);
 // The type's name; "?" for null or an unnamed type.
 void Get_type_attributes_name(std::string* name, const type_attributes_type* type);
 
+// The declaration of a declared type (an enumeration, alias, struct or class), through the declaration
+// attributes its name holds; null for a null, unnamed or primitive type.
+decl_type* Get_type_decl(const type_attributes_type* type);
+
 // Prints the kind's name; another value is error type 17.
 void Write_type_kind(type_kind_type kind);
+
+// Prints a description of a type: "integer", "struct point", "scalar array[,]", "shape name",
+// "integer reference", "nil reference" for null; aliases print what they alias. Kind 0 is error type 17.
+void Write_type_attributes(const type_attributes_type* type);
 
 // Makes the shared named types: one per primitive kind, string (char dimensioned once) and string array.
 void Init_prim_type_attributes();

@@ -1,0 +1,19 @@
+// The native function table: one row per native, in the fixed order whose row numbers applets store.
+#pragma once
+
+#include <cstdint>
+
+// A native's handler: it reads its parameters from the call's frame and pushes its result, if any.
+using NativeHandler = void (*)();
+
+// One row of the native function table.
+struct NativeMethod {
+  const char* name;                // "sin", or a native class's name, a blank and the method's name
+  NativeHandler handler;           // runs the native
+  const char* required_component;  // the component the native needs ("interpreter1", "trimmed_nurbs")
+  uint32_t required_version;       // the lowest version of that component that serves
+};
+
+// The table, ending with a row whose name is null. Row numbers are part of the applet file format: rows
+// are only ever appended.
+extern const NativeMethod g_NativeMethods[];
