@@ -106,3 +106,5 @@ bool Found_method_attributes(const decl_attributes_type* attributes, const OVBit
 bool Found_proto_attributes(const decl_attributes_type* attributes, const OVBitSet& set) {
   return Code_attributes_in(attributes, set) && Implementation_of(attributes) == kPrototypeImplementation;
 }
+
+const char* Code_kind_name(code_kind_type kind) { return kind >= 0 && kind < kCodeKinds ? kCodeNames[kind] : nullptr; }

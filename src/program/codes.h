@@ -82,6 +82,9 @@ int32_t Code_count();
 // Prints the kind's name; another value is error type 17.
 void Write_code_kind(code_kind_type kind);
 
+// The kind's name as Write_code_kind prints it; null for a value outside the enumeration.
+const char* Code_kind_name(code_kind_type kind);
+
 // Whether declaration attributes describe a code type whose kind is in the set (false for null).
 bool Found_code_attributes(const decl_attributes_type* attributes, const OVBitSet& set);
 

@@ -166,3 +166,5 @@ void Get_decl_attributes_name(std::string* name, const decl_attributes_type* att
   size_t cut = name->find(" type");
   if (cut != std::string::npos) name->resize(cut);
 }
+
+const char* Decl_kind_name(decl_kind_type kind) { return kind >= 0 && kind < kDeclKinds ? kDeclNames[kind] : nullptr; }

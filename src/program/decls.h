@@ -102,6 +102,9 @@ expr_type* Get_decl_expr(const decl_type* decl);
 // Prints the kind's name on standard output (kind 0 prints "type_decl").
 void Write_decl_kind(decl_kind_type kind);
 
+// The kind's name as Write_decl_kind prints it; null for a value outside the enumeration.
+const char* Decl_kind_name(decl_kind_type kind);
+
 // Derives is_static and is_native of a data declaration from declaration attributes (a tree builder's step).
 void Set_decl_properties(decl_type* decl, decl_attributes_type* attributes);
 

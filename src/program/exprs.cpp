@@ -222,3 +222,5 @@ void Write_expr_kind(expr_kind_type kind) {
   }
   Write_kind_name(kExprNames, kExprKinds, kind);
 }
+
+const char* Expr_kind_name(expr_kind_type kind) { return kind >= 0 && kind < kExprKinds ? kExprNames[kind] : nullptr; }

@@ -551,3 +551,6 @@ expr_attributes_type* Get_expr_attributes(const expr_type* expr);
 
 // Prints the kind's name; kind 8 and values outside 0-235 are error type 17.
 void Write_expr_kind(expr_kind_type kind);
+
+// The kind's name as Write_expr_kind prints it; null for a value outside the enumeration.
+const char* Expr_kind_name(expr_kind_type kind);

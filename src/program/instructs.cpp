@@ -65,3 +65,5 @@ void Free_instructs(instruct_type** list) { Free_list(list, Free_instruct); }
 int32_t Instruct_count() { return s_InstructCount; }
 
 void Write_instruct_kind(instruct_kind_type kind) { Write_kind_name(kInstructNames, kInstructKinds, kind); }
+
+const char* Instruct_kind_name(instruct_kind_type kind) { return kind >= 0 && kind < kInstructKinds ? kInstructNames[kind] : nullptr; }

@@ -67,3 +67,6 @@ int32_t Instruct_count();
 
 // Prints the kind's name; another value is error type 17.
 void Write_instruct_kind(instruct_kind_type kind);
+
+// The kind's name as Write_instruct_kind prints it; null for a value outside the enumeration.
+const char* Instruct_kind_name(instruct_kind_type kind);

@@ -164,3 +164,5 @@ bool Stmts_break(const stmt_type* list) { return Stmts_end(list, return_stmt_set
 bool Stmts_return(const stmt_type* list) { return Stmts_end(list, return_stmt_set, Stmts_return, false); }
 
 bool Stmts_answer(const stmt_type* list) { return Stmts_end(list, answer_stmt_set, Stmts_answer, false); }
+
+const char* Stmt_kind_name(stmt_kind_type kind) { return kind >= 0 && kind < kStmtKinds ? kStmtNames[kind] : nullptr; }

@@ -410,6 +410,9 @@ void Set_stmt_attributes(stmt_type* stmt, stmt_attributes_type* attributes);
 // Prints the kind's name; another value is error type 17.
 void Write_stmt_kind(stmt_kind_type kind);
 
+// The kind's name as Write_stmt_kind prints it; null for a value outside the enumeration.
+const char* Stmt_kind_name(stmt_kind_type kind);
+
 // Whether a list always ends in a break, continue or return; in a return; in an answer.
 bool Stmts_break(const stmt_type* list);
 bool Stmts_return(const stmt_type* list);

@@ -40,6 +40,11 @@ int Run_zunpack(const std::vector<std::string>& args);
 int Run_sign(const std::vector<std::string>& args);
 int Run_verify(const std::vector<std::string>& args);
 int Run_keygen(const std::vector<std::string>& args);
+int Run_tree(const std::vector<std::string>& args);
+int Run_disasm(const std::vector<std::string>& args);
+
+// Compresses a debug text into the debug file beside an applet (its ".ovvm" replaced by ".ovdb").
+int Pack_debug_file(const std::string& applet_path, const std::string& debug_text_path);
 
 // Prints the usage of one subcommand (or of all, for null) and returns the usage status.
 int Usage(const char* name);

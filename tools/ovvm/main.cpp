@@ -17,7 +17,7 @@ struct Subcommand {
 
 const Subcommand kSubcommands[] = {
     {"pack", "TEXT -o FILE.ovvm [--ires NAME=PATH]... [--tag TAG=VALUE]... [--sig none|sha1|key=PRIVATE.der] "
-             "[--header-type 1]",
+             "[--header-type 1] [--debug DEBUG.txt]",
      Run_pack},
     {"info", "FILE.ovvm", Run_info},
     {"text", "FILE.ovvm", Run_text},
@@ -26,6 +26,8 @@ const Subcommand kSubcommands[] = {
     {"sign", "FILE.ovvm --key PRIVATE.der [-o OUT.ovvm]", Run_sign},
     {"verify", "FILE.ovvm", Run_verify},
     {"keygen", "PRIVATE.der PUBLIC.der [--bits PBITS/QBITS]", Run_keygen},
+    {"tree", "FILE.ovvm [--debug]", Run_tree},
+    {"disasm", "FILE.ovvm", Run_disasm},
 };
 
 }  // namespace

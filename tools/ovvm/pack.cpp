@@ -158,8 +158,8 @@ bool Apply_tags(const ToolArgs& args, int* status) {
 
 int Run_pack(const std::vector<std::string>& list) {
   ToolArgs args;
-  if (!Parse_args(list, {"-o", "--ires", "--tag", "--sig", "--header-type"}, &args) || args.positional.size() != 1 ||
-      !args.Has("-o")) {
+  if (!Parse_args(list, {"-o", "--ires", "--tag", "--sig", "--header-type", "--debug"}, &args) ||
+      args.positional.size() != 1 || !args.Has("-o")) {
     return Usage("pack");
   }
   std::string header_type = args.Get("--header-type", "2");
@@ -174,8 +174,9 @@ int Run_pack(const std::vector<std::string>& list) {
   int status = 0;
   if (!Apply_tags(args, &status)) return status;
   tm built = Now();
-  if (old_form) return Write_type1(args.Get("-o", ""), text, built);
-  return Write_type2(args.Get("-o", ""), text, built, sig);
+  status = old_form ? Write_type1(args.Get("-o", ""), text, built) : Write_type2(args.Get("-o", ""), text, built, sig);
+  if (status == 0 && args.Has("--debug")) status = Pack_debug_file(args.Get("-o", ""), args.Get("--debug", ""));
+  return status;
 }
 
 int Run_sign(const std::vector<std::string>& list) {

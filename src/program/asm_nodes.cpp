@@ -1,0 +1,267 @@
+// The tree reader's node blocks: allocation from the counts, numbering in reading order, references by number.
+#include "program/asm_nodes.h"
+
+#include <cstdlib>
+#include <limits>
+#include <vector>
+
+#include "foundation/errors.h"
+#include "foundation/memory.h"
+#include "program/arrays.h"
+#include "program/assembler_tokens.h"
+#include "program/codes.h"
+#include "program/decls.h"
+#include "program/exprs.h"
+#include "program/stmts.h"
+#include "program/types.h"
+
+namespace {
+
+// One family's block.
+struct asm_block_state {
+  void* nodes;                 // the node array, or null for a family without one
+  int64_t length;              // the count given in the text (0 without an array)
+  int64_t read;                // nodes taken so far; node n has been read when n <= read
+  std::vector<uint8_t> listed; // per node: linked into a list already
+};
+
+asm_block_state s_Blocks[kAsmBlocks];
+
+template <class T>
+struct Block_of;
+template <> struct Block_of<decl_type> { static constexpr asm_block_type block = asm_decl_block; };
+template <> struct Block_of<code_type> { static constexpr asm_block_type block = asm_code_block; };
+template <> struct Block_of<type_type> { static constexpr asm_block_type block = asm_type_block; };
+template <> struct Block_of<stmt_type> { static constexpr asm_block_type block = asm_stmt_block; };
+template <> struct Block_of<expr_type> { static constexpr asm_block_type block = asm_expr_block; };
+template <> struct Block_of<array_bounds_type> { static constexpr asm_block_type block = asm_bounds_block; };
+template <> struct Block_of<array_bounds_list_type> {
+  static constexpr asm_block_type block = asm_bounds_list_block;
+};
+template <> struct Block_of<array_index_type> { static constexpr asm_block_type block = asm_index_block; };
+template <> struct Block_of<array_index_list_type> {
+  static constexpr asm_block_type block = asm_index_list_block;
+};
+template <> struct Block_of<array_subrange_type> { static constexpr asm_block_type block = asm_subrange_block; };
+
+template <class T>
+asm_block_state& State() {
+  return s_Blocks[Block_of<T>::block];
+}
+
+template <class T>
+T* Nodes() {
+  return static_cast<T*>(State<T>().nodes);
+}
+
+// The largest count a block may have: no program text of the stream's size holds more nodes.
+constexpr int64_t kLargestCount = std::numeric_limits<int32_t>::max();
+
+void Make_block(asm_block_type block, int64_t count, size_t node_size) {
+  Init_asm_block(block);
+  if (count > kLargestCount) Asm_error();
+  if (count <= 0) return;
+  asm_block_state& state = s_Blocks[block];
+  state.nodes = OVCalloc(size_t(count), node_size);
+  Check_allocation(state.nodes, __FILE__, __LINE__);
+  state.length = count;
+  state.listed.assign(size_t(count), 0);
+}
+
+template <class T>
+void Make_block_of(int64_t count) {
+  Make_block(Block_of<T>::block, count, sizeof(T));
+}
+
+// The next node of a family's block, counted as read; invalid data when the block is exhausted.
+template <class T>
+T* Take() {
+  asm_block_state& state = State<T>();
+  if (state.read >= state.length) Asm_error();
+  return Nodes<T>() + state.read++;
+}
+
+template <class T>
+T* At(int64_t number) {
+  asm_block_state& state = State<T>();
+  if (number < 1 || number > state.length) Asm_error();
+  return Nodes<T>() + (number - 1);
+}
+
+template <class T>
+int64_t Number_of(const T* node) {
+  const T* nodes = Nodes<T>();
+  if (!node || !nodes) return 0;
+  uintptr_t offset = reinterpret_cast<uintptr_t>(node) - reinterpret_cast<uintptr_t>(nodes);
+  if (offset % sizeof(T) != 0 || offset / sizeof(T) >= uint64_t(State<T>().length)) return 0;
+  return int64_t(offset / sizeof(T)) + 1;
+}
+
+template <class T>
+bool Read_node(const T* node) {
+  int64_t number = Number_of(node);
+  return number > 0 && number <= State<T>().read;
+}
+
+// The next node of a numbered family, initialised for its kind and given its number.
+template <class T, class Kind>
+T* Take_numbered(Kind kind, void (*init)(T*, Kind)) {
+  T* node = Take<T>();
+  init(node, kind);
+  node->asm_index = int32_t(Number_of(node));
+  return node;
+}
+
+// Declarations, codes, types, statements and expressions keep their number in asm_index.
+template <class T>
+void Clear_numbers() {
+  T* nodes = Nodes<T>();
+  for (int64_t i = 0; i < State<T>().length; ++i) nodes[i].asm_index = 0;
+}
+
+}  // namespace
+
+void Release_asm_blocks() {
+  for (int block = 0; block < kAsmBlocks; ++block) Init_asm_block(asm_block_type(block));
+}
+
+void Init_asm_block(asm_block_type block) {
+  asm_block_state& state = s_Blocks[block];
+  OVFree(state.nodes);
+  state.nodes = nullptr;
+  state.length = 0;
+  state.read = 0;
+  state.listed.clear();
+  state.listed.shrink_to_fit();
+}
+
+void Init_asm_bounds() {
+  Init_asm_block(asm_bounds_block);
+  Init_asm_block(asm_bounds_list_block);
+}
+
+void Init_asm_indices() {
+  Init_asm_block(asm_index_block);
+  Init_asm_block(asm_index_list_block);
+}
+
+void Init_asm_subranges() { Init_asm_block(asm_subrange_block); }
+
+int64_t Asm_block_length(asm_block_type block) { return s_Blocks[block].length; }
+
+int64_t Asm_block_read(asm_block_type block) { return s_Blocks[block].read; }
+
+void Make_new_asm_decls(int64_t count) { Make_block_of<decl_type>(count); }
+void Make_new_asm_codes(int64_t count) { Make_block_of<code_type>(count); }
+void Make_new_asm_types(int64_t count) { Make_block_of<type_type>(count); }
+void Make_new_asm_stmts(int64_t count) { Make_block_of<stmt_type>(count); }
+void Make_new_asm_exprs(int64_t count) { Make_block_of<expr_type>(count); }
+void Make_new_asm_array_bounds(int64_t count) { Make_block_of<array_bounds_type>(count); }
+void Make_new_asm_array_bounds_lists(int64_t count) { Make_block_of<array_bounds_list_type>(count); }
+void Make_new_asm_array_indices(int64_t count) { Make_block_of<array_index_type>(count); }
+void Make_new_asm_array_index_lists(int64_t count) { Make_block_of<array_index_list_type>(count); }
+void Make_new_asm_array_subranges(int64_t count) { Make_block_of<array_subrange_type>(count); }
+
+void Make_new_asm_instructs(int64_t count) {
+  Init_asm_block(asm_instruct_block);
+  if (count > kLargestCount) Asm_error();
+  if (count > 0) s_Blocks[asm_instruct_block].length = count;
+}
+
+decl_type* New_asm_decl(decl_kind_type kind) { return Take_numbered<decl_type>(kind, Init_decl); }
+code_type* New_asm_code(code_kind_type kind) { return Take_numbered<code_type>(kind, Init_code); }
+type_type* New_asm_type(type_decl_kind_type kind) { return Take_numbered<type_type>(kind, Init_type); }
+stmt_type* New_asm_stmt(stmt_kind_type kind) { return Take_numbered<stmt_type>(kind, Init_stmt); }
+expr_type* New_asm_expr(expr_kind_type kind) { return Take_numbered<expr_type>(kind, Init_expr); }
+
+array_bounds_type* New_asm_array_bounds() {
+  array_bounds_type* bounds = Take<array_bounds_type>();
+  Init_array_bounds(bounds);
+  return bounds;
+}
+
+array_bounds_list_type* New_asm_array_bounds_list() {
+  array_bounds_list_type* list = Take<array_bounds_list_type>();
+  Init_array_bounds_list(list);
+  return list;
+}
+
+array_index_type* New_asm_array_index() {
+  array_index_type* index = Take<array_index_type>();
+  Init_array_index(index);
+  return index;
+}
+
+array_index_list_type* New_asm_array_index_list(int32_t max_count) {
+  array_index_list_type* list = Take<array_index_list_type>();
+  Init_array_index_list(list, max_count);
+  return list;
+}
+
+array_subrange_type* New_asm_array_subrange() {
+  array_subrange_type* subrange = Take<array_subrange_type>();
+  Init_array_subrange(subrange);
+  return subrange;
+}
+
+decl_type* Ref_asm_decl(int64_t number) { return At<decl_type>(number); }
+code_type* Ref_asm_code(int64_t number) { return At<code_type>(number); }
+type_type* Ref_asm_type(int64_t number) { return At<type_type>(number); }
+stmt_type* Ref_asm_stmt(int64_t number) { return At<stmt_type>(number); }
+expr_type* Ref_asm_expr(int64_t number) { return At<expr_type>(number); }
+array_bounds_type* Ref_asm_array_bounds(int64_t number) { return At<array_bounds_type>(number); }
+array_bounds_list_type* Ref_asm_array_bounds_list(int64_t number) { return At<array_bounds_list_type>(number); }
+array_index_type* Ref_asm_array_index(int64_t number) { return At<array_index_type>(number); }
+array_index_list_type* Ref_asm_array_index_list(int64_t number) { return At<array_index_list_type>(number); }
+
+int64_t Asm_number(const decl_type* node) { return Number_of(node); }
+int64_t Asm_number(const code_type* node) { return Number_of(node); }
+int64_t Asm_number(const type_type* node) { return Number_of(node); }
+int64_t Asm_number(const stmt_type* node) { return Number_of(node); }
+int64_t Asm_number(const expr_type* node) { return Number_of(node); }
+int64_t Asm_number(const array_bounds_type* node) { return Number_of(node); }
+int64_t Asm_number(const array_bounds_list_type* node) { return Number_of(node); }
+int64_t Asm_number(const array_index_type* node) { return Number_of(node); }
+int64_t Asm_number(const array_index_list_type* node) { return Number_of(node); }
+int64_t Asm_number(const array_subrange_type* node) { return Number_of(node); }
+
+decl_type* Asm_decl_at(int64_t number) { return At<decl_type>(number); }
+code_type* Asm_code_at(int64_t number) { return At<code_type>(number); }
+type_type* Asm_type_at(int64_t number) { return At<type_type>(number); }
+stmt_type* Asm_stmt_at(int64_t number) { return At<stmt_type>(number); }
+expr_type* Asm_expr_at(int64_t number) { return At<expr_type>(number); }
+array_bounds_type* Asm_array_bounds_at(int64_t number) { return At<array_bounds_type>(number); }
+array_bounds_list_type* Asm_array_bounds_list_at(int64_t number) { return At<array_bounds_list_type>(number); }
+array_index_type* Asm_array_index_at(int64_t number) { return At<array_index_type>(number); }
+array_index_list_type* Asm_array_index_list_at(int64_t number) { return At<array_index_list_type>(number); }
+array_subrange_type* Asm_array_subrange_at(int64_t number) { return At<array_subrange_type>(number); }
+
+bool Asm_node_read(const decl_type* node) { return Read_node(node); }
+bool Asm_node_read(const code_type* node) { return Read_node(node); }
+bool Asm_node_read(const type_type* node) { return Read_node(node); }
+bool Asm_node_read(const stmt_type* node) { return Read_node(node); }
+bool Asm_node_read(const expr_type* node) { return Read_node(node); }
+bool Asm_node_read(const array_bounds_type* node) { return Read_node(node); }
+bool Asm_node_read(const array_bounds_list_type* node) { return Read_node(node); }
+bool Asm_node_read(const array_index_type* node) { return Read_node(node); }
+bool Asm_node_read(const array_index_list_type* node) { return Read_node(node); }
+bool Asm_node_read(const array_subrange_type* node) { return Read_node(node); }
+
+bool Take_asm_list_place(asm_block_type block, int64_t number) {
+  asm_block_state& state = s_Blocks[block];
+  if (number < 1 || number > state.read || state.listed[size_t(number - 1)]) return false;
+  state.listed[size_t(number - 1)] = 1;
+  return true;
+}
+
+void Clear_asm_numbers() {
+  Clear_numbers<decl_type>();
+  Clear_numbers<code_type>();
+  Clear_numbers<type_type>();
+  Clear_numbers<stmt_type>();
+  Clear_numbers<expr_type>();
+  Clear_numbers<array_bounds_type>();
+  Clear_numbers<array_bounds_list_type>();
+  Clear_numbers<array_index_type>();
+  Clear_numbers<array_index_list_type>();
+}

@@ -1,0 +1,121 @@
+// The tree reader's node blocks: per node family, one array of nodes allocated from the count in the text,
+// taken in order as nodes are read (pre-order numbering) and named by number in references.
+//
+// Ownership: the nodes of a block belong to the block, never to the tree that links them. They are released
+// only together, by Release_asm_blocks; no node of a block may be passed to a per-node Free_* or Destroy_*.
+#pragma once
+
+#include <cstdint>
+
+#include "program/forward.h"
+
+// The families with node counts, in the order of the counts in the text.
+enum asm_block_type : int32_t {
+  asm_decl_block = 0,          // declarations, numbered in asm_index
+  asm_code_block = 1,          // codes, numbered in asm_index
+  asm_type_block = 2,          // types, numbered in asm_index
+  asm_stmt_block = 3,          // statements, numbered in asm_index
+  asm_instruct_block = 4,      // instructions: the count is kept, the reader makes them with New_instruct
+  asm_expr_block = 5,          // expressions, numbered in asm_index
+  asm_bounds_block = 6,        // array bounds, numbered by position
+  asm_bounds_list_block = 7,   // array bounds lists, numbered by position
+  asm_index_block = 8,         // array indices, numbered by position
+  asm_index_list_block = 9,    // array index lists, numbered by position
+  asm_subrange_block = 10,     // array subranges, never referenced
+};
+constexpr int kAsmBlocks = 11;
+
+// Releases every block and clears every family's counters.
+void Release_asm_blocks();
+
+// Releases one family's block and clears its counters.
+void Init_asm_block(asm_block_type block);
+void Init_asm_bounds();
+void Init_asm_indices();
+void Init_asm_subranges();
+
+// The length of a family's block (the count read) and the number of its nodes read so far.
+int64_t Asm_block_length(asm_block_type block);
+int64_t Asm_block_read(asm_block_type block);
+
+// Make a family's block of count zero-filled nodes; a count of 0 or below leaves the family without one.
+// A count that no text could hold (above 2^31 - 1) is invalid data.
+void Make_new_asm_decls(int64_t count);
+void Make_new_asm_codes(int64_t count);
+void Make_new_asm_types(int64_t count);
+void Make_new_asm_stmts(int64_t count);
+void Make_new_asm_instructs(int64_t count);
+void Make_new_asm_exprs(int64_t count);
+void Make_new_asm_array_bounds(int64_t count);
+void Make_new_asm_array_bounds_lists(int64_t count);
+void Make_new_asm_array_indices(int64_t count);
+void Make_new_asm_array_index_lists(int64_t count);
+void Make_new_asm_array_subranges(int64_t count);
+
+// Take the next node of a family, initialised for its kind and numbered; an exhausted block is invalid data.
+decl_type* New_asm_decl(decl_kind_type kind);
+code_type* New_asm_code(code_kind_type kind);
+type_type* New_asm_type(type_decl_kind_type kind);
+stmt_type* New_asm_stmt(stmt_kind_type kind);
+expr_type* New_asm_expr(expr_kind_type kind);
+array_bounds_type* New_asm_array_bounds();
+array_bounds_list_type* New_asm_array_bounds_list();
+array_index_type* New_asm_array_index();
+array_index_list_type* New_asm_array_index_list(int32_t max_count);
+array_subrange_type* New_asm_array_subrange();
+
+// Node number of a family's block; a number outside 1 to the block's length is invalid data. The node need
+// not have been read yet (Check_assembled_tree refuses a tree that keeps such a reference).
+decl_type* Ref_asm_decl(int64_t number);
+code_type* Ref_asm_code(int64_t number);
+type_type* Ref_asm_type(int64_t number);
+stmt_type* Ref_asm_stmt(int64_t number);
+expr_type* Ref_asm_expr(int64_t number);
+array_bounds_type* Ref_asm_array_bounds(int64_t number);
+array_bounds_list_type* Ref_asm_array_bounds_list(int64_t number);
+array_index_type* Ref_asm_array_index(int64_t number);
+array_index_list_type* Ref_asm_array_index_list(int64_t number);
+
+// A node's 1-based number in its family's block; 0 for a node that is not in the block.
+int64_t Asm_number(const decl_type* node);
+int64_t Asm_number(const code_type* node);
+int64_t Asm_number(const type_type* node);
+int64_t Asm_number(const stmt_type* node);
+int64_t Asm_number(const expr_type* node);
+int64_t Asm_number(const array_bounds_type* node);
+int64_t Asm_number(const array_bounds_list_type* node);
+int64_t Asm_number(const array_index_type* node);
+int64_t Asm_number(const array_index_list_type* node);
+int64_t Asm_number(const array_subrange_type* node);
+
+// The node with a number (1 to the block's length) of a family's block.
+decl_type* Asm_decl_at(int64_t number);
+code_type* Asm_code_at(int64_t number);
+type_type* Asm_type_at(int64_t number);
+stmt_type* Asm_stmt_at(int64_t number);
+expr_type* Asm_expr_at(int64_t number);
+array_bounds_type* Asm_array_bounds_at(int64_t number);
+array_bounds_list_type* Asm_array_bounds_list_at(int64_t number);
+array_index_type* Asm_array_index_at(int64_t number);
+array_index_list_type* Asm_array_index_list_at(int64_t number);
+array_subrange_type* Asm_array_subrange_at(int64_t number);
+
+// Whether a node of a block has been read (taken with New_asm_*); false for a node outside the block.
+bool Asm_node_read(const decl_type* node);
+bool Asm_node_read(const code_type* node);
+bool Asm_node_read(const type_type* node);
+bool Asm_node_read(const stmt_type* node);
+bool Asm_node_read(const expr_type* node);
+bool Asm_node_read(const array_bounds_type* node);
+bool Asm_node_read(const array_bounds_list_type* node);
+bool Asm_node_read(const array_index_type* node);
+bool Asm_node_read(const array_index_list_type* node);
+bool Asm_node_read(const array_subrange_type* node);
+
+// Gives a node read earlier its place in a list: false when it has not been read or already has one, since
+// linking it again would break the list it is in.
+bool Take_asm_list_place(asm_block_type block, int64_t number);
+
+// Clears the node numbers of every node of the blocks (declarations to expressions, and the writer's numbers of
+// the array nodes), so that the tree writer numbers the tree afresh.
+void Clear_asm_numbers();

@@ -1,0 +1,41 @@
+// The reading frame that every node family shares: "nil", a reference, or a new node of the kind named.
+#pragma once
+
+#include <string>
+
+#include "program/asm_mnemonics.h"
+#include "program/asm_nodes.h"
+#include "program/assembler.h"
+#include "program/assembler_tokens.h"
+
+// Reads one node: null for "nil"; after ref_mnemonic the node that ref names; otherwise the kind that the
+// family's table gives the mnemonic (an unknown mnemonic is invalid data), a new node of it from take(kind)
+// and its fields through read_fields(node).
+template <class T, class Take, class Fields>
+T* Read_asm_node(asm_family_type family, const char* ref_mnemonic, T* (*ref)(int64_t), Take take,
+                 Fields read_fields) {
+  std::string mnemonic;
+  Assemble_mnemonic(&mnemonic);
+  if (mnemonic == kNilMnemonic) return nullptr;
+  if (mnemonic == ref_mnemonic) return ref(Assemble_index());
+  int32_t kind = 0;
+  if (!Found_asm_kind(family, mnemonic, &kind)) Asm_error();
+  Asm_nesting nesting(kMaxAsmDepth);
+  T* node = take(kind);
+  read_fields(node);
+  return node;
+}
+
+// Reads nodes with read() until it gives null, linked through next in reading order. A node that already
+// stands in a list (or was never read) cannot join another: that would break the list it is in.
+template <class T, class Read>
+T* Read_asm_list(asm_block_type block, Read read) {
+  T* first = nullptr;
+  T** tail = &first;
+  while (T* node = read()) {
+    if (!Take_asm_list_place(block, Asm_number(node))) Asm_error();
+    *tail = node;
+    tail = &node->next;
+  }
+  return first;
+}

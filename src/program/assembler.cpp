@@ -1,0 +1,180 @@
+// The tree reader's entry: the outer layout of the program text, the visitor that reads each field, and
+// the release of the tree read.
+#include "program/assembler.h"
+
+#include <limits>
+#include <string>
+
+#include "foundation/console.h"
+#include "foundation/exit.h"
+#include "program/arrays.h"
+#include "program/asm_mnemonics.h"
+#include "program/asm_nodes.h"
+#include "program/assembler_tokens.h"
+#include "program/decls.h"
+#include "program/instructs.h"
+#include "program/stmts.h"
+#include "program/syntax_trees.h"
+#include "program/tree_check.h"
+#include "program/tree_fields.h"
+#include "program/types.h"
+
+namespace {
+
+// The root tree of the last Assemble; its nodes live in the node blocks.
+syntax_tree_type* s_AssembledTree = nullptr;
+
+// Reads every field from the text, in the order the walkers name them.
+class Field_reader final : public Tree_fields {
+ public:
+  void Integer(const char*, int32_t* value) override { *value = Assemble_integer(); }
+  void Byte(const char*, uint8_t* value) override { *value = Assemble_byte(); }
+  void Char(const char*, char* value) override { *value = Assemble_char(); }
+  void Boolean(const char*, bool* value) override { *value = Assemble_boolean(); }
+  void Scalar(const char*, float* value) override { *value = Assemble_scalar(); }
+  void Double(const char*, double* value) override { *value = Assemble_double(); }
+  void Decl(const char*, decl_type** node, tree_link_type) override { *node = Assemble_decl(); }
+  void Decls(const char*, decl_type** list) override { *list = Assemble_decls(); }
+  void Code(const char*, code_type** node, tree_link_type) override { *node = Assemble_code(); }
+  void Type(const char*, type_type** node, tree_link_type) override { *node = Assemble_type(); }
+  void Stmt(const char*, stmt_type** node, tree_link_type) override { *node = Assemble_stmt(); }
+  void Stmts(const char*, stmt_type** list) override { *list = Assemble_stmts(); }
+  void Expr(const char*, expr_type** node, tree_link_type) override { *node = Assemble_expr(); }
+  void Exprs(const char*, expr_type** list) override { *list = Assemble_exprs(); }
+  void Instruct(const char*, instruct_type** node) override { Assemble_instruct_into(node); }
+  void Bounds(const char*, array_bounds_type** node, tree_link_type) override { *node = Assemble_array_bounds(); }
+  void Bounds_list(const char*, array_bounds_list_type** node, tree_link_type) override {
+    *node = Assemble_array_bounds_list();
+  }
+  void Index_list(const char*, array_index_list_type** node, tree_link_type) override {
+    *node = Assemble_array_index_list();
+  }
+  void Subrange(const char*, array_subrange_type** node) override { *node = Assemble_array_subrange(); }
+  void Interfaces(type_type* type) override;
+  void Case_constants(stmt_type* stmt) override { Assemble_case_constants(stmt); }
+  void Nested_local(expr_type* expr) override { Assemble_nested_local(expr); }
+  void Shader_data(stmt_type* stmt) override { Assemble_shader_data(stmt); }
+  void Bounds_elements(array_bounds_list_type* list) override { Assemble_bounds_elements(list); }
+  void Index_elements(array_index_list_type* list) override { Assemble_index_elements(list); }
+  void Subrange_lists_read(expr_type* expr) override { Link_subrange_lists(expr); }
+};
+
+// A class's dispatch table starts as a copy of its parent's, which must be a class read that far (so the
+// parent chain cannot return to the class); then the interfaces, each with its method offset.
+void Field_reader::Interfaces(type_type* type) {
+  type_type* parent = type->parent;
+  if (parent && (!Asm_node_read(parent) || parent->kind != class_type || !parent->dispatch_table)) Asm_error();
+  type->dispatch_table = New_dispatch_table();
+  if (parent) Copy_dispatch_table(type->dispatch_table, parent->dispatch_table);
+  type_reference_type** tail = &type->interfaces;
+  while (type_type* interface = Assemble_type()) {
+    *tail = New_type_ref(interface);
+    (*tail)->method_offset = Assemble_integer();
+    tail = &(*tail)->next;
+  }
+}
+
+Field_reader s_FieldReader;
+
+// The eleven counts, in the order of the blocks.
+void Read_counts() {
+  int64_t counts[kAsmBlocks];
+  int64_t nodes = 0;
+  for (int block = 0; block < kAsmBlocks; ++block) {
+    counts[block] = Assemble_number();
+    if (counts[block] > std::numeric_limits<int32_t>::max()) Asm_error();
+    if (block != asm_instruct_block && counts[block] > 0) nodes += counts[block];
+  }
+  // Every node takes at least its three-letter mnemonic of the text that follows.
+  if (nodes > Asm_remaining() / 3) Asm_error();
+  Make_new_asm_decls(counts[asm_decl_block]);
+  Make_new_asm_codes(counts[asm_code_block]);
+  Make_new_asm_types(counts[asm_type_block]);
+  Make_new_asm_stmts(counts[asm_stmt_block]);
+  Make_new_asm_instructs(counts[asm_instruct_block]);
+  Make_new_asm_exprs(counts[asm_expr_block]);
+  Make_new_asm_array_bounds(counts[asm_bounds_block]);
+  Make_new_asm_array_bounds_lists(counts[asm_bounds_list_block]);
+  Make_new_asm_array_indices(counts[asm_index_block]);
+  Make_new_asm_array_index_lists(counts[asm_index_list_block]);
+  Make_new_asm_array_subranges(counts[asm_subrange_block]);
+}
+
+// "Orvantium", the version word and "bgn"; another version ends the run with the player's two lines.
+void Read_header() {
+  Match_string(kAsmMagic);
+  std::string version;
+  Assemble_string(&version);
+  Match_whitespace();
+  if (version != version_string) {
+    OVPrintf("This Orvantium file is version %s\n", version.c_str());
+    OVPrintf("but this Orvantium interpreter is version %s.\n", version_string);
+    OVExit(-1);
+  }
+  Match_pseudo_mnemonic(kBeginMnemonic);
+}
+
+// The records a statement read holds besides block nodes.
+void Release_stmt_records(stmt_type* stmt) {
+  Free_stmt_info(&stmt->stmt_info, true);
+  if (stmt->kind == built_in_stmt) {
+    Free_instruct(&stmt->built_in.instruct);
+  } else if (stmt->kind == case_char_stmt || stmt->kind == case_enum_stmt) {
+    switch_array_type* table = stmt->case_of.case_table;
+    for (int32_t value = 0; table && value < kSwitchArraySize; ++value) Free_switch_case(&table->cases[value]);
+    Free_switch_array(&stmt->case_of.case_table);
+    Free_case_constants(&stmt->case_of.case_constants);
+  } else if (method_stmt_set.In(stmt->kind)) {
+    Free_stmt_data(&stmt->method.shader_data);
+  }
+}
+
+}  // namespace
+
+Tree_fields* Asm_field_reader() { return &s_FieldReader; }
+
+void Init_assembler() {
+  Release_assembled_tree();
+  Init_asms();
+  Init_asm_bounds();
+  Init_asm_indices();
+  Init_asm_subranges();
+  Init_asm_exprs();
+  Init_asm_instructs();
+  Init_asm_stmts();
+  Init_asm_decls();
+  Init_asm_code_decls();
+  Init_asm_type_decls();
+}
+
+syntax_tree_type* Assemble() {
+  Release_assembled_tree();
+  Init_syntax_trees();
+  Init_asms();
+  Load_asm_input();
+  Read_header();
+  Read_counts();
+  syntax_tree_type* tree = s_AssembledTree = New_syntax_tree(root_tree);
+  tree->data_size = Assemble_integer();
+  tree->header_decls = Assemble_decls();
+  tree->decls = Assemble_decls();
+  tree->stmts = Assemble_stmts();
+  Match_mnemonic(kEndMnemonic);
+  Init_asms();  // the text is no longer needed
+  Check_assembled_tree(tree);
+  return tree;
+}
+
+syntax_tree_type* Assembled_tree() { return s_AssembledTree; }
+
+void Release_assembled_tree() {
+  for (int64_t n = 1; n <= Asm_block_read(asm_stmt_block); ++n) Release_stmt_records(Asm_stmt_at(n));
+  for (int64_t n = 1; n <= Asm_block_read(asm_decl_block); ++n) Free_decl_info(&Asm_decl_at(n)->decl_info, true);
+  for (int64_t n = 1; n <= Asm_block_read(asm_type_block); ++n) {
+    type_type* type = Asm_type_at(n);
+    Free_type_refs(&type->interfaces);
+    Free_dispatch_table(&type->dispatch_table);
+  }
+  Free_syntax_tree(&s_AssembledTree);
+  Release_asm_blocks();
+}

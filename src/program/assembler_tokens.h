@@ -1,0 +1,83 @@
+// The tree reader's token layer: mnemonics, words, numbers, names and booleans read from the text of the
+// current input, which is taken whole into memory before reading starts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The text that reports invalid data (error type 9).
+extern const char* const kAsmInvalidDataText;
+
+// Reports invalid data: error type 9 with kAsmInvalidDataText and no source position. Ends the run.
+[[noreturn]] void Asm_error();
+
+// Sets asm_newline, clears the line counter and empties the text.
+void Init_asms();
+
+// Takes the rest of the current input (up to its end character) as the text to read.
+void Load_asm_input();
+
+// Takes the given text as the text to read, from its start.
+void Load_asm_text(std::string_view text);
+
+// The number of characters of the text not yet read.
+int64_t Asm_remaining();
+
+// The number of CR and LF characters skipped so far.
+long Get_asm_line_number();
+
+// Skips white space; asm_newline then tells whether the last character skipped was a line break.
+void Match_whitespace();
+
+// Any white space, then exactly three characters.
+void Assemble_mnemonic(std::string* mnemonic);
+
+// Exactly three characters, with no white space skipped first.
+void Assemble_pseudo_mnemonic(std::string* mnemonic);
+
+// Read a token and report invalid data when it is not the one given.
+void Match_mnemonic(const char* mnemonic);
+void Match_pseudo_mnemonic(const char* mnemonic);
+void Match_string(const char* text);
+void Match_char(char c);
+void Match_space();
+
+// A word: one blank first unless asm_newline is set, then every character up to the next white space.
+// An empty word, or one that reaches the end of the text, is invalid data.
+void Assemble_string(std::string* word);
+
+// A name: one blank first unless asm_newline is set; then the characters between two double quotes, or the
+// empty name when no quote follows. A name that reaches the end of the text is invalid data. Returns whether
+// the name was quoted.
+bool Assemble_name(std::string* name);
+
+// Exactly one blank, then one character: true for "1", false for any other (the end is invalid data).
+bool Assemble_boolean();
+
+// A word read as atol reads it (sign and leading digits; no digits give 0), saturated to 64 bits.
+int64_t Assemble_number();
+
+// Numbers for the model's fields: integer, long and short keep the low 32 bits, byte the low 8 bits, char
+// the low 8 bits as a signed character.
+int32_t Assemble_integer();
+int32_t Assemble_long();
+int32_t Assemble_short();
+uint8_t Assemble_byte();
+char Assemble_char();
+
+// A word read as atof reads it: rounded to single precision, or kept as a double.
+float Assemble_scalar();
+double Assemble_double();
+
+// A node number after a reference mnemonic; 0 is invalid data.
+int64_t Assemble_index();
+
+// Counts one level of node nesting while it lives; a nesting deeper than the reader accepts is invalid data.
+class Asm_nesting {
+ public:
+  explicit Asm_nesting(int limit);
+  ~Asm_nesting();
+  Asm_nesting(const Asm_nesting&) = delete;
+  Asm_nesting& operator=(const Asm_nesting&) = delete;
+};

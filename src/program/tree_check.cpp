@@ -1,0 +1,360 @@
+// The check of a tree just read. The tree lives in the node blocks, so the check visits every node read,
+// whichever nodes the root reaches: a node read but left out of the tree cannot hide a fault.
+//
+// Operands are followed through owned and shared links (a walk that evaluates may take either); back links
+// (a loop left by a break, a code called, a type named) are only checked to name a node that was read.
+// List successors (next) are followed too, since a walk may run on from any element of a list, but they add
+// nothing to the depth: lists are walked in loops, operands by recursion.
+#include "program/tree_check.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "program/arrays.h"
+#include "program/asm_nodes.h"
+#include "program/assembler.h"
+#include "program/assembler_tokens.h"
+#include "program/codes.h"
+#include "program/decls.h"
+#include "program/exprs.h"
+#include "program/instructs.h"
+#include "program/stmts.h"
+#include "program/syntax_trees.h"
+#include "program/tree_fields.h"
+#include "program/types.h"
+
+namespace {
+
+// A node of a block: its block and number.
+struct node_ref_type {
+  asm_block_type block;  // the family
+  int64_t number;        // 1-based
+};
+
+// An edge to a node and what it adds to the depth.
+struct edge_type {
+  node_ref_type to;  // the node reached
+  int weight;        // 1 for an operand, 0 for a list successor
+};
+
+template <class T>
+node_ref_type Ref_of(const T* node, asm_block_type block) {
+  int64_t number = Asm_number(node);
+  if (number == 0 || !Asm_node_read(node)) Asm_error();
+  return {block, number};
+}
+
+// Collects the edges of one node, and checks every node it names to have been read.
+class Edge_collector final : public Tree_fields {
+ public:
+  explicit Edge_collector(std::vector<edge_type>* edges) : edges_(edges) {}
+
+  void Integer(const char*, int32_t*) override {}
+  void Byte(const char*, uint8_t*) override {}
+  void Char(const char*, char*) override {}
+  void Boolean(const char*, bool*) override {}
+  void Scalar(const char*, float*) override {}
+  void Double(const char*, double*) override {}
+  void Decl(const char*, decl_type** node, tree_link_type link) override { Add(*node, asm_decl_block, link); }
+  void Decls(const char*, decl_type** list) override { Add(*list, asm_decl_block, owned_link); }
+  void Code(const char*, code_type** node, tree_link_type link) override { Add(*node, asm_code_block, link); }
+  void Type(const char*, type_type** node, tree_link_type link) override { Add(*node, asm_type_block, link); }
+  void Stmt(const char*, stmt_type** node, tree_link_type link) override { Add(*node, asm_stmt_block, link); }
+  void Stmts(const char*, stmt_type** list) override { Add(*list, asm_stmt_block, owned_link); }
+  void Expr(const char*, expr_type** node, tree_link_type link) override { Add(*node, asm_expr_block, link); }
+  void Exprs(const char*, expr_type** list) override { Add(*list, asm_expr_block, owned_link); }
+  void Instruct(const char*, instruct_type** node) override {
+    if (*node) Walk_instruct_fields(*node, this);
+  }
+  void Bounds(const char*, array_bounds_type** node, tree_link_type link) override {
+    Add(*node, asm_bounds_block, link);
+  }
+  void Bounds_list(const char*, array_bounds_list_type** node, tree_link_type link) override {
+    Add(*node, asm_bounds_list_block, link);
+  }
+  void Index_list(const char*, array_index_list_type** node, tree_link_type link) override {
+    Add(*node, asm_index_list_block, link);
+  }
+  void Subrange(const char*, array_subrange_type** node) override { Add(*node, asm_subrange_block, owned_link); }
+  void Interfaces(type_type* type) override {
+    for (type_reference_type* ref = type->interfaces; ref; ref = ref->next) Add(ref->type, asm_type_block, back_link);
+  }
+  void Case_constants(stmt_type* stmt) override {
+    switch_array_type* table = stmt->case_of.case_table;
+    for (int32_t value = 0; table && value < kSwitchArraySize; ++value) {
+      if (!table->cases[value]) continue;
+      Add(table->cases[value]->decls, asm_decl_block, owned_link);
+      Add(table->cases[value]->stmts, asm_stmt_block, owned_link);
+    }
+  }
+  void Nested_local(expr_type* expr) override { Add(expr->nested_id.local, asm_expr_block, owned_link); }
+  void Shader_data(stmt_type* stmt) override {
+    if (stmt->method.shader_data) Add(stmt->method.shader_data->shader_stmt, asm_stmt_block, owned_link);
+  }
+  void Bounds_elements(array_bounds_list_type* list) override {
+    for (array_bounds_type* bounds = list->head; bounds; bounds = bounds->next) {
+      Add(bounds, asm_bounds_block, owned_link);
+    }
+  }
+  void Index_elements(array_index_list_type* list) override {
+    for (array_index_type* index = list->head; index; index = index->next) Add(index, asm_index_block, owned_link);
+  }
+  void Subrange_lists_read(expr_type*) override {}
+
+  // A list successor.
+  template <class T>
+  void Add_next(const T* next, asm_block_type block) {
+    if (next) edges_->push_back({Ref_of(next, block), 0});
+  }
+
+ private:
+  template <class T>
+  void Add(const T* node, asm_block_type block, tree_link_type link) {
+    if (!node) return;
+    node_ref_type to = Ref_of(node, block);
+    if (link != back_link) edges_->push_back({to, 1});
+  }
+
+  std::vector<edge_type>* edges_;
+};
+
+// The edges of a node of any block.
+void Collect_edges(node_ref_type node, std::vector<edge_type>* edges) {
+  Edge_collector collector(edges);
+  int64_t n = node.number;
+  switch (node.block) {
+    case asm_decl_block:
+      Walk_decl_fields(Asm_decl_at(n), &collector);
+      collector.Add_next(Asm_decl_at(n)->next, asm_decl_block);
+      return;
+    case asm_code_block: Walk_code_fields(Asm_code_at(n), &collector); return;
+    case asm_type_block: Walk_type_fields(Asm_type_at(n), &collector); return;
+    case asm_stmt_block:
+      Walk_stmt_fields(Asm_stmt_at(n), &collector);
+      collector.Add_next(Asm_stmt_at(n)->next, asm_stmt_block);
+      return;
+    case asm_expr_block:
+      Walk_expr_fields(Asm_expr_at(n), &collector);
+      collector.Add_next(Asm_expr_at(n)->next, asm_expr_block);
+      return;
+    case asm_bounds_block: {
+      array_bounds_type* bounds = Asm_array_bounds_at(n);
+      Walk_bounds_fields(bounds, Dynamic_bounds(bounds), &collector);
+      return;
+    }
+    case asm_bounds_list_block: Walk_bounds_list_fields(Asm_array_bounds_list_at(n), &collector); return;
+    case asm_index_block: Walk_index_fields(Asm_array_index_at(n), &collector); return;
+    case asm_index_list_block: Walk_index_list_fields(Asm_array_index_list_at(n), &collector); return;
+    case asm_subrange_block: Walk_subrange_fields(Asm_array_subrange_at(n), &collector); return;
+    case asm_instruct_block: return;
+  }
+}
+
+// Depth-first search over the nodes read, with an explicit stack: a node met again while it is still open
+// contains itself; a chain deeper than kMaxTreeDepth is refused.
+class Cycle_search {
+ public:
+  explicit Cycle_search(void (*collect)(node_ref_type, std::vector<edge_type>*)) : collect_(collect) {
+    for (int block = 0; block < kAsmBlocks; ++block) {
+      state_[block].assign(size_t(Asm_block_read(asm_block_type(block))) + 1, kWhite);
+      depth_[block].assign(state_[block].size(), 0);
+    }
+  }
+
+  void Run() {
+    for (int block = 0; block < kAsmBlocks; ++block) {
+      for (int64_t n = 1; n < int64_t(state_[block].size()); ++n) {
+        if (state_[block][size_t(n)] == kWhite) Search({asm_block_type(block), n});
+      }
+    }
+  }
+
+ private:
+  enum : uint8_t { kWhite = 0, kOpen = 1, kDone = 2 };
+
+  struct frame_type {
+    node_ref_type node;
+    int weight;                     // the weight of the edge that led here
+    std::vector<edge_type> edges;   // the node's edges
+    size_t next;                    // the next edge to follow
+    int64_t depth;                  // the deepest chain below the node found so far
+  };
+
+  uint8_t& State(node_ref_type node) { return state_[node.block][size_t(node.number)]; }
+  int64_t& Depth(node_ref_type node) { return depth_[node.block][size_t(node.number)]; }
+
+  void Open(node_ref_type node, int weight) {
+    State(node) = kOpen;
+    stack_.push_back({node, weight, {}, 0, 0});
+    collect_(node, &stack_.back().edges);
+  }
+
+  void Search(node_ref_type root) {
+    Open(root, 0);
+    while (!stack_.empty()) {
+      frame_type& top = stack_.back();
+      if (top.next < top.edges.size()) {
+        edge_type edge = top.edges[top.next++];
+        uint8_t state = State(edge.to);
+        if (state == kOpen) Asm_error();
+        if (state == kWhite) {
+          Open(edge.to, edge.weight);
+        } else {
+          top.depth = std::max(top.depth, edge.weight + Depth(edge.to));
+        }
+        continue;
+      }
+      Close();
+    }
+  }
+
+  void Close() {
+    frame_type done = std::move(stack_.back());
+    stack_.pop_back();
+    if (done.depth > kMaxTreeDepth) Asm_error();
+    State(done.node) = kDone;
+    Depth(done.node) = done.depth;
+    if (!stack_.empty()) stack_.back().depth = std::max(stack_.back().depth, done.weight + done.depth);
+  }
+
+  void (*collect_)(node_ref_type, std::vector<edge_type>*);
+  std::vector<uint8_t> state_[kAsmBlocks];
+  std::vector<int64_t> depth_[kAsmBlocks];
+  std::vector<frame_type> stack_;
+};
+
+// The class chain of a type: its parent and its interfaces (for the searches up a class hierarchy).
+void Collect_class_edges(node_ref_type node, std::vector<edge_type>* edges) {
+  if (node.block != asm_type_block) return;
+  type_type* type = Asm_type_at(node.number);
+  if (type->kind != class_type) return;
+  if (type->parent) edges->push_back({Ref_of(type->parent, asm_type_block), 1});
+  for (type_reference_type* ref = type->interfaces; ref; ref = ref->next) {
+    if (ref->type) edges->push_back({Ref_of(ref->type, asm_type_block), 1});
+  }
+}
+
+bool Is_class(const type_type* type) { return type && type->kind == class_type; }
+bool Is_struct_or_class(const type_type* type) {
+  return type && (type->kind == struct_type || type->kind == class_type);
+}
+bool Is_struct_base(const expr_type* expr) {
+  return expr && (expr->kind == struct_base || expr->kind == static_struct_base);
+}
+
+// Refuses a node that is set but fails the test.
+template <class T, class Test>
+void Require(const T* node, Test test) {
+  if (node && !test(node)) Asm_error();
+}
+
+void Check_decl(decl_type* decl) {
+  if (decl->kind == type_decl) {
+    if (!decl->type) Asm_error();
+    decl->type->decl = decl;
+  } else if (decl->kind >= code_decl) {
+    if (!decl->code) Asm_error();
+    decl->code->decl = decl;
+  }
+  if (decl->kind == static_struct_decl) Require(decl->static_type, Is_struct_or_class);
+}
+
+void Check_code(const code_type* code) {
+  if (!code->decl) Asm_error();
+  Require(code->type, Is_class);
+  if (dynamic_method_set.In(code->method_kind) && !code->type) Asm_error();
+}
+
+void Check_type(const type_type* type) {
+  if (type->kind == struct_type || type->kind == class_type) Require(type->base_expr, Is_struct_base);
+  if (type->kind != class_type) return;
+  Require(type->parent, Is_class);
+  for (type_reference_type* ref = type->interfaces; ref; ref = ref->next) {
+    if (!Is_class(ref->type)) Asm_error();
+  }
+}
+
+bool In_set(const OVBitSet& set, const stmt_type* stmt) { return set.In(stmt->kind); }
+
+void Check_method_call(const stmt_type* stmt) {
+  const method_operands_type& call = stmt->method;
+  if (stmt->kind == dynamic_method_stmt || stmt->kind == interface_method_stmt) {
+    const stmt_type* receiver = call.receiver_stmts;
+    if (!receiver || !(simple_assign_stmt_set.In(receiver->kind) || receiver->kind == struct_assign)) Asm_error();
+  }
+  if (call.shader_data) Require(call.shader_data->shader_stmt, [](const stmt_type* s) { return In_set(method_stmt_set, s); });
+}
+
+void Check_stmt(stmt_type* stmt) {
+  stmt_kind_type kind = stmt->kind;
+  if (kind == struct_assign) {
+    Require(stmt->struct_copy.struct_type, Is_struct_or_class);
+    type_type* type = stmt->struct_copy.struct_type;
+    if (Is_class(type) && !type->copyable) Set_copyable_class(type);
+  } else if (kind == static_struct_array_assign || kind == static_struct_array_expr_assign) {
+    Require(stmt->array_assign.element_type, Is_struct_or_class);
+  } else if (kind == struct_base_assign) {
+    Require(stmt->base_assign.lhs, Is_struct_base);
+    Require(stmt->base_assign.rhs, Is_struct_base);
+    Require(stmt->base_assign.parent_copier, [](const stmt_type* s) { return s->kind == struct_base_assign; });
+  } else if (kind == break_stmt || kind == continue_stmt || kind == loop_label_stmt) {
+    Require(stmt->jump.loop, [](const stmt_type* s) { return In_set(looping_stmt_set, s); });
+  } else if (kind == for_each_loop) {
+    Require(stmt->each_loop.inner_stmt,
+            [](const stmt_type* s) { return s->kind == for_each_stmt || s->kind == for_each_loop; });
+  } else if (method_stmt_set.In(kind)) {
+    Check_method_call(stmt);
+  }
+}
+
+bool Is_field(const expr_type* expr) { return expr->kind == field_identifier; }
+
+void Check_expr(const expr_type* expr) {
+  switch (expr->kind) {
+    case ptr_cast:
+    case type_query: Require(expr->type_op.type, Is_class); return;
+    case user_fn:
+      if (!expr->call.method_call || !method_stmt_set.In(expr->call.method_call->kind)) Asm_error();
+      return;
+    case static_struct_array_dim: Require(expr->array_dim.element_type, Is_struct_or_class); return;
+    case static_struct_array_deref: Require(expr->array_deref.element_type, Is_struct_or_class); return;
+    case static_struct_array_subrange: Require(expr->subrange.element_type, Is_struct_or_class); return;
+    case struct_new: Require(expr->new_struct.type, Is_struct_or_class); return;
+    case struct_base: Require(expr->base.type, Is_struct_or_class); return;
+    case static_struct_base: Require(expr->static_base.type, Is_struct_or_class); return;
+    case new_itself: Require(expr->new_self_type, Is_struct_or_class); return;
+    case struct_deref:
+    case struct_offset: Require(expr->access.field, Is_field); return;
+    case field_deref:
+    case field_offset: {
+      expr_kind_type base = expr->kind == field_deref ? struct_base : static_struct_base;
+      Require(expr->access.struct_expr, [base](const expr_type* e) { return e->kind == base; });
+      Require(expr->access.field, Is_field);
+      return;
+    }
+    default: return;
+  }
+}
+
+void Check_subrange(const array_subrange_type* subrange) {
+  Require(subrange->base_expr, [](const expr_type* e) { return e->kind == array_base; });
+}
+
+// The kind rules of every node read, one family at a time.
+void Check_kinds() {
+  for (int64_t n = 1; n <= Asm_block_read(asm_decl_block); ++n) Check_decl(Asm_decl_at(n));
+  for (int64_t n = 1; n <= Asm_block_read(asm_code_block); ++n) Check_code(Asm_code_at(n));
+  for (int64_t n = 1; n <= Asm_block_read(asm_type_block); ++n) Check_type(Asm_type_at(n));
+  for (int64_t n = 1; n <= Asm_block_read(asm_stmt_block); ++n) Check_stmt(Asm_stmt_at(n));
+  for (int64_t n = 1; n <= Asm_block_read(asm_expr_block); ++n) Check_expr(Asm_expr_at(n));
+  for (int64_t n = 1; n <= Asm_block_read(asm_subrange_block); ++n) Check_subrange(Asm_array_subrange_at(n));
+}
+
+}  // namespace
+
+void Check_assembled_tree(syntax_tree_type* /*root*/) {
+  Cycle_search(Collect_edges).Run();
+  Cycle_search(Collect_class_edges).Run();
+  Check_kinds();
+}

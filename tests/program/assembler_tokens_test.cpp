@@ -1,0 +1,168 @@
+// The tree reader's token rules: blanks, line starts, words, numbers, names, booleans and the end of the text.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "asm_test_support.h"
+
+namespace {
+
+using asmtest::Invalid;
+
+class AsmTokens : public asmtest::AsmTest {
+ protected:
+  void Text(const std::string& text) {
+    Init_asms();
+    Load_asm_text(text);
+  }
+};
+
+TEST_F(AsmTokens, MnemonicSkipsWhiteSpaceAndCountsLineBreaks) {
+  Text(" \t\r\n\n abc\r\ndef");
+  std::string mnemonic;
+  Assemble_mnemonic(&mnemonic);
+  EXPECT_EQ(mnemonic, "abc");
+  EXPECT_EQ(Get_asm_line_number(), 3);  // CR LF counts twice
+  Assemble_mnemonic(&mnemonic);
+  EXPECT_EQ(mnemonic, "def");
+  EXPECT_EQ(Get_asm_line_number(), 5);
+}
+
+TEST_F(AsmTokens, WordNeedsExactlyOneBlankUnlessItStartsALine) {
+  Text("abc 12 ");
+  std::string word;
+  Match_mnemonic("abc");
+  Assemble_string(&word);
+  EXPECT_EQ(word, "12");
+
+  Text("abc  12 ");
+  Match_mnemonic("abc");
+  EXPECT_TRUE(Invalid([] { Assemble_number(); }));
+
+  Text("abc12 ");
+  Match_mnemonic("abc");
+  EXPECT_TRUE(Invalid([] { Assemble_number(); }));
+
+  Text("abc\n7 ");
+  Match_mnemonic("abc");
+  Match_whitespace();
+  EXPECT_EQ(Assemble_number(), 7);  // at a line start no blank comes first
+
+  Text("abc\n 7 ");
+  Match_mnemonic("abc");
+  Match_whitespace();
+  EXPECT_TRUE(Invalid([] { Assemble_number(); }));  // the blank was white space ending the skip
+}
+
+TEST_F(AsmTokens, WordCutByTheEndIsInvalid) {
+  Text("12");
+  EXPECT_TRUE(Invalid([] { Assemble_number(); }));
+  Text("");
+  EXPECT_TRUE(Invalid([] { Assemble_number(); }));
+  Text("ab");
+  std::string mnemonic;
+  EXPECT_TRUE(Invalid([&] { Assemble_mnemonic(&mnemonic); }));
+}
+
+TEST_F(AsmTokens, TheEndCharacterEndsTheText) {
+  Text(std::string("nil\x04 12 "));
+  Match_mnemonic("nil");
+  EXPECT_EQ(Asm_remaining(), 0);
+  EXPECT_TRUE(Invalid([] { Assemble_number(); }));
+}
+
+TEST_F(AsmTokens, NumbersReadAsAtolDoes) {
+  struct Case {
+    const char* word;
+    int64_t value;
+  };
+  const Case cases[] = {
+      {"0", 0},   {"-17", -17}, {"+5", 5},     {"12abc", 12}, {"abc", 0},
+      {"-", 0},   {"007", 7},   {"2147483648", 2147483648LL}, {"99999999999999999999999", INT64_MAX},
+  };
+  for (const Case& c : cases) {
+    Text(std::string("\n") + c.word + " ");
+    Match_whitespace();
+    EXPECT_EQ(Assemble_number(), c.value) << c.word;
+  }
+}
+
+TEST_F(AsmTokens, TypedNumbersKeepTheirLowBits) {
+  Text("\n300 -1 4294967297 200 ");
+  Match_whitespace();
+  EXPECT_EQ(Assemble_byte(), 44);           // 300 mod 256
+  EXPECT_EQ(Assemble_char(), char(-1));     // low 8 bits as a signed character
+  EXPECT_EQ(Assemble_integer(), 1);         // 2^32 + 1 keeps its low 32 bits
+  EXPECT_EQ(Assemble_char(), char(-56));    // 200 as a signed character
+}
+
+TEST_F(AsmTokens, ScalarsAndDoublesReadAsAtofDoes) {
+  Text("\n0.1 0.1 1e-3x -inf nan junk ");
+  Match_whitespace();
+  EXPECT_EQ(Assemble_scalar(), 0.1f);
+  EXPECT_EQ(Assemble_double(), 0.1);
+  EXPECT_EQ(Assemble_double(), 1e-3);
+  EXPECT_EQ(Assemble_scalar(), -std::numeric_limits<float>::infinity());
+  EXPECT_TRUE(std::isnan(Assemble_double()));
+  EXPECT_EQ(Assemble_double(), 0.0);
+}
+
+TEST_F(AsmTokens, BooleanIsOneBlankAndOneCharacter) {
+  Text(" 1 0 x 11");
+  EXPECT_TRUE(Assemble_boolean());   // always one blank, even at the start of the text
+  EXPECT_FALSE(Assemble_boolean());
+  EXPECT_FALSE(Assemble_boolean());  // any character other than 1 is false
+  EXPECT_TRUE(Assemble_boolean());
+  EXPECT_TRUE(Invalid([] { Assemble_boolean(); }));  // "1" is no blank
+}
+
+TEST_F(AsmTokens, BooleanAtTheEndIsInvalid) {
+  Text(" ");
+  EXPECT_TRUE(Invalid([] { Assemble_boolean(); }));
+}
+
+TEST_F(AsmTokens, NamesAreQuotedOrEmpty) {
+  Text("\n\"a b\x01\" \"\" x");
+  Match_whitespace();
+  std::string name;
+  EXPECT_TRUE(Assemble_name(&name));
+  EXPECT_EQ(name, "a b\x01");
+  EXPECT_TRUE(Assemble_name(&name));
+  EXPECT_EQ(name, "");
+  EXPECT_FALSE(Assemble_name(&name));  // no quote: the empty name, nothing more consumed
+  EXPECT_EQ(name, "");
+  EXPECT_EQ(Asm_remaining(), 1);
+}
+
+TEST_F(AsmTokens, NameCutByTheEndIsInvalid) {
+  Text("\n\"unfinished");
+  Match_whitespace();
+  std::string name;
+  EXPECT_TRUE(Invalid([&] { Assemble_name(&name); }));
+}
+
+TEST_F(AsmTokens, IndexZeroIsInvalid) {
+  Text("\n0 ");
+  Match_whitespace();
+  EXPECT_TRUE(Invalid([] { Assemble_index(); }));
+}
+
+TEST_F(AsmTokens, MatchersRefuseOtherTokens) {
+  Text("Orvantium bgx");
+  Match_string("Orvantium");
+  Match_space();
+  EXPECT_TRUE(Invalid([] { Match_pseudo_mnemonic("bgn"); }));
+  Text(" bgn");
+  EXPECT_TRUE(Invalid([] { Match_pseudo_mnemonic("bgn"); }));  // no white space is skipped before it
+}
+
+TEST_F(AsmTokens, NestingDeeperThanTheLimitIsInvalid) {
+  Init_asms();
+  EXPECT_TRUE(Invalid([] {
+    Asm_nesting outer(1);
+    Asm_nesting inner(1);
+  }));
+}
+
+}  // namespace
