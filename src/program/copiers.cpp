@@ -72,19 +72,33 @@ stmt_type* New_field_assign(const decl_type* field, expr_type* lhs, expr_type* r
   return nullptr;
 }
 
+// Whether a field takes part in copying: not a type or null declaration, nor a static struct of a class
+// that is not copyable.
+bool Copied_field(const decl_type* field) {
+  if (field->kind == null_decl || field->kind == type_decl) return false;
+  return field->kind != static_struct_decl || !Uncopyable(field->static_type);
+}
+
+// Whether every copied field is a data declaration whose var_expr is a field expression; error type 17 for
+// the first that is not.
+bool Valid_fields(const decl_type* fields) {
+  for (; fields; fields = fields->next) {
+    if (!data_decl_set.In(fields->kind) && fields->kind != null_decl && fields->kind != type_decl) {
+      Bad_case(__FILE__, __LINE__);
+      return false;
+    }
+    if (Copied_field(fields) && !Field_identifier(fields)) return false;
+  }
+  return true;
+}
+
 // Appends the assignments of a list of field declarations to the copier's field statements.
 void Add_field_assigns(stmt_type* copier, const decl_type* fields, const type_type* type) {
   stmt_type** tail = &copier->base_assign.field_stmts;
   while (*tail) tail = &(*tail)->next;
   for (; fields; fields = fields->next) {
-    if (fields->kind == null_decl || fields->kind == type_decl) continue;
-    if (!data_decl_set.In(fields->kind)) {
-      Bad_case(__FILE__, __LINE__);
-      continue;
-    }
-    if (fields->kind == static_struct_decl && Uncopyable(fields->static_type)) continue;
+    if (!Copied_field(fields)) continue;
     const expr_type* identifier = Field_identifier(fields);
-    if (!identifier) continue;
     expr_type* lhs = Field_of(identifier, copier->base_assign.lhs, type);
     expr_type* rhs = Field_of(identifier, copier->base_assign.rhs, type);
     *tail = New_field_assign(fields, lhs, rhs);
@@ -106,6 +120,7 @@ stmt_type* New_struct_base_assign(type_type* type) {
     return nullptr;
   }
   if (type->kind == class_type && !type->copyable) return nullptr;
+  if (!Valid_fields(type->fields) || (type->kind == class_type && !Valid_fields(type->more_fields))) return nullptr;
   stmt_type* copier = New_stmt(struct_base_assign);
   Make_struct_assign_bases(copier, type);
   if (type->kind == class_type && type->parent) copier->base_assign.parent_copier = Get_type_copier(type->parent);

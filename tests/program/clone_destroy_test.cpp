@@ -432,13 +432,13 @@ stmt_type* Build_stmt(Nodes* nodes, int kind) { return nodes->Stmt(stmt_kind_typ
 
 TEST_F(CloneDestroy, EveryExpressionKindClonesItsOwnedOperandsAndDestroysThemAgain) {
   for (int kind = 0; kind < kExprKinds; ++kind)
-    Check_round_trip(Expr_kind_name(expr_kind_type(kind)), Build_expr, kind, Clone_expr, Destroy_expr);
+    Check_round_trip("expression kind " + std::to_string(kind), Build_expr, kind, Clone_expr, Destroy_expr);
 }
 
 TEST_F(CloneDestroy, EveryStatementKindClonesItsOwnedOperandsAndDestroysThemAgain) {
   for (int kind = 0; kind < kStmtKinds; ++kind) {
     if (kind == struct_expr_assign || kind == struct_expr_ptr_assign) continue;
-    Check_round_trip(Stmt_kind_name(stmt_kind_type(kind)), Build_stmt, kind, Clone_stmt, Destroy_stmt);
+    Check_round_trip("statement kind " + std::to_string(kind), Build_stmt, kind, Clone_stmt, Destroy_stmt);
   }
 }
 

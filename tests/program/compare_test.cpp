@@ -104,13 +104,13 @@ TEST_F(Compare, LiteralsByKindAndValue) {
       values[i] = New_expr(c.kind);
       c.set(values[i], i < 2 ? 1 : 2);
     }
-    const std::string name = Expr_kind_name(c.kind);
+    const std::string name = "kind " + std::to_string(c.kind);
     Expect(true, values[0], values[1], name + " of equal value");
     Keep(values[2]);
     EXPECT_FALSE(Same_exprs(values[0], values[2])) << name;
   }
   for (expr_kind_type kind : {itself, true_val, false_val, nil_array, nil_struct, nil_proto, nil_reference})
-    Expect(true, New_expr(kind), New_expr(kind), Expr_kind_name(kind));
+    Expect(true, New_expr(kind), New_expr(kind), "kind " + std::to_string(kind));
   Expect(false, New_expr(true_val), New_expr(false_val), "true and false");
   Expect(false, New_expr(error_expr), New_expr(error_expr), "error_expr");
 }
