@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 #include "foundation/console.h"
@@ -22,6 +23,8 @@ struct RowCase {
 };
 
 const RowCase kRows[] = {
+    {1, 0, 0, "Orvantium 3D Player  Copyright (c) the Orvantium developers. All rights reserved.",
+     "Orvantium 3D Player for Linux x86_64, version 1.0"},
     {2, 2, 2, "Orvantium 3D Player: A System Error has occured",
      "Orvantium 3D Player must exit, because a system error has occured"},
     {3, 0, 1, "Orvantium 3D Player: An Exception has occured",
@@ -49,16 +52,32 @@ const RowCase kRows[] = {
     {13, 1, 1, "Orvantium 3D Player: Incomplete applet file",
      "The applet file appears to be incomplete.  Try reloading the applet or the web page.  If you continue to "
      "see this error, try emptying your web browser's cache"},
+    {14, 1, 1, "Orvantium 3D Player: Unsupported file version number",
+     "Please install the latest version of this player from http://www.orvantium.example/player/download .  The "
+     "applet has a version number that this player does not support"},
+    {15, 1, 1, "Orvantium 3D Player: Obsolete version",
+     "Please install the latest version of this player from http://www.orvantium.example/player/download .  The "
+     "applet cannot be opened"},
+    {16, 0, 1, "Orvantium 3D Player: Obsolescent version",
+     "The applet can be opened, but a newer version of this player is available from "
+     "http://www.orvantium.example/player/download and is recommended to view the file"},
     {17, 1, 2, "Orvantium 3D Player: An Internal Error has occured",
      "Orvantium 3D Player must close, because an internal bad case error has occured"},
     {18, 0, 2, "Orvantium 3D Player: Program Statistics", "Available benchmarking information"},
+    {19, 1, 1, "Orvantium 3D Player: Expired applet file",
+     "The applet file is in an old format and has expired.  If you are the author of the applet, visit "
+     "Orvantium's web site at http://www.orvantium.example to download a newer version of Orvantium Studio"},
     {20, 0, 2, "Orvantium 3D Player", ""},
     {21, 1, 1, "Orvantium 3D Player: Information", "This applet requires a newer version of the Orvantium Player"},
 };
 
-TEST(ErrorRows, FixedTextsAreExact) {
-  for (const RowCase& c : kRows) {
+static_assert(std::size(kRows) == kErrTypeCount, "one case per error type");
+
+TEST(ErrorRows, EveryRowIsExact) {
+  for (size_t i = 0; i < std::size(kRows); ++i) {
+    const RowCase& c = kRows[i];
     SCOPED_TRACE(c.type);
+    EXPECT_EQ(c.type, int(i) + 1) << "the cases run through the types in order";
     const ErrorRow* row = Error_row(ErrType(c.type));
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->severity, c.severity);
