@@ -1,6 +1,7 @@
 // OVMalloc and its siblings, and the global allocation operators routed to them.
 #include "foundation/memory.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -28,9 +29,10 @@ void* Remember(void* block) {
   return block;
 }
 
-// A zero-filled block at the given alignment, released with free.
+// A zero-filled block at the given alignment, released with free. A size that cannot be rounded up to
+// the alignment without wrapping gets no block.
 void* Aligned_zeroed(size_t size, size_t alignment) {
-  if (Injected_failure()) return Remember(nullptr);
+  if (Injected_failure() || size > SIZE_MAX - alignment) return Remember(nullptr);
   size_t rounded = (size + alignment - 1) / alignment * alignment;
   void* block = std::aligned_alloc(alignment, rounded ? rounded : alignment);
   if (block) std::memset(block, 0, rounded);

@@ -127,6 +127,20 @@ TEST_F(Memory, FailedNewThrowsAndNothrowNewGivesNull) {
   EXPECT_EQ(Nothrow_new<Wide>(), nullptr);
 }
 
+// A size that would wrap when rounded up to the alignment gets no block, never a short one.
+TEST_F(Memory, AlignedRequestsTooLargeToRoundUpFail) {
+  volatile size_t huge = SIZE_MAX - 8;
+  EXPECT_EQ(operator new(huge, std::align_val_t(64), std::nothrow), nullptr);
+  EXPECT_EQ(g_LastMalloc, nullptr);
+  bool threw = false;
+  try {
+    s_Kept = operator new[](huge, std::align_val_t(64));
+  } catch (const std::bad_alloc&) {
+    threw = true;
+  }
+  EXPECT_TRUE(threw);
+}
+
 // Each thread allocates in turn, then reads its own last result after the other's allocation.
 TEST_F(Memory, LastResultIsPerThread) {
   std::atomic<int> step{0};
