@@ -91,19 +91,21 @@ struct Cell {
 };
 
 // For x ≥ 0 the cell is [trunc(x), trunc(x) + 1], for x < 0 [trunc(x) - 1, trunc(x)]. The upper end is
-// counted from the lower in integers: taking it from x + 1 in float would make a cell two wide where
-// that sum rounds up to the next integer, and the noise could leave [0, 1) there.
+// counted from the lower in integers, and the weights come from the fraction of x, which a float holds
+// exactly: taking an end from x ± 1 in float would make a cell two wide where that sum rounds to another
+// integer (next to an integer, and beyond 2^24 where not every integer is a float), and the noise could
+// leave [0, 1) there. Where the ends are floats, these are the weights high - x and x - low.
 Cell Cell_of(float x) {
   constexpr int32_t kOut = std::numeric_limits<int32_t>::min();
-  int32_t low, high;
+  const float whole = std::trunc(x);
   if (x >= 0.0f) {
-    low = Truncate(x);
-    high = low == kOut ? low : low + 1;
-  } else {
-    high = Truncate(x);
-    low = high == kOut ? high : high - 1;
+    int32_t low = Truncate(x);
+    float w_high = x - whole;
+    return {low, low == kOut ? low : low + 1, 1.0f - w_high, w_high};
   }
-  return {low, high, float(high) - x, x - float(low)};
+  int32_t high = Truncate(x);
+  float w_low = whole - x;
+  return {high == kOut ? high : high - 1, high, w_low, 1.0f - w_low};
 }
 
 template <typename Value>

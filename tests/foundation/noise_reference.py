@@ -91,14 +91,21 @@ def trunc32(x):
 def cell(x):
     """The lattice cell [low, high] of x and the weights (high - x, x - low) in float32.
 
-    high is low + 1 counted in integers (x < 0: low is high - 1)."""
+    high is low + 1 counted in integers (x < 0: low is high - 1). The weights come from the fraction of
+    x, which float32 holds exactly, so that they add up to 1 even where x is beyond 2**24 and the ends of
+    the cell are not all floats."""
+    t = float(math.trunc(x)) if math.isfinite(x) else x
     if x >= 0:
         low = trunc32(x)
         high = low if low == INT_MIN else low + 1
+        w_high = f32(x - t)
+        w_low = f32(1 - w_high)
     else:
         high = trunc32(x)
         low = high if high == INT_MIN else high - 1
-    return low, high, f32(f32(high) - x), f32(x - f32(low))
+        w_low = f32(t - x)
+        w_high = f32(1 - w_low)
+    return low, high, w_low, w_high
 
 
 def literal_cell(x):
@@ -159,22 +166,24 @@ def main():
         s, v = lattice1(n)
         print('{%d, %s, %s},' % (n, fmt(s), fmt_v(v)))
     print('// Noise1 and Noise_vector1')
-    for x in [0.5, -0.5, 1.25, -3.75, 7.0, -7.0, 0.99999994, -0.99999994, 31.999998, -31.999998, 12345.678]:
+    for x in [0.5, -0.5, 1.25, -3.75, 7.0, -7.0, 0.99999994, -0.99999994, 31.999998, -31.999998, 12345.678,
+              16777218.0, -16777218.0, 33554436.0, 1e9]:
         x = f32(x)
         print('{%s, %s, %s},' % (fmt(x), fmt(noise([x], lattice1, scalar, lerp)),
                                  fmt_v(noise([x], lattice1, vector, lerp_v))))
     print('// Noise2 and Noise_vector2')
-    for x, y in [(0.5, 0.5), (1.25, -2.5), (-3.75, 4.125), (100.3, -0.01)]:
+    for x, y in [(0.5, 0.5), (1.25, -2.5), (-3.75, 4.125), (100.3, -0.01), (16777218.0, -30000002.0)]:
         x, y = f32(x), f32(y)
         print('{%s, %s, %s, %s},' % (fmt(x), fmt(y), fmt(noise([x, y], lattice2, scalar, lerp)),
                                      fmt_v(noise([x, y], lattice2, vector, lerp_v))))
     print('// Noise3 and Noise_vector3')
-    for p in [(0.5, 0.5, 0.5), (1.25, -2.5, 3.75), (-0.3, 0.7, -5.2), (10.0, 20.0, 30.0)]:
+    for p in [(0.5, 0.5, 0.5), (1.25, -2.5, 3.75), (-0.3, 0.7, -5.2), (10.0, 20.0, 30.0),
+              (16777218.0, 1e9, -33554436.0)]:
         p = tuple(f32(c) for c in p)
         print('{%s, %s, %s},' % (fmt_v(p), fmt(noise(list(p), lattice3, scalar, lerp)),
                                  fmt_v(noise(list(p), lattice3, vector, lerp_v))))
     print('// where int(x + 1) in float32 makes a cell two wide, Noise1 leaves [0, 1):')
-    for x in [0.99999994, 31.999998, -31.999998]:
+    for x in [0.99999994, 31.999998, -31.999998, 16777218.0, -16777218.0]:
         x = f32(x)
         print('//   x = %s: cell %s, literal cell %s, noise %s, with the literal cell %s' % (
             fmt(x), cell(x)[:2], literal_cell(x)[:2], fmt(noise([x], lattice1, scalar, lerp)),

@@ -55,6 +55,11 @@ TEST(Noise, OneCoordinate) {
       {31.9999981f, 0.620411277f, {0.620411277f, 0.139630005f, 0.788920164f}},
       {-31.9999981f, 0.75239706f, {0.75239706f, 0.385993838f, 0.787770748f}},
       {12345.6777f, 0.451046765f, {0.451046765f, 0.427592754f, 0.632087529f}},
+      // beyond 2^24, where the floats are integers and not every integer is a float
+      {16777218.0f, 0.802232146f, {0.802232146f, 0.782636106f, 0.633432329f}},
+      {-16777218.0f, 0.512968898f, {0.512968898f, 0.390732467f, 0.395231426f}},
+      {33554436.0f, 0.543066263f, {0.543066263f, 0.725871563f, 0.883899629f}},
+      {1e9f, 0.604233444f, {0.604233444f, 0.690776765f, 0.0856294185f}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Noise1(c.x), c.scalar) << c.x;
@@ -71,6 +76,7 @@ TEST(Noise, TwoCoordinates) {
       {1.25f, -2.5f, 0.623121142f, {0.623121142f, 0.667520761f, 0.278090566f}},
       {-3.75f, 4.125f, 0.556853592f, {0.556853592f, 0.265823722f, 0.772197247f}},
       {100.300003f, -0.00999999978f, 0.804173052f, {0.804173052f, 0.839887261f, 0.520630121f}},
+      {16777218.0f, -30000002.0f, 0.488216192f, {0.488216192f, 0.896787047f, 0.0486890562f}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Noise2(c.x, c.y), c.scalar) << c.x << ", " << c.y;
@@ -88,6 +94,7 @@ TEST(Noise, ThreeCoordinates) {
       {{1.25f, -2.5f, 3.75f}, 0.463966995f, {0.463966995f, 0.369158924f, 0.480702639f}},
       {{-0.300000012f, 0.699999988f, -5.19999981f}, 0.334601462f, {0.334601462f, 0.357089877f, 0.521596313f}},
       {{10.0f, 20.0f, 30.0f}, 0.121259071f, {0.121259071f, 0.199774325f, 0.0348283015f}},
+      {{16777218.0f, 1e9f, -33554436.0f}, 0.390621424f, {0.390621424f, 0.0597899444f, 0.316533506f}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Noise3(c.p), c.scalar) << c.p;
@@ -100,6 +107,13 @@ TEST(Noise, IntegersGiveTheLatticeValues) {
     EXPECT_EQ(Noise1(float(n)), Integer_to_random1(n)) << n;
     EXPECT_EQ(Noise_vector1(float(n)), Integer_to_random_vector1(n)) << n;
   }
+  // Every float from 2^23 on is an integer; from 2^24 on the next integer may not be a float.
+  for (int32_t n : {8388608, 16777216, 16777218, 16777220, 33554436, 1000000000, 2147483520}) {
+    for (int32_t signed_n : {n, -n}) {
+      EXPECT_EQ(Noise1(float(signed_n)), Integer_to_random1(signed_n)) << signed_n;
+      EXPECT_EQ(Noise_vector1(float(signed_n)), Integer_to_random_vector1(signed_n)) << signed_n;
+    }
+  }
 }
 
 TEST(Noise, HalfwayIsTheMeanOfTheNeighbours) {
@@ -107,10 +121,12 @@ TEST(Noise, HalfwayIsTheMeanOfTheNeighbours) {
   EXPECT_EQ(Noise1(2.5f), 0.5f * Integer_to_random1(2) + 0.5f * Integer_to_random1(3));
 }
 
-// Every noise value lies in [0, 1): at random coordinates and at the floats next to integers.
+// Every noise value lies in [0, 1): at random coordinates, at the floats next to integers, and at
+// coordinates so large that the floats there are integers spaced more than 1 apart.
 TEST(Noise, StaysInTheUnitInterval) {
   std::mt19937 engine(31337);
   std::uniform_real_distribution<float> coordinate(-5000.0f, 5000.0f);
+  std::uniform_int_distribution<int32_t> far_integer(-(1 << 26), 1 << 26);
   std::uniform_int_distribution<int> integer(-100000, 100000);
   auto in_range = [](float v) { return v >= 0.0f && v < 1.0f; };
   auto vector_in_range = [&](vector_type v) { return in_range(v.x) && in_range(v.y) && in_range(v.z); };
@@ -120,6 +136,9 @@ TEST(Noise, StaysInTheUnitInterval) {
       float near = float(integer(engine));
       x = std::nextafter(near, i % 4 == 1 ? -1e9f : 1e9f);
       y = std::nextafter(near, -1e9f);
+    } else if (i % 3 == 0) {
+      x = float(far_integer(engine));
+      z = float(far_integer(engine));
     }
     const vector_type p{x, y, z};
     ASSERT_TRUE(in_range(Noise1(x))) << x;
