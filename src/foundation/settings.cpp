@@ -105,6 +105,7 @@ void OVRegistryImpl::Keep_lock(OVFileInternalLock* lock) {
 
 bool OVRegistryImpl::Open(bool writable) {
   if (open_) Close();
+  writable_ = false;  // contents that fail to open take no changes
   OVFileInternalLock* lock = nullptr;
   bool may_read = writable ? (lock = file_.LockFile(0, 0)) != nullptr : Lock_for_reading(file_, &lock);
   if (!may_read) return false;

@@ -239,6 +239,20 @@ TEST(SettingsOpen, ReopeningWritesPendingChangesFirst) {
   EXPECT_EQ(Read_file(dir / "s.dat"), "A=1\n");
 }
 
+TEST(SettingsOpen, FailedOpenLeavesNothingWritable) {
+  TempDir dir;
+  Write_file(dir / "s.dat", "A=1\n");
+  OVRegistry registry{OVFile(dir / "s.dat")};
+  ASSERT_TRUE(registry.Open(true));
+  ASSERT_TRUE(registry.Close());
+  LockHolder holder(dir / "s.dat.lock", 5000);
+  ASSERT_TRUE(holder.held());
+  EXPECT_FALSE(registry.Open(true));
+  EXPECT_FALSE(registry.IsWritable());
+  EXPECT_FALSE(registry.SetString("A", "2")) << "contents that did not open take no changes";
+  EXPECT_FALSE(registry.Exists("A"));
+}
+
 // A lock file that cannot be made: a dangling link into a missing folder stops even root.
 void Make_lock_file_impossible(const std::string& settings, const std::string& missing) {
   ASSERT_EQ(symlink(missing.c_str(), (settings + ".lock").c_str()), 0);
