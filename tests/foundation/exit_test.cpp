@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "foundation/clock.h"
+#include "foundation/errors.h"
 #include "ov_test.h"
 
 namespace {
@@ -72,6 +74,28 @@ TEST_F(Exit, CleanupWithoutHandlersAndExitingFlag) {
   EXPECT_FALSE(OVExiting());
   SetOVExiting();
   EXPECT_TRUE(OVExiting());
+}
+
+void Say_cleaned_up(void*) { std::fputs("cleaned up\n", stderr); }
+
+// Outside the tests' hooks the run really ends: the handlers run, then the process exits with the status.
+TEST(ExitDeathTest, DefaultHooksEndTheProcess) {
+  EXPECT_EXIT(
+      {
+        Set_exit_hook(nullptr);
+        OVAtExit(Say_cleaned_up, nullptr, "say");
+        OVExit(3);
+      },
+      testing::ExitedWithCode(3), "cleaned up");
+  EXPECT_EXIT(
+      {
+        Set_exit_hook(nullptr);
+        Set_alert_sink(nullptr);
+        OVError(kErrFile, 0, nullptr, 0, "cannot write %s", "x.dat");
+      },
+      testing::ExitedWithCode(255),
+      "Orvantium 3D Player: A System Error has occured\n\n"
+      "Orvantium 3D Player must close, because a system error has occured:\n\ncannot write x.dat\n");
 }
 
 TEST(Clock, MillisecondsAreMonotonic) {

@@ -31,4 +31,11 @@ TEST(MessageQueue, KeepsItsOwnCopies) {
   EXPECT_EQ(queue.Size(), 1u) << "Front does not take the message";
 }
 
+// Taking from an empty queue breaks the callers' rule (Size first): an assertion stops the run.
+TEST(MessageQueueDeathTest, TakingFromAnEmptyQueueStops) {
+  OVMessageQueue queue;
+  EXPECT_DEATH(queue.Front(), "empty");
+  EXPECT_DEATH(queue.Pop(), "empty");
+}
+
 }  // namespace
