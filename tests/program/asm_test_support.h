@@ -32,6 +32,7 @@ inline bool Invalid(const std::function<void()>& body) {
 inline void Set_input(const std::string& text) {
   static int serial = 0;
   std::string name = "asm-input-" + std::to_string(++serial);
+  Bytecode_Close_file();  // an input left open by a read that ended the run
   Bytecode_Init_files(0);
   OVVMFILE* file = Mem_open(name.c_str(), "wbToMem");
   Mem_write(file, text.data(), int(text.size()));
