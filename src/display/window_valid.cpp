@@ -1,0 +1,25 @@
+// The engine's check for a stop of the host.
+#include "display/window_valid.h"
+
+#include <pthread.h>
+
+#include "foundation/file_mapper.h"
+#include "host/host_window.h"
+#include "program/applet_tags.h"
+
+namespace {
+
+// Releases what the engine keeps for the stopped applet, so that the process can start another one.
+void Release_applet_state() {
+  g_AppletInlineResources.Reset();
+  g_AppletTagData.Reset();
+  FileMapper::Destroy();
+}
+
+}  // namespace
+
+void Is_window_valid() {
+  if (mainWindow) return;
+  Release_applet_state();
+  pthread_exit(nullptr);
+}

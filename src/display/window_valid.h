@@ -1,0 +1,6 @@
+// The engine's check for a stop of the host, made before every method call.
+#pragma once
+
+// Returns at once while the host window exists. Once the host has cleared it (a stop), releases what the
+// engine holds for the applet and ends the calling thread: it does not return then.
+void Is_window_valid();

@@ -1,0 +1,51 @@
+// The binding of engine-bound globals to their stack indices.
+#include "natives/native_binding.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "foundation/errors.h"
+
+int32_t native_model_data_indices[kNativeModelKinds];
+int32_t native_render_data_indices[kNativeRenderKinds];
+
+namespace {
+
+// The withdrawn render kinds and the one that no global has.
+constexpr int32_t kObsoleteLogoKind = 14;
+constexpr int32_t kObsoleteFrameKind = 15;
+constexpr int32_t kUnusedRenderKind = 24;
+
+}  // namespace
+
+void Init_assign_native_model() {
+  std::fill(std::begin(native_model_data_indices), std::end(native_model_data_indices), 0);
+}
+
+void Init_assign_native_render() {
+  std::fill(std::begin(native_render_data_indices), std::end(native_render_data_indices), 0);
+}
+
+void Set_native_model_data_index(int32_t kind, long stack_index) {
+  if (kind < 0 || kind >= kNativeModelKinds) {
+    OVError(kErrBadCase, 0, __FILE__, __LINE__, "native model data kind %d", kind);
+    return;
+  }
+  native_model_data_indices[kind] = static_cast<int32_t>(stack_index);
+}
+
+void Set_native_render_data_index(int32_t kind, long stack_index) {
+  if (kind == kObsoleteLogoKind) {
+    OVError(kErrInternal, 0, __FILE__, __LINE__, "Ahhh!!!  Not the logo!");
+    return;
+  }
+  if (kind == kObsoleteFrameKind) {
+    OVError(kErrInternal, 0, __FILE__, __LINE__, "Ahhh!!!  Not the frame!");
+    return;
+  }
+  if (kind < 0 || kind >= kNativeRenderKinds || kind == kUnusedRenderKind) {
+    OVError(kErrBadCase, 0, __FILE__, __LINE__, "native render data kind %d", kind);
+    return;
+  }
+  native_render_data_indices[kind] = static_cast<int32_t>(stack_index);
+}

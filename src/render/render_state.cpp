@@ -1,0 +1,4 @@
+// The renderer's state that the interpreter reads.
+#include "render/render_state.h"
+
+bool rendering = false;
