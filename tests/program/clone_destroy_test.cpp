@@ -393,7 +393,6 @@ class CloneDestroy : public ModelTest {
     Free_stmt(&out_.stmt);
     Free_decl(&out_.decl);
     Free_code(&out_.code);
-    Free_syntax_tree_attributes();
   }
 
   // What a clone adds: all the source added, less what the attributes flag leaves out.
@@ -504,6 +503,8 @@ TEST_F(CloneDestroy, LinksWithinTheClonedSubtreePointAtTheClones) {
 }
 
 TEST_F(CloneDestroy, DebugRecordsAreCopiedAsTheFlagSaysAndPointAtTheClone) {
+  const int32_t attributes_before = Decl_attributes_count();
+  decl_attributes_type* last_before = last_active_decl_attributes_ptr;
   Nodes nodes(out_);
   decl_type* decl = nodes.Decl();
   Set_expr_attributes(decl->data.var_expr, New_expr_attributes(value_attributes));
@@ -534,20 +535,21 @@ TEST_F(CloneDestroy, DebugRecordsAreCopiedAsTheFlagSaysAndPointAtTheClone) {
   Get_decl_attributes_name(&name, full->decl_info->attributes);
   EXPECT_EQ(name, "n");
   Destroy_decl(&full, true);
-  EXPECT_EQ(Decl_attributes_count(), 0);
-  EXPECT_EQ(active_decl_attributes_list, nullptr);
+  EXPECT_EQ(Decl_attributes_count(), attributes_before);
+  EXPECT_EQ(last_active_decl_attributes_ptr, last_before);
 }
 
 TEST_F(CloneDestroy, StatementAttributesAreAlwaysCopied) {
+  const int32_t before = Stmt_attributes_count();
   stmt_type* stmt = New_stmt(return_stmt);
   Set_stmt_attributes(stmt, New_stmt_attributes(nullptr));
   stmt_type* copy = Clone_stmt(stmt, false);
   ASSERT_NE(copy->stmt_info->attributes, stmt->stmt_info->attributes);
   EXPECT_EQ(copy->stmt_info->attributes->stmt, copy);
-  EXPECT_EQ(Stmt_attributes_count(), 2);
+  EXPECT_EQ(Stmt_attributes_count(), before + 2);
   Destroy_stmt(&copy, true);
   Destroy_stmt(&stmt, true);
-  EXPECT_EQ(Stmt_attributes_count(), 0);
+  EXPECT_EQ(Stmt_attributes_count(), before);
 }
 
 TEST_F(CloneDestroy, StaticNativeDataDeclarationKeepsItsFlags) {

@@ -25,7 +25,8 @@ class Compare : public ModelTest {
   void TearDown() override {
     for (expr_type* expr : exprs_) Destroy_expr(&expr, true);
     for (type_type* type : types_) Free_type(&type);
-    Free_syntax_tree_attributes();
+    Free_decls_attributes();
+    Free_types_attributes();
   }
 
   expr_type* Keep(expr_type* expr) {

@@ -456,7 +456,8 @@ TEST_F(Copiers, TypeAssignFollowsAliasesAndTheTargetsLevel) {
   b.Main({proto});
   EXPECT_TRUE(Refused([&] { New_type_assign(nullptr, nullptr, nullptr); }));
   Free_type_attributes(&code);
-  Free_syntax_tree_attributes();
+  Free_decl_attributes(&target);
+  Free_types_attributes();
 }
 
 }  // namespace

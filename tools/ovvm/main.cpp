@@ -26,7 +26,7 @@ const Subcommand kSubcommands[] = {
     {"sign", "FILE.ovvm --key PRIVATE.der [-o OUT.ovvm]", Run_sign},
     {"verify", "FILE.ovvm", Run_verify},
     {"keygen", "PRIVATE.der PUBLIC.der [--bits PBITS/QBITS]", Run_keygen},
-    {"tree", "FILE.ovvm [--debug]", Run_tree},
+    {"tree", "FILE.ovvm [--debug] [--implicit-frees]", Run_tree},
     {"disasm", "FILE.ovvm", Run_disasm},
 };
 

@@ -10,6 +10,7 @@
 #include "program/compressed_stream.h"
 #include "program/debug_file.h"
 #include "program/disassembler.h"
+#include "synthesised.h"
 #include "tree_print.h"
 
 namespace {
@@ -42,15 +43,20 @@ void Print(const std::string& text) {
 int Run_tree(const std::vector<std::string>& args) {
   std::vector<std::string> paths;
   bool debug = false;
+  bool synthesised = false;
   for (const std::string& arg : args) {
     if (arg == "--debug") {
       debug = true;
+    } else if (arg == "--implicit-frees") {
+      synthesised = true;
     } else {
       paths.push_back(arg);
     }
   }
   if (paths.size() != 1) return Usage("tree");
-  Print(Tree_listing(Load_tree(paths[0], debug), debug));
+  syntax_tree_type* tree = Load_tree(paths[0], debug);
+  if (synthesised) Make_synthesised_stmts(tree);
+  Print(Tree_listing(tree, debug, synthesised));
   return 0;
 }
 

@@ -64,7 +64,7 @@ class Number_fields final : public Tree_fields {
 // Lists the node fields of each node, indented under it.
 class Lister final : public Tree_fields {
  public:
-  explicit Lister(bool debug) : debug_(debug) {}
+  Lister(bool debug, bool synthesised) : debug_(debug), synthesised_(synthesised) {}
 
   std::string text;  // the listing
 
@@ -146,6 +146,7 @@ class Lister final : public Tree_fields {
   void List_bounds(const char* field, array_bounds_type* bounds);
 
   bool debug_;
+  bool synthesised_;  // list the implicit frees of codes and the copiers of types
   int indent_ = 0;
   int counts_[256] = {};
   std::unordered_map<const void*, std::string> labels_;
@@ -192,14 +193,20 @@ void Lister::Code(const char* name, code_type** node, tree_link_type) {
   if (!*node) return;
   std::string scratch;
   Node(name, *node, 'c', Name_or_number(Code_kind_name((*node)->kind), (*node)->kind, &scratch), (*node)->asm_index,
-       Walk_code_fields);
+       [this](code_type* code, Tree_fields* fields) {
+         Walk_code_fields(code, fields);
+         if (synthesised_) fields->Stmts("implicit_free_stmts", &code->implicit_free_stmts);
+       });
 }
 
 void Lister::Type(const char* name, type_type** node, tree_link_type) {
   if (!*node) return;
   std::string scratch;
   Node(name, *node, 't', Name_or_number(Type_decl_kind_name((*node)->kind), (*node)->kind, &scratch),
-       (*node)->asm_index, Walk_type_fields);
+       (*node)->asm_index, [this](type_type* type, Tree_fields* fields) {
+         Walk_type_fields(type, fields);
+         if (synthesised_) fields->Stmts("copier", &type->copier);
+       });
 }
 
 void Lister::Instruct(const char* name, instruct_type** node) {
@@ -267,8 +274,8 @@ void Lister::Root(syntax_tree_type* tree) {
 
 }  // namespace
 
-std::string Tree_listing(syntax_tree_type* tree, bool debug) {
-  Lister lister(debug);
+std::string Tree_listing(syntax_tree_type* tree, bool debug, bool synthesised) {
+  Lister lister(debug, synthesised);
   lister.Root(tree);
   return lister.text;
 }

@@ -6,5 +6,6 @@
 
 #include "program/forward.h"
 
-// The listing of a root tree; with debug, the include names and each node's debug record too.
-std::string Tree_listing(syntax_tree_type* tree, bool debug);
+// The listing of a root tree; with debug, the include names and each node's debug record too; with
+// synthesised, each code's implicit frees and each type's copier too.
+std::string Tree_listing(syntax_tree_type* tree, bool debug, bool synthesised = false);
