@@ -19,15 +19,15 @@ edge_node_block_type* edge_node_block_list = nullptr;
 namespace {
 
 // The two corners of each cube edge (first, second); index 0 unused.
-constexpr int kVoxelEdge[13][2] = {{0, 0}, {1, 2}, {2, 3}, {3, 4}, {4, 1}, {5, 6}, {6, 7},
+constexpr int voxel_edge[13][2] = {{0, 0}, {1, 2}, {2, 3}, {3, 4}, {4, 1}, {5, 6}, {6, 7},
                                    {7, 8}, {8, 5}, {1, 5}, {2, 6}, {3, 7}, {4, 8}};
 
 // Each cube face's four edges in cycle order: 1 x = 0, 2 x = 1, 3 y = 0, 4 y = 1, 5 z = 0, 6 z = 1.
-constexpr int kVoxelFace[7][4] = {{0, 0, 0, 0}, {4, 9, 8, 12},  {2, 11, 6, 10}, {1, 10, 5, 9},
+constexpr int voxel_face[7][4] = {{0, 0, 0, 0}, {4, 9, 8, 12},  {2, 11, 6, 10}, {1, 10, 5, 9},
                                   {3, 12, 7, 11}, {1, 4, 3, 2}, {5, 6, 7, 8}};
 
 // The two faces beside each cube edge (first, second).
-constexpr int kVoxelWing[13][2] = {{0, 0}, {3, 5}, {2, 5}, {4, 5}, {1, 5}, {6, 3}, {6, 2},
+constexpr int voxel_wing[13][2] = {{0, 0}, {3, 5}, {2, 5}, {4, 5}, {1, 5}, {6, 3}, {6, 2},
                                    {6, 4}, {6, 1}, {1, 3}, {3, 2}, {2, 4}, {4, 1}};
 
 // The offset (dx, dy, dz) of each cube corner; index 0 unused.
@@ -69,17 +69,17 @@ int32_t Find_edge_node(int32_t from, int32_t to) {
 bool Corner_inside(int configuration, int corner) { return (configuration >> (corner - 1)) & 1; }
 
 bool Crossed(int configuration, int edge) {
-  return Corner_inside(configuration, kVoxelEdge[edge][0]) != Corner_inside(configuration, kVoxelEdge[edge][1]);
+  return Corner_inside(configuration, voxel_edge[edge][0]) != Corner_inside(configuration, voxel_edge[edge][1]);
 }
 
 // The next crossed edge after `edge` in the cycle of the face that the walk takes from it.
 int Next_crossed_edge(int configuration, int edge) {
-  int face = kVoxelWing[edge][Corner_inside(configuration, kVoxelEdge[edge][0]) ? 1 : 0];
+  int face = voxel_wing[edge][Corner_inside(configuration, voxel_edge[edge][0]) ? 1 : 0];
   int position = 0;
-  while (kVoxelFace[face][position] != edge) ++position;
+  while (voxel_face[face][position] != edge) ++position;
   do position = (position + 1) % 4;
-  while (!Crossed(configuration, kVoxelFace[face][position]));
-  return kVoxelFace[face][position];
+  while (!Crossed(configuration, voxel_face[face][position]));
+  return voxel_face[face][position];
 }
 
 void Append_voxel_vertex(voxel_polygon_type* polygon, int edge) {
