@@ -113,7 +113,9 @@ TEST(Probe, ReportsVolumesAndBlobs) {
   ASSERT_NE(first, std::string::npos) << blob;
   EXPECT_NE(blob.find("surface: dissimilar, closed surface, smooth_shading\n", first + 1), std::string::npos)
       << "one surface per metaball";
-  for (const char* arguments : {"polygon 2", "volume 1", "blob 0", "volume 500"}) {
+  // Counts that no int holds are refused like any other count out of range.
+  for (const char* arguments : {"polygon 2", "volume 1", "blob 0", "volume 500", "polygon 1e20", "volume nan",
+                                "blob -inf", "polygon 4294967299"}) {
     Run_probe(arguments, &status);
     EXPECT_EQ(status, 2) << arguments;
   }

@@ -13,6 +13,9 @@ namespace {
 
 vector_type Vector_at(const float* p) { return {p[0], p[1], p[2]}; }
 
+// A count given as a number: its whole part, or -1 (which every kind refuses) for a number no int holds.
+int Count(float value) { return value > -1e9f && value < 1e9f ? int(value) : -1; }
+
 const probe_primitive kPrimitives[] = {
     {"sphere", 4, {0, 360, -90, 90}, "longitude_start longitude_end latitude_start latitude_end",
      [](const float* p) { return Sphere_b_rep(p[0], p[1], p[2], p[3]); }},
@@ -33,11 +36,11 @@ const probe_primitive kPrimitives[] = {
     {"shaded_triangle", 9, {0, 0, 1, 0, 0, 1, 0, 0, 1}, "n1x n1y n1z n2x n2y n2z n3x n3y n3z",
      [](const float* p) { return Shaded_triangle_b_rep(Vector_at(p), Vector_at(p + 3), Vector_at(p + 6)); }},
     {"block", 0, {}, "", [](const float*) { return Block_b_rep(); }},
-    {"polygon", 2, {5, 0}, "corners hole", [](const float* p) { return Probe_polygon_b_rep(int(p[0]), p[1] != 0); }},
+    {"polygon", 2, {5, 0}, "corners hole", [](const float* p) { return Probe_polygon_b_rep(Count(p[0]), p[1] != 0); }},
     {"mesh", 2, {1, 1}, "weld smooth", [](const float* p) { return Probe_cube_mesh_b_rep(p[0] != 0, p[1] != 0); }},
     {"volume", 3, {8, 0, 1}, "samples capping smoothing",
-     [](const float* p) { return Probe_ball_volume_b_rep(int(p[0]), p[1] != 0, p[2] != 0); }},
-    {"blob", 2, {2, 0.25f}, "metaballs threshold", [](const float* p) { return Probe_blob_b_rep(int(p[0]), p[1]); }},
+     [](const float* p) { return Probe_ball_volume_b_rep(Count(p[0]), p[1] != 0, p[2] != 0); }},
+    {"blob", 2, {2, 0.25f}, "metaballs threshold", [](const float* p) { return Probe_blob_b_rep(Count(p[0]), p[1]); }},
 };
 
 }  // namespace
