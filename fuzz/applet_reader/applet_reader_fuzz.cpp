@@ -1,5 +1,5 @@
-// Fuzzes the applet container reader and the compressed-stream reader. A refusal ends the run through
-// OVExit, which throws here; the input is then simply done.
+// Fuzzes the applet container reader and the compressed-stream reader, and the tree reader behind them. A
+// refusal ends the run through OVExit, which throws here; the input is then simply done.
 #include <unistd.h>
 
 #include <cstdint>
@@ -12,7 +12,13 @@
 #include "foundation/exit.h"
 #include "program/applet_file.h"
 #include "program/applet_tags.h"
+#include "program/asm_nodes.h"
+#include "program/assembler.h"
+#include "program/bytecode_files.h"
 #include "program/compressed_stream.h"
+#include "program/debug_file.h"
+#include "program/disassembler.h"
+#include "program/memory_files.h"
 
 namespace {
 
@@ -67,8 +73,51 @@ void Read_as_applet(const uint8_t* data, size_t size) {
   try {
     OVVMFILE* stream = Open_ovvm_for_reading(path.c_str(), path.c_str(), "rb", false, nullptr);
     if (stream) Drain(stream);
+    Bytecode_Init_files(kBytecodeContainerFiles);
+    if (Bytecode_Open_file(path.c_str())) {
+      Init_assembler();
+      Assemble();
+    }
   } catch (const Refused&) {
   }
+  Bytecode_Close_file();
+}
+
+// Makes text the tree reader's current input, as a memory file.
+void Set_memory_input(const std::string& text) {
+  Bytecode_Close_file();
+  Init_memory_files();
+  Bytecode_Init_files(0);
+  OVVMFILE* file = Mem_open("fuzz-input", "wbToMem");
+  Mem_write(file, text.data(), int(text.size()));
+  Mem_close(file);
+  if (!Bytecode_Open_file("fuzz-input")) std::abort();
+}
+
+// The bytes as a program text (what follows a NUL byte as its debug text); a tree that reads is written,
+// and what is written must read back into a tree that writes the same text.
+void Read_as_program_text(const uint8_t* data, size_t size) {
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+  size_t split = bytes.find('\0');
+  try {
+    Set_memory_input(bytes.substr(0, split));
+    Init_assembler();
+    syntax_tree_type* tree = Assemble();
+    if (split != std::string::npos) {
+      Set_memory_input(bytes.substr(split + 1));
+      Assemble_debug();
+    }
+    Clear_asm_numbers();
+    std::string text = Disassemble_text(tree);
+    Set_memory_input(text);
+    Init_assembler();
+    tree = Assemble();
+    Clear_asm_numbers();
+    if (Disassemble_text(tree) != text) std::abort();
+  } catch (const Refused&) {
+  }
+  Bytecode_Close_file();
+  Init_memory_files();
 }
 
 }  // namespace
@@ -84,6 +133,8 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Read_as_stream(data, size);
   Read_as_applet(data, size);
+  Read_as_program_text(data, size);
+  Init_assembler();
   Init_compressed_streams();
   Init_applet_tags();
   Init_exit_handlers();

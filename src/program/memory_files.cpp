@@ -47,7 +47,7 @@ int Mem_read(OVVMFILE* handle, void* buffer, int count) {
   MemFile& memory = file->memory;
   size_t available = memory.bytes.size() - std::min(memory.bytes.size(), size_t(memory.position));
   size_t taken = std::min(available, size_t(count));
-  std::memcpy(buffer, memory.bytes.data() + memory.position, taken);
+  if (taken > 0) std::memcpy(buffer, memory.bytes.data() + memory.position, taken);
   memory.position += int32_t(taken);
   return int(taken);
 }
