@@ -10,6 +10,7 @@
 #include "program/arrays.h"
 #include "program/asm_mnemonics.h"
 #include "program/asm_nodes.h"
+#include "program/assembler.h"
 #include "program/bytecode_files.h"
 #include "program/codes.h"
 #include "program/decls.h"
@@ -22,11 +23,29 @@
 
 namespace {
 
+class Field_writer;
+
+// Counts one level of nesting of the nodes written in full while it lives. Text nested deeper than the reader
+// accepts cannot be written: references to codes and types not yet written nest them where they are met.
+class Write_nesting {
+ public:
+  explicit Write_nesting(int* depth) : depth_(depth) {
+    if (++*depth_ > kMaxAsmDepth) Disasm_error();
+  }
+  ~Write_nesting() { --*depth_; }
+  Write_nesting(const Write_nesting&) = delete;
+  Write_nesting& operator=(const Write_nesting&) = delete;
+
+ private:
+  int* depth_;
+};
+
 // Writes each field as text and numbers each node it writes in full.
 class Field_writer final : public Tree_fields {
  public:
   std::string text;                      // the text written so far
   int64_t written[kAsmBlocks] = {};      // nodes of each family numbered so far
+  int depth = 0;                         // the nesting of the node being written
 
   void Integer(const char*, int32_t* value) override { Word(string_printf("%d", *value)); }
   void Byte(const char*, uint8_t* value) override { Word(string_printf("%d", int(*value))); }
@@ -87,6 +106,7 @@ class Field_writer final : public Tree_fields {
     if (!decl) return Nil();
     if (!Number(&decl->asm_index, asm_decl_block, kDeclRefMnemonic)) return;
     Mnemonic(Asm_mnemonic(asm_decl_family, decl->kind));
+    Write_nesting nesting(&depth);
     Walk_decl_fields(decl, this);
   }
 
@@ -94,6 +114,7 @@ class Field_writer final : public Tree_fields {
     if (!stmt) return Nil();
     if (!Number(&stmt->asm_index, asm_stmt_block, kStmtRefMnemonic)) return;
     Mnemonic(Asm_mnemonic(asm_stmt_family, stmt->kind));
+    Write_nesting nesting(&depth);
     Walk_stmt_fields(stmt, this);
   }
 
@@ -101,6 +122,7 @@ class Field_writer final : public Tree_fields {
     if (!expr) return Nil();
     if (!Number(&expr->asm_index, asm_expr_block, kExprRefMnemonic)) return;
     Mnemonic(Asm_mnemonic(asm_expr_family, expr->kind));
+    Write_nesting nesting(&depth);
     Walk_expr_fields(expr, this);
   }
 
@@ -109,6 +131,7 @@ class Field_writer final : public Tree_fields {
     if (!Number(&bounds->asm_index, asm_bounds_block, kBoundsRefMnemonic)) return;
     bool dynamic = Dynamic_bounds(bounds);
     Mnemonic(dynamic ? kDynamicBoundsMnemonic : kStaticBoundsMnemonic);
+    Write_nesting nesting(&depth);
     Walk_bounds_fields(bounds, dynamic, this);
   }
 
@@ -125,6 +148,7 @@ void Field_writer::Code(const char*, code_type** node, tree_link_type) {
   if (!code) return Nil();
   if (!Number(&code->asm_index, asm_code_block, kCodeRefMnemonic)) return;
   Mnemonic(Asm_mnemonic(asm_code_family, code->kind));
+  Write_nesting nesting(&depth);
   Walk_code_fields(code, this);
 }
 
@@ -133,6 +157,7 @@ void Field_writer::Type(const char*, type_type** node, tree_link_type) {
   if (!type) return Nil();
   if (!Number(&type->asm_index, asm_type_block, kTypeRefMnemonic)) return;
   Mnemonic(Asm_mnemonic(asm_type_family, type->kind));
+  Write_nesting nesting(&depth);
   Walk_type_fields(type, this);
 }
 
@@ -141,6 +166,7 @@ void Field_writer::Instruct(const char*, instruct_type** node) {
   if (!instruct) return Nil();
   ++written[asm_instruct_block];
   Mnemonic(Asm_mnemonic(asm_instruct_family, instruct->kind));
+  Write_nesting nesting(&depth);
   Walk_instruct_fields(instruct, this);
 }
 
@@ -149,6 +175,7 @@ void Field_writer::Bounds_list(const char*, array_bounds_list_type** node, tree_
   if (!list) return Nil();
   if (!Number(&list->asm_index, asm_bounds_list_block, kBoundsListRefMnemonic)) return;
   Mnemonic(kBoundsListMnemonic);
+  Write_nesting nesting(&depth);
   Walk_bounds_list_fields(list, this);
 }
 
@@ -157,6 +184,7 @@ void Field_writer::Index_list(const char*, array_index_list_type** node, tree_li
   if (!list) return Nil();
   if (!Number(&list->asm_index, asm_index_list_block, kIndexListRefMnemonic)) return;
   Mnemonic(kIndexListMnemonic);
+  Write_nesting nesting(&depth);
   Walk_index_list_fields(list, this);
 }
 
@@ -165,6 +193,7 @@ void Field_writer::Subrange(const char*, array_subrange_type** node) {
   if (!subrange) return Nil();
   ++written[asm_subrange_block];
   Mnemonic(kSubrangeMnemonic);
+  Write_nesting nesting(&depth);
   Walk_subrange_fields(subrange, this);
 }
 
@@ -184,9 +213,12 @@ void Field_writer::Case_constants(stmt_type* stmt) {
   for (case_constant_type* constant = stmt->case_of.case_constants; constant; constant = constant->next) {
     if (constant->value < 0 || constant->value >= kSwitchArraySize) Disasm_error();
     Mnemonic(kCaseConstantMnemonic);
+    Write_nesting nesting(&depth);
     Word(string_printf("%d", constant->value));
     bool later = false;
-    for (case_constant_type* other = constant->next; other; other = other->next) later |= other->value == constant->value;
+    for (case_constant_type* other = constant->next; other; other = other->next) {
+      later |= other->value == constant->value;
+    }
     switch_case_type* entry = table && !later ? table->cases[constant->value] : nullptr;
     decl_type* decls = entry ? entry->decls : nullptr;
     stmt_type* stmts = entry ? entry->stmts : nullptr;
@@ -218,6 +250,7 @@ void Field_writer::Index_elements(array_index_list_type* list) {
   for (array_index_type* index = list->head; index; index = index->next) {
     if (!Number(&index->asm_index, asm_index_block, kIndexRefMnemonic)) continue;
     Mnemonic(kIndexMnemonic);
+    Write_nesting nesting(&depth);
     Walk_index_fields(index, this);
   }
   Nil();

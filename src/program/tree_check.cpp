@@ -283,7 +283,8 @@ void Check_method_call(const stmt_type* stmt) {
     const stmt_type* receiver = call.receiver_stmts;
     if (!receiver || !(simple_assign_stmt_set.In(receiver->kind) || receiver->kind == struct_assign)) Asm_error();
   }
-  if (call.shader_data) Require(call.shader_data->shader_stmt, [](const stmt_type* s) { return In_set(method_stmt_set, s); });
+  if (!call.shader_data) return;
+  Require(call.shader_data->shader_stmt, [](const stmt_type* s) { return In_set(method_stmt_set, s); });
 }
 
 void Check_stmt(stmt_type* stmt) {

@@ -170,6 +170,22 @@ TEST_F(Disassembler, ANumberTheWriterDidNotGiveIsRefused) {
   EXPECT_TRUE(Disassembly_error([&] { Disassemble_text(b.Tree()); }));
 }
 
+TEST_F(Disassembler, TextNestedDeeperThanTheReaderTakesIsRefused) {
+  // Each verb calls the next, named before it is written: the writer meets every code first inside the
+  // call of the one before, so the codes nest one in another.
+  const int kCodes = kMaxAsmDepth + 5;
+  std::string decls;
+  for (int n = 1; n <= kCodes; ++n) {
+    decls += "\ncdd 0 0 nil nil pro 0 0 0 0 0 0 nil nil nil nil nil nil nil";
+    decls += n < kCodes ? " sms crf " + std::to_string(n + 1) + " nil nil nil nil nil nil nil" : " nil";
+  }
+  std::string counts = std::to_string(kCodes) + " " + std::to_string(kCodes) + " 0 " + std::to_string(kCodes - 1) +
+                       " 0 0 0 0 0 0 0 0";
+  syntax_tree_type* tree = Assemble_text(asmtest::Program(counts, "\nnil" + decls + "\nnil\nnil"));
+  Clear_asm_numbers();
+  EXPECT_TRUE(Disassembly_error([tree] { Disassemble_text(tree); }));
+}
+
 TEST_F(Disassembler, DisassembleWritesThroughTheStream) {
   TreeBuilder b;
   b.Main({b.Write_string("hi")});

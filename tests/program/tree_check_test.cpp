@@ -85,7 +85,8 @@ TEST_F(TreeCheck, MethodIndicesAndClassesOfDynamicMethods) {
 }
 
 TEST_F(TreeCheck, AParentThatIsNotAClassIsInvalid) {
-  const std::string classes = "\nnil\ntyd str 0 1 nil nil\ntyd cls 0 2 0 trf 1 nil nil nil nil nil nil nil nil nil\nnil\nnil";
+  const std::string classes =
+      "\nnil\ntyd str 0 1 nil nil\ntyd cls 0 2 0 trf 1 nil nil nil nil nil nil nil nil nil\nnil\nnil";
   EXPECT_TRUE(Refused("2 0 2 0 0 0 0 0 0 0 0 0", classes));
   // A parent named before it is read: the chain could lead back to the class itself.
   EXPECT_TRUE(Refused("2 0 2 0 0 0 0 0 0 0 0 0",

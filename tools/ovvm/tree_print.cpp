@@ -7,6 +7,7 @@
 #include "foundation/hashtable.h"
 #include "foundation/string_functions.h"
 #include "program/arrays.h"
+#include "program/assembler.h"
 #include "program/codes.h"
 #include "program/decl_attributes.h"
 #include "program/decls.h"
@@ -124,6 +125,10 @@ class Lister final : public Tree_fields {
     Number_fields numbers;
     walk(node, &numbers);
     if (!Head(field, node, family, kind, asm_index, numbers.text + extra)) return;
+    if (indent_ / 2 > kMaxAsmDepth) {
+      Line("  (nested too deep to list)");
+      return;
+    }
     indent_ += 2;
     walk(node, this);
     indent_ -= 2;
@@ -163,7 +168,8 @@ std::string Decl_debug(const decl_type* decl) {
 void Lister::List_decl(const char* field, decl_type* decl) {
   if (!decl) return;
   std::string scratch;
-  std::string kind = decl->kind == null_decl ? "null_decl" : Name_or_number(Decl_kind_name(decl->kind), decl->kind, &scratch);
+  std::string kind =
+      decl->kind == null_decl ? "null_decl" : Name_or_number(Decl_kind_name(decl->kind), decl->kind, &scratch);
   Node(field, decl, 'd', kind, decl->asm_index, Walk_decl_fields, debug_ ? Decl_debug(decl) : std::string());
 }
 
