@@ -1,13 +1,11 @@
-// Least stand-ins for the statement, expression, method-call, declaration and assignment operations that the
-// runtime layer calls, until the interpreter proper replaces this file.
+// Least stand-ins for the declaration, method-call and console operations that the runtime layer and the
+// statement walk call, until the interpreter proper replaces this file.
 #include "foundation/console.h"
 #include "foundation/errors.h"
 #include "interpreter/addresses.h"
-#include "interpreter/array_assignments.h"
-#include "interpreter/expressions.h"
+#include "interpreter/console.h"
 #include "interpreter/interpret.h"
 #include "interpreter/method_calls.h"
-#include "interpreter/statements.h"
 #include "interpreter/typed_access.h"
 #include "program/exprs.h"
 #include "program/types.h"
@@ -30,15 +28,19 @@ void Require_no_fields(const type_type* type) {
 
 }  // namespace
 
-void Interpret_stmts(stmt_type* list) {
-  if (list) Not_built("Interpret_stmts");
+// An empty declaration list needs nothing.
+void Interpret_decls(decl_type* list) {
+  if (list) Not_built("Interpret_decls");
 }
 
-void Interpret_stmt(stmt_type*) { Not_built("Interpret_stmt"); }
+void Free_method_params(decl_type*) { Not_built("Free_method_params"); }
 
-void Eval_addr(expr_type*) { Not_built("Eval_addr"); }
-void Eval_integer(expr_type*) { Not_built("Eval_integer"); }
-void Eval_reference(expr_type*) { Not_built("Eval_reference"); }
+code_type* Interpret_method_stmt(stmt_type*) {
+  Not_built("Interpret_method_stmt");
+  return nullptr;
+}
+
+void Exec_instruct(instruct_type*) { Not_built("Exec_instruct"); }
 
 void Init_struct_fields(int32_t memref, type_type* type) {
   if (type->kind == class_type) Set_memref_type(memref, 1, type);
@@ -58,18 +60,3 @@ void Interpret_abstract_destructor_stmt(code_type*, int32_t memref) {
   OVPrintf("pending destructor call: memref %d\n", memref);
 }
 
-void Set_boolean_elements(expr_type*, int32_t, long*) { Not_built("Set_boolean_elements"); }
-void Set_char_elements(expr_type*, int32_t, long*) { Not_built("Set_char_elements"); }
-void Set_byte_elements(expr_type*, int32_t, long*) { Not_built("Set_byte_elements"); }
-void Set_short_elements(expr_type*, int32_t, long*) { Not_built("Set_short_elements"); }
-void Set_integer_elements(expr_type*, int32_t, long*) { Not_built("Set_integer_elements"); }
-void Set_long_elements(expr_type*, int32_t, long*) { Not_built("Set_long_elements"); }
-void Set_scalar_elements(expr_type*, int32_t, long*) { Not_built("Set_scalar_elements"); }
-void Set_double_elements(expr_type*, int32_t, long*) { Not_built("Set_double_elements"); }
-void Set_complex_elements(expr_type*, int32_t, long*) { Not_built("Set_complex_elements"); }
-void Set_vector_elements(expr_type*, int32_t, long*) { Not_built("Set_vector_elements"); }
-void Set_array_elements(expr_type*, int32_t, long*) { Not_built("Set_array_elements"); }
-void Set_struct_elements(expr_type*, int32_t, long*) { Not_built("Set_struct_elements"); }
-void Set_static_struct_elements(expr_type*, int32_t, long*) { Not_built("Set_static_struct_elements"); }
-void Set_code_elements(expr_type*, int32_t, long*) { Not_built("Set_code_elements"); }
-void Set_reference_elements(expr_type*, int32_t, long*) { Not_built("Set_reference_elements"); }

@@ -36,5 +36,31 @@ void Init_event_counter();
 // Runs a statement list.
 void Interpret_stmts(stmt_type* list);
 
-// Runs one statement.
+// Runs one statement: counts it for the event check (CheckEvents at the 511th statement, then every
+// 512th), makes it the current statement when it has a source position, and executes it by its kind.
 void Interpret_stmt(stmt_type* stmt);
+
+// Runs a list with returning_from cleared, then puts returning_from back as it was.
+void Interpret_return_stmts(stmt_type* list);
+
+// Walks a for-each loop's dimension, running its inner statements once per index.
+void Exec_for_each_loop(stmt_type* stmt);
+
+// The simple assignments: the target's address, then the value, then the store of the value's type.
+void Exec_boolean_assign(expr_type* target, expr_type* value);
+void Exec_char_assign(expr_type* target, expr_type* value);
+void Exec_byte_assign(expr_type* target, expr_type* value);
+void Exec_short_assign(expr_type* target, expr_type* value);
+void Exec_integer_assign(expr_type* target, expr_type* value);
+void Exec_long_assign(expr_type* target, expr_type* value);
+void Exec_scalar_assign(expr_type* target, expr_type* value);
+void Exec_double_assign(expr_type* target, expr_type* value);
+void Exec_complex_assign(expr_type* target, expr_type* value);
+void Exec_vector_assign(expr_type* target, expr_type* value);
+void Exec_array_ptr_assign(expr_type* target, expr_type* value);
+void Exec_struct_ptr_assign(expr_type* target, expr_type* value);
+void Exec_reference_assign(expr_type* target, expr_type* value);
+
+// Stores a procedure value: its code, and its static link in the entry after it. A code nested deeper than
+// the target's scope level stops the run.
+void Exec_proto_assign(expr_type* target, expr_type* value, int32_t scope_level);

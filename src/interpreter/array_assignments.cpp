@@ -1,0 +1,238 @@
+// Whole-array assignments from arrays and from array expressions, dimension by dimension.
+//
+// The subranges of a statement (Part of the syntax tree) carry, between their evaluation and their release,
+// the destination's address and handle and the source's handle. An assignment evaluates every level once
+// before it starts, so that a nil destination can be created with the source's bounds; a level is evaluated
+// again for every further element of the level above it, after the evaluation before it is released.
+#include "interpreter/array_assignments.h"
+
+#include <cstdint>
+
+#include "foundation/console.h"
+#include "interpreter/addresses.h"
+#include "interpreter/array_exprs.h"
+#include "interpreter/new_arrays.h"
+#include "interpreter/operand_stack.h"
+#include "interpreter/runtime_error.h"
+#include "interpreter/statements.h"
+#include "interpreter/typed_access.h"
+#include "program/arrays.h"
+#include "program/exprs.h"
+#include "program/model_support.h"
+#include "program/stmts.h"
+
+namespace {
+
+// The array_base node of a subrange.
+expr_type* Base_of(const array_subrange_type* s) {
+  if (!s->base_expr || s->base_expr->kind != array_base) Bad_case(__FILE__, __LINE__);
+  return s->base_expr;
+}
+
+bool Is_subarray(const stmt_type* s) { return s && s->kind == subarray_assign; }
+bool Is_subarray_expr(const stmt_type* s) { return s && s->kind == subarray_expr_assign; }
+
+// Prints both ranges and stops the run when a destination and a source differ in length.
+void Check_lengths(const array_bounds_type* destination, const array_bounds_type* source) {
+  if (int64_t(destination->min) + source->max == int64_t(destination->max) + source->min) return;
+  OVPrintf("Cannot assign an array[%d..%d]", source->min, source->max);
+  OVPrintf(" to an array[%d..%d].\n", destination->min, destination->max);
+  Runtime_error("Cannot assign arrays of differing sizes.");
+}
+
+// The running index of a subrange's dimension.
+void Start_running_index(array_subrange_type* s) {
+  if (s->bounds->index) s->bounds->index->value = s->bounds->min;
+}
+
+void Advance_running_index(array_subrange_type* s) {
+  if (s->bounds->index) s->bounds->index->value = int32_t(int64_t(s->bounds->index->value) + 1);
+}
+
+int64_t Length(const array_bounds_type* b) { return int64_t(b->max) - b->min + 1; }
+
+// Pushes a new array of the statement's element type for the destination's bounds.
+void Push_new_destination(stmt_type* stmt) {
+  array_bounds_list_type* bounds = stmt->array_assign.new_bounds;
+  switch (stmt->kind) {
+    case boolean_array_assign:
+    case boolean_array_expr_assign: return Eval_new_boolean_array(bounds);
+    case char_array_assign:
+    case char_array_expr_assign: return Eval_new_char_array(bounds);
+    case byte_array_assign:
+    case byte_array_expr_assign: return Eval_new_byte_array(bounds);
+    case short_array_assign:
+    case short_array_expr_assign: return Eval_new_short_array(bounds);
+    case integer_array_assign:
+    case integer_array_expr_assign: return Eval_new_integer_array(bounds);
+    case long_array_assign:
+    case long_array_expr_assign: return Eval_new_long_array(bounds);
+    case scalar_array_assign:
+    case scalar_array_expr_assign: return Eval_new_scalar_array(bounds);
+    case double_array_assign:
+    case double_array_expr_assign: return Eval_new_double_array(bounds);
+    case complex_array_assign:
+    case complex_array_expr_assign: return Eval_new_complex_array(bounds);
+    case vector_array_assign:
+    case vector_array_expr_assign: return Eval_new_vector_array(bounds);
+    case array_array_assign:
+    case array_array_expr_assign: return Eval_new_array_array(bounds, nullptr);
+    case struct_array_assign:
+    case struct_array_expr_assign: return Eval_new_struct_array(bounds, stmt->array_assign.element_struct_expr);
+    case static_struct_array_assign:
+    case static_struct_array_expr_assign:
+      return Eval_new_static_struct_array(bounds, stmt->array_assign.element_type, nullptr);
+    case proto_array_assign:
+    case proto_array_expr_assign: return Eval_new_code_array(bounds);
+    case reference_array_assign:
+    case reference_array_expr_assign: return Eval_new_reference_array(bounds);
+    default: break;
+  }
+  Bad_case(__FILE__, __LINE__);
+}
+
+// Creates the array of a nil destination (its bounds already transferred) and stores it in the
+// destination variable, which owns its reference; the destination subrange records the handle.
+void Create_destination(stmt_type* stmt) {
+  Push_new_destination(stmt);
+  int32_t h = Pop_handle_operand();
+  expr_type* base = Base_of(stmt->array_assign.lhs_subrange);
+  Set_addr_handle(base->base_array.addr, h);
+  base->base_array.handle = h;
+}
+
+bool Destination_is_nil(const stmt_type* stmt) {
+  return Base_of(stmt->array_assign.lhs_subrange)->base_array.handle == 0;
+}
+
+// One level of an array assignment: its destination and its source.
+void Eval_level(array_subrange_type* lhs, array_subrange_type* rhs) {
+  Eval_array_subrange(lhs);
+  Eval_array_value_subrange(rhs);
+}
+
+void Free_level(array_subrange_type* lhs, array_subrange_type* rhs) {
+  Free_array_subrange_handle(lhs);
+  Free_array_value_subrange_handle(rhs);
+}
+
+// fresh: the levels below were evaluated before the assignment started and not used yet.
+void Assign_dimension(array_subrange_type* lhs, array_subrange_type* rhs, stmt_type* inner, bool fresh) {
+  Check_lengths(lhs->bounds, rhs->bounds);
+  Start_running_index(lhs);
+  Start_running_index(rhs);
+  int64_t count = Length(lhs->bounds);
+  for (int64_t j = 0; j < count; j++) {
+    if (Is_subarray(inner)) {
+      bool first_use = fresh && j == 0;
+      array_subrange_type* inner_lhs = inner->subarray.lhs_subrange;
+      array_subrange_type* inner_rhs = inner->subarray.rhs_subrange;
+      if (!first_use) {
+        Free_level(inner_lhs, inner_rhs);
+        Eval_level(inner_lhs, inner_rhs);
+      }
+      Assign_dimension(inner_lhs, inner_rhs, inner->subarray.inner_stmt, first_use);
+    } else {
+      Interpret_stmt(inner);
+    }
+    Advance_running_index(lhs);
+    Advance_running_index(rhs);
+  }
+}
+
+// An array expression given through element wrappers: the element list they hold.
+expr_type* Walked_array(expr_type* e) {
+  while (e && e->kind == element_expr) e = e->item.element;
+  if (!e || e->kind < boolean_array_expr || e->kind > reference_array_expr || !e->array_expr.bounds) {
+    Bad_case(__FILE__, __LINE__);
+  }
+  return e;
+}
+
+// The destination of a nil array-expression assignment takes, level by level, the expression's bounds.
+void Transfer_expr_bounds(stmt_type* stmt, const expr_type* array_expression) {
+  array_bounds_type* source = array_expression->array_expr.bounds->head;
+  Transfer_array_bounds(stmt->array_assign.lhs_subrange->bounds, source);
+  for (stmt_type* s = stmt->array_assign.element_stmt; Is_subarray_expr(s); s = s->subarray.inner_stmt) {
+    source = source ? source->next : nullptr;
+    if (!source) Bad_case(__FILE__, __LINE__);
+    Transfer_array_bounds(s->subarray.lhs_subrange->bounds, source);
+  }
+}
+
+// Runs the element assignment once per element, each bound in turn into the element target.
+void Assign_elements(array_subrange_type* lhs, expr_type* first, expr_type* target, stmt_type* inner) {
+  if (!target || target->kind != element_expr) Bad_case(__FILE__, __LINE__);
+  expr_type* held = target->item.element;
+  for (expr_type* e = first; e; e = e->next) {
+    target->item.element = e;
+    Interpret_stmt(inner);
+    Advance_running_index(lhs);
+  }
+  target->item.element = held;
+}
+
+}  // namespace
+
+void Exec_array_assign(stmt_type* stmt) {
+  array_assign_operands_type& assign = stmt->array_assign;
+  Eval_level(assign.lhs_subrange, assign.rhs_subrange);
+  for (stmt_type* s = assign.element_stmt; Is_subarray(s); s = s->subarray.inner_stmt) {
+    Eval_level(s->subarray.lhs_subrange, s->subarray.rhs_subrange);
+  }
+  if (Destination_is_nil(stmt)) {
+    Transfer_array_bounds(assign.lhs_subrange->bounds, assign.rhs_subrange->bounds);
+    for (stmt_type* s = assign.element_stmt; Is_subarray(s); s = s->subarray.inner_stmt) {
+      Transfer_array_bounds(s->subarray.lhs_subrange->bounds, s->subarray.rhs_subrange->bounds);
+    }
+    Create_destination(stmt);
+  }
+  Assign_dimension(assign.lhs_subrange, assign.rhs_subrange, assign.element_stmt, true);
+  Free_level(assign.lhs_subrange, assign.rhs_subrange);
+  for (stmt_type* s = assign.element_stmt; Is_subarray(s); s = s->subarray.inner_stmt) {
+    Free_level(s->subarray.lhs_subrange, s->subarray.rhs_subrange);
+  }
+}
+
+void Exec_subarray_assign(array_subrange_type* lhs, array_subrange_type* rhs, stmt_type* inner) {
+  Assign_dimension(lhs, rhs, inner, false);
+}
+
+void Exec_array_expr_assign(stmt_type* stmt, expr_type* array_expression) {
+  array_assign_operands_type& assign = stmt->array_assign;
+  expr_type* list = Walked_array(array_expression);
+  Eval_array_subrange(assign.lhs_subrange);
+  for (stmt_type* s = assign.element_stmt; Is_subarray_expr(s); s = s->subarray.inner_stmt) {
+    Eval_array_subrange(s->subarray.lhs_subrange);
+  }
+  if (Destination_is_nil(stmt)) {
+    Transfer_expr_bounds(stmt, list);
+    Create_destination(stmt);
+  }
+  Exec_subarray_expr_assign(assign.lhs_subrange, list->array_expr.bounds->head, list->array_expr.elements,
+                            assign.rhs_array, assign.element_stmt);
+  Free_array_subrange_handle(assign.lhs_subrange);
+  for (stmt_type* s = assign.element_stmt; Is_subarray_expr(s); s = s->subarray.inner_stmt) {
+    Free_array_subrange_handle(s->subarray.lhs_subrange);
+  }
+}
+
+void Exec_subarray_expr_assign(array_subrange_type* lhs, array_bounds_type* bounds, expr_type* first,
+                               expr_type* target, stmt_type* inner) {
+  if (!bounds || !inner) Bad_case(__FILE__, __LINE__);
+  Check_lengths(lhs->bounds, bounds);
+  Start_running_index(lhs);
+  if (!Is_subarray_expr(inner) && !array_expr_assign_stmt_set.In(inner->kind)) {
+    return Assign_elements(lhs, first, target, inner);
+  }
+  for (expr_type* e = first; e; e = e->next) {
+    if (Is_subarray_expr(inner)) {
+      if (e->kind != subarray_expr) Bad_case(__FILE__, __LINE__);
+      Exec_subarray_expr_assign(inner->subarray.lhs_subrange, e->subarray.row_bounds, e->subarray.elements,
+                                inner->subarray.rhs_array, inner->subarray.inner_stmt);
+    } else {
+      Exec_array_expr_assign(inner, e);
+    }
+    Advance_running_index(lhs);
+  }
+}

@@ -1,0 +1,50 @@
+// The simple assignments: typed values, array and struct pointers, references and procedure values.
+#include <cstdint>
+
+#include "interpreter/addresses.h"
+#include "interpreter/array_exprs.h"
+#include "interpreter/expressions.h"
+#include "interpreter/loads_stores.h"
+#include "interpreter/operand_stack.h"
+#include "interpreter/runtime_error.h"
+#include "interpreter/statements.h"
+#include "program/codes.h"
+
+namespace {
+
+// The target's address, then the value, then the store, which pops both.
+void Assign(expr_type* target, expr_type* value, void (*eval)(expr_type*), void (*store)()) {
+  Eval_addr(target);
+  eval(value);
+  store();
+}
+
+}  // namespace
+
+void Exec_boolean_assign(expr_type* t, expr_type* v) { Assign(t, v, Eval_boolean, Store_boolean_operand); }
+void Exec_char_assign(expr_type* t, expr_type* v) { Assign(t, v, Eval_char, Store_char_operand); }
+void Exec_byte_assign(expr_type* t, expr_type* v) { Assign(t, v, Eval_byte, Store_byte_operand); }
+void Exec_short_assign(expr_type* t, expr_type* v) { Assign(t, v, Eval_short, Store_short_operand); }
+void Exec_integer_assign(expr_type* t, expr_type* v) { Assign(t, v, Eval_integer, Store_integer_operand); }
+void Exec_long_assign(expr_type* t, expr_type* v) { Assign(t, v, Eval_long, Store_long_operand); }
+void Exec_scalar_assign(expr_type* t, expr_type* v) { Assign(t, v, Eval_scalar, Store_scalar_operand); }
+void Exec_double_assign(expr_type* t, expr_type* v) { Assign(t, v, Eval_double, Store_double_operand); }
+void Exec_complex_assign(expr_type* t, expr_type* v) { Assign(t, v, Eval_complex, Store_complex_operand); }
+void Exec_vector_assign(expr_type* t, expr_type* v) { Assign(t, v, Eval_vector, Store_vector_operand); }
+void Exec_array_ptr_assign(expr_type* t, expr_type* v) { Assign(t, v, Eval_array, Store_handle_operand); }
+void Exec_struct_ptr_assign(expr_type* t, expr_type* v) { Assign(t, v, Eval_struct, Store_memref_operand); }
+
+// The address stored before is released: its reference was the variable's own.
+void Exec_reference_assign(expr_type* t, expr_type* v) { Assign(t, v, Eval_reference, Store_addr_operand); }
+
+void Exec_proto_assign(expr_type* target, expr_type* value, int32_t scope_level) {
+  Eval_addr(target);
+  addr_type a = Pop_addr_operand();
+  Eval_proto(value);
+  int32_t static_link = Pop_stack_index_operand();
+  code_type* code = Pop_code_operand();
+  if (code && code->scope_level > scope_level) Runtime_error("Cannot assign a subprogram to an outer scope.");
+  Set_addr_code(a, code);
+  Set_addr_stack_index(Get_offset_addr(a, 1), static_link);
+  Free_addr(&a);
+}

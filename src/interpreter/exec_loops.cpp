@@ -1,0 +1,108 @@
+// The loops: while, for, for-each over arrays and over linked lists, with their break and continue
+// handling.
+//
+// A pass ends the loop whenever a break, continue or return is still pending after the loop's own continue
+// handling: a continue that names an enclosing loop thus ends the inner loops at once, so that the
+// enclosing loop resumes, instead of leaving them to run through their remaining passes.
+#include <cstdint>
+
+#include "interpreter/addresses.h"
+#include "interpreter/array_exprs.h"
+#include "interpreter/exec_internal.h"
+#include "interpreter/expressions.h"
+#include "interpreter/operand_stack.h"
+#include "interpreter/statements.h"
+#include "program/arrays.h"
+#include "program/decls.h"
+#include "program/stmts.h"
+
+namespace {
+
+// After a pass: a continue that names this loop is done.
+void Handle_continue(const stmt_type* loop) {
+  if (continuing_on && continue_break_ptr == loop) continuing_on = false;
+}
+
+// After the loop: a break that names this loop is done.
+void Handle_break(const stmt_type* loop) {
+  if (breaking_out && loop_break_ptr == loop) breaking_out = false;
+}
+
+// Whether a jump or return is pending that ends the loop.
+bool Jump_pending() { return breaking_out || returning_from || continuing_on; }
+
+// The address of a loop's variable, popped.
+addr_type Variable_addr(const decl_type* decl) {
+  Eval_addr(decl->data.var_expr);
+  return Pop_addr_operand();
+}
+
+int32_t Integer_value(expr_type* e) {
+  Eval_integer(e);
+  return Pop_integer_operand();
+}
+
+}  // namespace
+
+void Exec_while_loop(stmt_type* stmt) {
+  for (;;) {
+    Eval_boolean(stmt->block.condition);  // also in the pass that a pending jump ends
+    if (!Pop_boolean_operand() || Jump_pending()) break;
+    Interpret_block(stmt->block.decls, stmt->block.stmts);
+    Handle_continue(stmt);
+  }
+  Handle_break(stmt);
+}
+
+// The counter runs from the first value to the last, both evaluated once; it is written at the start of
+// each pass, so a complete run leaves it at the last value and an empty range leaves it unwritten.
+void Exec_for_loop(stmt_type* stmt) {
+  addr_type counter = Variable_addr(stmt->for_range.counter_decl);
+  int64_t first = Integer_value(stmt->for_range.first_expr);
+  int64_t last = Integer_value(stmt->for_range.last_expr);
+  for (int64_t v = first; v <= last && !Jump_pending(); v++) {
+    Set_addr_integer(counter, int32_t(v));
+    Interpret_block(stmt->for_range.decls, stmt->for_range.stmts);
+    Handle_continue(stmt);
+  }
+  Handle_break(stmt);
+  Free_addr(&counter);
+}
+
+// One element's body: the reference variable takes the element's address, and with it the reference that
+// the address owns, releasing the one it held; it keeps it until it is bound or assigned again or freed.
+void Exec_for_each_stmt(stmt_type* stmt) {
+  addr_type variable = Variable_addr(stmt->for_each.counter_decl);
+  Eval_addr(stmt->for_each.element_expr);
+  Replace_addr_addr(variable, Pop_addr_operand());
+  Interpret_block(stmt->for_each.decls, stmt->for_each.stmts);
+  Free_addr(&variable);
+}
+
+void Exec_for_each_loop(stmt_type* stmt) {
+  array_subrange_type* subrange = stmt->each_loop.subrange;
+  array_bounds_type* bounds = subrange->bounds;
+  Eval_array_subrange(subrange);
+  for (int64_t i = bounds->min; i <= bounds->max && !Jump_pending(); i++) {
+    if (bounds->index) bounds->index->value = int32_t(i);
+    Interpret_stmts(stmt->each_loop.inner_stmt);
+    Handle_continue(stmt);
+  }
+  Handle_break(stmt);
+  Free_array_subrange_handle(subrange);
+}
+
+// The iterator starts nil, takes the first element and moves on through next_expr while it is not nil.
+void Exec_for_each_list(stmt_type* stmt) {
+  expr_type* iterator = stmt->each_list.counter_decl->data.var_expr;
+  addr_type variable = Variable_addr(stmt->each_list.counter_decl);
+  Set_addr_memref(variable, 0);
+  Exec_struct_ptr_assign(iterator, stmt->each_list.first_expr);
+  while (Get_addr_memref(variable) != 0 && !Jump_pending()) {
+    Interpret_block(stmt->each_list.decls, stmt->each_list.stmts);
+    Handle_continue(stmt);
+    Exec_struct_ptr_assign(iterator, stmt->each_list.next_expr);
+  }
+  Handle_break(stmt);
+  Free_addr(&variable);
+}
