@@ -113,6 +113,10 @@ void Make_instruct_mnemonic(int32_t kind, const char* mnemonic) {
 }
 void Make_expr_mnemonic(int32_t kind, const char* mnemonic) { Make_mnemonic(asm_expr_family, kind, mnemonic); }
 
+void Forget_asm_mnemonic_tables() {
+  for (asm_family_tables& tables : s_Families) tables.table = nullptr;
+}
+
 bool Found_asm_kind(asm_family_type family, std::string_view mnemonic, int32_t* kind) {
   const hashtable_type* table = s_Families[family].table;
   intptr_t value = 0;

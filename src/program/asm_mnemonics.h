@@ -67,6 +67,9 @@ void Make_stmt_mnemonic(int32_t kind, const char* mnemonic);
 void Make_instruct_mnemonic(int32_t kind, const char* mnemonic);
 void Make_expr_mnemonic(int32_t kind, const char* mnemonic);
 
+// Forgets the families' hash tables without freeing them, once Free_hashtables has released their blocks.
+void Forget_asm_mnemonic_tables();
+
 // The kind of a mnemonic in a family's table; false when the table does not hold it.
 bool Found_asm_kind(asm_family_type family, std::string_view mnemonic, int32_t* kind);
 

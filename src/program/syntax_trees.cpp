@@ -3,6 +3,7 @@
 
 #include "foundation/hashtable.h"
 #include "program/arrays.h"
+#include "program/asm_mnemonics.h"
 #include "program/codes.h"
 #include "program/comments.h"
 #include "program/decl_attributes.h"
@@ -107,6 +108,7 @@ void Free_syntax_tree_attributes() {
   Detach_attributes();
   Free_hashtables();
   s_IncludeTable = nullptr;  // its blocks went with the hash tables
+  Forget_asm_mnemonic_tables();
   Free_symbol_tables();
   Free_types_attributes();
   Free_decls_attributes();

@@ -361,6 +361,13 @@ TEST_F(Assembler, BuiltInStatementsAndInstructions) {
   Free_instructs(&list);
 }
 
+TEST_F(Assembler, ReadsAgainAfterAllHashTablesWereFreed) {
+  asmtest::Assemble_text(Program("0 0 0 1 0 0 0 0 0 0 0 0", "\nnil\nnil\nnop\nnil"));
+  Free_syntax_tree_attributes();  // frees every hash table, the mnemonic tables too
+  syntax_tree_type* tree = asmtest::Assemble_text(Program("0 0 0 1 0 0 0 0 0 0 0 0", "\nnil\nnil\nrtn\nnil"));
+  EXPECT_EQ(tree->stmts->kind, return_stmt);
+}
+
 TEST_F(Assembler, LiteralsKeepTheirValues) {
   Start("cli -56 yli 300 sli 70000 lli -5 fli 0.100000001 dli 0.10000000000000001 mli 1 -2 vli 1 2 3");
   EXPECT_EQ(Assemble_expr()->char_value, char(-56));
