@@ -13,6 +13,10 @@ extern int32_t picture_decl_count;       // picture declarations numbered so far
 extern bool g_bCanProcessStandardArguments;  // the declarations have run: the first call may apply options
 extern bool s_bFirstProcedure;           // no method call has applied the standard options yet
 
+// The implementation kinds of a code that the interpreter tells apart.
+constexpr int32_t kPrototypeImplementation = 2;  // the signature of a subprogram variable: no code to run
+constexpr int32_t kNativeImplementation = 3;     // runs the native row of its declaration's native_index
+
 // Runs a whole program: argv[0] .. argv[argc - 1] are the applet's own arguments and max_stack the data
 // stack's limit in entries (0 for none). Returns when the main statements end.
 void Interpret(syntax_tree_type* tree, int argc, char** argv, long max_stack);
@@ -49,6 +53,11 @@ void Init_static_struct_fields(addr_type addr, type_type* type);
 // Numbers the shapes and pictures of a declaration list (classes and codes searched within) and gives each
 // its code data.
 void Make_method_data(decl_type* list);
+
+// Releases the code data that Make_method_data gave the codes of a list, or of a whole tree, once a run is
+// over.
+void Free_method_data(decl_type* list);
+void Free_syntax_tree_method_data(syntax_tree_type* tree);
 
 // Drops the shape-instance cache of a declaration's code: the action of implicit_free_params_stmt.
 void Free_method_params(decl_type* decl);

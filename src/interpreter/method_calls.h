@@ -1,13 +1,43 @@
-// Method calls and dispatch.
+// Method calls and dispatch: static, dynamic, interface and procedure-value calls, the frames they build,
+// destructors, and the freezing of the arguments of a call.
 #pragma once
 
 #include <cstdint>
 
+#include "program/addrs.h"
 #include "program/forward.h"
+
+// The receiver of a dynamic or interface call, evaluated once to select the code to run and then assigned
+// to the callee's receiver variable.
+struct receiver_value_type {
+  bool evaluated;      // the receiver expression has run
+  bool by_reference;   // the receiver is passed as the address of the variable that holds the object
+  int32_t memref;      // the object
+  addr_type addr;      // by reference: that address, owning what it holds
+};
 
 // Runs one method call statement (kinds 88-91) and returns the code running after it.
 code_type* Interpret_method_stmt(stmt_type* stmt);
 
-// Runs a class's destructor on an object: the entry the garbage collector uses. It leaves both stacks as
-// it found them and may allocate.
+// Selects the code that a call statement runs (returned in *code) and pushes its frame; a dynamic or
+// interface call's receiver is evaluated into *receiver.
+void Push_param_frame(stmt_type* stmt, code_type** code, receiver_value_type* receiver);
+
+// Creates and assigns the receiver, parameters, optional parameters and return values in the new frame.
+void Assign_params(stmt_type* stmt, receiver_value_type* receiver);
+
+// Releases what an evaluated receiver holds that no variable took.
+void Free_receiver(receiver_value_type* receiver);
+
+// Runs a destructor on an object. No event check, call record or window check: the garbage collector calls
+// it in the middle of an allocation. It leaves both stacks and the statement walk's state as it found them.
+void Interpret_destructor_stmt(code_type* destructor, int32_t memref);
+
+// The same call: the entry that the garbage collector uses.
 void Interpret_abstract_destructor_stmt(code_type* destructor, int32_t memref);
+
+// Freezes the parameter values of a call statement into literals (the shader calls attached to a shape).
+void Pre_eval_method(stmt_type* stmt);
+
+// Freezes the value of one parameter assignment; a nested call is frozen in turn and kept.
+void Pre_eval_assign(stmt_type* stmt);

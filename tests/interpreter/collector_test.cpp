@@ -18,19 +18,25 @@ using runtimetest::RuntimeTest;
 
 class CollectorTest : public RuntimeTest {
  protected:
-  // An object of a class: its type in field 1 and `fields` more fields, each a nil object.
+  // An object of a class: its type in field 1, `fields` more fields, each a nil object, and last its own
+  // number as a tag.
   int32_t New_object(type_type* type, long fields = 1) {
-    int32_t m = New_memref(1 + fields);
+    int32_t m = New_memref(2 + fields);
     Set_memref_type(m, 1, type);
     for (long i = 2; i <= 1 + fields; i++) Set_memref_data(m, i, Memref_to_data(0));
+    Set_memref_integer(m, 2 + fields, m);
     return m;
   }
 
-  // A class type with a destructor, or without one.
+  // A class type whose destructor writes the tag of an object with one field, or without a destructor.
   type_type* Class(const char* name, bool with_destructor) {
     builder_.Begin_class(name);
+    builder_.Field(struct_decl, "link");
+    decl_type* tag = builder_.Field(integer_decl, "tag");
     if (with_destructor) {
       decl_type* end = builder_.Begin_code(destructor, "end");
+      builder_.Body({builder_.Write_string("destroyed "), builder_.Write(integer_write, builder_.Id(tag)),
+                     builder_.Write_line()});
       builder_.End_code();
       type_type* type = builder_.End_class();
       type->destructor = end->code;
@@ -39,7 +45,7 @@ class CollectorTest : public RuntimeTest {
     return builder_.End_class();
   }
 
-  // What one collection printed: the pending destructor calls trace each call.
+  // What one collection printed: each destructor writes its object's tag.
   std::string Collect() {
     runtimetest::Outcome outcome = Outcome_of([] { Collect_garbage(); });
     EXPECT_EQ(outcome.ending, Ending::returned);
@@ -61,9 +67,8 @@ TEST_F(CollectorTest, AnUnreachableCycleIsDestroyedOnceEachInSlotOrder) {
   Set_memref_memref(kept, 2, kept);
   Set_global_memref(1, kept);
   std::string trace = Collect();
-  EXPECT_EQ(trace, "pending destructor call: memref " + std::to_string(a) + "\n" +
-                       "pending destructor call: memref " + std::to_string(b) + "\n" +
-                       "pending destructor call: memref " + std::to_string(c) + "\n");
+  EXPECT_EQ(trace, "destroyed " + std::to_string(a) + "\n" + "destroyed " + std::to_string(b) + "\n" +
+                       "destroyed " + std::to_string(c) + "\n");
   EXPECT_FALSE(Alive(a) || Alive(b) || Alive(c));
   EXPECT_TRUE(Alive(kept));
   EXPECT_EQ(Collect(), "");  // nothing left to destroy, nothing destroyed twice
@@ -88,7 +93,7 @@ TEST_F(CollectorTest, LocalsOfPoppedFramesStopProtectingTheirObjects) {
   EXPECT_EQ(Collect(), "");
   EXPECT_TRUE(Alive(m));
   Pop_stack_frame();
-  EXPECT_EQ(Collect(), "pending destructor call: memref " + std::to_string(m) + "\n");
+  EXPECT_EQ(Collect(), "destroyed " + std::to_string(m) + "\n");
   EXPECT_FALSE(Alive(m));
 }
 

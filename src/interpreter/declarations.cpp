@@ -1,0 +1,318 @@
+// The declaration passes: every block, method, struct and the program itself creates its variables here.
+//
+// Static declarations are made once, by the static pass over the whole program; every later pass skips
+// them. A variable is addressed by evaluating its declaration's var_expr, made (uninitialised, nil, or
+// from its new_expr) and then given its initialiser.
+#include "foundation/errors.h"
+#include "interpreter/addresses.h"
+#include "interpreter/array_exprs.h"
+#include "interpreter/data_stack.h"
+#include "interpreter/exec_graphics.h"
+#include "interpreter/expressions.h"
+#include "interpreter/interpret.h"
+#include "interpreter/operand_stack.h"
+#include "interpreter/runtime_error.h"
+#include "interpreter/shape_cache.h"
+#include "interpreter/statements.h"
+#include "interpreter/typed_access.h"
+#include "natives/native_exec.h"
+#include "program/codes.h"
+#include "program/copiers.h"
+#include "program/decls.h"
+#include "program/exprs.h"
+#include "program/types.h"
+
+namespace {
+
+void Report_bad_decl(const decl_type* decl) {
+  OVError(kErrBadCase, 0, __FILE__, __LINE__, "declaration kind %d", static_cast<int>(decl->kind));
+}
+
+// The data declarations that both passes create: booleans through static structs, and references.
+bool Is_plain_data_decl(decl_kind_type kind) { return kind >= boolean_decl && kind <= reference_decl; }
+
+// Builds the copier of a struct or class once.
+void Make_copier(type_type* type) {
+  if (!type->copier) type->copier = New_struct_base_assign(type);
+}
+
+// The static pass over a type: copiers, and a class's members, fields and class-level data.
+void Interpret_static_type(type_type* type) {
+  switch (type->kind) {
+    case enum_type:
+    case alias_type:
+      return;
+    case struct_type:
+      Make_copier(type);
+      return;
+    case class_type:
+      Make_copier(type);
+      Interpret_static_decls(type->member_decls);
+      Interpret_static_decls(type->fields);
+      Interpret_static_decls(type->more_fields);
+      Interpret_static_decls(type->static_members);
+      Interpret_decls(type->static_members);
+      Interpret_stmts(type->static_stmts);
+      return;
+  }
+  OVError(kErrBadCase, 0, __FILE__, __LINE__, "type kind %d", static_cast<int>(type->kind));
+}
+
+// The static pass over a subprogram: its static link, then its parameters and locals.
+void Interpret_static_code(code_type* code) {
+  if (!code) return;
+  code->static_link = static_cast<int32_t>(Get_static_link());
+  Interpret_static_decls(code->param_decls);
+  Interpret_static_decls(code->optional_param_decls);
+  Interpret_static_decls(code->local_decls);
+}
+
+// Runs a variable's initialiser with its address where the itself expression finds it.
+void Run_initialiser(const decl_type* decl, addr_type addr) {
+  if (!decl->data.init_stmt) return;
+  addr_cache = addr;
+  Interpret_stmt(decl->data.init_stmt);
+}
+
+// Registers an engine-bound global under its native index.
+void Bind_native(const decl_type* decl, addr_type addr) {
+  if (decl->data.is_native) Set_native_data_index(decl->data.native_index, Addr_to_stack_index(addr));
+}
+
+// The handle that an array declaration starts with: its new_expr's value, or nil.
+int32_t Initial_handle(const decl_type* decl) {
+  if (!decl->data.new_expr) return 0;
+  Eval_array(decl->data.new_expr);
+  return Pop_handle_operand();
+}
+
+// The memref that a struct declaration starts with: its new_expr's value, or nil.
+int32_t Initial_memref(const decl_type* decl) {
+  if (!decl->data.new_expr) return 0;
+  Eval_struct(decl->data.new_expr);
+  return Pop_memref_operand();
+}
+
+// A subprogram variable: the code (nil for a prototype) and, in the entry after it, its static link.
+void Make_code_variable(const decl_type* decl, addr_type addr) {
+  code_type* code = decl->code;
+  if (code->implementation == kPrototypeImplementation) {
+    code->static_link = 0;
+    Set_addr_code(addr, nullptr);
+  } else {
+    code->static_link = static_cast<int32_t>(Get_static_link());
+    Set_addr_code(addr, code);
+  }
+  Set_addr_stack_index(Get_offset_addr(addr, 1), code->static_link);
+}
+
+// Makes the variable at addr for its declaration's kind and runs its initialiser.
+void Make_variable(decl_type* decl, addr_type addr) {
+  switch (decl->kind) {
+    case boolean_decl:
+    case char_decl:
+    case byte_decl:
+    case short_decl:
+    case integer_decl:
+    case long_decl:
+    case scalar_decl:
+    case double_decl:
+    case complex_decl:
+    case vector_decl:
+      Set_addr_error(addr);
+      Run_initialiser(decl, addr);
+      return;
+    case array_decl:
+      Set_addr_handle(addr, Initial_handle(decl));
+      Run_initialiser(decl, addr);
+      return;
+    case struct_decl:
+      Set_addr_memref(addr, Initial_memref(decl));
+      Run_initialiser(decl, addr);
+      return;
+    case static_struct_decl:
+      Init_static_struct_fields(addr, decl->static_type);
+      Run_initialiser(decl, addr);
+      return;
+    case code_decl:
+      Make_code_variable(decl, addr);
+      Run_initialiser(decl, addr);
+      return;
+    case null_decl:
+    case type_decl:
+    case reference_decl:
+    case code_array_decl:
+    case code_reference_decl:
+      break;
+  }
+  Report_bad_decl(decl);
+}
+
+// The address that a struct or class's base expression stands for while its fields are initialised.
+struct base_binding_type {
+  int32_t memref;  // struct_base: the instance
+  addr_type addr;  // static_struct_base: the instance's first entry
+};
+
+// Binds a type's base expression to an instance and returns what it was bound to before, so that an
+// initialiser that makes another instance of the same type does not leave it bound to that one.
+base_binding_type Bind_base(type_type* type, base_binding_type binding) {
+  expr_type* base = type->base_expr;
+  base_binding_type before = {0, Stack_index_to_addr(0)};
+  if (!base) return before;
+  switch (base->kind) {
+    case struct_base:
+      before.memref = base->base.memref;
+      base->base.memref = binding.memref;
+      break;
+    case static_struct_base:
+      before.addr = base->static_base.addr;
+      base->static_base.addr = binding.addr;
+      break;
+    default:
+      OVError(kErrBadCase, 0, __FILE__, __LINE__, "base expression kind %d", static_cast<int>(base->kind));
+  }
+  return before;
+}
+
+// Binds the base expression of a struct, or of a class and each ancestor in turn, and initialises its
+// fields; the most derived class comes first.
+void Init_bound_fields(type_type* type, base_binding_type binding) {
+  for (type_type* level = type; level; level = level->kind == class_type ? level->parent : nullptr) {
+    base_binding_type before = Bind_base(level, binding);
+    Init_fields(level);
+    Bind_base(level, before);
+  }
+}
+
+// Calls visit on every code of a list, classes and codes searched within: a class's members, fields and
+// static members; a code's receiver, parameters, optional parameters, locals and return values.
+template <class Visit>
+void Visit_codes(decl_type* list, const Visit& visit) {
+  for (decl_type* decl = list; decl; decl = decl->next) {
+    if (decl->kind == type_decl && decl->type && decl->type->kind == class_type) {
+      type_type* type = decl->type;
+      Visit_codes(type->member_decls, visit);
+      Visit_codes(type->fields, visit);
+      Visit_codes(type->more_fields, visit);
+      Visit_codes(type->static_members, visit);
+    } else if (decl->kind == code_decl && decl->code) {
+      code_type* code = decl->code;
+      visit(code);
+      Visit_codes(code->receiver_decls, visit);
+      Visit_codes(code->param_decls, visit);
+      Visit_codes(code->optional_param_decls, visit);
+      Visit_codes(code->local_decls, visit);
+      Visit_codes(code->return_decls, visit);
+    }
+  }
+}
+
+}  // namespace
+
+void Interpret_static_decls(decl_type* list) {
+  for (decl_type* decl = list; decl; decl = decl->next) Interpret_static_decl(decl);
+}
+
+void Interpret_static_decl(decl_type* decl) {
+  current_decl_ptr = decl;
+  if (decl->kind == null_decl) return;
+  if (decl->kind == type_decl) {
+    Interpret_static_type(decl->type);
+    return;
+  }
+  if (decl->kind == code_decl || decl->kind == code_reference_decl) Interpret_static_code(decl->code);
+  if (decl->kind == code_array_decl || decl->kind >= kDeclKinds || decl->kind < 0) {
+    Report_bad_decl(decl);
+    return;
+  }
+  if (decl->data.is_static) Interpret_data_decl(decl);
+}
+
+void Interpret_decls(decl_type* list) {
+  for (decl_type* decl = list; decl; decl = decl->next) Interpret_decl(decl);
+}
+
+void Interpret_decl(decl_type* decl) {
+  current_decl_ptr = decl;
+  if (decl->kind == null_decl || decl->kind == type_decl) return;
+  if (Is_plain_data_decl(decl->kind) || decl->kind == code_decl || decl->kind == code_reference_decl) {
+    if (!decl->data.is_static) Interpret_data_decl(decl);
+    return;
+  }
+  Report_bad_decl(decl);
+}
+
+void Interpret_data_decl(decl_type* decl) {
+  if (decl->kind == reference_decl || decl->kind == code_reference_decl) {
+    Exec_reference_decl(decl);
+    return;
+  }
+  Eval_addr(decl->data.var_expr);
+  addr_type addr = Pop_addr_operand();
+  Make_variable(decl, addr);
+  if (decl->kind != code_decl) Bind_native(decl, addr);
+  Free_addr(&addr);
+}
+
+void Exec_reference_decl(decl_type* decl) {
+  Eval_addr(decl->data.var_expr);
+  addr_type addr = Pop_addr_operand();
+  Set_addr_addr(addr, Stack_index_to_addr(0));
+  Run_initialiser(decl, addr);
+  Bind_native(decl, addr);
+  Free_addr(&addr);
+}
+
+void Init_field(decl_type* decl) {
+  if (decl->kind == null_decl || decl->kind == type_decl) return;
+  if (decl->kind < 0 || decl->kind >= kDeclKinds) {
+    Report_bad_decl(decl);
+    return;
+  }
+  if (!decl->data.is_static) Interpret_data_decl(decl);
+}
+
+void Init_fields(type_type* type) {
+  switch (type->kind) {
+    case struct_type:
+      for (decl_type* field = type->fields; field; field = field->next) Init_field(field);
+      return;
+    case class_type:
+      for (decl_type* field = type->fields; field; field = field->next) Init_field(field);
+      for (decl_type* field = type->more_fields; field; field = field->next) Init_field(field);
+      return;
+    case enum_type:
+    case alias_type:
+      break;
+  }
+  OVError(kErrBadCase, 0, __FILE__, __LINE__, "type kind %d", static_cast<int>(type->kind));
+}
+
+void Init_struct_fields(int32_t memref, type_type* type) {
+  if (type->kind == class_type) Set_memref_type(memref, 1, type);
+  Init_bound_fields(type, {memref, Memref_to_addr(memref)});
+}
+
+void Init_static_struct_fields(addr_type addr, type_type* type) {
+  if (type->kind == class_type) Set_addr_type(addr, type);
+  Init_bound_fields(type, {0, addr});
+}
+
+void Make_method_data(decl_type* list) {
+  Visit_codes(list, [](code_type* code) {
+    if ((code->kind != shape && code->kind != picture) || code->implementation == kNativeImplementation) return;
+    object_decl_count++;
+    if (code->kind == picture) picture_decl_count++;
+    code->code_data = New_code_data();
+  });
+}
+
+void Free_method_data(decl_type* list) {
+  Visit_codes(list, [](code_type* code) { Free_code_data(&code->code_data); });
+}
+
+void Free_method_params(decl_type* decl) {
+  code_type* code = decl ? decl->code : nullptr;
+  if (code && code->code_data) Free_method_decl_data(code->code_data->object_id);
+}

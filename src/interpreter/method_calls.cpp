@@ -1,0 +1,243 @@
+// Method calls: the call record, the frame around each code kind, the assignment of parameters, and
+// destructors.
+//
+// A call keeps the code that was running when it started and puts it back when it ends, however deep the
+// calls nest; the ring of the last calls serves the error report only. returning_from never survives a
+// call: it is cleared before the parameters, after the body and after the return statements.
+#include "interpreter/method_calls.h"
+
+#include <algorithm>
+
+#include "display/window_valid.h"
+#include "foundation/errors.h"
+#include "host/host_window.h"
+#include "host/standard_arguments.h"
+#include "interpreter/data_stack.h"
+#include "interpreter/exec_graphics.h"
+#include "interpreter/expressions.h"
+#include "interpreter/interpret.h"
+#include "interpreter/loads_stores.h"
+#include "interpreter/operand_stack.h"
+#include "interpreter/runtime_error.h"
+#include "interpreter/statements.h"
+#include "interpreter/typed_access.h"
+#include "natives/native_exec.h"
+#include "program/codes.h"
+#include "program/decls.h"
+#include "program/stmts.h"
+
+namespace {
+
+// Runs a code's own work: a native's handler, or its locals and body.
+void Run_code(code_type* code) {
+  if (code->implementation == kNativeImplementation) {
+    Exec_native_method(code->decl->data.native_index);
+    return;
+  }
+  Interpret_decls(code->local_decls);
+  Interpret_stmts(code->body_stmts);
+}
+
+// Selects the code of a call, pushes its frame and assigns its parameters; returns the code.
+code_type* Enter_call(stmt_type* stmt) {
+  code_type* code = nullptr;
+  receiver_value_type receiver;
+  Push_param_frame(stmt, &code, &receiver);
+  Assign_params(stmt, &receiver);
+  return code;
+}
+
+// Releases the callee's parameters and closes its frame.
+void Leave_call(code_type* code) {
+  Interpret_stmts(code->implicit_free_stmts);
+  Pop_stack_frame();
+}
+
+// Runs body in the name of code and puts the caller's code back.
+template <class Body>
+void Run_in_name_of(code_type* code, const Body& body) {
+  code_type* caller = current_code_ptr;
+  current_code_ptr = code;
+  body();
+  current_code_ptr = caller;
+  returning_from = false;
+}
+
+// Runs a code's work in its own name.
+void Run_as_current(code_type* code) {
+  Run_in_name_of(code, [code] { Run_code(code); });
+}
+
+// Verbs, questions, constructors, destructors and the body of an anim: the body, then the caller's return
+// and after statements, which copy results out in the caller's name.
+void Call_procedure(stmt_type* stmt) {
+  code_type* code = Enter_call(stmt);
+  Run_as_current(code);
+  Interpret_stmts(stmt->method.return_stmts);
+  Interpret_stmts(stmt->method.after_stmts);
+  returning_from = false;
+  Leave_call(code);
+}
+
+// A shader runs only while a renderer shades; otherwise the call's value is the current colour.
+void Call_shader(stmt_type* stmt) {
+  if (!Shaders_ok()) {
+    Push_vector_operand(Get_current_color());
+    return;
+  }
+  code_type* code = Enter_call(stmt);
+  Run_as_current(code);
+  Leave_call(code);
+}
+
+// A shape builds its object (or takes a cached one) under the caller's model context, which it restores.
+void Call_shape(stmt_type* stmt) {
+  Save_model_context();
+  Save_shader_inst(stmt->method.shader_data);
+  code_type* code = Enter_call(stmt);
+  Run_in_name_of(code, [stmt, code] {
+    if (code->implementation == kNativeImplementation) {
+      Interpret_native_object(stmt, code);
+    } else {
+      Interpret_object(stmt, code);
+    }
+  });
+  Leave_call(code);
+  Restore_model_context();
+}
+
+// A picture builds its scene into its window and draws one frame.
+void Call_picture(stmt_type* stmt) {
+  Save_model_context();
+  code_type* code = Enter_call(stmt);
+  Run_in_name_of(code, [stmt, code] {
+    if (!OVIsWindowVisible()) return;
+    Open_picture_window(code->code_data);
+    Interpret_picture(stmt, code);
+  });
+  Leave_call(code);
+  Render_picture_window(code->code_data);
+  Restore_model_context();
+}
+
+// An anim numbers the frames that its body draws.
+void Call_anim(stmt_type* stmt) {
+  Begin_anim_context();
+  Call_procedure(stmt);
+  End_anim_context();
+}
+
+// Runs the call by the kind of the code that the statement names.
+void Dispatch_call(stmt_type* stmt) {
+  code_kind_type kind = stmt->method.code->kind;
+  switch (kind) {
+    case verb:
+    case question:
+    case constructor:
+    case destructor:
+      Call_procedure(stmt);
+      return;
+    case shader:
+      Call_shader(stmt);
+      return;
+    case shape:
+      Call_shape(stmt);
+      return;
+    case picture:
+      Call_picture(stmt);
+      return;
+    case anim:
+      Call_anim(stmt);
+      return;
+  }
+  OVError(kErrBadCase, 0, __FILE__, __LINE__, "code kind %d", static_cast<int>(kind));
+}
+
+// Whether the first receiver statement of a call assigns the kind of value that the receiver was
+// evaluated to.
+bool Takes_receiver(const stmt_type* first, const receiver_value_type* receiver) {
+  return first->kind == (receiver->by_reference ? reference_assign : struct_ptr_assign);
+}
+
+// Assigns the receiver: the value evaluated to select the code when there is one, so that the receiver
+// expression runs once, else the call's own receiver statements.
+void Assign_receiver(stmt_type* list, receiver_value_type* receiver) {
+  if (!list || !receiver->evaluated || !Takes_receiver(list, receiver)) {
+    Interpret_stmts(list);
+    return;
+  }
+  Eval_addr(list->assign.lhs);
+  if (receiver->by_reference) {
+    Push_addr_operand(receiver->addr);
+    Store_addr_operand();
+  } else {
+    Push_memref_operand(receiver->memref);
+    Store_memref_operand();
+  }
+  receiver->evaluated = false;
+  Interpret_stmts(list->next);
+}
+
+// The interrupted statement walk's state, kept across a destructor that the collector runs.
+struct walk_state_type {
+  bool returning;       // returning_from
+  bool breaking;        // breaking_out
+  bool continuing;      // continuing_on
+  stmt_type* position;  // current_stmt_ptr
+};
+
+walk_state_type Save_walk_state() { return {returning_from, breaking_out, continuing_on, current_stmt_ptr}; }
+
+void Restore_walk_state(const walk_state_type& state) {
+  returning_from = state.returning;
+  breaking_out = state.breaking;
+  continuing_on = state.continuing;
+  current_stmt_ptr = state.position;
+}
+
+}  // namespace
+
+code_type* Interpret_method_stmt(stmt_type* stmt) {
+  Is_window_valid();
+  code_type* caller = current_code_ptr;
+  call_stack[call_stack_height % kCallStackSize] = {stmt, caller};
+  call_stack_height++;
+  Dispatch_call(stmt);
+  call_stack_height--;
+  current_code_ptr = caller;
+  return current_code_ptr;
+}
+
+void Assign_params(stmt_type* stmt, receiver_value_type* receiver) {
+  returning_from = false;
+  bool apply_options = g_bCanProcessStandardArguments && s_bFirstProcedure;
+  if (apply_options) s_bFirstProcedure = false;
+  code_type* code = stmt->method.code;
+  if (code->receiver_decls) {
+    Interpret_decl(code->receiver_decls);
+    Assign_receiver(stmt->method.receiver_stmts, receiver);
+  }
+  Free_receiver(receiver);
+  Interpret_decls(code->param_decls);
+  Interpret_stmts(stmt->method.param_stmts);
+  Interpret_decls(code->optional_param_decls);
+  Interpret_stmts(code->optional_param_stmts);
+  Interpret_stmts(stmt->method.optional_param_stmts);
+  Interpret_decls(code->return_decls);
+  if (apply_options) ProcessStandardArguments();
+}
+
+void Interpret_destructor_stmt(code_type* destructor, int32_t memref) {
+  walk_state_type interrupted = Save_walk_state();
+  returning_from = breaking_out = continuing_on = false;
+  Push_stack_frame(destructor->static_link);
+  Push_stack(std::max<int32_t>(destructor->frame_size, 1));
+  Set_local_memref(1, memref);
+  Run_as_current(destructor);
+  Leave_call(destructor);
+  Restore_walk_state(interrupted);
+}
+
+void Interpret_abstract_destructor_stmt(code_type* destructor, int32_t memref) {
+  Interpret_destructor_stmt(destructor, memref);
+}
