@@ -20,6 +20,13 @@
 
 namespace exectest {
 
+// The number of handles in use.
+inline int32_t Handles_in_use() {
+  int32_t live = 0;
+  for (int32_t h = 1; h < MaxHandles; h++) live += handles[h].ref_count > 0 ? 1 : 0;
+  return live;
+}
+
 class ExecTest : public runtimetest::RuntimeTest {
  protected:
   void SetUp() override {
@@ -122,12 +129,7 @@ class ExecTest : public runtimetest::RuntimeTest {
     return values;
   }
 
-  // The handles in use.
-  static int32_t Live_handles() {
-    int32_t live = 0;
-    for (int32_t h = 1; h < MaxHandles; h++) live += handles[h].ref_count > 0 ? 1 : 0;
-    return live;
-  }
+  static int32_t Live_handles() { return Handles_in_use(); }
 
   // An object of a class, its type in field 1 and its other fields uninitialised.
   static int32_t Object(type_type* type) {
