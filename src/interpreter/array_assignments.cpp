@@ -15,7 +15,6 @@
 #include "interpreter/operand_stack.h"
 #include "interpreter/runtime_error.h"
 #include "interpreter/statements.h"
-#include "interpreter/typed_access.h"
 #include "program/arrays.h"
 #include "program/exprs.h"
 #include "program/model_support.h"

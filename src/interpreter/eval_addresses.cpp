@@ -14,7 +14,6 @@
 #include "interpreter/statements.h"
 #include "program/arrays.h"
 #include "program/model_support.h"
-#include "program/stmts.h"
 #include "program/types.h"
 
 namespace {

@@ -6,7 +6,6 @@
 // remainder takes the sign of the left operand.
 #include <cstdint>
 
-#include "interpreter/array_exprs.h"
 #include "interpreter/arrays.h"
 #include "interpreter/eval_shared.h"
 #include "interpreter/expressions.h"

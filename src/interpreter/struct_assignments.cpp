@@ -11,7 +11,6 @@
 #include "interpreter/memrefs.h"
 #include "interpreter/operand_stack.h"
 #include "interpreter/statements.h"
-#include "interpreter/typed_access.h"
 #include "program/exprs.h"
 #include "program/model_support.h"
 #include "program/stmts.h"

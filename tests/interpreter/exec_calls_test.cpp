@@ -53,6 +53,19 @@ TEST_F(ExecCalls, NestedProceduresReachEnclosingLocalsThroughTheirStaticLinks) {
   EXPECT_EQ(Output(), "6 26 ");  // v + v, then v + (w * 10 + v): v seen from relay's arguments too
 }
 
+// Each activation of a recursive question passes its own local to the next one.
+TEST_F(ExecCalls, ARecursiveQuestionPassesItsOwnLocal) {
+  decl_type* fact = b.Begin_code(question, "fact");
+  decl_type* n = b.Param(integer_decl, "n");
+  decl_type* less = b.Var(integer_decl, "less");
+  b.Body({b.If(b.Binary(integer_less_equal, b.Id(n), b.Int(1)), {b.Answer(integer_answer, b.Int(1))}),
+          b.Assign(less, b.Binary(integer_subtract, b.Id(n), b.Int(1))),
+          b.Answer(integer_answer, b.Binary(integer_multiply, b.Id(n), b.Fn(fact, {b.Arg(less)})))});
+  b.End_code();
+  b.Main({b.Write(integer_write, b.Fn(fact, {b.Int(6)}))});
+  EXPECT_EQ(Output(), "720");
+}
+
 TEST_F(ExecCalls, AndAndOrCallTheirRightOperandOnlyWhenItDecides) {
   decl_type* g = b.Var(integer_decl, "g");
   g->data.init_stmt = b.Assign(g, b.Int(0));
