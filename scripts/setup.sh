@@ -7,7 +7,7 @@ packages="
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   python3
-  zlib1g-dev libssl-dev libcrypto++-dev
+  zlib1g-dev libssl-dev libcrypto++-dev libexpat1-dev
   libgl-dev libglu1-mesa-dev
 "
 
