@@ -1,0 +1,19 @@
+// The engine's single entry: binds the services, reads the command line, loads the applet and runs it.
+#pragma once
+
+#include "program/forward.h"
+
+// The program tree of the run; it lives until the process ends.
+extern syntax_tree_type* syntax_tree_ptr;
+
+// The data-stack limit of a run, in entries.
+constexpr long kEngineStackLimit = 0x8000;
+
+// Runs the engine on the calling thread, which becomes the engine thread. argv[0] is the program word,
+// argv[1] the applet path, then an optional "-rm" group, an optional "-rp" group and the standard options
+// among the applet's own arguments; argv[argc] is null. Returns 0 only when argv[2] is "PluginMode";
+// otherwise the run ends through OVExit or, once the host stops it, the thread ends.
+int OVXMain(int argc, char** argv);
+
+// Whether the applet's own folder is a resource folder: true in both programs.
+bool IsRendererStandalone();

@@ -1,0 +1,70 @@
+// The engine thread. It ends by returning from OVXMain or, on a stop, by the stop path's thread exit; a
+// guard object marks the end in both cases, since the thread exit unwinds the stack. An OVExit on this
+// thread ends the whole process through the player's exit hook.
+#include "player/engine_thread.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+
+#include "host/ovx_main.h"
+
+namespace {
+
+// Room for deep recursion of applet code: the interpreter walks the tree recursively.
+constexpr size_t kEngineStackSize = size_t(256) << 20;
+
+// Makes the end-of-thread event readable when the thread's function is left.
+class EndNotice {
+ public:
+  explicit EndNotice(int fd) : fd_(fd) {}
+  ~EndNotice() {
+    uint64_t one = 1;
+    ssize_t written = write(fd_, &one, sizeof one);
+    (void)written;  // an eventfd takes a write of 8 bytes unless its count would overflow
+  }
+  EndNotice(const EndNotice&) = delete;
+  EndNotice& operator=(const EndNotice&) = delete;
+
+ private:
+  int fd_;  // the eventfd
+};
+
+void* OrvantiumThread(void* argument) {
+  EngineThread* engine = static_cast<EngineThread*>(argument);
+  EndNotice notice(engine->ended_fd);
+  OVXMain(engine->argc, engine->argv);
+  return nullptr;
+}
+
+}  // namespace
+
+bool Start_engine_thread(EngineThread* engine) {
+  engine->ended_fd = eventfd(0, EFD_CLOEXEC);
+  if (engine->ended_fd < 0) return false;
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, kEngineStackSize);
+  int failed = pthread_create(&engine->thread, &attributes, OrvantiumThread, engine);
+  pthread_attr_destroy(&attributes);
+  if (failed == 0) return true;
+  close(engine->ended_fd);
+  engine->ended_fd = -1;
+  return false;
+}
+
+bool Join_engine_thread(EngineThread* engine, int timeout_ms) {
+  pollfd ended = {engine->ended_fd, POLLIN, 0};
+  int ready;
+  do {
+    ready = poll(&ended, 1, timeout_ms);
+  } while (ready < 0 && errno == EINTR);
+  if (ready <= 0) return false;
+  pthread_join(engine->thread, nullptr);
+  close(engine->ended_fd);
+  engine->ended_fd = -1;
+  return true;
+}

@@ -1,0 +1,19 @@
+// The engine thread of the standalone player: runs OVXMain on a thread of its own and tells the host
+// thread when it has ended, however it ends.
+#pragma once
+
+#include <pthread.h>
+
+// One engine thread and what the host thread knows of it.
+struct EngineThread {
+  pthread_t thread;  // the thread running OVXMain
+  int argc;          // OVXMain's argument count
+  char** argv;       // OVXMain's arguments: the program word, the applet path, the rest; null-terminated
+  int ended_fd;      // an eventfd that becomes readable when the thread has ended
+};
+
+// Starts OVXMain(engine->argc, engine->argv) on a new thread; false when no thread could be made.
+bool Start_engine_thread(EngineThread* engine);
+
+// Waits up to timeout_ms milliseconds (-1: for ever) for the thread to end, and joins it when it has.
+bool Join_engine_thread(EngineThread* engine, int timeout_ms);

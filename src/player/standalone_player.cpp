@@ -1,0 +1,77 @@
+// The standalone player's host thread. SIGINT and SIGTERM are blocked in every thread and read from a
+// signal descriptor here, so that the engine thread and the threads it starts never take them; the host
+// thread waits on that descriptor and on the engine thread's end together.
+#include "player/standalone_player.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "foundation/errors.h"
+#include "foundation/exit.h"
+#include "host/host_window.h"
+#include "player/engine_thread.h"
+#include "player/player_stop.h"
+
+namespace {
+
+// Blocks SIGINT and SIGTERM for this thread and the threads it starts; a descriptor that reads them.
+int Stop_signal_descriptor() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  return signalfd(-1, &signals, SFD_CLOEXEC);
+}
+
+// Waits until the engine thread ends (-1) or a stop signal arrives (its number).
+int Wait_for_end_or_signal(int signal_fd, int ended_fd) {
+  pollfd waits[2] = {{signal_fd, POLLIN, 0}, {ended_fd, POLLIN, 0}};
+  for (;;) {
+    int ready = poll(waits, signal_fd >= 0 ? 2 : 1, -1);
+    if (ready < 0 && errno == EINTR) continue;
+    if (waits[1].revents != 0 || ready < 0) return -1;
+    signalfd_siginfo info;
+    if (read(signal_fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) return int(info.ssi_signo);
+  }
+}
+
+// The engine's arguments: the program word, then the player's own arguments after its name.
+std::vector<char*> Engine_arguments(int argc, char** argv, char* program_word) {
+  std::vector<char*> arguments = {program_word};
+  for (int i = 1; i < argc; i++) arguments.push_back(argv[i]);
+  arguments.push_back(nullptr);
+  return arguments;
+}
+
+}  // namespace
+
+void Run_player(int argc, char** argv) {
+  Set_exit_hook(Player_exit);
+  OVHostWindow window = {true};
+  mainWindow = &window;
+  std::vector<char> program_word(kProgramWord, kProgramWord + std::strlen(kProgramWord) + 1);
+  std::vector<char*> arguments = Engine_arguments(argc, argv, program_word.data());
+  int signal_fd = Stop_signal_descriptor();
+  EngineThread engine = {};
+  engine.argc = static_cast<int>(arguments.size()) - 1;
+  engine.argv = arguments.data();
+  if (!Start_engine_thread(&engine)) {
+    OVError(kErrStartup, 0, __FILE__, __LINE__, "The engine thread could not be started.\n");
+  }
+  int signal_number = Wait_for_end_or_signal(signal_fd, engine.ended_fd);
+  if (signal_number < 0) {
+    Join_engine_thread(&engine, -1);
+    OVExit(0);
+  }
+  Stop_player(128 + signal_number);
+  if (Join_engine_thread(&engine, kStopGraceMs)) OVExit(Player_stop_status());
+  Player_exit(Player_stop_status());
+}

@@ -1,0 +1,216 @@
+// The engine start-up running applets in-process: the arguments they receive, their folder as a resource
+// folder, and a window kept open after the program until the host stops the engine.
+#include <pthread.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "display/video_settings.h"
+#include "host/host_stop.h"
+#include "host/host_window.h"
+#include "host/ovx_main.h"
+#include "host_fixture.h"
+#include "program/assembler.h"
+
+namespace hosttest {
+namespace {
+
+const std::string kExamples = OV_BUILD_DIR "/examples";
+const std::string kHello = kExamples + "/hello.ovvm";
+
+// Changes the working folder for one scope.
+class ScopedCwd {
+ public:
+  explicit ScopedCwd(const std::string& folder) : old_(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder);
+  }
+  ~ScopedCwd() { std::filesystem::current_path(old_); }
+  ScopedCwd(const ScopedCwd&) = delete;
+  ScopedCwd& operator=(const ScopedCwd&) = delete;
+
+ private:
+  std::filesystem::path old_;  // the folder to return to
+};
+
+class OVXRunTest : public StartupTest {
+ protected:
+  void SetUp() override {
+    StartupTest::SetUp();
+    mainWindow = &window_;
+  }
+  void TearDown() override {
+    mainWindow = nullptr;
+    Release_assembled_tree();
+    StartupTest::TearDown();
+  }
+
+  ovtest::ExitReport Run(const std::vector<std::string>& texts) {
+    Arguments arguments(texts);
+    return ovtest::Run_to_exit([&] { OVXMain(arguments.count(), arguments.data()); });
+  }
+
+  static std::vector<std::string> Search_paths() {
+    std::vector<std::string> paths;
+    std::string path;
+    for (int i = 0; CResourceFinder::Instance()->GetSearchPath(i, &path); i++) paths.push_back(path);
+    return paths;
+  }
+
+  OVHostWindow window_{true};  // the host window of the runs
+};
+
+TEST_F(OVXRunTest, TheAppletReceivesTheArgumentsLeftAfterTheEngineOptions) {
+  ovtest::ExitReport report = Run({"Orvantium3D", kHello, "-rp", "1", "/res", "a", "-frames", "9", "b", "-bench"});
+  EXPECT_EQ(report.status, 0);
+  EXPECT_EQ(report.output, "Hello from the Orvantium 3D Player!\nArguments: 2\n  a\n  b\n");
+  EXPECT_EQ(g_num_frames, 9);
+  EXPECT_TRUE(g_benchmark);
+}
+
+// Standard output sent into a pipe for one scope, so that a test can follow what another thread prints.
+class StdoutPipe {
+ public:
+  StdoutPipe() {
+    std::fflush(stdout);
+    saved_ = dup(1);
+    int ends[2];
+    EXPECT_EQ(pipe(ends), 0);
+    read_end_ = ends[0];
+    dup2(ends[1], 1);
+    close(ends[1]);
+  }
+  ~StdoutPipe() {
+    std::fflush(stdout);
+    dup2(saved_, 1);
+    close(saved_);
+    close(read_end_);
+  }
+  StdoutPipe(const StdoutPipe&) = delete;
+  StdoutPipe& operator=(const StdoutPipe&) = delete;
+
+  // Reads until the text has been printed; what was read.
+  std::string Read_until(const std::string& text) {
+    char buffer[256];
+    while (text_.find(text) == std::string::npos) {
+      ssize_t n = read(read_end_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      text_.append(buffer, size_t(n));
+    }
+    return text_;
+  }
+
+ private:
+  int saved_;         // the real standard output
+  int read_end_;      // what the engine prints comes out here
+  std::string text_;  // read so far
+};
+
+// OVXMain on a thread of its own, as the front ends run it.
+struct EngineRun {
+  explicit EngineRun(std::vector<std::string> texts) : arguments(std::move(texts)) {}
+  Arguments arguments;     // its command line
+  int exit_status = -2;    // the status it passed to OVExit; -2 when it ended without OVExit
+};
+
+void* Run_engine(void* data) {
+  EngineRun* run = static_cast<EngineRun*>(data);
+  try {
+    OVXMain(run->arguments.count(), run->arguments.data());
+  } catch (const ovtest::ExitCalled& exit) {
+    run->exit_status = exit.status;
+  }
+  return nullptr;
+}
+
+// Runs an applet that leaves a window open; checks while the engine keeps it, then stops the engine.
+class KeptWindowTest : public OVXRunTest {
+ protected:
+  void SetUp() override {
+    OVXRunTest::SetUp();
+    current_window_ptr = reinterpret_cast<backend_window*>(&window_record_);
+  }
+
+  // Starts OVXMain and returns once the applet's last line has been printed.
+  void Start(const std::vector<std::string>& texts) {
+    StdoutPipe out;
+    run_ = std::make_unique<EngineRun>(texts);
+    ASSERT_EQ(pthread_create(&engine_, nullptr, Run_engine, run_.get()), 0);
+    started_ = true;
+    output_ = out.Read_until("Arguments: 0\n");
+  }
+  // The host's stop; waits for the engine thread.
+  void Stop() {
+    OVHostStop();
+    pthread_join(engine_, nullptr);
+    started_ = false;
+  }
+  void TearDown() override {
+    if (started_) Stop();
+    OVXRunTest::TearDown();
+  }
+
+  int window_record_ = 0;              // stands in for an open display window
+  std::unique_ptr<EngineRun> run_;     // the engine thread's run
+  pthread_t engine_{};                 // the engine thread
+  bool started_ = false;               // the thread runs
+  std::string output_;                 // what the applet printed
+};
+
+TEST_F(KeptWindowTest, TheWindowIsKeptUntilTheHostStopsTheEngine) {
+  Start({"Orvantium3D", kHello});
+  EXPECT_EQ(output_, "Hello from the Orvantium 3D Player!\nArguments: 0\n");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(pthread_tryjoin_np(engine_, nullptr), EBUSY) << "the engine waits for the host";
+  Stop();
+  EXPECT_EQ(run_->exit_status, -2) << "a stop ends the engine thread, not the run";
+  EXPECT_EQ(mainWindow, nullptr);
+}
+
+TEST_F(KeptWindowTest, TheAppletsFolderFollowsTheResourceFoldersOfTheCommandLine) {
+  struct Case {
+    std::string cwd;
+    std::string path;
+  };
+  const Case cases[] = {
+      {home_.path(), kHello},
+      {OV_BUILD_DIR, "examples/hello.ovvm"},
+      {kExamples, "hello.ovvm"},
+      {kExamples, "./hello.ovvm"},
+  };
+  for (const Case& c : cases) {
+    Reset_startup_state();
+    mainWindow = &window_;
+    current_window_ptr = reinterpret_cast<backend_window*>(&window_record_);
+    ScopedCwd cwd(c.cwd);
+    Start({"Orvantium3D", c.path, "-rp", "2", "/res", "rel"});
+    std::vector<std::string> paths = Search_paths();
+    Stop();
+    ASSERT_EQ(paths.size(), 3u) << c.path;
+    EXPECT_EQ(paths[0], "/res");
+    EXPECT_EQ(paths[1], "rel");
+    EXPECT_EQ(paths[2].front(), '/') << paths[2];
+    EXPECT_EQ(std::filesystem::canonical(paths[2]), std::filesystem::canonical(kExamples)) << paths[2];
+  }
+}
+
+TEST_F(OVXRunTest, WithoutAShownWindowTheRunEnds) {
+  int window_record = 0;
+  const bool windows[] = {false, true};
+  for (bool open_window : windows) {
+    Reset_startup_state();
+    current_window_ptr = open_window ? reinterpret_cast<backend_window*>(&window_record) : nullptr;
+    show_pictures = !open_window;
+    ovtest::ExitReport report = Run({"Orvantium3D", kHello});
+    EXPECT_EQ(report.status, 0);
+    EXPECT_NE(mainWindow, nullptr);
+  }
+}
+
+}  // namespace
+}  // namespace hosttest

@@ -1,0 +1,168 @@
+// orvplay as users run it: no display, HOME in a temporary folder, the exit status and the output.
+#include <signal.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "ov_test.h"
+
+namespace playertest {
+namespace {
+
+const std::string kOrvplay = OV_BUILD_DIR "/bin/orvplay";
+const std::string kApplets = OV_BUILD_DIR "/tests/player/applets/";
+const std::string kHello = OV_BUILD_DIR "/examples/hello.ovvm";
+const std::string kCalls = OV_BUILD_DIR "/tests/applets/calls.ovvm";
+
+class OrvplayTest : public testing::Test {
+ protected:
+  // The environment of every run: no display, and a home folder of the test's own.
+  std::vector<std::pair<std::string, const char*>> Environment() const {
+    return {{"HOME", home_.path().c_str()}, {"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}};
+  }
+
+  ChildResult Play(std::vector<std::string> arguments, const std::string& cwd = "") {
+    arguments.insert(arguments.begin(), kOrvplay);
+    return Run_child(arguments, Environment(), cwd);
+  }
+
+  // Starts a looping applet, waits until it runs, sends the signal and returns how the player ended.
+  ChildResult Stop_looping_applet(const std::string& applet, int signal_number) {
+    Child child({kOrvplay, kApplets + applet}, Environment());
+    EXPECT_TRUE(child.Wait_for_output("looping\n"));
+    child.Signal(signal_number);
+    return child.Finish();
+  }
+
+  static std::string Usage_golden() { return ovtest::Read_file(OV_SOURCE_DIR "/tests/player/usage.golden"); }
+
+  ovtest::TempDir home_;  // HOME of the runs
+};
+
+TEST_F(OrvplayTest, WithoutAnAppletPrintsTheUsageAndEndsWithOne) {
+  ChildResult result = Play({});
+  EXPECT_TRUE(result.exited);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.output, Usage_golden());
+}
+
+TEST_F(OrvplayTest, AnOptionWithoutItsValuePrintsTheUsage) {
+  for (const char* option : {"-width", "-height", "-frames", "-starting_frame", "-renderer"}) {
+    ChildResult result = Play({kHello, "x", option});
+    EXPECT_EQ(result.status, 1) << option;
+    EXPECT_EQ(result.output, Usage_golden()) << option;
+  }
+  ChildResult result = Play({kHello, "-rm", "3", "a,b"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.output, Usage_golden());
+}
+
+TEST_F(OrvplayTest, AMissingFileIsReportedWithStatus255) {
+  std::string path = home_ / "missing 100%s.ovvm";
+  ChildResult result = Play({path});
+  EXPECT_TRUE(result.exited);
+  EXPECT_EQ(result.status, 255);
+  EXPECT_NE(result.output.find("error opening file: " + path + "\n"), std::string::npos) << result.output;
+}
+
+TEST_F(OrvplayTest, ACorruptOrExpiredAppletGetsTheLoadersErrorAndStatus255) {
+  struct Case {
+    const char* bytes;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"not an applet at all\n", "The selected file is not recognized as an applet file."},
+      {"Orvantium3D: 0 13 0 run=interpreter1:13\nrest\n", "The applet file is in an old format and has expired."},
+  };
+  for (const Case& c : cases) {
+    std::string path = home_ / "bad.ovvm";
+    ovtest::Write_file(path, c.bytes);
+    ChildResult result = Play({path});
+    EXPECT_EQ(result.status, 255) << c.bytes;
+    EXPECT_NE(result.output.find(c.message), std::string::npos) << result.output;
+  }
+}
+
+TEST_F(OrvplayTest, ARunTimeErrorPrintsTheStoppedReportWithStatus255) {
+  ChildResult result = Play({kApplets + "first_arg.ovvm"});
+  EXPECT_EQ(result.status, 255);
+  EXPECT_EQ(result.output.rfind("Stopped!", 0), 0u) << result.output;
+  EXPECT_NE(result.output.find("Cannot dereference a nil array."), std::string::npos) << result.output;
+}
+
+TEST_F(OrvplayTest, TheDebugFileBesideTheAppletGivesTheErrorItsLine) {
+  const std::string applet = kApplets + "first_arg.ovvm";
+  const std::string debug = kApplets + "first_arg.ovdb";
+  struct Case {
+    const char* folder;  // made in the home folder
+    const char* name;    // the applet's name in it; its debug file takes the same name with .ovdb
+    bool line_reported;
+  };
+  const Case cases[] = {
+      {"plain", "c", true},
+      {"a.ovvm.d", "b", false},  // the folder's ".ovvm" is the one replaced: a.ovdb.d/b.ovvm does not exist
+  };
+  for (const Case& c : cases) {
+    std::string folder = home_ / c.folder;
+    std::filesystem::create_directories(folder);
+    std::string name = folder + "/" + c.name;
+    ovtest::Write_file(name + ".ovvm", ovtest::Read_file(applet));
+    ovtest::Write_file(name + ".ovdb", ovtest::Read_file(debug));
+    ChildResult result = Play({name + ".ovvm"});
+    EXPECT_EQ(result.status, 255) << c.folder;
+    EXPECT_EQ(result.output.find("Error at line #7.") != std::string::npos, c.line_reported) << result.output;
+  }
+}
+
+TEST_F(OrvplayTest, AConsoleAppletPrintsItsOutputAndEndsWithZero) {
+  ChildResult result = Play({kHello, "one", "-width", "300", "two words", "-bench", "-Width", "-x"});
+  EXPECT_TRUE(result.exited);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output,
+            "Hello from the Orvantium 3D Player!\nArguments: 4\n  one\n  two words\n  -Width\n  -x\n");
+  EXPECT_EQ(result.errors, "");
+}
+
+TEST_F(OrvplayTest, TheEngineGroupsReachNoApplet) {
+  ChildResult result = Play({kHello, "-rm", "1", "a.jpg,/tmp/a.jpg", "-rp", "1", "/res", "-rm", "0", "z"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output, "Hello from the Orvantium 3D Player!\nArguments: 3\n  -rm\n  0\n  z\n");
+}
+
+TEST_F(OrvplayTest, ABareAppletNameIsFoundInTheWorkingFolder) {
+  ChildResult result = Play({"hello.ovvm", "here"}, OV_BUILD_DIR "/examples");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output, "Hello from the Orvantium 3D Player!\nArguments: 1\n  here\n");
+}
+
+TEST_F(OrvplayTest, AnAppletWithMethodCallsRunsToItsEnd) {
+  ChildResult result = Play({kCalls});
+  EXPECT_TRUE(result.exited);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output, "42\n");
+}
+
+TEST_F(OrvplayTest, SigtermStopsALoopingAppletWith143) {
+  ChildResult result = Stop_looping_applet("spin_calls.ovvm", SIGTERM);
+  EXPECT_TRUE(result.exited) << "signal " << result.status;
+  EXPECT_EQ(result.status, 143);
+  EXPECT_EQ(result.output, "looping\n");
+}
+
+TEST_F(OrvplayTest, SigintStopsALoopingAppletWith130) {
+  ChildResult result = Stop_looping_applet("spin_calls.ovvm", SIGINT);
+  EXPECT_TRUE(result.exited);
+  EXPECT_EQ(result.status, 130);
+}
+
+TEST_F(OrvplayTest, AnAppletThatNeverCallsAMethodIsEndedAfterTheGracePeriod) {
+  ChildResult result = Stop_looping_applet("spin_tight.ovvm", SIGTERM);
+  EXPECT_TRUE(result.exited) << "signal " << result.status;
+  EXPECT_EQ(result.status, 143);
+  EXPECT_EQ(result.output, "looping\n");
+}
+
+}  // namespace
+}  // namespace playertest
