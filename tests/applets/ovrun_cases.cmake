@@ -1,0 +1,46 @@
+# Applets run by ovrun under CTest: the table below gives each case its applet, its arguments, the exact
+# standard output it prints (expected/CASE.out) and its exit status (255 when an error of the applet's
+# program stops it).
+
+# ov_run_case(CASE APPLET STATUS [ARGS ...]): runs ${OV_TEST_APPLETS}/APPLET.ovvm with the arguments.
+function(ov_run_case case applet status)
+  list(JOIN ARGN "|" arguments)
+  add_test(NAME applet_${case}
+           COMMAND ${CMAKE_COMMAND} -DOVRUN=$<TARGET_FILE:ovrun> -DAPPLET=${OV_TEST_APPLETS}/${applet}.ovvm
+                   -DARGS=${arguments} -DEXPECTED=${CMAKE_CURRENT_SOURCE_DIR}/expected/${case}.out
+                   -DSTATUS=${status} -P ${CMAKE_CURRENT_SOURCE_DIR}/run_applet.cmake)
+  # Runs without a display: the headless host window lets method calls run.
+  set_tests_properties(applet_${case} PROPERTIES ENVIRONMENT_MODIFICATION "DISPLAY=unset:")
+endfunction()
+
+# The applets of these runs beyond the ones packed above; NAME.debug.txt, when present, is packed beside.
+set(ov_run_applets strings writes arithmetic control scopes procedures recursion classes interfaces lifecycle
+    references array_index divide args report)
+foreach(applet ${ov_run_applets})
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${applet}.debug.txt)
+    ov_pack_applet(${applet}.txt ${OV_TEST_APPLETS}/${applet}.ovvm DEBUG ${applet}.debug.txt)
+  else()
+    ov_pack_applet(${applet}.txt ${OV_TEST_APPLETS}/${applet}.ovvm)
+  endif()
+endforeach()
+
+#           case              applet         status  arguments
+ov_run_case(hello             hello          0)
+ov_run_case(globals           globals        0)
+ov_run_case(calls             calls          0)
+ov_run_case(strings           strings        0)
+ov_run_case(writes            writes         0)
+ov_run_case(arithmetic        arithmetic     0)
+ov_run_case(control           control        0)
+ov_run_case(procedures        procedures     0)
+ov_run_case(recursion         recursion      0)
+ov_run_case(scopes            scopes         0)
+ov_run_case(classes           classes        0)
+ov_run_case(interfaces        interfaces     0)
+ov_run_case(lifecycle         lifecycle      0)
+ov_run_case(references        references     0)
+ov_run_case(array_index       array_index    255)
+ov_run_case(divide            divide         255)
+ov_run_case(args_none         args           0)
+ov_run_case(args_two          args           0       a "b c")
+ov_run_case(report            report         255)

@@ -1,0 +1,12 @@
+# Runs an applet with ovrun and checks its standard output, byte for byte, and its exit status.
+# Variables: OVRUN (the program), APPLET, ARGS (arguments separated by "|"), EXPECTED (the file holding the
+# output), STATUS (the exit status).
+string(REPLACE "|" ";" arguments "${ARGS}")
+execute_process(COMMAND ${OVRUN} ${APPLET} ${arguments} OUTPUT_VARIABLE output RESULT_VARIABLE status)
+file(READ ${EXPECTED} expected)
+if(NOT status STREQUAL STATUS)
+  message(FATAL_ERROR "exit status ${status}, expected ${STATUS}; output:\n${output}")
+endif()
+if(NOT output STREQUAL expected)
+  message(FATAL_ERROR "output:\n${output}\nexpected:\n${expected}")
+endif()

@@ -1,0 +1,30 @@
+// ovrun: loads an applet (its container, program text and the debug file beside it, if any) and runs its
+// program with the given arguments on the console. A headless host window stands in for the player's, so
+// method calls run as under a host that never stops the applet. The exit status is the run's: 0 when the
+// program ends, 255 when an error of the applet stops it. The tree lives until the process ends, as in the
+// engine.
+#include <cstdio>
+
+#include "applet_loader.h"
+#include "foundation/exit.h"
+#include "host/host_window.h"
+#include "interpreter/interpret.h"
+
+namespace {
+
+// The data-stack limit of a run, in entries, as the engine's start-up gives it.
+constexpr long kMaxStack = 0x8000;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s FILE.ovvm [ARGS...]\n", argv[0]);
+    return 1;
+  }
+  syntax_tree_type* tree = Load_applet_tree(argv[1], true);
+  OVHostWindow headless_window{true};
+  mainWindow = &headless_window;
+  Interpret(tree, argc - 2, argv + 2, kMaxStack);
+  OVExit(0);
+}
