@@ -80,10 +80,15 @@ const char* Knot_vector_fault(int32_t order, int32_t count, const double* knots)
 }
 
 int32_t FindBreakPoint(double u, const double* knots, int32_t last, int32_t order) {
-  if (u == knots[last + 1]) return last;
-  int32_t i = last + order;
-  while (u < knots[i] && i > 0) --i;
-  return i;
+  if (u == knots[last + 1]) {
+    // The end of the domain: the last span, or the last non-empty one below a knot repeated past the order.
+    const double* firstEqual = std::lower_bound(knots, knots + last + 1, u);
+    return std::max(int32_t(firstEqual - knots) - 1, 0);
+  }
+  // The last knot at or below u among knots[1 .. last + order], or 0; a binary search, as long trimming curves
+  // are sampled at many parameters.
+  const double* above = std::upper_bound(knots + 1, knots + last + order + 1, u);
+  return int32_t(above - knots) - 1;
 }
 
 void BasisFunctions(double u, int32_t span, const double* knots, int32_t order, double* values) {

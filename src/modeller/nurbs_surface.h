@@ -54,7 +54,8 @@ struct NurbSurface {
 // least order control points, finite non-decreasing knots, a non-empty domain); otherwise why not.
 const char* Knot_vector_fault(int32_t order, int32_t count, const double* knots);
 
-// The span index of parameter u; last is the index of the last control point.
+// The span index of parameter u; last is the index of the last control point. The end of the domain falls in
+// the last non-empty span.
 int32_t FindBreakPoint(double u, const double* knots, int32_t last, int32_t order);
 
 // values[0 .. order−1]: the non-zero basis values of the span; values[m] belongs to control point span − m.

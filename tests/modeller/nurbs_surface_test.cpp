@@ -82,6 +82,47 @@ TEST(NurbsBasis, SpanSearchPutsInteriorParametersInTheirHalfOpenSpan) {
   for (const auto& c : cases) EXPECT_EQ(FindBreakPoint(c.u, knots.data(), 5, 3), c.span) << "u " << c.u;
 }
 
+// The span by its definition: from the top, step down while u lies below the knot.
+int32_t Span_by_stepping_down(double u, const std::vector<double>& knots, int32_t last, int32_t order) {
+  int32_t i = last + order;
+  while (u < knots[size_t(i)] && i > 0) --i;
+  return i;
+}
+
+TEST(NurbsBasis, SpanSearchAgreesWithSteppingDownFromTheTop) {
+  std::mt19937 random(4242);
+  for (int trial = 0; trial < 200; ++trial) {
+    const int order = 2 + trial % 6, count = order + int(random() % 40);
+    std::vector<double> knots = Random_knots(&random, order, count);
+    std::vector<double> parameters = {knots.front() - 1, knots.back() + 1};
+    for (double k : knots) parameters.insert(parameters.end(), {k, std::nextafter(k, -INFINITY), k + 0.05});
+    for (double u : parameters) {
+      if (u == knots[size_t(count)]) continue;  // the end of the domain has its own rule
+      EXPECT_EQ(FindBreakPoint(u, knots.data(), count - 1, order), Span_by_stepping_down(u, knots, count - 1, order))
+          << "u " << u << " order " << order << " count " << count;
+    }
+  }
+}
+
+TEST(NurbsBasis, EndKnotRepeatedPastTheOrderEndsInTheLastNonEmptySpan) {
+  // Order 2 with the end knot three times: the third control point's basis function is zero on the domain,
+  // and the end of the domain is the second control point.
+  const std::vector<double> knots = {0, 0, 1, 1, 1};
+  EXPECT_EQ(FindBreakPoint(1.0, knots.data(), 2, 2), 1);
+  double values[MAXORDER];
+  BasisFunctions(1.0, 1, knots.data(), 2, values);
+  EXPECT_EQ(values[0], 1.0);
+  EXPECT_EQ(values[1], 0.0);
+  OwnedSurface strip(2, 2, knots, Clamped_knots(2, 2), {{0, 0, 0, 1}, {1, 0, 0, 1}, {5, 0, 0, 1},
+                                                         {0, 1, 0, 1}, {1, 1, 0, 1}, {5, 1, 0, 1}});
+  Point3Struct p, tu, tv;
+  CalcPoint(1.0, 1.0, strip.get(), &p, &tu, &tv);
+  EXPECT_EQ(p.x, 1.0);
+  EXPECT_EQ(p.y, 1.0);
+  EXPECT_GT(tu.x, 0.0);
+  EXPECT_EQ(tv.y, 1.0);
+}
+
 // The extrusion along z of the rational quarter circle of radius 1 about the origin in the xy plane.
 OwnedSurface Quarter_cylinder() {
   const double w = std::sqrt(0.5);
