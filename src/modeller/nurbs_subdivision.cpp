@@ -40,6 +40,10 @@ int Compare_points(const Point3Struct& a, const Point3Struct& b) {
 
 bool Same_point(const Point3Struct& a, const Point3Struct& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
+// Whether a point has a place: a control point of weight 0 or beyond the doubles has none, and such a point
+// compares equal to every other, so it may neither key nor enter the split edges.
+bool Finite_point(const Point3Struct& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
 // The corner sample at the first or last row and column.
 SurfSample& Corner(NurbSurface* n, bool lastRow, bool lastColumn) {
   if (lastRow) return lastColumn ? n->cornerNN : n->cornerN0;
@@ -201,6 +205,7 @@ void Split(NurbSurface* n, double tolerance, bool inU, int32_t level) {
 
 // The recorded split edge between a and b, or null.
 const SPLIT_EDGE* Find_split_edge(const SurfSample& a, const SurfSample& b) {
+  if (!Finite_point(a.point) || !Finite_point(b.point)) return nullptr;
   SPLIT_EDGE key;
   MakeSplitEdge(&key, &a, &b);
   int32_t lo = 0, hi = numSplitEdges - 1;
@@ -428,6 +433,7 @@ void ProjectToLine(const SurfSample* first, const SurfSample* second, SurfSample
   middle->u = (first->u + second->u) / 2;
   middle->v = (first->v + second->v) / 2;
   if (Same_point(first->point, second->point)) return;
+  if (!Finite_point(first->point) || !Finite_point(second->point) || !Finite_point(middle->point)) return;
   if (numSplitEdges == maxSplitEdges) Resize_array(&splitEdges, &maxSplitEdges, Grown_capacity(numSplitEdges));
   SPLIT_EDGE& edge = splitEdges[numSplitEdges++];
   MakeSplitEdge(&edge, first, second);

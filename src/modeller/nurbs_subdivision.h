@@ -72,7 +72,8 @@ void FixNormals(SurfSample* a, SurfSample* b, SurfSample* c);
 // *splitIndex to the last control point of the first half.
 int32_t SplitKV(const double* knots, double** newKnots, int32_t* splitIndex, int32_t last, int32_t order);
 
-// Moves middle onto the line first–second, gives it the mean parameters and records the split edge.
+// Moves middle onto the line first–second, gives it the mean parameters and records the split edge (not when
+// a point is not finite).
 void ProjectToLine(const SurfSample* first, const SurfSample* second, SurfSample* middle);
 
 // Fills greater and lesser of a search key.

@@ -155,6 +155,28 @@ TEST_F(NurbsSubdivision, ToleranceOfZeroOrBelowEnds) {
   }
 }
 
+// Thrown by the capped sink once it has received more triangles than any sound subdivision here gives.
+struct TooManyTriangles {};
+
+void Collect_capped(const SurfSample& a, const SurfSample& b, const SurfSample& c) {
+  if (s_Triangles.size() >= 1000000) throw TooManyTriangles{};
+  Collect(a, b, c);
+}
+
+TEST_F(NurbsSubdivision, ControlPointsWithoutAPlaceDoNotMultiplyTriangles) {
+  // A corner of weight 0, or an infinite one, has no Cartesian point: its samples are not finite and must not
+  // match every recorded split edge.
+  const Point4Struct corners[] = {{1, 1, 0, 0}, {INFINITY, 1, 0, 1}, {NAN, 1, 0, 1}};
+  for (const Point4Struct& corner : corners) {
+    s_Triangles.clear();
+    DrawTriangle = Collect_capped;
+    OwnedSurface bumpy = Bumpy_surface(6);
+    bumpy.get()->controlPoints[5][5] = corner;
+    EXPECT_NO_THROW(Subdivide(&bumpy, 0.5)) << corner.x << " " << corner.w;
+    EXPECT_GT(s_Triangles.size(), 0u);
+  }
+}
+
 TEST_F(NurbsSubdivision, PerPatchModeGivesEveryPieceTheUnitSquare) {
   uv_mapping = 2;
   OwnedSurface bumpy = Bumpy_surface(5);
