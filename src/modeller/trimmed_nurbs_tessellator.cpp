@@ -147,6 +147,19 @@ std::vector<GLfloat> Loop_polygon(const KitCurve* curves, int32_t last, const Lo
   return uv;
 }
 
+// The border of the domain as a closed counter-clockwise polygon with a point at every grid line: the outer
+// loop of a surface given none, without which GLU would not take its holes.
+std::vector<GLfloat> Domain_polygon(const Domain& d, int32_t steps) {
+  std::vector<GLfloat> uv;
+  auto add = [&](double u, double v) { uv.push_back(GLfloat(u)), uv.push_back(GLfloat(v)); };
+  for (int32_t k = 0; k < steps; ++k) add(d.u0 + (d.u1 - d.u0) * k / steps, d.v0);
+  for (int32_t k = 0; k < steps; ++k) add(d.u1, d.v0 + (d.v1 - d.v0) * k / steps);
+  for (int32_t k = 0; k < steps; ++k) add(d.u1 - (d.u1 - d.u0) * k / steps, d.v1);
+  for (int32_t k = 0; k < steps; ++k) add(d.u0, d.v1 - (d.v1 - d.v0) * k / steps);
+  add(d.u0, d.v0);
+  return uv;
+}
+
 // What GLU hands back: the parameters of every vertex and the primitives they form.
 struct GluCapture {
   std::vector<double> us, vs;      // vertex parameters
@@ -337,19 +350,21 @@ double Captured_area(const GluCapture& capture) {
 
 // The loop polygons of a tessellation and the area they leave.
 struct TrimPolygons {
-  std::vector<std::vector<GLfloat>> loops;  // the outer loop (if any), then the holes of some area
+  std::vector<std::vector<GLfloat>> loops;  // the outer loop (or the border), then the holes of some area
   double expectedArea;                      // the outer loop's area (or the domain's) less the holes'
   double loopAreas;                         // all loops' areas, for the slack of the area check
 };
 
-// The polygons of the loops; false when the outer loop has no area or runs clockwise, or a hole runs
-// counter-clockwise.
-bool Make_trim_polygons(const Domain& d, const KitCurve* outerLoop, int32_t outerLast, KitCurve** innerLoops,
-                        int32_t innerLast, const int32_t* innerLasts, const LoopSampling& sampling,
-                        TrimPolygons* trims) {
+// The polygons of the loops (the domain's border for a missing outer loop); false when the outer loop has no
+// area or runs clockwise, or a hole runs counter-clockwise.
+bool Make_trim_polygons(const Domain& d, int32_t steps, const KitCurve* outerLoop, int32_t outerLast,
+                        KitCurve** innerLoops, int32_t innerLast, const int32_t* innerLasts,
+                        const LoopSampling& sampling, TrimPolygons* trims) {
   trims->expectedArea = (d.u1 - d.u0) * (d.v1 - d.v0);
   trims->loopAreas = 0.0;
-  if (outerLast >= 0) {
+  if (outerLast < 0) {
+    trims->loops.push_back(Domain_polygon(d, steps));
+  } else {
     trims->loops.push_back(Loop_polygon(outerLoop, outerLast, sampling));
     trims->expectedArea = trims->loopAreas = Polygon_area(trims->loops.back());
     if (trims->loops.back().empty() || !(trims->expectedArea > 0.0)) return false;
@@ -379,7 +394,7 @@ KitStatus N_tessur(const KitSurface* surface, KitCurve* outerLoop, KitCurve** in
   const LoopSampling sampling = {Effective_tolerance(curveTolerance, std::max(d.u1 - d.u0, d.v1 - d.v0)),
                                  (d.u1 - d.u0) / steps, (d.v1 - d.v0) / steps};
   TrimPolygons trims;
-  if (!Make_trim_polygons(d, outerLoop, outerLast, innerLoops, innerLast, innerLasts, sampling, &trims))
+  if (!Make_trim_polygons(d, steps, outerLoop, outerLast, innerLoops, innerLast, innerLasts, sampling, &trims))
     return kKitFailed;
   GluCapture capture = {};
   if (!Run_glu(n, steps, trims.loops, &capture) || capture.failed || capture.us.empty()) return kKitFailed;

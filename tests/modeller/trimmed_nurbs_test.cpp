@@ -197,6 +197,11 @@ TEST_F(TrimmedNurbs, SurfaceWithoutHolesOrWithoutLoops) {
   OwnedTrimmed bare;
   ASSERT_TRUE(Tessellate(&bare));
   EXPECT_NEAR(received.Parameter_area(), 1.0, 1e-9) << "no outer loop: the whole domain";
+  OwnedTrimmed holeOnly;
+  holeOnly.inner = {Square(0.3, 0.7, true)};
+  ASSERT_TRUE(Tessellate(&holeOnly));
+  EXPECT_EQ(error, kTrimmedNoError);
+  EXPECT_NEAR(received.Parameter_area(), 0.84, 1e-6) << "no outer loop: the whole domain less the hole";
 }
 
 TEST_F(TrimmedNurbs, VerticesAreEvaluatedInDoublePrecision) {
