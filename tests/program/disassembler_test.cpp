@@ -6,9 +6,14 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "asm_test_support.h"
+#include "foundation/string_functions.h"
 #include "program/disassembler.h"
+#include "program/tree_fields.h"
 #include "tree_builder.h"
 
 namespace {
@@ -16,6 +21,150 @@ namespace {
 using asmtest::Assemble_text;
 
 class Disassembler : public asmtest::AsmTest {};
+
+// The structure of a tree as text, independent of node numbers: every node with its kind and fields in file
+// order, a node met again as a reference to its label (the family's letter and the order it was first met),
+// then what the reader derives besides the file's fields: each type's and code's declaration, each class's
+// dispatch table and copyable mark, and the dimension each open index of a subrange expression is linked to.
+class Structure final : public Tree_fields {
+ public:
+  std::string text;
+
+  explicit Structure(syntax_tree_type* tree) {
+    Integer("data_size", &tree->data_size);
+    Decls("header_decls", &tree->header_decls);
+    Decls("decls", &tree->decls);
+    Stmts("stmts", &tree->stmts);
+    for (type_type* type : types_) Derived(type);
+    for (code_type* code : codes_) text += "\n" + Label(code) + " decl=" + Label(code->decl);
+  }
+
+  void Integer(const char* name, int32_t* value) override { Field(name, std::to_string(*value)); }
+  void Byte(const char* name, uint8_t* value) override { Field(name, std::to_string(*value)); }
+  void Char(const char* name, char* value) override { Field(name, std::to_string(int(*value))); }
+  void Boolean(const char* name, bool* value) override { Field(name, *value ? "1" : "0"); }
+  void Scalar(const char* name, float* value) override { Field(name, string_printf("%a", double(*value))); }
+  void Double(const char* name, double* value) override { Field(name, string_printf("%a", *value)); }
+  void Decl(const char* name, decl_type** node, tree_link_type) override {
+    Node(name, *node, 'd', (*node) ? int((*node)->kind) : 0, [&] { Walk_decl_fields(*node, this); });
+  }
+  void Decls(const char* name, decl_type** list) override { List(name, *list, &Structure::Decl); }
+  void Code(const char* name, code_type** node, tree_link_type) override {
+    if (Node(name, *node, 'c', *node ? int((*node)->kind) : 0, [&] { Walk_code_fields(*node, this); })) {
+      codes_.push_back(*node);
+    }
+  }
+  void Type(const char* name, type_type** node, tree_link_type) override {
+    if (Node(name, *node, 't', *node ? int((*node)->kind) : 0, [&] { Walk_type_fields(*node, this); })) {
+      types_.push_back(*node);
+    }
+  }
+  void Stmt(const char* name, stmt_type** node, tree_link_type) override {
+    Node(name, *node, 's', *node ? int((*node)->kind) : 0, [&] { Walk_stmt_fields(*node, this); });
+  }
+  void Stmts(const char* name, stmt_type** list) override { List(name, *list, &Structure::Stmt); }
+  void Expr(const char* name, expr_type** node, tree_link_type) override {
+    Node(name, *node, 'e', *node ? int((*node)->kind) : 0, [&] { Walk_expr_fields(*node, this); });
+  }
+  void Exprs(const char* name, expr_type** list) override { List(name, *list, &Structure::Expr); }
+  void Instruct(const char* name, instruct_type** node) override {
+    Node(name, *node, 'n', *node ? int((*node)->kind) : 0, [&] { Walk_instruct_fields(*node, this); });
+  }
+  void Bounds(const char* name, array_bounds_type** node, tree_link_type) override {
+    Node(name, *node, 'b', *node ? Dynamic_bounds(*node) : 0, [&] {
+      Walk_bounds_fields(*node, Dynamic_bounds(*node), this);
+    });
+  }
+  void Bounds_list(const char* name, array_bounds_list_type** node, tree_link_type) override {
+    Node(name, *node, 'l', 0, [&] { Walk_bounds_list_fields(*node, this); });
+  }
+  void Index_list(const char* name, array_index_list_type** node, tree_link_type) override {
+    Node(name, *node, 'x', 0, [&] { Walk_index_list_fields(*node, this); });
+  }
+  void Subrange(const char* name, array_subrange_type** node) override {
+    Node(name, *node, 'r', 0, [&] { Walk_subrange_fields(*node, this); });
+  }
+  void Interfaces(type_type* type) override {
+    for (type_reference_type* ref = type->interfaces; ref; ref = ref->next) {
+      Type("interface", &ref->type, back_link);
+      Integer("method_offset", &ref->method_offset);
+    }
+  }
+  void Case_constants(stmt_type* stmt) override {
+    for (case_constant_type* constant = stmt->case_of.case_constants; constant; constant = constant->next) {
+      Integer("case", &constant->value);
+      switch_case_type* entry = stmt->case_of.case_table->cases[constant->value];
+      Decls("case_decls", &entry->decls);
+      Stmts("case_stmts", &entry->stmts);
+    }
+  }
+  void Nested_local(expr_type* expr) override { Expr("local", &expr->nested_id.local, owned_link); }
+  void Shader_data(stmt_type* stmt) override {
+    if (stmt->method.shader_data) Stmt("shader_stmt", &stmt->method.shader_data->shader_stmt, owned_link);
+  }
+  void Bounds_elements(array_bounds_list_type* list) override {
+    for (array_bounds_type* bounds = list->head; bounds; bounds = bounds->next) {
+      Bounds("dimension", &bounds, owned_link);
+    }
+  }
+  void Index_elements(array_index_list_type* list) override {
+    for (array_index_type* index = list->head; index; index = index->next) {
+      Node("index", index, 'i', 0, [&] { Walk_index_fields(index, this); });
+    }
+  }
+  void Subrange_lists_read(expr_type* expr) override {
+    for (array_index_type* index = expr->subrange.indices->head; index; index = index->next) {
+      Field("linked", Label(index->bounds));
+    }
+  }
+
+ private:
+  void Field(const char* name, const std::string& value) { text += string_printf(" %s=%s", name, value.c_str()); }
+
+  std::string Label(const void* node) {
+    auto found = labels_.find(node);
+    return node ? (found == labels_.end() ? "unlisted" : found->second) : "nil";
+  }
+
+  // Lists a node in full when first met; returns whether it was.
+  template <class Walk>
+  bool Node(const char* name, const void* node, char family, int kind, Walk walk) {
+    if (!node || labels_.count(node)) {
+      Field(name, Label(node));
+      return false;
+    }
+    std::string label = family + std::to_string(++counts_[family]);
+    labels_[node] = label;
+    text += string_printf(" %s={%s:%d", name, label.c_str(), kind);
+    walk();
+    text += "}";
+    return true;
+  }
+
+  template <class T>
+  void List(const char* name, T* list, void (Structure::*one)(const char*, T**, tree_link_type)) {
+    text += string_printf(" %s=[", name);
+    for (T* node = list; node; node = node->next) (this->*one)("", &node, owned_link);
+    text += "]";
+  }
+
+  void Derived(type_type* type) {
+    text += "\n" + Label(type) + " decl=" + Label(type->decl);
+    if (type->kind != class_type) return;
+    const dispatch_table_type* table = type->dispatch_table;
+    text += string_printf(" copyable=%d", type->copyable);
+    if (!table) return;
+    text += " table:";  // not its count: the reader only stores methods in their slots
+    for (int32_t slot = 0; slot < kDispatchTableSize; ++slot) {
+      if (table->slots[slot]) text += " " + std::to_string(slot + 1) + "=" + Label(table->slots[slot]);
+    }
+  }
+
+  std::map<const void*, std::string> labels_;
+  std::map<char, int> counts_;
+  std::vector<type_type*> types_;
+  std::vector<code_type*> codes_;
+};
 
 // Writes a tree read from a file again, numbered afresh.
 std::string Rewrite(syntax_tree_type* tree) {
@@ -87,6 +236,7 @@ TEST_F(Disassembler, ATreeWrittenAndReadBackWritesTheSameText) {
   Build_program(&b);
   std::string first = Disassemble_text(b.Tree());
   syntax_tree_type* read = Assemble_text(first);
+  EXPECT_EQ(Structure(read).text, Structure(b.Tree()).text);
   EXPECT_EQ(Rewrite(read), first);
   // The copy shares what the original shares: the classes' dispatch tables and the calls' codes.
   type_type* ball = nullptr;
