@@ -16,12 +16,15 @@
 namespace {
 
 using container_test::Compress_string;
+using container_test::Escaped_words;
 using container_test::Pack_applet;
 using container_test::Read_all;
 using container_test::Record;
 using container_test::Second_line;
 using container_test::Signature_stream;
+using container_test::Stored_zlib;
 using container_test::Type2_file;
+using container_test::Words;
 
 constexpr const char* kHeader = "Orvantium3D: 2 13 0 run=interpreter1:13 EG-SIGN\n";
 constexpr const char* kText = "Orvantium3D 0.99 bgn\n";
@@ -222,6 +225,25 @@ TEST_F(AppletFile, SignatureRecordIsCopiedOut) {
   EXPECT_EQ(std::string(reinterpret_cast<char*>(record.data), 20), Digest_of(block));
 }
 
+TEST_F(AppletFile, HandBuiltFileOpensWithoutTheWriter) {
+  // Both streams built by hand: stored deflate blocks cut into words, with marker words of known effect.
+  // The signature stream ends in a partial word, as a writer without padding leaves it, so the file
+  // stream decodes block 2's first byte into its last word.
+  const std::string text = "Orvantium3D 0.99 bgn\n  hand-built\n";
+  std::string drop = Words({k_WaterMarkCodes[1].word, 0x12345678});  // a drop marker and its filler
+  std::string block = drop + Escaped_words(Stored_zlib(Record("tags", "12345678") + Record("copy", "by hand") +
+                                                      Record("endt", "") + text),
+                                           drop);
+  std::string record = std::string("\x02\0\0\0", 4) + Digest_of(block);
+  record.resize(kSignatureRecordSize, '\0');
+  std::string signature = drop + Escaped_words(Stored_zlib(record));
+  ASSERT_NE(signature.size() % 4, 0u);
+  OVSignature copied{};
+  EXPECT_EQ(Open_text(Type2_file(kHeader, signature, block), &copied), text);
+  EXPECT_EQ(copied.type, uint32_t(kSignatureDigest));
+  EXPECT_STREQ(g_AppletTagData.GetCopyright(), "by hand");
+}
+
 // ---- the writer ----
 
 TEST_F(AppletFile, WriterRoundTripsTexts) {
@@ -337,7 +359,9 @@ TEST(HeaderTags, ItemsOfAHeaderLine) {
   for (const Case& c : cases) {
     Tags tags{{"stale", "entry"}};
     EXPECT_EQ(ReadOVVMHeaderTags(c.line, tags), c.parsed) << c.line;
-    if (c.parsed) EXPECT_EQ(tags, c.tags) << c.line;
+    if (c.parsed) {
+      EXPECT_EQ(tags, c.tags) << c.line;
+    }
   }
 }
 

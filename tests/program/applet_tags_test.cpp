@@ -8,20 +8,13 @@
 namespace {
 
 using container_test::Decompress_string;
+using container_test::Record;
 
 class AppletTags : public testing::Test {
  protected:
   void SetUp() override { Init_applet_tags(); }
   void TearDown() override { Init_applet_tags(); }
 };
-
-std::string Record(const std::string& tag, const std::string& payload) {
-  std::string bytes = tag;
-  bytes.resize(4, '\0');
-  uint32_t length = uint32_t(payload.size());
-  for (int i = 0; i < 4; ++i) bytes += static_cast<char>(length >> (8 * i));
-  return bytes + payload;
-}
 
 TEST_F(AppletTags, NewTagDataHasTheDefaults) {
   AppletTagData data;
@@ -62,7 +55,9 @@ TEST_F(AppletTags, InlineResourcePayloads) {
     g_AppletTagData.SetTagData("ires", c.payload.data(), unsigned(c.payload.size()));
     const std::string* found = g_AppletInlineResources.Find(c.name);
     ASSERT_EQ(found != nullptr, c.stored) << c.name;
-    if (found) EXPECT_EQ(*found, c.bytes) << c.name;
+    if (found) {
+      EXPECT_EQ(*found, c.bytes) << c.name;
+    }
   }
   EXPECT_EQ(g_AppletTagData.GetTagData("ires"), nullptr) << "ires records are not tag data";
   g_AppletTagData.SetTagData("ires", "a.png\0NEWER", 11);
