@@ -8,6 +8,7 @@
 
 #include "asm_test_support.h"
 #include "program/arrays.h"
+#include "program/asm_mnemonics.h"
 #include "program/codes.h"
 #include "program/decls.h"
 #include "program/exprs.h"
@@ -294,6 +295,38 @@ TEST_F(AsmMnemonics, EachFamilyLooksUpOnlyItsOwnTable) {
   EXPECT_TRUE(Invalid([] { Assemble_array_bounds(); }));
   Start("sab 1 2");
   EXPECT_TRUE(Invalid([] { Assemble_array_index(); }));
+}
+
+TEST_F(AsmMnemonics, ADuplicateMnemonicIsReportedWithTheKindAndNotEntered) {
+  struct Case {
+    void (*make)(int32_t, const char*);
+    asm_family_type family;
+    int32_t kind;
+    const char* mnemonic;  // already entered for another kind
+    int32_t owner;         // that kind
+    const char* report;
+  };
+  const Case cases[] = {
+      {Make_decl_mnemonic, asm_decl_family, 0, "tyd", 1, "Error - duplicate decl mnemonic found for \ntype_decl\n"},
+      {Make_code_mnemonic, asm_code_family, 7, "pro", 0, "Error - duplicate decl mnemonic found for \nanim\n"},
+      {Make_type_mnemonic, asm_type_family, 1, "cls", 3, "Error - duplicate decl mnemonic found for \nalias_type\n"},
+      {Make_stmt_mnemonic, asm_stmt_family, 87, "nop", 0,
+       "Error - duplicate stmt mnemonic found for \nbuilt_in_stmt\n"},
+      {Make_instruct_mnemonic, asm_instruct_family, 23, "blw", 0,
+       "Error - duplicate instruct mnemonic found for \nread_newline\n"},
+      {Make_expr_mnemonic, asm_expr_family, 235, "not", 1,
+       "Error - duplicate expr mnemonic found for \nnil_reference\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.report);
+    Init_assembler();
+    std::string kept = Asm_mnemonic(c.family, c.kind);
+    EXPECT_EQ(modeltest::Printed([&c] { c.make(c.kind, c.mnemonic); }), c.report);
+    int32_t kind = -1;
+    EXPECT_TRUE(Found_asm_kind(c.family, c.mnemonic, &kind));
+    EXPECT_EQ(kind, c.owner);
+    EXPECT_EQ(Asm_mnemonic(c.family, c.kind), kept);
+  }
 }
 
 }  // namespace
