@@ -6,7 +6,10 @@
 
 #include <sys/stat.h>
 
+#include <functional>
+
 #include "container_fixtures.h"
+#include "foundation/memory.h"
 #include "program/memory_files.h"
 
 namespace {
@@ -89,6 +92,21 @@ TEST_F(BytecodeFiles, LongPathIsCutToTheNameSize) {
   ASSERT_TRUE(Bytecode_Open_file(path.c_str()));
   EXPECT_EQ(std::string(Bytecode_current_file->name), path.substr(0, kBytecodeNameSize - 1));
   EXPECT_EQ(Bytecode_Get_char(), 'x');
+}
+
+TEST_F(BytecodeFiles, RecordAllocationFailureEndsTheProcess) {
+  std::string path = Packed("x");
+  for (const auto& open : {std::function<void()>([&] { Bytecode_Open_file(path.c_str()); }),
+                           std::function<void()>([&] { Debug_Open_File(path.c_str()); })}) {
+    ovtest::ExitReport report = ovtest::Run_to_exit([&] {
+      Set_allocation_failures(0, 1);
+      open();
+    });
+    Set_allocation_failures(0, 0);
+    EXPECT_EQ(report.status, 11);
+    EXPECT_EQ(report.output, "Failed malloc in Bytecode_Open_file\n");
+    EXPECT_EQ(Bytecode_current_file, nullptr);
+  }
 }
 
 TEST_F(BytecodeFiles, ReadFailurePrintsAndEndsTheInput) {

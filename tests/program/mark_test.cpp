@@ -11,6 +11,7 @@
 #include "program/expr_attributes.h"
 #include "program/mark.h"
 #include "program/native_census.h"
+#include "program/types.h"
 #include "tree_builder.h"
 
 namespace {
@@ -75,6 +76,19 @@ TEST_F(Mark, MethodMarksItsClassAndTheClassItsParent) {
   for (const decl_type* decl : {first, second, field, base}) EXPECT_TRUE(Used(decl));
   EXPECT_TRUE(Used(derived));  // through the struct base that its fields are reached by
   EXPECT_TRUE(Used(base_field));
+}
+
+TEST_F(Mark, ClassMarksTheInterfacesItImplements) {
+  decl_type* drawable = b.Begin_class("drawable");
+  b.End_class();
+  decl_type* other = b.Begin_class("other");
+  b.End_class();
+  decl_type* box = b.Begin_class("box");
+  b.End_class();
+  box->type->interfaces = New_type_ref(drawable->type);
+  Mark_decl(box, true);
+  EXPECT_TRUE(Used(drawable));
+  EXPECT_FALSE(Used(other));
 }
 
 TEST_F(Mark, AttributesCarryTheMarkOn) {
