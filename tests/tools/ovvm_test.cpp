@@ -183,12 +183,14 @@ TEST_F(OvvmTool, SettingThatIsNoKeyFailsTheCheck) {
 }
 
 TEST_F(OvvmTool, SignAndKeygen) {
+  ovtest::Write_file(dir_ / "own.der", "an older key");
+  chmod((dir_ / "own.der").c_str(), 0644);
   ToolRun made = Ovvm_run({"keygen", dir_ / "own.der", dir_ / "own.pub.der", "--bits", "1024/160"});
   ASSERT_EQ(made.status, 0) << made.err;
   ASSERT_EQ(made.out.rfind("Security/AppletPublicKey=", 0), 0u) << made.out;
   struct stat info{};
   stat((dir_ / "own.der").c_str(), &info);
-  EXPECT_EQ(info.st_mode & 0777, 0600u) << "the private key is the owner's alone";
+  EXPECT_EQ(info.st_mode & 0777, 0600u) << "the private key is the owner's alone, even over an older file";
   std::string applet = Pack("program text", "tosign", {"--tag", "copy=kept"});
   ToolRun signed_run = Ovvm_run({"sign", applet, "--key", dir_ / "own.der", "-o", dir_ / "signed.ovvm"});
   ASSERT_EQ(signed_run.status, 0) << signed_run.err;

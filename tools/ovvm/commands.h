@@ -26,7 +26,8 @@ int Tool_failure(const std::string& message);
 // Reads a whole file; false when it cannot be read.
 bool Read_whole(const std::string& path, std::string* bytes);
 
-// Writes a whole file with the given permissions (for a new file); false when it cannot be written.
+// Writes a whole file with the given permissions (for a new file, or any file when they allow only the
+// owner); false when it cannot be written.
 bool Write_whole(const std::string& path, const std::string& bytes, unsigned mode = 0644);
 
 // A subcommand: its arguments, then an exit status (engine errors end the process themselves).

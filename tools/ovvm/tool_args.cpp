@@ -1,5 +1,6 @@
 // Argument handling and whole-file input and output shared by the subcommands.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,6 +39,11 @@ bool Read_whole(const std::string& path, std::string* bytes) { return slurp_file
 bool Write_whole(const std::string& path, const std::string& bytes, unsigned mode) {
   int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, mode);
   if (descriptor < 0) return false;
+  // A file meant for its owner alone is made so even when it existed with wider permissions.
+  if ((mode & 077) == 0 && fchmod(descriptor, mode) != 0) {
+    close(descriptor);
+    return false;
+  }
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t wrote = write(descriptor, bytes.data() + done, bytes.size() - done);
