@@ -51,8 +51,10 @@ TEST_F(CompressedStream, HandMadeStoredStreamDecodesToItsText) {
 
 TEST_F(CompressedStream, HandMadeStreamReadsFromAFile) {
   ovtest::TempDir dir;
-  std::string text = Random_text(70000, 3);  // two stored blocks, several raw refills
-  ovtest::Write_file(dir / "hand.z", Hand_marked(Stored_zlib(text)));
+  std::string text = Random_text(70001, 3);  // two stored blocks, several raw refills
+  std::string payload = Stored_zlib(text);
+  ASSERT_NE(payload.size() % 4, 0u) << "the last partial word must come after a refill";
+  ovtest::Write_file(dir / "hand.z", Hand_marked(payload));
   OVVMFILE* stream = Compress_Open((dir / "hand.z").c_str(), "rb");
   ASSERT_NE(stream, nullptr);
   EXPECT_NE(Compress_File(stream), nullptr);
