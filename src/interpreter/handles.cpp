@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "foundation/errors.h"
 #include "foundation/memory.h"
@@ -56,6 +57,57 @@ int32_t Find_free_handle() {
   return 0;
 }
 
+// The storage of a handle whose last reference went, with the references its entries still hold.
+struct released_storage_type {
+  data_type* data;  // the entries
+  int32_t size;     // their number
+};
+
+// Drops one reference to a non-nil handle. The last one empties the slot and hands out its storage:
+// true then. A handle out of the table or already free is an internal error.
+bool Drop_reference(int32_t h, released_storage_type* storage) {
+  if (h < 0 || h >= MaxHandles) Internal_error("Tried to use an invalid handle");
+  handle_entry_type& slot = handles[h];
+  if (slot.ref_count <= 0) Internal_error("Tried to free a free handle");
+  slot.ref_count -= 1;
+  if (slot.ref_count > 0) return false;
+  *storage = released_storage_type{slot.data, slot.size};
+  slot = handle_entry_type{nullptr, 0, false, 0};
+  return true;
+}
+
+// Frees released storage after dropping the references its entries hold, and so on through every handle
+// that only they held. A work list instead of recursion: a long chain of nested arrays stays flat.
+void Free_storage(released_storage_type storage) {
+  std::vector<released_storage_type> pending;  // allocates only when an entry's handle goes too
+  for (;;) {
+    for (int32_t i = 0; i < storage.size; i++) {
+      const data_type& entry = storage.data[i];
+      released_storage_type inner;
+      if (entry.kind == handle_kind && entry.value.word != 0 && Drop_reference(entry.value.word, &inner)) {
+        pending.push_back(inner);
+      }
+    }
+    OVFree(storage.data);
+    if (pending.empty()) return;
+    storage = pending.back();
+    pending.pop_back();
+  }
+}
+
+// The non-nil handles that count entries hold, each one reference.
+std::vector<int32_t> Held_handles(const data_type* data, long count) {
+  std::vector<int32_t> held;
+  for (long i = 0; i < count; i++) {
+    if (data[i].kind == handle_kind && data[i].value.word != 0) held.push_back(data[i].value.word);
+  }
+  return held;
+}
+
+void Free_handles(std::vector<int32_t>* held) {
+  for (int32_t& h : *held) Free_handle(&h);
+}
+
 // Doubles the table and returns the first new slot.
 int32_t Grow_handles() {
   int32_t old_max = MaxHandles;
@@ -105,12 +157,8 @@ int32_t New_handle(long n) {
 
 void Free_handle(int32_t* h) {
   if (*h == 0) Runtime_error(kNoneMessage);
-  if (*h < 0 || *h >= MaxHandles) Internal_error("Tried to use an invalid handle");
-  handle_entry_type& slot = handles[*h];
-  slot.ref_count -= 1;
-  if (slot.ref_count > 0) return;
-  OVFree(slot.data);
-  slot = handle_entry_type{nullptr, 0, false, 0};
+  released_storage_type storage;
+  if (Drop_reference(*h, &storage)) Free_storage(storage);
 }
 
 int32_t Clone_handle(int32_t h) {
@@ -129,6 +177,8 @@ void Resize_handle(int32_t h, long n) {
     OVError(kErrInternal, 0, __FILE__, __LINE__, "Cannot resize a handle to %ld entries.", n);
     return;
   }
+  std::vector<int32_t> dropped;
+  if (n < slot.size) dropped = Held_handles(slot.data + n, slot.size - n);
   void* block = n <= INT32_MAX ? OVRealloc(slot.data, size_t(n) * sizeof(data_type)) : nullptr;
   if (!block) Runtime_error("Out of memory.");
   slot.data = static_cast<data_type*>(block);
@@ -136,6 +186,7 @@ void Resize_handle(int32_t h, long n) {
     std::memset(static_cast<void*>(slot.data + slot.size), 0, size_t(n - slot.size) * sizeof(data_type));
   }
   slot.size = int32_t(n);
+  Free_handles(&dropped);  // the entries cut off took their references with them
 }
 
 void Set_handle_data(int32_t h, long i, const data_type* data) {
@@ -158,8 +209,12 @@ void Copy_handle_data_range(int32_t from, int32_t to, int32_t first, int32_t cou
   if (first < 1 || last > source.size || last > target.size) {
     Runtime_error("Tried to copy handle data outside of valid range.");
   }
-  std::memmove(static_cast<void*>(target.data + first - 1), source.data + first - 1,
-               size_t(count) * sizeof(data_type));
+  if (from == to) return;
+  std::vector<int32_t> overwritten = Held_handles(target.data + first - 1, count);
+  std::memcpy(static_cast<void*>(target.data + first - 1), source.data + first - 1,
+              size_t(count) * sizeof(data_type));
+  for (long i = first - 1; i < last; i++) source.data[i].kind = error_kind;  // its references moved
+  Free_handles(&overwritten);
 }
 
 void Swap_handles(int32_t a, int32_t b) {

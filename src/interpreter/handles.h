@@ -3,7 +3,8 @@
 // Slot 0 is never handed out, so handle 0 is the nil array. A slot is free exactly when its size is 0;
 // a handle in use has at least one entry. Entries are numbered from 1. A new handle has one reference,
 // owned by whoever asked for it; loading it adds one, storing it moves one, the last release frees it.
-// Writing a handle number into an entry changes no count: the caller supplies the reference.
+// Writing a handle number into an entry changes no count: the caller supplies the reference, which the
+// entry then owns, so that the last release of a handle releases the handles its entries hold.
 #pragma once
 
 #include <cstdint>
@@ -37,7 +38,8 @@ void Free_all_handles();
 // once, then doubles the table.
 int32_t New_handle(long n);
 
-// Drops one reference to *h; the last one frees the data. *h is left as it is.
+// Drops one reference to *h; the last one frees the data after releasing the handles its entries hold,
+// and so on down (without recursion). *h is left as it is. A free slot is internal error 10.
 void Free_handle(int32_t* h);
 
 // Adds a reference and returns h; 0 gives 0.
@@ -46,17 +48,21 @@ int32_t Clone_handle(int32_t h);
 // The number of entries.
 int32_t Get_handle_size(int32_t h);
 
-// Reallocates to n entries; entries beyond the old size are uninitialised.
+// Reallocates to n entries; entries beyond the old size are uninitialised, entries cut off release the
+// handles they held.
 void Resize_handle(int32_t h, long n);
 
 // Write and read entry i.
 void Set_handle_data(int32_t h, long i, const data_type* data);
 void Get_handle_data(int32_t h, long i, data_type* out);
 
-// Copies entries first .. first + count - 1 of one handle onto the same entries of another.
+// Moves entries first .. first + count - 1 of one handle onto the same entries of another, with the
+// references they hold: the source's entries become uninitialised, and the handles the overwritten entries
+// held are released.
 void Copy_handle_data_range(int32_t from, int32_t to, int32_t first, int32_t count);
 
-// Exchanges the data and sizes of two handles; counts and marks stay with their slots.
+// Exchanges the data and sizes of two handles, with the references the entries hold; counts and marks
+// stay with their slots.
 void Swap_handles(int32_t a, int32_t b);
 
 // Marks a handle and, once, everything its entries hold.

@@ -1,5 +1,7 @@
 // Statement execution of creation and release (dim, new, redim, renew, implicit frees) and of the for-each
 // loops over arrays and over linked lists.
+#include <vector>
+
 #include "exec_test_support.h"
 #include "interpreter/addresses.h"
 #include "interpreter/arrays.h"
@@ -57,6 +59,13 @@ class ExecCreationTest : public ExecTest {
 
   expr_type* Integers_dim(int32_t min, int32_t max) {
     return b.New_array(integer_array_dim, b.Bounds({{min, max}}));
+  }
+
+  // An array of arrays whose every element is a new one-element integer array.
+  expr_type* Arrays_dim(int32_t min, int32_t max) {
+    expr_type* rows = b.New_array(array_array_dim, b.Bounds({{min, max}}));
+    rows->array_dim.element_new_expr = Integers_dim(1, 1);
+    return rows;
   }
 };
 
@@ -193,6 +202,41 @@ TEST_F(ExecCreationTest, RedimKeepsTheHandleAndTheElementsBothSizesHave) {
   Run({Create(redim_stmt, b.Id(a), Integers_dim(1, 0))});  // no elements: the nil array
   EXPECT_EQ(Get_global_handle(Index(a)), 0);
   EXPECT_EQ(Handle_ref_count(h), 1);
+}
+
+// The elements both sizes have move to the new storage; the new array's own elements in their places and
+// the old elements the new size cuts off are released, each exactly once.
+TEST_F(ExecCreationTest, RedimOfAnArrayOfArraysReleasesEveryElementOnce) {
+  decl_type* a = b.Var(array_decl, "a");
+  Open_globals();
+  int32_t rows = New_row_array(1, 3, 1);
+  std::vector<int32_t> elements;
+  for (int32_t i = 0; i < 3; i++) {
+    elements.push_back(Integer_array(1, {i}));
+    Set_handle_handle(rows, 4 + i, elements.back());
+  }
+  Set_global_handle(Index(a), rows);
+  Run({Create(redim_stmt, b.Id(a), Arrays_dim(1, 2))});
+  EXPECT_EQ(Get_handle_handle(rows, 4), elements[0]);
+  EXPECT_EQ(Get_handle_handle(rows, 5), elements[1]);
+  EXPECT_EQ(handles[elements[2]].size, 0);
+  EXPECT_EQ(Live_handles(), 3);
+  Run({Create(redim_stmt, b.Id(a), Arrays_dim(1, 4))});
+  EXPECT_EQ(Get_handle_handle(rows, 4), elements[0]);
+  EXPECT_EQ(Get_handle_handle(rows, 5), elements[1]);
+  EXPECT_EQ(Handle_ref_count(elements[0]), 1);
+  EXPECT_EQ(Live_handles(), 5);  // the array, the two it kept and two new ones
+  Run({Implicit_free(implicit_free_array_stmt, a)});
+  EXPECT_EQ(Live_handles(), 0);
+}
+
+TEST_F(ExecCreationTest, AnArrayOfArraysMadeAndDroppedOverAndOverLeavesNothing) {
+  decl_type* a = b.Var(array_decl, "a");
+  Open_globals();
+  Set_global_handle(Index(a), 0);
+  for (int i = 0; i < 100; i++) Run({b.Dim(a, Arrays_dim(1, 10)), Implicit_free(implicit_free_array_stmt, a)});
+  EXPECT_EQ(Live_handles(), 0);
+  EXPECT_EQ(MaxHandles, 64);
 }
 
 TEST_F(ExecCreationTest, RenewResizesAnObjectAndWithoutATargetCollectsGarbage) {

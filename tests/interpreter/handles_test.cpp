@@ -6,6 +6,8 @@
 
 #include "foundation/memory.h"
 #include "interpreter/data_stack.h"
+#include "interpreter/typed_access.h"
+#include "program/addrs.h"
 #include "runtime_test_support.h"
 
 namespace {
@@ -72,6 +74,78 @@ TEST_F(HandlesTest, TheLastOfSeveralReferencesFreesTheData) {
   EXPECT_EQ(Clone_handle(0), 0);
   int32_t nil = 0;
   Expect_applet_error([&] { Free_handle(&nil); }, kNone);
+}
+
+TEST_F(HandlesTest, TheLastReferenceReleasesTheHandlesItsEntriesHold) {
+  int32_t inner = New_handle(1);
+  int32_t innermost = New_handle(1);
+  Set_handle_handle(inner, 1, innermost);  // inner owns innermost's reference
+  int32_t shared = New_handle(1);          // also held by the test
+  int32_t addressed = New_handle(2);       // held by a stored address
+  int32_t object = New_memref(1);
+  int32_t outer = New_handle(7);
+  Set_handle_handle(outer, 1, inner);
+  Set_handle_handle(outer, 2, Clone_handle(shared));
+  Set_handle_addr(outer, 3, Handle_addr_to_addr(addressed, 2));  // entries 3 and 4
+  Set_handle_handle(outer, 5, 0);
+  Set_handle_memref(outer, 6, object);
+  Set_handle_integer(outer, 7, shared);  // a number in a record of another kind holds nothing
+  int32_t second = Clone_handle(outer);
+  Free_handle(&second);
+  EXPECT_EQ(Handle_ref_count(inner), 1);  // outer is still alive
+  Free_handle(&outer);
+  for (int32_t gone : {outer, inner, innermost, addressed}) EXPECT_EQ(handles[gone].size, 0) << gone;
+  EXPECT_EQ(Handle_ref_count(shared), 1);
+  EXPECT_EQ(memrefs[object].size, 1);  // objects are left to the collector
+}
+
+TEST_F(HandlesTest, ALongChainOfNestedArraysIsReleasedWithoutRecursion) {
+  const int kLength = 300000;
+  int32_t head = 0;
+  for (int i = 0; i < kLength; i++) {
+    int32_t h = New_handle(1);
+    Set_handle_handle(h, 1, head);  // each array owns the reference of the one before
+    head = h;
+  }
+  Free_handle(&head);
+  int32_t live = 0;
+  for (int32_t h = 1; h < MaxHandles; h++) live += handles[h].size != 0 ? 1 : 0;
+  EXPECT_EQ(live, 0);
+}
+
+TEST_F(HandlesTest, FreeingAFreeHandleIsAnInternalError) {
+  int32_t h = New_handle(1);
+  int32_t copy = h;
+  Free_handle(&copy);
+  Expect_internal_error([&] { Free_handle(&h); }, "Tried to free a free handle");
+  EXPECT_EQ(Handle_ref_count(h), 0);
+  EXPECT_EQ(handles[h].size, 0);
+}
+
+// Entries that move to another handle take their references along, and entries overwritten or cut off
+// release theirs, so every reference is released exactly once.
+TEST_F(HandlesTest, EntriesThatMoveOrGoTakeTheirReferencesAlong) {
+  int32_t moved = New_handle(1);
+  int32_t overwritten = New_handle(1);
+  int32_t from = New_handle(2);
+  int32_t to = New_handle(2);
+  Set_handle_handle(from, 1, moved);
+  Set_handle_handle(to, 1, overwritten);
+  Copy_handle_data_range(from, to, 1, 1);
+  EXPECT_EQ(Get_handle_handle(to, 1), moved);
+  EXPECT_EQ(handles[from].data[0].kind, error_kind);
+  EXPECT_EQ(handles[overwritten].size, 0);
+  Copy_handle_data_range(to, to, 1, 2);  // onto itself: nothing moves
+  EXPECT_EQ(Get_handle_handle(to, 1), moved);
+  Free_handle(&from);
+  EXPECT_EQ(Handle_ref_count(moved), 1);
+  int32_t cut = New_handle(1);
+  Set_handle_handle(to, 2, cut);
+  Resize_handle(to, 1);
+  EXPECT_EQ(handles[cut].size, 0);
+  EXPECT_EQ(Handle_ref_count(moved), 1);
+  Free_handle(&to);
+  EXPECT_EQ(handles[moved].size, 0);
 }
 
 TEST_F(HandlesTest, NewEntriesAreUninitialisedAndEntriesAreNumberedFromOne) {
