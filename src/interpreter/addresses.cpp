@@ -145,3 +145,13 @@ void Replace_addr_addr(addr_type a, addr_type v) {
   int32_t handle = old.value.word;
   Free_handle(&handle);
 }
+
+void Check_reference_element(addr_type v) {
+  if (v.kind != handle_addr && v.kind != memref_addr) return;
+  Runtime_error("Cannot store the address of an array element or a field in an array of references.");
+}
+
+void Replace_addr_element(addr_type a, addr_type v) {
+  Check_reference_element(v);
+  Replace_addr_addr(a, v);
+}

@@ -75,3 +75,10 @@ void Set_addr_color(addr_type a, color_type v);
 // Stores an address like Set_addr_addr, then releases the reference of the address stored there before.
 // An assignment uses it; binding a borrowed address (a for-each element) uses Set_addr_addr instead.
 void Replace_addr_addr(addr_type a, addr_type v);
+
+// Stops the run when an address takes two records (the address of an array element or of a field): an
+// element of an array of references holds one record.
+void Check_reference_element(addr_type v);
+
+// Replace_addr_addr into an element of an array of references, after Check_reference_element.
+void Replace_addr_element(addr_type a, addr_type v);

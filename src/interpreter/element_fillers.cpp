@@ -2,11 +2,11 @@
 // running entry index, which advances by the element's width; a nested row is filled in place.
 #include <cstdint>
 
+#include "interpreter/addresses.h"
 #include "interpreter/array_assignments.h"
 #include "interpreter/array_exprs.h"
 #include "interpreter/expressions.h"
 #include "interpreter/operand_stack.h"
-#include "interpreter/runtime_error.h"
 #include "interpreter/typed_access.h"
 #include "program/exprs.h"
 
@@ -44,9 +44,7 @@ void Store_code_element(expr_type* element, int32_t handle, long index) {
 void Store_reference_element(expr_type* element, int32_t handle, long index) {
   Eval_reference(element);
   addr_type a = Pop_addr_operand();
-  if (a.kind == handle_addr || a.kind == memref_addr) {
-    Runtime_error("Cannot store the address of an array element or a field in an array of references.");
-  }
+  Check_reference_element(a);
   Set_handle_addr(handle, index, a);
 }
 

@@ -9,6 +9,7 @@
 #include "interpreter/runtime_error.h"
 #include "interpreter/statements.h"
 #include "program/codes.h"
+#include "program/exprs.h"
 
 namespace {
 
@@ -34,8 +35,12 @@ void Exec_vector_assign(expr_type* t, expr_type* v) { Assign(t, v, Eval_vector, 
 void Exec_array_ptr_assign(expr_type* t, expr_type* v) { Assign(t, v, Eval_array, Store_handle_operand); }
 void Exec_struct_ptr_assign(expr_type* t, expr_type* v) { Assign(t, v, Eval_struct, Store_memref_operand); }
 
-// The address stored before is released: its reference was the variable's own.
-void Exec_reference_assign(expr_type* t, expr_type* v) { Assign(t, v, Eval_reference, Store_addr_operand); }
+// The address stored before is released: its reference was the variable's own. An element of an array of
+// references holds one record, so it takes only the addresses that fit one.
+void Exec_reference_assign(expr_type* t, expr_type* v) {
+  bool element = t->kind == reference_array_deref || t->kind == reference_array_subrange;
+  Assign(t, v, Eval_reference, element ? Store_addr_element_operand : Store_addr_operand);
+}
 
 void Exec_proto_assign(expr_type* target, expr_type* value, int32_t scope_level) {
   Eval_addr(target);

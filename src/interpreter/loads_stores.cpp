@@ -80,6 +80,7 @@ void Store_handle_operand() { Store(Pop_handle_operand, Set_handle_releasing); }
 void Store_memref_operand() { Store(Pop_memref_operand, Set_memref_releasing); }
 void Store_code_operand() { Store(Pop_code_operand, Set_addr_code); }
 void Store_addr_operand() { Store(Pop_addr_operand, Replace_addr_addr); }
+void Store_addr_element_operand() { Store(Pop_addr_operand, Replace_addr_element); }
 
 void Store_proto_operand() {
   int32_t static_link = Pop_stack_index_operand();

@@ -39,3 +39,7 @@ void Store_memref_operand();
 void Store_code_operand();
 void Store_proto_operand();
 void Store_addr_operand();
+
+// Store_addr_operand into an element of an array of references, which holds one record: the address of an
+// array element or of a field, which takes two, stops the run.
+void Store_addr_element_operand();

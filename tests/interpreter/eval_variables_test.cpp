@@ -192,6 +192,44 @@ TEST_F(EvalVariablesTest, ReferencesDereferenceAndReleaseTheAddressesTheyReplace
   Expect_applet_error([&] { Integer(b.Unary(deref_op, b.Id(r))); }, "Cannot dereference a nil variable.");
 }
 
+// An element of an array of references holds one record: it takes the address of a variable, and refuses
+// the two-record address of an array element or a field instead of writing over the next element.
+TEST_F(EvalVariablesTest, AnElementOfAnArrayOfReferencesTakesOnlyOneRecordAddresses) {
+  decl_type* g = b.Var(integer_decl, "g");
+  decl_type* a = b.Var(array_decl, "a");
+  decl_type* refs = b.Var(array_decl, "refs");
+  Open_globals();
+  Set_global_integer(Index(g), 42);
+  int32_t h = Integer_array(1, {7, 8});
+  Set_global_handle(Index(a), h);
+  Eval_new_reference_row_array(1, 2);
+  int32_t r = Pop_handle_operand();
+  Set_global_handle(Index(refs), r);
+  for (expr_kind_type kind : {reference_array_deref, reference_array_subrange}) {
+    SCOPED_TRACE(kind);
+    auto first = [&] {
+      if (kind == reference_array_deref) return b.Element(kind, b.Id(refs), {b.Int(1)});
+      expr_type* e = New_expr(kind);
+      e->subrange.indices = New_array_index_list(1);
+      array_index_type* one = New_array_index();
+      one->expr = b.Int(1);
+      Add_array_index(e->subrange.indices, one);
+      e->subrange.array = b.Id(refs);
+      return e;
+    };
+    Run({b.Assign(reference_assign, first(), b.Unary(address_op, b.Id(g)))});
+    EXPECT_EQ(Integer(b.Unary(deref_op, first())), 42);
+    Expect_applet_error(
+        [&] {
+          Run({b.Assign(reference_assign, first(),
+                        b.Unary(address_op, b.Element(integer_array_deref, b.Id(a), {b.Int(2)})))});
+        },
+        "Cannot store the address of an array element or a field in an array of references.");
+    EXPECT_EQ(Get_handle_stack_index(r, 4), Index(g));
+    EXPECT_EQ(Get_handle_stack_index(r, 5), 0);  // the next element is still a nil reference
+  }
+}
+
 TEST_F(EvalVariablesTest, ItselfAndBasesGiveTheAddressesTheyHold) {
   int32_t h = Integer_array(1, {1, 2});
   addr_cache = Handle_addr_to_addr(h, 5);
