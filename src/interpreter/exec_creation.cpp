@@ -84,6 +84,7 @@ void Exec_renew_struct(stmt_type* stmt) {
   if (m == 0) Runtime_error("Cannot redimension a nil struct or object.");
   expr_type* creation = stmt->create.rhs;
   if (creation->kind != struct_new) Bad_case(__FILE__, __LINE__);
+  Release_memref_handles(m);  // the fields are initialised again: the arrays they held go
   Resize_memref(m, creation->new_struct.type->data_size);
   Init_struct_fields(m, creation->new_struct.type);
   if (creation->new_struct.init_stmt) Interpret_stmt(creation->new_struct.init_stmt);

@@ -91,17 +91,18 @@ void Run_destructor(int32_t m) {
   if (destructor) Interpret_abstract_destructor_stmt(destructor, m);
 }
 
-// Drops the references that the fields of a memref hold to handles.
-void Release_field_handles(int32_t m) {
+}  // namespace
+
+void Release_memref_handles(int32_t m) {
+  Existing_memref(m, "Tried to use a free memref");
   for (int32_t i = 0; i < memrefs[m].size; i++) {
     data_type field = memrefs[m].data[i];
     if (field.kind != handle_kind || field.value.word == 0) continue;
+    memrefs[m].data[i].kind = error_kind;
     int32_t handle = field.value.word;
     Free_handle(&handle);
   }
 }
-
-}  // namespace
 
 void Init_memrefs() {
   Free_memrefs();
@@ -149,7 +150,7 @@ void Deallocate_memref(int32_t* m) {
   if (*m < 0 || *m >= MaxMemrefs) Internal_error("Tried to use an invalid memref");
   if (memrefs[*m].size == 0) Internal_error("Tried to free a free memref");
   Run_destructor(*m);  // may allocate and grow the table: no slot reference is held across it
-  Release_field_handles(*m);
+  Release_memref_handles(*m);
   OVFree(memrefs[*m].data);
   memrefs[*m] = memref_entry_type{nullptr, 0, false};
   *m = 0;

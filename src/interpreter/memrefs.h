@@ -42,6 +42,10 @@ int32_t New_memref_search(long n);
 // Returns m after checking that it is nil or in use.
 int32_t Clone_memref(int32_t m);
 
+// Drops the references that the fields of a memref in use hold to handles (arrays, and the arrays of
+// stored element addresses) and makes those fields uninitialised.
+void Release_memref_handles(int32_t m);
+
 // Clears *m; the object lives on until a collection finds it unreachable.
 void Free_memref(int32_t* m);
 

@@ -267,6 +267,26 @@ TEST_F(ExecCreationTest, RenewResizesAnObjectAndWithoutATargetCollectsGarbage) {
   EXPECT_EQ(Get_memref_size(m), 3);
 }
 
+// The fields are initialised again, so the arrays the old ones held, and the arrays of the element
+// addresses they held, are released.
+TEST_F(ExecCreationTest, RenewReleasesTheArraysTheOldFieldsHeld) {
+  decl_type* holder = b.Begin_class("Holder");
+  decl_type* rows = b.Field(array_decl, "rows");
+  decl_type* element = b.Field(reference_decl, "element");
+  type_type* type = b.End_class();
+  decl_type* o = b.Var(struct_decl, "o");
+  Open_globals();
+  int32_t m = Object(type);
+  int32_t held = Integer_array(1, {1});
+  int32_t pointed = Integer_array(1, {2});
+  Set_memref_handle(m, rows->data.var_expr->access.field->field_index, held);
+  Set_memref_addr(m, element->data.var_expr->access.field->field_index, Handle_addr_to_addr(pointed, 4));
+  Set_global_memref(Index(o), m);
+  Run({Create(renew_struct_stmt, b.Id(o), b.New_object(holder))});
+  EXPECT_EQ(Live_handles(), 0);
+  EXPECT_EQ(Get_memref_handle(m, rows->data.var_expr->access.field->field_index), 0);
+}
+
 TEST_F(ExecCreationTest, ImplicitFreesReleaseAndClearTheirVariables) {
   decl_type* cls = b.Begin_class("C");
   b.End_class();
