@@ -138,7 +138,9 @@ void Set_addr_vector(addr_type a, vector_type v) { Write_vector(Addr_location{a}
 void Set_addr_color(addr_type a, color_type v) { Write_color(Addr_location{a}, v); }
 
 void Replace_addr_addr(addr_type a, addr_type v) {
-  data_type old = Get_addr_data(a);
+  // A nil or heap-index target holds nothing to release; the store reports it as any store does.
+  bool named = a.kind != heap_addr && a.index != 0;
+  data_type old = named ? Get_addr_data(a) : Get_error_data();
   Set_addr_addr(a, v);
   // Only a stored handle address holds a reference; the element index after it holds none.
   if (old.kind != handle_kind || old.value.word == 0) return;

@@ -244,6 +244,28 @@ TEST_F(AddressesTest, StoringAnAddressReleasesTheOneStoredBeforeButBindingDoesNo
   EXPECT_EQ(Handle_ref_count(array_), 1);
 }
 
+TEST_F(AddressesTest, StoringAnAddressThroughANilTargetReportsTheAssignment) {
+  struct Case {
+    addr_type target;
+    const char* message;
+  } cases[] = {
+      {Stack_index_to_addr(0), "Cannot assign a nil variable."},
+      {Handle_addr_to_addr(0, 1), "Cannot assign a nil array."},
+      {Memref_addr_to_addr(0, 1), "Cannot assign a nil struct or object."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    Expect_applet_error(
+        [&] {
+          Push_addr_operand(c.target);
+          Push_addr_operand(Stack_index_to_addr(3));
+          Store_addr_operand();
+        },
+        c.message);
+  }
+  Expect_bad_case([] { Replace_addr_addr(Heap_index_to_addr(2), Stack_index_to_addr(3)); });
+}
+
 TEST_F(AddressesTest, LoadingAnAddressCopiesItWithItsOwnReference) {
   Set_memref_addr(object_, 1, Handle_addr_to_addr(Clone_handle(array_), 4));
   Push_addr_operand(Memref_addr_to_addr(object_, 1));
