@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "foundation/vector.h"
+#include "interpreter/model_context.h"
 #include "program/forward.h"
 
 // The run-time record of one shape or picture code.
@@ -19,8 +21,8 @@ struct code_data_type {
   code_data_type* next;    // the link of the free list
 };
 
-// Clears the shape and picture counts and the free list of code data, and sets up the graphics state of a
-// run.
+// Clears the shape and picture counts and the free list of code data, starts the scene and picture units
+// of a run and makes the save stacks of the model context.
 void Init_exec_graphics();
 
 // A code data record numbered with the current shape and picture counts; the other fields are 0.
@@ -29,21 +31,25 @@ code_data_type* New_code_data();
 // Releases a record and clears the caller's pointer.
 void Free_code_data(code_data_type** data);
 
-// Save the caller's model context before a shape or picture call, and put it back after.
-void Save_model_context();
-void Restore_model_context();
-
-// Attaches the shader calls of a shape call to the current attributes, their arguments frozen.
-void Save_shader_inst(stmt_data_type* data);
-
-// The body of a shape (or, inside a picture, the picture's scene) and of a native shape.
+// The body of a shape or picture: a shape's object is taken from the cache when one was built from equal
+// parameter values, else built by the body; the object is then instanced into the caller's open object.
 void Interpret_object(stmt_type* stmt, code_type* code);
+
+// The debug name of a shape's or picture's declaration, which names its object or group; false when the
+// debug file gave none.
+bool Found_code_debug_name(const code_type* code, std::string* name);
+
+// A native shape: the native's primitive, added to the open object under the current context.
 void Interpret_native_object(stmt_type* stmt, code_type* code);
 
-// Opens or selects the window of a picture, builds the picture's scene, and draws its frame.
+// Opens or selects the window of a picture, builds the picture's scene, and draws its frame (holding
+// g_Lock for the whole of the drawing).
 void Open_picture_window(code_data_type* data);
 void Interpret_picture(stmt_type* stmt, code_type* code);
 void Render_picture_window(code_data_type* data);
+
+// Drops from the shape instance cache the objects that the group ended last found unreachable.
+void Update_params();
 
 // Bracket the body of an anim: frames drawn meanwhile are numbered.
 void Begin_anim_context();

@@ -6,6 +6,7 @@
 #include "interpreter/handles.h"
 #include "interpreter/method_calls.h"
 #include "interpreter/operand_stack.h"
+#include "interpreter/statements.h"
 #include "interpreter/typed_access.h"
 #include "natives/native_binding.h"
 #include "program/clone.h"
@@ -241,9 +242,11 @@ TEST_F(MethodCalls, AShaderCalledOutsideRenderingGivesTheCurrentColourWithoutRun
 
 TEST_F(MethodCalls, AShaderRunsWhileAFrameIsDrawn) {
   decl_type* white = White_shader(b);
-  b.Main({b.Write(vector_write, b.Fn(white, {})), b.Write_line()});
-  rendering = true;
-  EXPECT_EQ(Output(), "ran 1.0000 1.0000 1.0000\n");
+  Output();  // the declarations; a run starts with the renderer's flag clear
+  stmt_type* write = b.Write(vector_write, b.Fn(white, {}));
+  b.Main({write});
+  rendering = true;  // as the picture driver sets it while it draws a frame
+  EXPECT_EQ(runtimetest::Outcome_of([&] { Interpret_stmt(write); }).output, "ran 1.0000 1.0000 1.0000");
 }
 
 TEST_F(MethodCalls, ShaderAndPictureCallsReleaseTheirArrayParameters) {
@@ -255,10 +258,13 @@ TEST_F(MethodCalls, ShaderAndPictureCallsReleaseTheirArrayParameters) {
   b.Param(array_decl, "title");
   b.End_code();
   decl_type* sink = b.Var(vector_decl, "sink");
-  b.Main({b.Call(frame, {b.String("one")}), b.Call(frame, {b.String("two")}),
-          b.Assign(sink, b.Fn(tinted, {b.String("red")})), b.Assign(sink, b.Fn(tinted, {b.String("blue")}))});
-  rendering = true;
+  b.Main({b.Call(frame, {b.String("one")}), b.Call(frame, {b.String("two")})});
   Output();
+  stmt_type* shade = TreeBuilder::Link(
+      {b.Assign(sink, b.Fn(tinted, {b.String("red")})), b.Assign(sink, b.Fn(tinted, {b.String("blue")}))});
+  b.Main({shade});
+  rendering = true;  // as the picture driver sets it while it draws a frame
+  EXPECT_EQ(runtimetest::Outcome_of([&] { Interpret_stmts(shade); }).ending, runtimetest::Ending::returned);
   EXPECT_EQ(Handles_in_use(), 0);
 }
 

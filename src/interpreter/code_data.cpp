@@ -1,0 +1,41 @@
+// The code data of shapes and pictures, and the start of the graphics state of a run.
+#include "foundation/errors.h"
+#include "foundation/memory.h"
+#include "interpreter/exec_graphics.h"
+#include "interpreter/interpret.h"
+#include "render/picture_driver.h"
+#include "render/scene_objects.h"
+
+namespace {
+
+code_data_type* code_data_free_list = nullptr;  // released code data records, for reuse
+
+}  // namespace
+
+void Init_exec_graphics() {
+  object_decl_count = 0;
+  picture_decl_count = 0;
+  code_data_free_list = nullptr;
+  Init_object_units();
+  Init_picture_units();
+  Init_model_contexts();
+}
+
+code_data_type* New_code_data() {
+  code_data_type* data = code_data_free_list;
+  if (data) {
+    code_data_free_list = data->next;
+  } else {
+    data = static_cast<code_data_type*>(OVMalloc(sizeof(code_data_type)));
+    Check_allocation(data, __FILE__, __LINE__);
+  }
+  *data = code_data_type{};
+  data->object_id = object_decl_count;
+  data->picture_number = picture_decl_count;
+  return data;
+}
+
+void Free_code_data(code_data_type** data) {
+  OVFree(*data);
+  *data = nullptr;
+}

@@ -1,0 +1,96 @@
+// The graphics model context around shape and picture calls.
+#include "interpreter/model_context.h"
+
+#include "interpreter/method_calls.h"
+#include "natives/native_copies.h"
+#include "program/clone.h"
+#include "program/stmts.h"
+#include "render/scene_objects.h"
+
+trans_stack_type* save_model_trans_stack_ptr = nullptr;
+trans_stack_type* save_shader_trans_stack_ptr = nullptr;
+attributes_stack_type* save_model_attr_stack_ptr = nullptr;
+
+namespace {
+
+trans_type& Top(trans_stack_type* stack) { return stack->levels[stack->height]; }
+
+// A copy of a call statement with its arguments frozen; null for none.
+stmt_type* Frozen_call(const stmt_type* stmt) {
+  if (!stmt) return nullptr;
+  stmt_type* frozen = Clone_stmt(stmt, false);
+  Pre_eval_method(frozen);
+  return frozen;
+}
+
+}  // namespace
+
+void Init_model_contexts() {
+  Free_trans_stack(&save_model_trans_stack_ptr);
+  Free_trans_stack(&save_shader_trans_stack_ptr);
+  Free_attributes_stack(&save_model_attr_stack_ptr);
+  save_model_trans_stack_ptr = New_trans_stack();
+  save_shader_trans_stack_ptr = New_trans_stack();
+  save_model_attr_stack_ptr = New_attributes_stack();
+}
+
+void Get_model_context() {
+  Get_trans_data();
+  Get_shader_trans_data();
+  Get_attributes_data();
+}
+
+void Put_model_context() {
+  Put_trans_data();
+  Put_shader_trans_data();
+  Put_attributes_data();
+}
+
+void Begin_model_context() {
+  Get_model_context();
+  Push_trans_stack(model_trans_stack_ptr);
+  Push_trans_stack(shader_trans_stack_ptr);
+  Push_attributes_stack(model_attr_stack_ptr);
+}
+
+void End_model_context() {
+  Pop_trans_stack(model_trans_stack_ptr);
+  Pop_trans_stack(shader_trans_stack_ptr);
+  Pop_attributes_stack(model_attr_stack_ptr);
+  Put_model_context();
+}
+
+void Init_model_context() {
+  Top(model_trans_stack_ptr) = unit_trans;
+  Top(shader_trans_stack_ptr) = unit_trans;
+  *Top_attributes(model_attr_stack_ptr) = object_attributes_type{};
+  Put_model_context();
+}
+
+void Save_model_context() {
+  Get_model_context();
+  Push_trans_stack(save_model_trans_stack_ptr);
+  Top(save_model_trans_stack_ptr) = Top(model_trans_stack_ptr);
+  Push_trans_stack(save_shader_trans_stack_ptr);
+  Top(save_shader_trans_stack_ptr) = Top(shader_trans_stack_ptr);
+  Push_attributes_stack(save_model_attr_stack_ptr);
+  *Top_attributes(save_model_attr_stack_ptr) = *Top_attributes(model_attr_stack_ptr);
+}
+
+void Restore_model_context() {
+  Top(model_trans_stack_ptr) = Top(save_model_trans_stack_ptr);
+  Top(shader_trans_stack_ptr) = Top(save_shader_trans_stack_ptr);
+  *Top_attributes(model_attr_stack_ptr) = *Top_attributes(save_model_attr_stack_ptr);
+  Pop_trans_stack(save_model_trans_stack_ptr);
+  Pop_trans_stack(save_shader_trans_stack_ptr);
+  Pop_attributes_stack(save_model_attr_stack_ptr);
+  Put_model_context();
+}
+
+void Save_shader_inst(stmt_data_type* data) {
+  if (!data || (!data->shader_stmt && !data->edge_shader_stmt)) return;
+  stmt_type* shader = Frozen_call(data->shader_stmt);
+  stmt_type* edge_shader = Frozen_call(data->edge_shader_stmt);
+  Set_shader_attributes(Top_attributes(model_attr_stack_ptr), shader);
+  Set_edge_shader_attributes(Top_attributes(model_attr_stack_ptr), edge_shader);
+}

@@ -1,0 +1,54 @@
+// The picture driver and the render state around a picture (the renderer's stand-in).
+#include "render/picture_driver.h"
+
+#include "modeller/mesh_settings.h"
+#include "render/frame_settings.h"
+#include "render/render_calls.h"
+#include "render/render_state.h"
+
+bool animating = false;
+int32_t frame_number = 1;
+std::string window_name;
+
+namespace {
+
+// The windows and z-buffers opened in this run.
+struct picture_units_type {
+  int32_t windows_opened;    // the last window id issued
+  int32_t z_buffers_opened;  // the last z-buffer id issued
+};
+
+picture_units_type s_PictureUnits;
+
+}  // namespace
+
+void Init_picture_units() {
+  Init_state_vars();
+  s_PictureUnits = picture_units_type{};
+  Init_render_calls();
+}
+
+void Init_state_vars() {
+  rendering = false;
+  animating = false;
+  frame_number = 1;
+  window_name.clear();
+  Init_mesh_settings();
+  // The start-up clears the starting frame before it reads the command line; a chosen one is kept.
+  if (starting_frame_number == 0) starting_frame_number = 1;
+}
+
+void Set_window_viewing() { Record_render_call(set_window_viewing_call, 0); }
+
+void Init_window(const char*, int32_t* window_id) {
+  if (*window_id == 0) *window_id = ++s_PictureUnits.windows_opened;
+  Record_render_call(init_window_call, *window_id);
+}
+
+void Draw_picture(int32_t* z_buffer, int32_t*, int32_t*) {
+  if (*z_buffer == 0) *z_buffer = ++s_PictureUnits.z_buffers_opened;
+  bool was_rendering = rendering;
+  rendering = true;
+  Record_render_call(draw_picture_call, frame_number);
+  rendering = was_rendering;
+}
