@@ -299,6 +299,25 @@ TEST_F(Graphics, TheEngineLockIsHeldWhileAFrameIsDrawnAndFreeOutside) {
   g_Lock.Unlock();
 }
 
+// A picture that binds the frame number to one of its own locals leaves the binding pointing above the stack
+// once its frame is closed, so the copy of the picture settings for the frame stops the run while the lock
+// is held; the lock is free afterwards all the same.
+TEST_F(Graphics, AnErrorWhileAFrameIsDrawnReleasesTheEngineLock) {
+  Bind_model_globals();
+  decl_type* scene = b.Begin_code(picture, "scene");
+  decl_type* own_frame = b.Var(integer_decl, "frame_number");
+  own_frame->data.is_native = true;
+  own_frame->data.native_index = kNativeModelKinds + frame_number_data;
+  b.Body({b.Assign(own_frame, b.Int(3))});
+  b.End_code();
+  Main({b.Call(scene, {})});
+  EXPECT_NE(Run().ending, runtimetest::Ending::returned);
+  EXPECT_EQ(Values(init_window_call).size(), 1u) << "the window opened before the frame";
+  EXPECT_TRUE(Values(draw_picture_call).empty());
+  ASSERT_TRUE(g_Lock.TryLock());
+  g_Lock.Unlock();
+}
+
 TEST_F(Graphics, APictureOpensItsWindowOnceAndEachPictureHasItsOwn) {
   Bind_model_globals();
   decl_type* first = Picture("first", {});
