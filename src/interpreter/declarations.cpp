@@ -304,6 +304,7 @@ void Make_method_data(decl_type* list) {
     if ((code->kind != shape && code->kind != picture) || code->implementation == kNativeImplementation) return;
     object_decl_count++;
     if (code->kind == picture) picture_decl_count++;
+    Free_code_data(&code->code_data);  // an earlier run's
     code->code_data = New_code_data();
   });
 }

@@ -51,7 +51,7 @@ void Init_struct_fields(int32_t memref, type_type* type);
 void Init_static_struct_fields(addr_type addr, type_type* type);
 
 // Numbers the shapes and pictures of a declaration list (classes and codes searched within) and gives each
-// its code data.
+// its code data, replacing what an earlier run gave it.
 void Make_method_data(decl_type* list);
 
 // Releases the code data that Make_method_data gave the codes of a list, or of a whole tree, once a run is

@@ -12,6 +12,8 @@
 #include "program/asm_nodes.h"
 #include "program/assembler_tokens.h"
 #include "program/decls.h"
+#include "program/destroy.h"
+#include "program/implicit_frees.h"
 #include "program/instructs.h"
 #include "program/stmts.h"
 #include "program/syntax_trees.h"
@@ -168,10 +170,12 @@ syntax_tree_type* Assemble() {
 syntax_tree_type* Assembled_tree() { return s_AssembledTree; }
 
 void Release_assembled_tree() {
+  Free_implicit_free_stmts(s_AssembledTree);  // before the case tables they are reached through go
   for (int64_t n = 1; n <= Asm_block_read(asm_stmt_block); ++n) Release_stmt_records(Asm_stmt_at(n));
   for (int64_t n = 1; n <= Asm_block_read(asm_decl_block); ++n) Free_decl_info(&Asm_decl_at(n)->decl_info, true);
   for (int64_t n = 1; n <= Asm_block_read(asm_type_block); ++n) {
     type_type* type = Asm_type_at(n);
+    Destroy_stmts(&type->copier, true);  // made by the run, never read
     Free_type_refs(&type->interfaces);
     Free_dispatch_table(&type->dispatch_table);
   }

@@ -23,8 +23,9 @@ syntax_tree_type* Assemble();
 syntax_tree_type* Assembled_tree();
 
 // Frees everything the last Assemble and Assemble_debug made: the records hung on the block nodes (case
-// tables, instructions, shader data, interfaces, dispatch tables, debug records), the root tree and the
-// blocks themselves. Pointers into the tree are invalid afterwards.
+// tables, instructions, shader data, interfaces, dispatch tables, debug records), the statements a run
+// added to the tree (implicit frees and copiers), the root tree and the blocks themselves. Pointers into the
+// tree are invalid afterwards.
 void Release_assembled_tree();
 
 // Read one node of a family (null for "nil"; a reference gives the node named), or a list until "nil".

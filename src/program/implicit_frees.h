@@ -4,7 +4,7 @@
 // A method's parameters, optional parameters and return values are freed by its implicit_free_stmts, its
 // locals by statements appended to its body, a block's declarations by statements appended to the block.
 // Static declarations, global data, the main statement list and the declarations of a for_each_list get
-// none. Made once per loaded program: a second call appends a second set.
+// none. A tree gets them once: a tree whose frees are made is passed over until they are freed again.
 #pragma once
 
 #include "program/forward.h"
@@ -13,6 +13,10 @@
 // and its declarations; an include tree's include trees and declarations. Another tree kind is error type
 // 17; the walk goes on with the next tree.
 void Make_implicit_free_stmts(syntax_tree_type* tree);
+
+// Takes the frees that Make_implicit_free_stmts made out of every tree of a sibling list and frees them,
+// leaving the trees as they were read. A list that lost them since is internal error 10.
+void Free_implicit_free_stmts(syntax_tree_type* tree);
 
 // A code declaration's code, or every member, field and static member of a class; others get nothing.
 void Make_decl_implicit_free_stmts(decl_type* decl);

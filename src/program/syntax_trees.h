@@ -21,6 +21,7 @@ struct syntax_tree_type {
   syntax_tree_type* include_trees;// the include trees, in order
   decl_type* decls;               // the main declaration list (an include's declarations)
   stmt_type* stmts;               // root: the main statement list
+  bool implicit_frees_made;       // Make_implicit_free_stmts has added its statements (to be freed with it)
 };
 
 // Initialises the whole model before a tree is read: every family's kind sets, counters and free lists,

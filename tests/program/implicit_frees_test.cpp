@@ -253,13 +253,37 @@ TEST_F(ImplicitFrees, HeaderDeclarationsIncludeTreesAndClassMembers) {
   EXPECT_EQ(Kinds(static_code->code->implicit_free_stmts), Kind_list{kFreeArray});
 }
 
-TEST_F(ImplicitFrees, ASecondCallAppendsASecondSet) {
+// A tree gets its frees once, however often they are asked for, and freeing them gives the tree back as
+// it was: parameters, locals, blocks (an empty one too) and a nested shape with its own frees.
+TEST_F(ImplicitFrees, MadeOncePerTreeAndFreedBackToTheTreeAsItWas) {
   decl_type* method = b.Begin_code(verb, "twice");
   b.Param(array_decl, "a");
+  b.Var(struct_decl, "local");
+  decl_type* nested = b.Begin_code(shape, "ball");
+  b.Param(reference_decl, "r");
   b.End_code();
+  stmt_type* branch = b.If(b.Bool(true), {}, {b.Return()});
+  branch->if_else.then_decls = Loose_decl(array_decl);
+  branch->if_else.else_decls = Loose_decl(reference_decl);
+  b.Body({branch});
+  b.End_code();
+  const int32_t before = Stmt_count();
   Make_implicit_free_stmts(b.Tree());
+  const int32_t made = Stmt_count();
   Make_implicit_free_stmts(b.Tree());
-  EXPECT_EQ(Kinds(method->code->implicit_free_stmts), (Kind_list{kFreeArray, kFreeArray}));
+  EXPECT_EQ(Stmt_count(), made);
+  EXPECT_EQ(Kinds(method->code->implicit_free_stmts), Kind_list{kFreeArray});
+  EXPECT_EQ(Kinds(method->code->body_stmts), (Kind_list{if_then_else, kFreeStruct, kFreeParams}));
+
+  Free_implicit_free_stmts(b.Tree());
+  EXPECT_EQ(Stmt_count(), before);
+  EXPECT_EQ(method->code->implicit_free_stmts, nullptr);
+  EXPECT_EQ(nested->code->implicit_free_stmts, nullptr);
+  EXPECT_EQ(Kinds(method->code->body_stmts), Kind_list{if_then_else});
+  EXPECT_EQ(branch->if_else.then_stmts, nullptr);
+  EXPECT_EQ(Kinds(branch->if_else.else_stmts), Kind_list{return_stmt});
+  Make_implicit_free_stmts(b.Tree());
+  EXPECT_EQ(Stmt_count(), made);
 }
 
 TEST_F(ImplicitFrees, AnImpossibleTreeKindIsRefused) {
