@@ -11,6 +11,7 @@
 #include "foundation/console.h"
 #include "interpreter/addresses.h"
 #include "interpreter/array_exprs.h"
+#include "interpreter/expressions.h"
 #include "interpreter/new_arrays.h"
 #include "interpreter/operand_stack.h"
 #include "interpreter/runtime_error.h"
@@ -106,6 +107,8 @@ bool Destination_is_nil(const stmt_type* stmt) {
 
 // One level of an array assignment: its destination and its source.
 void Eval_level(array_subrange_type* lhs, array_subrange_type* rhs) {
+  Require_operand(lhs);
+  Require_operand(rhs);
   Eval_array_subrange(lhs);
   Eval_array_value_subrange(rhs);
 }
@@ -200,8 +203,10 @@ void Exec_subarray_assign(array_subrange_type* lhs, array_subrange_type* rhs, st
 void Exec_array_expr_assign(stmt_type* stmt, expr_type* array_expression) {
   array_assign_operands_type& assign = stmt->array_assign;
   expr_type* list = Walked_array(array_expression);
+  Require_operand(assign.lhs_subrange);
   Eval_array_subrange(assign.lhs_subrange);
   for (stmt_type* s = assign.element_stmt; Is_subarray_expr(s); s = s->subarray.inner_stmt) {
+    Require_operand(s->subarray.lhs_subrange);
     Eval_array_subrange(s->subarray.lhs_subrange);
   }
   if (Destination_is_nil(stmt)) {

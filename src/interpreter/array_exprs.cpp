@@ -124,6 +124,7 @@ array_bounds_type* Next_chain_bounds(expr_type** e) {
 }  // namespace
 
 void Eval_array(expr_type* e) {
+  Require_operand(e);
   if (e->kind >= boolean_array_expr && e->kind <= reference_array_expr) return Eval_expr_array(e);
   if (e->kind >= boolean_array_dim && e->kind <= reference_array_dim) return Eval_array_dim(e);
   switch (e->kind) {
@@ -157,6 +158,7 @@ void Eval_array(expr_type* e) {
 }
 
 void Eval_struct(expr_type* e) {
+  Require_operand(e);
   switch (e->kind) {
     case struct_array_deref:
     case struct_array_subrange:

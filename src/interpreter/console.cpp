@@ -134,6 +134,7 @@ int32_t New_string(const char* text) {
 }
 
 void Exec_instruct(instruct_type* instruct) {
+  Require_operand(instruct);
   expr_type* expr = instruct->expr;
   switch (instruct->kind) {
     case boolean_write:

@@ -142,11 +142,16 @@ void Eval_shared_kinds(expr_type* e, const value_kinds_type& kinds) {
   Bad_case(__FILE__, __LINE__);
 }
 
+void Require_operand(const void* operand) {
+  if (!operand) Bad_case(__FILE__, __LINE__);
+}
+
 void Check_divisor(bool is_zero) {
   if (is_zero) Runtime_error("Cannot divide by zero.");
 }
 
 void Eval_addr(expr_type* e) {
+  Require_operand(e);
   if (e->kind >= boolean_array_deref && e->kind <= reference_array_deref) return Push_array_deref_addr(e);
   if (e->kind >= boolean_array_subrange && e->kind <= reference_array_subrange) {
     return Push_array_subrange_addr(e);
@@ -188,6 +193,7 @@ void Eval_addr(expr_type* e) {
 }
 
 void Eval_reference(expr_type* e) {
+  Require_operand(e);
   switch (e->kind) {
     case address_op:
       return Eval_addr(e->unary.operand);
@@ -209,6 +215,7 @@ void Eval_reference(expr_type* e) {
 }
 
 void Eval_proto(expr_type* e) {
+  Require_operand(e);
   if (e->kind == nil_proto) {
     Push_code_operand(nullptr);
     return Push_stack_index_operand(0);

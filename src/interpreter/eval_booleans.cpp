@@ -132,6 +132,7 @@ const value_kinds_type kBooleanKinds = {Eval_boolean, Load_boolean_operand, bool
 }  // namespace
 
 void Eval_boolean(expr_type* e) {
+  Require_operand(e);
   switch (e->kind) {
     case not_op:
       Eval_boolean(e->unary.operand);

@@ -74,11 +74,13 @@ const value_kinds_type kLongKinds = {Eval_long, Load_long_operand, long_array_de
 }  // namespace
 
 void Eval_char(expr_type* e) {
+  Require_operand(e);
   if (e->kind == char_lit) return Push_char_operand(e->char_value);
   Eval_shared_kinds(e, kCharKinds);
 }
 
 void Eval_byte(expr_type* e) {
+  Require_operand(e);
   switch (e->kind) {
     case byte_negate: return Push_negation(e, Eval_byte, Pop_byte, Push_byte);
     case byte_add:
@@ -92,6 +94,7 @@ void Eval_byte(expr_type* e) {
 }
 
 void Eval_short(expr_type* e) {
+  Require_operand(e);
   switch (e->kind) {
     case short_negate: return Push_negation(e, Eval_short, Pop_short, Push_short);
     case byte_to_short: return Push_widened(e, Eval_byte, Pop_byte, Push_short);
@@ -106,6 +109,7 @@ void Eval_short(expr_type* e) {
 }
 
 void Eval_integer(expr_type* e) {
+  Require_operand(e);
   switch (e->kind) {
     case integer_negate: return Push_negation(e, Eval_integer, Pop_integer, Push_integer);
     case short_to_integer: return Push_widened(e, Eval_short, Pop_short, Push_integer);
@@ -124,6 +128,7 @@ void Eval_integer(expr_type* e) {
 }
 
 void Eval_long(expr_type* e) {
+  Require_operand(e);
   switch (e->kind) {
     case long_negate: return Push_negation(e, Eval_long, Pop_long, Push_long);
     case integer_to_long: return Push_widened(e, Eval_integer, Pop_integer, Push_long);

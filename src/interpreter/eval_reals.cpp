@@ -97,6 +97,7 @@ const value_kinds_type kComplexKinds = {Eval_complex, Load_complex_operand, comp
 }  // namespace
 
 void Eval_scalar(expr_type* e) {
+  Require_operand(e);
   switch (e->kind) {
     case scalar_negate:
       Eval_scalar(e->unary.operand);
@@ -124,6 +125,7 @@ void Eval_scalar(expr_type* e) {
 }
 
 void Eval_double(expr_type* e) {
+  Require_operand(e);
   switch (e->kind) {
     case double_negate:
       Eval_double(e->unary.operand);
@@ -145,6 +147,7 @@ void Eval_double(expr_type* e) {
 }
 
 void Eval_complex(expr_type* e) {
+  Require_operand(e);
   switch (e->kind) {
     case complex_negate: {
       Eval_complex(e->unary.operand);

@@ -48,6 +48,7 @@ const value_kinds_type kVectorKinds = {Eval_vector, Load_vector_operand, vector_
 }  // namespace
 
 void Eval_vector(expr_type* e) {
+  Require_operand(e);
   switch (e->kind) {
     case vector_negate:
       Eval_vector(e->unary.operand);

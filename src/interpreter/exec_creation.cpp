@@ -78,12 +78,13 @@ void Exec_redim(stmt_type* stmt) {
 // Without a variable, only a garbage collection.
 void Exec_renew_struct(stmt_type* stmt) {
   if (!stmt->create.lhs) return Collect_garbage();
+  expr_type* creation = stmt->create.rhs;
+  Require_operand(creation);
+  if (creation->kind != struct_new || !creation->new_struct.type) Bad_case(__FILE__, __LINE__);
   addr_type a = Variable_addr(stmt->create.lhs);
   int32_t m = Get_addr_memref(a);
   Free_addr(&a);
   if (m == 0) Runtime_error("Cannot redimension a nil struct or object.");
-  expr_type* creation = stmt->create.rhs;
-  if (creation->kind != struct_new) Bad_case(__FILE__, __LINE__);
   Release_memref_handles(m);  // the fields are initialised again: the arrays they held go
   Resize_memref(m, creation->new_struct.type->data_size);
   Init_struct_fields(m, creation->new_struct.type);

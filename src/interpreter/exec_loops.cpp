@@ -33,6 +33,7 @@ bool Jump_pending() { return breaking_out || returning_from || continuing_on; }
 
 // The address of a loop's variable, popped.
 addr_type Variable_addr(const decl_type* decl) {
+  Require_operand(decl);
   Eval_addr(decl->data.var_expr);
   return Pop_addr_operand();
 }
@@ -81,7 +82,9 @@ void Exec_for_each_stmt(stmt_type* stmt) {
 
 void Exec_for_each_loop(stmt_type* stmt) {
   array_subrange_type* subrange = stmt->each_loop.subrange;
+  Require_operand(subrange);
   array_bounds_type* bounds = subrange->bounds;
+  Require_operand(bounds);
   Eval_array_subrange(subrange);
   for (int64_t i = bounds->min; i <= bounds->max && !Jump_pending(); i++) {
     if (bounds->index) bounds->index->value = int32_t(i);
@@ -94,8 +97,8 @@ void Exec_for_each_loop(stmt_type* stmt) {
 
 // The iterator starts nil, takes the first element and moves on through next_expr while it is not nil.
 void Exec_for_each_list(stmt_type* stmt) {
-  expr_type* iterator = stmt->each_list.counter_decl->data.var_expr;
   addr_type variable = Variable_addr(stmt->each_list.counter_decl);
+  expr_type* iterator = stmt->each_list.counter_decl->data.var_expr;
   Set_addr_memref(variable, 0);
   Exec_struct_ptr_assign(iterator, stmt->each_list.first_expr);
   while (Get_addr_memref(variable) != 0 && !Jump_pending()) {

@@ -198,6 +198,7 @@ void Restore_walk_state(const walk_state_type& state) {
 }  // namespace
 
 code_type* Interpret_method_stmt(stmt_type* stmt) {
+  Require_operand(stmt->method.code);
   Is_window_valid();
   code_type* caller = current_code_ptr;
   call_stack[call_stack_height % kCallStackSize] = {stmt, caller};

@@ -112,6 +112,7 @@ void Pre_eval_assign(stmt_type* stmt) {
     return;
   }
   expr_type* value = stmt->assign.rhs;
+  Require_operand(value);
   if (value->kind == user_fn) {
     Pre_eval_method(value->call.method_call);
     return;

@@ -1,5 +1,6 @@
-// What a run adds to a loaded tree (implicit frees, copiers) goes with the tree when it is released, and a
-// second run of the same tree adds nothing more.
+// Trees read from program text and run: what a run adds to a tree (implicit frees, copiers) goes with the
+// tree when it is released and is not added again by a second run; a damaged tree whose nodes lack operands
+// their kinds must have ends the run as an impossible case rather than crashing.
 #include <string>
 
 #include "asm_test_support.h"
@@ -42,7 +43,7 @@ nil
 end
 )";
 
-class TreeRelease : public runtimetest::RuntimeTest {
+class LoadedTree : public runtimetest::RuntimeTest {
  protected:
   void TearDown() override {
     mainWindow = nullptr;
@@ -50,13 +51,17 @@ class TreeRelease : public runtimetest::RuntimeTest {
     RuntimeTest::TearDown();
   }
 
-  syntax_tree_type* Load() {
+  syntax_tree_type* Load(const std::string& text = kProgram) {
     mainWindow = &window_;
-    return asmtest::Assemble_text(kProgram);
+    return asmtest::Assemble_text(text);
+  }
+
+  static runtimetest::Outcome Outcome(syntax_tree_type* tree) {
+    return runtimetest::Outcome_of([tree] { Interpret(tree, 0, nullptr, 0x8000); });
   }
 
   static std::string Run(syntax_tree_type* tree) {
-    runtimetest::Outcome outcome = runtimetest::Outcome_of([tree] { Interpret(tree, 0, nullptr, 0x8000); });
+    runtimetest::Outcome outcome = Outcome(tree);
     EXPECT_EQ(outcome.ending, runtimetest::Ending::returned) << outcome.message;
     return outcome.output;
   }
@@ -66,7 +71,7 @@ class TreeRelease : public runtimetest::RuntimeTest {
   ovtest::ScopedEnv env_home_{"HOME", home_.path().c_str()};
 };
 
-TEST_F(TreeRelease, ReleasingTheTreeFreesTheStatementsItsRunAdded) {
+TEST_F(LoadedTree, ReleasingTheTreeFreesTheStatementsItsRunAdded) {
   syntax_tree_type* tree = Load();
   const int32_t stmts = Stmt_count();
   const int32_t exprs = Expr_count();
@@ -84,7 +89,7 @@ TEST_F(TreeRelease, ReleasingTheTreeFreesTheStatementsItsRunAdded) {
   EXPECT_EQ(Expr_count(), exprs);
 }
 
-TEST_F(TreeRelease, ASecondRunOfTheTreeAddsNoSecondSetOfFrees) {
+TEST_F(LoadedTree, ASecondRunOfTheTreeAddsNoSecondSetOfFrees) {
   syntax_tree_type* tree = Load();
   EXPECT_EQ(Run(tree), "7\n");
   const int32_t stmts = Stmt_count();
@@ -97,10 +102,39 @@ TEST_F(TreeRelease, ASecondRunOfTheTreeAddsNoSecondSetOfFrees) {
   EXPECT_EQ(verb->body_stmts->if_else.then_stmts->next, nullptr);
 }
 
-TEST_F(TreeRelease, AReleasedTreeCanBeRunAgainAfterItIsReadAgain) {
+TEST_F(LoadedTree, AReleasedTreeCanBeRunAgainAfterItIsReadAgain) {
   EXPECT_EQ(Run(Load()), "7\n");
   Release_assembled_tree();
   EXPECT_EQ(Run(Load()), "7\n");
+}
+
+// A program of one main statement over globals 1 (an integer) and 2 (a struct); the header's counts of
+// declarations, statements, instructions and expressions are enough for any statement below.
+std::string Damaged(const std::string& stmt) {
+  return "Orvantium 0.99\nbgn 2 0 0 8 4 12 0 0 0 0 0 2\nnil\nind 0 0 gid 1 nil\nstd 0 0 gid 2 nil nil\nnil\n" + stmt +
+         "\nnil\nend\n";
+}
+
+TEST_F(LoadedTree, AnOperandMissingFromADamagedTreeIsAnImpossibleCase) {
+  const char* const statements[] = {
+      "ina nil ili 1",                    // an assignment's target
+      "ina gid 1 nil",                    // its value
+      "ina gid 1 iad ili 1 nil",          // an operator's operand
+      "bis nil",                          // a console statement's instruction
+      "bis inw nil",                      // the value it writes
+      "bis blw not nil",                  // a boolean operand
+      "ift nil nil nil nil nil",          // a condition
+      "rti nil",                          // an answer's value
+      "sms nil nil nil nil nil nil nil",  // the code a call names
+      "for nil ili 1 ili 2 nil nil",      // a loop's counter
+      "rnw gid 2 nil",                    // the creation of a renewed object
+      "apa gid 2 nil",                    // an array value
+      "spa gid 2 nil",                    // a struct value
+  };
+  for (const char* stmt : statements) {
+    runtimetest::Outcome outcome = Outcome(Load(Damaged(stmt)));
+    EXPECT_EQ(outcome.ending, runtimetest::Ending::bad_case) << stmt << ": " << outcome.output;
+  }
 }
 
 }  // namespace
