@@ -5,6 +5,7 @@
 
 #include "foundation/file_mapper.h"
 #include "host/host_window.h"
+#include "host/resource_finder.h"
 #include "program/applet_tags.h"
 
 namespace {
@@ -14,6 +15,7 @@ void Release_applet_state() {
   g_AppletInlineResources.Reset();
   g_AppletTagData.Reset();
   FileMapper::Destroy();
+  CResourceFinder::Destroy();
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The host's window as the engine sees it.
 #include "host/host_window.h"
 
-OVHostWindow* mainWindow = nullptr;
+std::atomic<OVHostWindow*> mainWindow{nullptr};
 
 bool OVIsWindowVisible() { return true; }

@@ -169,7 +169,7 @@ TEST_F(KeptWindowTest, TheWindowIsKeptUntilTheHostStopsTheEngine) {
   EXPECT_EQ(pthread_tryjoin_np(engine_, nullptr), EBUSY) << "the engine waits for the host";
   Stop();
   EXPECT_EQ(run_->exit_status, -2) << "a stop ends the engine thread, not the run";
-  EXPECT_EQ(mainWindow, nullptr);
+  EXPECT_EQ(mainWindow.load(), nullptr);
 }
 
 TEST_F(KeptWindowTest, TheAppletsFolderFollowsTheResourceFoldersOfTheCommandLine) {
@@ -208,7 +208,7 @@ TEST_F(OVXRunTest, WithoutAShownWindowTheRunEnds) {
     show_pictures = !open_window;
     ovtest::ExitReport report = Run({"Orvantium3D", kHello});
     EXPECT_EQ(report.status, 0);
-    EXPECT_NE(mainWindow, nullptr);
+    EXPECT_NE(mainWindow.load(), nullptr);
   }
 }
 

@@ -7,6 +7,7 @@
 #include "display/window_valid.h"
 #include "host/console_io.h"
 #include "host/host_window.h"
+#include "host/resource_finder.h"
 #include "natives/native_binding.h"
 #include "natives/native_exec.h"
 #include "natives/native_methods.h"
@@ -42,8 +43,10 @@ TEST(StopCheck, ReturnsWhileTheHostWindowExists) {
 TEST(StopCheck, EndsTheThreadAndReleasesTheAppletOnceTheHostHasStopped) {
   mainWindow = nullptr;
   g_AppletInlineResources.Insert(std::string("a.txt"), std::string("bytes"));
+  CResourceFinder::Instance()->AddSearchPath("/applet/resources");
   EXPECT_FALSE(Returns_on_a_thread());
   EXPECT_EQ(g_AppletInlineResources.Find("a.txt"), nullptr);
+  EXPECT_EQ(CResourceFinder::g_pInstance, nullptr) << "the next applet starts with no resource folders";
 }
 
 TEST(ConsoleService, WritesGoToStandardOutputAndReadsAreEmpty) {

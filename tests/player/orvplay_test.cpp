@@ -28,10 +28,12 @@ class OrvplayTest : public testing::Test {
     return Run_child(arguments, Environment(), cwd);
   }
 
-  // Starts a looping applet, waits until it runs, sends the signal and returns how the player ended.
-  ChildResult Stop_looping_applet(const std::string& applet, int signal_number) {
+  // Starts a looping applet, waits until it has printed what shows it loops, sends the signal and returns
+  // how the player ended.
+  ChildResult Stop_looping_applet(const std::string& applet, int signal_number,
+                                  const std::string& looping = "looping\n") {
     Child child({kOrvplay, kApplets + applet}, Environment());
-    EXPECT_TRUE(child.Wait_for_output("looping\n"));
+    EXPECT_TRUE(child.Wait_for_output(looping));
     child.Signal(signal_number);
     return child.Finish();
   }
@@ -155,6 +157,24 @@ TEST_F(OrvplayTest, SigintStopsALoopingAppletWith130) {
   ChildResult result = Stop_looping_applet("spin_calls.ovvm", SIGINT);
   EXPECT_TRUE(result.exited);
   EXPECT_EQ(result.status, 130);
+}
+
+// The stop ends the engine thread by unwinding it from the next method call, however deep the applet is.
+TEST_F(OrvplayTest, AStopEndsTheAppletWhereverItCallsAMethod) {
+  struct Case {
+    const char* applet;   // loops at that place, calling a method each time round
+    const char* looping;  // its output up to the loop
+  };
+  const Case cases[] = {
+      {"spin_nested.ovvm", "looping\n"},                  // dozens of calls deep in a recursion
+      {"spin_destructor.ovvm", "made 1\nmade 2\nfreed 1\n"},  // in a destructor that the collector runs
+  };
+  for (const Case& c : cases) {
+    ChildResult result = Stop_looping_applet(c.applet, SIGTERM, c.looping);
+    EXPECT_TRUE(result.exited) << c.applet << ": signal " << result.status;
+    EXPECT_EQ(result.status, 143) << c.applet;
+    EXPECT_EQ(result.output, c.looping) << c.applet;
+  }
 }
 
 TEST_F(OrvplayTest, AnAppletThatNeverCallsAMethodIsEndedAfterTheGracePeriod) {
