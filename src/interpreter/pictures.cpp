@@ -33,6 +33,8 @@ void Put_frame_number() {
   if (int32_t s = native_render_data_indices[frame_number_data]) Set_global_integer(s, frame_number);
 }
 
+// The frame after a frame: applet integers wrap at 32 bits, so the largest number is followed by the smallest.
+int32_t Next_frame_number(int32_t frame) { return static_cast<int32_t>(static_cast<uint32_t>(frame) + 1u); }
 
 }  // namespace
 
@@ -61,7 +63,7 @@ void Render_picture_window(code_data_type* data) {
   Set_window_viewing();
   Draw_picture(&picture_data->z_buffer, &picture_data->spare, &picture_data->scan_buffer);
   if (animating) {
-    frame_number++;
+    frame_number = Next_frame_number(frame_number);
     Put_frame_number();
   }
   Next_object_group();

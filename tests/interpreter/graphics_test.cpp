@@ -177,6 +177,19 @@ TEST_F(Graphics, AnAnimStartsAtTheStartingFrameThatTheCommandLineChose) {
   EXPECT_EQ(Values(draw_picture_call), (std::vector<int32_t>{7, 8}));
 }
 
+// The frame number is a 32-bit applet integer: the frame after the largest one wraps to the smallest.
+TEST_F(Graphics, TheFrameAfterTheLargestNumberWrapsAround) {
+  Bind_model_globals();
+  Bind_frame_number(0);
+  decl_type* scene = Picture("scene", {});
+  decl_type* movie = b.Begin_code(anim, "movie");
+  b.Body({b.Assign(frame, b.Int(2147483647)), b.Call(scene, {}), b.Write(integer_write, b.Id(frame))});
+  b.End_code();
+  Main({b.Call(movie, {})});
+  EXPECT_EQ(Output(), "-2147483648");
+  EXPECT_EQ(Values(draw_picture_call), (std::vector<int32_t>{2147483647}));
+}
+
 TEST_F(Graphics, APictureWithoutAnAnimLeavesTheFrameNumberAlone) {
   Bind_model_globals();
   Bind_frame_number(12);
