@@ -1,6 +1,7 @@
 // The engine lock: ready when the code is loaded, not taken twice, and released by its scoped guard on every
 // way out.
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <future>
 #include <stdexcept>
@@ -62,6 +63,21 @@ TEST(StackMutex, ReleasesTheMutexWhenTheScopeIsLeftByAnException) {
         throw std::runtime_error("stop");
       },
       std::runtime_error);
+  EXPECT_TRUE(Free_for_another_thread(mutex));
+}
+
+// A stop of the host ends the engine thread with pthread_exit wherever it is; a frame being drawn then must
+// not leave the lock taken.
+TEST(StackMutex, ReleasesTheMutexWhenTheThreadEndsInsideTheScope) {
+  OVMutex mutex;
+  mutex.Init();
+  pthread_t thread;
+  auto body = [](void* guarded) -> void* {
+    OVStackMutex guard(*static_cast<OVMutex*>(guarded), true);
+    pthread_exit(nullptr);
+  };
+  ASSERT_EQ(pthread_create(&thread, nullptr, body, &mutex), 0);
+  ASSERT_EQ(pthread_join(thread, nullptr), 0);
   EXPECT_TRUE(Free_for_another_thread(mutex));
 }
 

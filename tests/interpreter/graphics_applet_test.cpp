@@ -93,6 +93,15 @@ TEST_F(GraphicsApplet, TheSceneInstancesTheCachedBoxTwiceAndKeepsTheFrozenShader
   EXPECT_FALSE(members[1]->attributes.shader_set);
 }
 
+// A second run in the same process starts from an empty scene and cache, and frees the first run's scene,
+// frozen shader calls included, after the first run's tree is gone.
+TEST_F(GraphicsApplet, ASecondRunInTheSameProcessBuildsItsSceneAfresh) {
+  std::string first = Run();
+  Release_assembled_tree();
+  EXPECT_EQ(Run(), first);
+  EXPECT_EQ(Count(new_object_call), 4 + 1 + 1 + 1);
+}
+
 TEST_F(GraphicsApplet, EveryFrameIsDrawnUnderTheEngineLockAndTheSceneIsBuiltWithoutIt) {
   Run();
   for (const render_call_type& call : Render_calls()) {
