@@ -21,14 +21,18 @@ constexpr long kMaxInterpreterVersion = 14;
 constexpr unsigned kCurrentHeaderType = 2;
 // The second line of header type 2 as the writer writes it: six six-digit numbers.
 constexpr int kSecondLineSize = 42;
+// The most bytes of program text that a stream opened for reading delivers; past it reads fail as a data
+// error, as for a damaged text. A large real text is a few MB; the tag records keep the stream's own cap.
+constexpr uint64_t kMaxProgramText = uint64_t(64) << 20;
 
 // A component requirement: name and version.
 using Requirement = std::pair<std::string, long>;
 
 // Checks the container from its first byte to the last tag record and returns a read stream at the
-// first character of the program text, or null when path cannot be opened. Every refusal is an error
-// report that ends the run. name is the file name the reports show; when signature_out is given the
-// signature record is copied there before it is verified. Close the stream with Compress_Close.
+// first character of the program text, which it delivers up to kMaxProgramText bytes of, or null when
+// path cannot be opened. Every refusal is an error report that ends the run. name is the file name the
+// reports show; when signature_out is given the signature record is copied there before it is verified.
+// Close the stream with Compress_Close.
 OVVMFILE* Open_ovvm_for_reading(const char* path, const char* name, const char* mode, bool reserved,
                                 OVSignature* signature_out);
 

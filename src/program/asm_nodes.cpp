@@ -12,6 +12,7 @@
 #include "program/codes.h"
 #include "program/decls.h"
 #include "program/exprs.h"
+#include "program/model_support.h"
 #include "program/stmts.h"
 #include "program/types.h"
 
@@ -56,6 +57,25 @@ T* Nodes() {
 
 // The largest count a block may have: no program text of the stream's size holds more nodes.
 constexpr int64_t kLargestCount = std::numeric_limits<int32_t>::max();
+
+// The size of one node of a family's block.
+size_t Node_size(asm_block_type block) {
+  switch (block) {
+    case asm_decl_block: return sizeof(decl_type);
+    case asm_code_block: return sizeof(code_type);
+    case asm_type_block: return sizeof(type_type);
+    case asm_stmt_block: return sizeof(stmt_type);
+    case asm_instruct_block: return 0;
+    case asm_expr_block: return sizeof(expr_type);
+    case asm_bounds_block: return sizeof(array_bounds_type);
+    case asm_bounds_list_block: return sizeof(array_bounds_list_type);
+    case asm_index_block: return sizeof(array_index_type);
+    case asm_index_list_block: return sizeof(array_index_list_type);
+    case asm_subrange_block: return sizeof(array_subrange_type);
+  }
+  Bad_case(__FILE__, __LINE__);
+  return 0;
+}
 
 void Make_block(asm_block_type block, int64_t count, size_t node_size) {
   Init_asm_block(block);
@@ -146,6 +166,13 @@ void Init_asm_indices() {
 }
 
 void Init_asm_subranges() { Init_asm_block(asm_subrange_block); }
+
+int64_t Asm_block_bytes(asm_block_type block, int64_t count) {
+  size_t node_size = Node_size(block);
+  if (count <= 0 || node_size == 0) return 0;
+  if (count > kLargestCount) return std::numeric_limits<int64_t>::max();
+  return count * int64_t(node_size + sizeof(uint8_t));  // the node and its listed flag
+}
 
 int64_t Asm_block_length(asm_block_type block) { return s_Blocks[block].length; }
 

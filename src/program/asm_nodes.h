@@ -38,6 +38,10 @@ void Init_asm_subranges();
 int64_t Asm_block_length(asm_block_type block);
 int64_t Asm_block_read(asm_block_type block);
 
+// The bytes a block of count nodes of a family takes (0 for instructions, which have no block; the largest
+// value for a count above 2^31 - 1).
+int64_t Asm_block_bytes(asm_block_type block, int64_t count);
+
 // Make a family's block of count zero-filled nodes; a count of 0 or below leaves the family without one.
 // A count that no text could hold (above 2^31 - 1) is invalid data.
 void Make_new_asm_decls(int64_t count);

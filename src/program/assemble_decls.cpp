@@ -73,6 +73,7 @@ bool Assemble_instruct_into(instruct_type** slot) {
   int32_t kind = 0;
   if (!Found_asm_kind(asm_instruct_family, mnemonic, &kind)) Asm_error();
   Asm_nesting nesting(kMaxAsmDepth);
+  Charge_asm_memory(sizeof(instruct_type));
   *slot = New_instruct(instruct_kind_type(kind));
   Walk_instruct_fields(*slot, Asm_field_reader());
   return true;

@@ -17,6 +17,7 @@ void Read_stmt_fields(stmt_type* stmt) {
 // Stores a new case in table at value, replacing (and freeing) an earlier case of the same value.
 switch_case_type* Replace_case(switch_array_type* table, int32_t value) {
   Free_switch_case(&table->cases[value]);
+  Charge_asm_memory(sizeof(switch_case_type));
   table->cases[value] = New_switch_case();
   return table->cases[value];
 }
@@ -38,6 +39,7 @@ bool Assemble_case_constant_into(switch_array_type* table, case_constant_type** 
   if (mnemonic == kNilMnemonic) return false;
   if (mnemonic != kCaseConstantMnemonic) Asm_error();
   Asm_nesting nesting(kMaxAsmDepth);
+  Charge_asm_memory(sizeof(case_constant_type));
   case_constant_type* constant = *slot = New_case_constant();
   constant->value = Assemble_integer();
   if (constant->value < 0 || constant->value >= kSwitchArraySize) Asm_error();
@@ -54,6 +56,7 @@ case_constant_type* Assemble_case_constant(switch_array_type* table) {
 }
 
 void Assemble_case_constants(stmt_type* stmt) {
+  Charge_asm_memory(sizeof(switch_array_type));
   switch_array_type* table = stmt->case_of.case_table = New_switch_array();
   case_constant_type** tail = &stmt->case_of.case_constants;
   while (Assemble_case_constant_into(table, tail)) tail = &(*tail)->next;
@@ -63,6 +66,7 @@ void Assemble_shader_data(stmt_type* stmt) {
   if (!stmt->method.code || stmt->method.code->kind != shape) return;
   stmt_type* shader = Assemble_stmt();
   if (!shader) return;
+  Charge_asm_memory(sizeof(stmt_data_type));
   stmt->method.shader_data = New_stmt_data();
   stmt->method.shader_data->shader_stmt = shader;
 }

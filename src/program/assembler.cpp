@@ -66,10 +66,12 @@ class Field_reader final : public Tree_fields {
 void Field_reader::Interfaces(type_type* type) {
   type_type* parent = type->parent;
   if (parent && (!Asm_node_read(parent) || parent->kind != class_type || !parent->dispatch_table)) Asm_error();
+  Charge_asm_memory(sizeof(dispatch_table_type));
   type->dispatch_table = New_dispatch_table();
   if (parent) Copy_dispatch_table(type->dispatch_table, parent->dispatch_table);
   type_reference_type** tail = &type->interfaces;
   while (type_type* interface = Assemble_type()) {
+    Charge_asm_memory(sizeof(type_reference_type));
     *tail = New_type_ref(interface);
     (*tail)->method_offset = Assemble_integer();
     tail = &(*tail)->next;
@@ -89,6 +91,11 @@ void Read_counts() {
   }
   // Every node takes at least its three-letter mnemonic of the text that follows.
   if (nodes > Asm_remaining() / 3) Asm_error();
+  // The blocks count against the reader's memory before any of them is made.
+  for (int block = 0; block < kAsmBlocks; ++block) {
+    int64_t bytes = Asm_block_bytes(asm_block_type(block), counts[block]);
+    if (bytes > 0) Charge_asm_memory(uint64_t(bytes));
+  }
   Make_new_asm_decls(counts[asm_decl_block]);
   Make_new_asm_codes(counts[asm_code_block]);
   Make_new_asm_types(counts[asm_type_block]);
@@ -137,6 +144,7 @@ Tree_fields* Asm_field_reader() { return &s_FieldReader; }
 
 void Init_assembler() {
   Release_assembled_tree();
+  Set_asm_memory_limit(kMaxAsmMemory);
   Init_asms();
   Init_asm_bounds();
   Init_asm_indices();

@@ -11,12 +11,13 @@ class Tree_fields;
 // The deepest nesting of nodes the reader accepts.
 constexpr int kMaxAsmDepth = 1000;
 
-// Releases the tree of the previous run, then makes the mnemonic tables and clears the node blocks and the
-// token state.
+// Releases the tree of the previous run, then makes the mnemonic tables, clears the node blocks and the
+// token state and restores the reader's memory limit (kMaxAsmMemory).
 void Init_assembler();
 
 // Reads the program text of the current input and returns its root tree. The tree is checked whole before
-// it is returned (Check_assembled_tree), so every reference names a node that was read.
+// it is returned (Check_assembled_tree), so every reference names a node that was read. A text whose node
+// blocks and records would take more than the memory limit is invalid data, refused before they are made.
 syntax_tree_type* Assemble();
 
 // The root tree of the last Assemble, or null.

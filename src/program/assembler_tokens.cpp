@@ -3,9 +3,11 @@
 // character is the end character, as the character stream gives it.
 #include "program/assembler_tokens.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 #include "foundation/errors.h"
 #include "program/bytecode_files.h"
@@ -23,9 +25,14 @@ struct asm_token_state {
   bool asm_newline;      // at the start of the text, or after white space that ended with a line break
   long asm_line_count;   // CR and LF characters skipped so far
   int depth;             // the nesting of the node being read
+  int64_t charged;       // bytes the reader has allocated for the text's nodes and records
+  int64_t memory_limit;  // the most that may be charged
 };
 
-asm_token_state s_Asm = {{}, 0, true, 0, 0};
+asm_token_state s_Asm = {{}, 0, true, 0, 0, 0, kMaxAsmMemory};
+
+// What the allocator adds to each block: its header and the rounding of the size.
+constexpr uint64_t kAllocationOverhead = 16;
 
 bool At_end() { return s_Asm.position >= s_Asm.text.size(); }
 
@@ -47,6 +54,13 @@ void Take_three(std::string* mnemonic) {
   s_Asm.asm_newline = false;
 }
 
+// Makes text the text to read, from its start (moved in: the text of an applet may be large).
+void Start_text(std::string text) {
+  s_Asm.text = std::move(text);
+  s_Asm.position = 0;
+  s_Asm.asm_newline = true;
+}
+
 // The blank before a word or name, unless the token starts a line.
 void Blank_unless_newline() {
   if (!s_Asm.asm_newline) Match_space();
@@ -66,21 +80,28 @@ void Init_asms() {
   s_Asm.asm_newline = true;
   s_Asm.asm_line_count = 0;
   s_Asm.depth = 0;
+  s_Asm.charged = 0;
 }
 
 void Load_asm_input() {
   std::string text;
   while (Bytecode_next_char != kBytecodeEndChar) text.push_back(Bytecode_Get_char());
-  Load_asm_text(text);
+  Start_text(std::move(text));
 }
 
 void Load_asm_text(std::string_view text) {
-  s_Asm.text.assign(text.substr(0, text.find(char(kBytecodeEndChar))));
-  s_Asm.position = 0;
-  s_Asm.asm_newline = true;
+  Start_text(std::string(text.substr(0, text.find(char(kBytecodeEndChar)))));
 }
 
 int64_t Asm_remaining() { return int64_t(s_Asm.text.size() - std::min(s_Asm.position, s_Asm.text.size())); }
+
+void Charge_asm_memory(uint64_t size) {
+  uint64_t room = uint64_t(s_Asm.memory_limit - std::min(s_Asm.charged, s_Asm.memory_limit));
+  if (size > room || room - size < kAllocationOverhead) Asm_error();
+  s_Asm.charged += int64_t(size + kAllocationOverhead);
+}
+
+void Set_asm_memory_limit(int64_t limit) { s_Asm.memory_limit = limit; }
 
 long Get_asm_line_number() { return s_Asm.asm_line_count; }
 

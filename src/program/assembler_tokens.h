@@ -24,6 +24,17 @@ void Load_asm_text(std::string_view text);
 // The number of characters of the text not yet read.
 int64_t Asm_remaining();
 
+// The most memory the reader allocates for the nodes and records of one program text. A large real text
+// of a few MB needs some tens of MB; a hostile text of small nodes could otherwise ask for many GB.
+constexpr int64_t kMaxAsmMemory = int64_t(256) << 20;
+
+// Counts one allocation of size bytes (and the allocator's overhead) that the reader is about to make for
+// the text; past the memory limit the text is invalid data. Init_asms clears the count.
+void Charge_asm_memory(uint64_t size);
+
+// Sets the memory limit of Charge_asm_memory (kMaxAsmMemory until set; Init_assembler restores it); for tests.
+void Set_asm_memory_limit(int64_t limit);
+
 // The number of CR and LF characters skipped so far.
 long Get_asm_line_number();
 

@@ -160,6 +160,31 @@ COMPRESS_ERROR Error_code(int result) {
   }
 }
 
+// Inflates up to wanted bytes into out; returns how many came, and marks the data ended when it is.
+unsigned Inflate_into(stream_info& s, Bytef* out, unsigned wanted) {
+  z_stream& z = s.zstream;
+  z.next_out = out;
+  z.avail_out = wanted;
+  while (z.avail_out > 0) {
+    if (z.avail_in == 0 && !s.input_ended && !Fill_input(s)) break;
+    s.last_result = inflate(&z, Z_NO_FLUSH);
+    if (s.last_result != Z_OK || s.input_ended) break;
+  }
+  bool drained = s.input_ended && z.avail_in == 0 && z.avail_out > 0 &&
+                 (s.last_result == Z_OK || s.last_result == Z_BUF_ERROR);
+  if (drained || s.last_result == Z_STREAM_END) s.data_ended = true;
+  return wanted - z.avail_out;
+}
+
+// At the output cap: data that ends there has simply ended; one byte more is a data error.
+int Read_past_cap(stream_info& s) {
+  Bytef probe;
+  if (Inflate_into(s, &probe, 1) == 0) return s.last_result == Z_DATA_ERROR || s.last_result == Z_ERRNO ? -1 : 0;
+  s.last_result = Z_DATA_ERROR;
+  s.data_ended = false;
+  return -1;
+}
+
 }  // namespace
 
 OVVMFILE* Compress_Open(const char* path, const char* mode) {
@@ -185,24 +210,10 @@ int Compress_Read(OVVMFILE* handle, void* buffer, int count) {
   if (!s || s->mode != 'r') return 0;
   if (s->last_result == Z_DATA_ERROR || s->last_result == Z_ERRNO) return -1;
   if (s->last_result == Z_STREAM_END || s->data_ended || count <= 0) return 0;
-  z_stream& z = s->zstream;
-  uint64_t room = s->output_limit - std::min<uint64_t>(z.total_out, s->output_limit);
-  if (room == 0) {
-    s->last_result = Z_DATA_ERROR;
-    return -1;
-  }
+  uint64_t room = s->output_limit - std::min<uint64_t>(s->zstream.total_out, s->output_limit);
+  if (room == 0) return Read_past_cap(*s);
   unsigned wanted = unsigned(std::min<uint64_t>(uint64_t(count), room));
-  z.next_out = static_cast<Bytef*>(buffer);
-  z.avail_out = wanted;
-  while (z.avail_out > 0) {
-    if (z.avail_in == 0 && !s->input_ended && !Fill_input(*s)) break;
-    s->last_result = inflate(&z, Z_NO_FLUSH);
-    if (s->last_result != Z_OK || s->input_ended) break;
-  }
-  bool drained = s->input_ended && z.avail_in == 0 && z.avail_out > 0 &&
-                 (s->last_result == Z_OK || s->last_result == Z_BUF_ERROR);
-  if (drained || s->last_result == Z_STREAM_END) s->data_ended = true;
-  return int(wanted - z.avail_out);
+  return int(Inflate_into(*s, static_cast<Bytef*>(buffer), wanted));
 }
 
 int Compress_Write(OVVMFILE* handle, const void* data, unsigned count) {

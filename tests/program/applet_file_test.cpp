@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
+#include <string>
+#include <utility>
 
 #include "container_fixtures.h"
 #include "foundation/errors.h"
@@ -242,6 +245,51 @@ TEST_F(AppletFile, HandBuiltFileOpensWithoutTheWriter) {
   EXPECT_EQ(Open_text(Type2_file(kHeader, signature, block), &copied), text);
   EXPECT_EQ(copied.type, uint32_t(kSignatureDigest));
   EXPECT_STREQ(g_AppletTagData.GetCopyright(), "by hand");
+}
+
+// ---- the program text's cap ----
+
+// Compressed stream bytes of prefix and then blanks blanks, written in pieces so that the text is never held
+// whole.
+std::string Compressed_blanks(const std::string& prefix, uint64_t blanks) {
+  std::string stored;
+  OVVMFILE* stream = Compress_Open_String(&stored, "w");
+  EXPECT_EQ(Compress_Write(stream, prefix.data(), unsigned(prefix.size())), int(prefix.size()));
+  const std::string piece(1 << 20, ' ');
+  for (uint64_t left = blanks; left > 0;) {
+    unsigned size = unsigned(std::min<uint64_t>(left, piece.size()));
+    EXPECT_EQ(Compress_Write(stream, piece.data(), size), int(size));
+    left -= size;
+  }
+  Compress_Close(stream);
+  return stored;
+}
+
+// Reads a stream to its end in large pieces: the bytes delivered and the last read's result.
+std::pair<uint64_t, int> Drain(OVVMFILE* stream) {
+  std::string buffer(1 << 20, '\0');
+  uint64_t delivered = 0;
+  int got;
+  while ((got = Compress_Read(stream, buffer.data(), int(buffer.size()))) > 0) delivered += uint64_t(got);
+  return {delivered, got};
+}
+
+TEST_F(AppletFile, TheProgramTextIsCappedFromItsFirstByte) {
+  // 100 000 bytes of tag records first, which count against the stream's own cap and not the text's. The
+  // text is one byte longer than the cap: every byte up to it arrives, the one past it is a data error.
+  // (A text that ends at the cap ends there without an error: see the compressed stream's tests.)
+  std::string records = Record("tags", "12345678") + Record("bulk", std::string(100000, 'r')) + Record("endt", "");
+  std::string path = Write(Digest_file(Compressed_blanks(records, kMaxProgramText + 1)));
+  OVVMFILE* stream = Open_ovvm_for_reading(path.c_str(), kName, "rb", false, nullptr);
+  ASSERT_NE(stream, nullptr);
+  EXPECT_EQ(g_AppletTagData.Tags().at("bulk").size(), 100000u);
+  auto [delivered, last] = Drain(stream);
+  EXPECT_EQ(delivered, kMaxProgramText);
+  EXPECT_EQ(last, -1);
+  COMPRESS_ERROR code = kCompressNoError;
+  Compress_GetError(stream, &code, nullptr, 0);
+  EXPECT_EQ(code, kCompressDataError);
+  Compress_Close(stream);
 }
 
 // ---- the writer ----

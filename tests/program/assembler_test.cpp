@@ -2,6 +2,9 @@
 // that each node family's edge cases name.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "asm_test_support.h"
 #include "program/arrays.h"
 #include "program/codes.h"
@@ -380,6 +383,84 @@ TEST_F(Assembler, LiteralsKeepTheirValues) {
   EXPECT_EQ(complex->complex_value.imaginary, -2.0f);
   expr_type* vector = Assemble_expr();
   EXPECT_EQ(vector->vector_value.z, 3.0f);
+}
+
+// ---- the reader's memory limit ----
+
+// Reads a whole program text under a memory limit.
+syntax_tree_type* Assemble_with_limit(const std::string& text, int64_t limit) {
+  asmtest::Set_input(text);
+  Init_assembler();
+  Set_asm_memory_limit(limit);
+  syntax_tree_type* tree = Assemble();
+  Bytecode_Close_file();
+  return tree;
+}
+
+std::string Repeated(const std::string& text, int64_t times) {
+  std::string out;
+  for (int64_t i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+TEST_F(Assembler, CountsWhoseBlocksPassTheMemoryLimitAreRefusedBeforeAnyIsMade) {
+  // 920 000 codes and as many types: each block alone is under the limit, the two together over it.
+  constexpr uint64_t kEach = 920000;
+  ASSERT_LT(kEach * sizeof(code_type), uint64_t(kMaxAsmMemory));
+  ASSERT_GT(kEach * (sizeof(code_type) + sizeof(type_type)), uint64_t(kMaxAsmMemory));
+  // Text enough for every node's mnemonic, so that only the memory refuses the counts.
+  std::string text = Program("0 920000 920000 0 0 0 0 0 0 0 0 0", "\n" + std::string(3 * 2 * kEach + 16, ' '));
+  EXPECT_TRUE(Invalid([&] { asmtest::Assemble_text(text); }));
+  for (int block = 0; block < kAsmBlocks; ++block) EXPECT_EQ(Asm_block_length(asm_block_type(block)), 0) << block;
+}
+
+TEST_F(Assembler, TheMemoryLimitCountsTheNodeBlocks) {
+  constexpr int64_t kStatements = 1000;
+  const std::string text =
+      Program("0 0 0 1000 0 0 0 0 0 0 0 0", "\nnil\nnil\n" + Repeated("nop ", kStatements) + "nil");
+  const int64_t nodes = kStatements * int64_t(sizeof(stmt_type));
+  EXPECT_TRUE(Invalid([&] { Assemble_with_limit(text, nodes); }));
+  syntax_tree_type* tree = Assemble_with_limit(text, nodes + nodes / 4);
+  int64_t read = 0;
+  for (stmt_type* stmt = tree->stmts; stmt; stmt = stmt->next) ++read;
+  EXPECT_EQ(read, kStatements);
+  EXPECT_TRUE(Invalid([&] { Assemble_with_limit(text, 0); }));
+  EXPECT_NE(asmtest::Assemble_text(text), nullptr) << "Init_assembler restores the limit";
+}
+
+TEST_F(Assembler, RecordsHungOnNodesCountAgainstTheMemoryLimit) {
+  // Fragments, whose node blocks are made without the limit: only the records count. least is what the
+  // records' pointers alone take; the records with the allocator's share take more.
+  constexpr int64_t kPointer = int64_t(sizeof(void*));
+  const std::string interface_class = "cls 0 1 3 nil nil nil nil nil nil nil nil nil nil ";
+  struct Case {
+    const char* what;
+    std::string fragment;
+    std::function<void()> read;
+    int64_t least;
+  };
+  const Case cases[] = {
+      {"case table", "ccs nil nil nil nil", [] { Assemble_stmt(); }, kSwitchArraySize * kPointer},
+      {"dispatch table", interface_class, [] { Assemble_type(); }, kDispatchTableSize * kPointer},
+      {"instructions", Repeated("bis nlw nil ", 64) + "nil", [] { Assemble_stmts(); }, 64 * 2 * kPointer},
+      {"case constants", "ccs nil" + Repeated(" cse 1 nil nil", 64) + " nil nil nil", [] { Assemble_stmt(); },
+       (kSwitchArraySize + 64 * (2 + 3)) * kPointer},
+      {"interfaces", interface_class + "cls 0 2 0 nil" + Repeated(" trf 1 0", 64) + Repeated(" nil", 9),
+       [] {
+         Assemble_type();
+         Assemble_type();
+       },
+       (2 * kDispatchTableSize + 64 * 2) * kPointer},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Start(c.fragment);
+    Set_asm_memory_limit(c.least);
+    EXPECT_TRUE(Invalid(c.read));
+    Start(c.fragment);
+    Set_asm_memory_limit(2 * c.least + 4096);
+    EXPECT_FALSE(Invalid(c.read));
+  }
 }
 
 }  // namespace

@@ -206,6 +206,16 @@ TEST_F(CompressedStream, OutputPastTheCapIsADataError) {
   EXPECT_EQ(kMaxStreamOutput, uint64_t(1) << 30);
 }
 
+TEST_F(CompressedStream, DataThatEndsAtTheCapEndsWithoutAnError) {
+  for (int piece : {600, 1000, 4096}) {
+    OVVMFILE* stream = Compress_Open_String(new std::string(Compress_string(std::string(1000, 'z'))), "rb");
+    Compress_Set_output_limit(stream, 1000);
+    EXPECT_EQ(Read_all(stream, piece), std::string(1000, 'z')) << piece;  // Read_all fails on a read error
+    EXPECT_TRUE(Compress_Eof(stream)) << piece;
+    Compress_Close(stream);
+  }
+}
+
 TEST_F(CompressedStream, StringStreamHasNoFile) {
   std::string stored;
   OVVMFILE* stream = Compress_Open_String(&stored, "w");
