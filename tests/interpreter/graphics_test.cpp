@@ -224,16 +224,14 @@ TEST_F(Graphics, TheCallersTransformationAndColourAreUnchangedAfterAShapeThatMov
   EXPECT_EQ(save_model_attr_stack_ptr->level, 0);
 }
 
-// Shape calls nest no deeper than the model and save stacks hold: beyond that the run ends with an
-// application error, not a crash.
+// Shape calls nest no deeper than the model and save stacks hold: a shape that calls itself ends the run
+// with an application error, not a crash.
 TEST_F(Graphics, ShapesNestedDeeperThanTheStacksHoldEndTheRunWithAnApplicationError) {
   Bind_model_globals();
   decl_type* deep = b.Begin_code(shape, "deep");
-  decl_type* n = b.Param(integer_decl, "n");
-  b.Body({b.If(b.Binary(integer_greater_than, b.Id(n), b.Int(0)),
-               {b.Call(deep, {b.Binary(integer_subtract, b.Arg(n), b.Int(1))})})});
+  b.Body({b.Call(deep, {})});
   b.End_code();
-  decl_type* scene = Picture("scene", {b.Call(deep, {b.Int(100)})});
+  decl_type* scene = Picture("scene", {b.Call(deep, {})});
   Main({b.Call(scene, {})});
   runtimetest::Outcome outcome = Run();
   EXPECT_EQ(outcome.ending, runtimetest::Ending::other_error) << outcome.output;
