@@ -151,22 +151,19 @@ bool Read_payload(OVVMFILE* stream, uint32_t length, std::string* payload) {
   return true;
 }
 
-// The tag records up to "endt", into the tag data; returns the number of bytes they took of the stream.
-uint64_t Read_tag_records(OVVMFILE* stream, const char* name) {
+// The tag records up to "endt", into the tag data.
+void Read_tag_records(OVVMFILE* stream, const char* name) {
   std::string payload;
-  uint64_t taken = 0;
   for (;;) {
     unsigned char header[8];
     if (Compress_Read(stream, header, sizeof header) != int(sizeof header)) Fail_format(name);
-    taken += sizeof header;
     std::string tag(reinterpret_cast<const char*>(header), strnlen(reinterpret_cast<const char*>(header), 4));
     uint32_t length = Load_u32(header + 4);
     if (tag == "endt") {
-      if (length == 0) return taken;
+      if (length == 0) return;
       Fail_format(name);
     }
     if (!Read_payload(stream, length, &payload)) Fail_format(name);
-    taken += length;
     g_AppletTagData.SetTagData(tag.c_str(), payload.data(), length);
   }
 }
@@ -198,7 +195,7 @@ OVVMFILE* Open_ovvm_for_reading(const char* path, const char* name, const char* 
   OVVMFILE* stream = Compress_Open_String(block.release(), mode);
   if (!stream) Fail_read();
   StreamGuard block_stream(stream);
-  uint64_t tags = header_type == 2 ? Read_tag_records(stream, name) : 0;
-  Compress_Set_output_limit(stream, tags + kMaxProgramText);
+  if (header_type == 2) Read_tag_records(stream, name);
+  Compress_Set_output_limit(stream, kMaxProgramText);
   return block_stream.Release();
 }

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
 #include <vector>
@@ -265,7 +266,9 @@ bool Compress_GetError(OVVMFILE* handle, COMPRESS_ERROR* code, char* text, int s
 
 void Compress_Set_output_limit(OVVMFILE* handle, uint64_t limit) {
   stream_info* s = Find_stream(handle);
-  if (s) s->output_limit = limit;
+  if (!s) return;
+  uint64_t delivered = s->zstream.total_out;
+  s->output_limit = delivered + std::min(limit, std::numeric_limits<uint64_t>::max() - delivered);
 }
 
 FILE* Compress_File(OVVMFILE* handle) {

@@ -62,7 +62,7 @@ bool Compress_Eof(OVVMFILE* handle);
 // Stores the stream's error code; copies its text into text and returns true when it fits in size bytes.
 bool Compress_GetError(OVVMFILE* handle, COMPRESS_ERROR* code, char* text, int size);
 
-// Lowers (or raises) the output cap of one read stream, counted from its first decompressed byte.
+// Lowers (or raises) the output cap of one read stream: from here on it delivers at most limit more bytes.
 void Compress_Set_output_limit(OVVMFILE* handle, uint64_t limit);
 
 // The open file under a file stream's handle; null for a string stream or an unknown handle.
