@@ -59,7 +59,7 @@ T* Nodes() {
 constexpr int64_t kLargestCount = std::numeric_limits<int32_t>::max();
 
 // The size of one node of a family's block.
-size_t Node_size(asm_block_type block) {
+constexpr size_t Node_size(asm_block_type block) {
   switch (block) {
     case asm_decl_block: return sizeof(decl_type);
     case asm_code_block: return sizeof(code_type);
@@ -77,12 +77,12 @@ size_t Node_size(asm_block_type block) {
   return 0;
 }
 
-void Make_block(asm_block_type block, int64_t count, size_t node_size) {
+void Make_block(asm_block_type block, int64_t count) {
   Init_asm_block(block);
   if (count > kLargestCount) Asm_error();
   if (count <= 0) return;
   asm_block_state& state = s_Blocks[block];
-  state.nodes = OVCalloc(size_t(count), node_size);
+  state.nodes = OVCalloc(size_t(count), Node_size(block));
   Check_allocation(state.nodes, __FILE__, __LINE__);
   state.length = count;
   state.listed.assign(size_t(count), 0);
@@ -90,7 +90,8 @@ void Make_block(asm_block_type block, int64_t count, size_t node_size) {
 
 template <class T>
 void Make_block_of(int64_t count) {
-  Make_block(Block_of<T>::block, count, sizeof(T));
+  static_assert(Node_size(Block_of<T>::block) == sizeof(T));
+  Make_block(Block_of<T>::block, count);
 }
 
 // The next node of a family's block, counted as read; invalid data when the block is exhausted.
