@@ -58,8 +58,6 @@ void Push_full_logic(expr_type* e, bool is_and) {
   Push_boolean_operand(is_and ? left && right : left || right);
 }
 
-bool Equal_vectors(vector_type a, vector_type b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
-
 // The identity of two arrays; each handle operand's reference is released.
 void Push_array_identity(expr_type* e, bool want_equal) {
   Eval_array(e->binary.left);
@@ -102,21 +100,14 @@ void Push_reference_identity(expr_type* e, bool want_equal) {
   Free_addr(&right);
 }
 
-void Push_complex_equality(expr_type* e, bool want_equal) {
-  Eval_complex(e->binary.left);
-  Eval_complex(e->binary.right);
-  std::complex<float> right = Pop_complex_operand();
-  std::complex<float> left = Pop_complex_operand();
-  bool same = left.real() == right.real() && left.imag() == right.imag();
-  Push_boolean_operand(same == want_equal);
-}
-
-void Push_vector_equality(expr_type* e, bool want_equal) {
-  Eval_vector(e->binary.left);
-  Eval_vector(e->binary.right);
-  vector_type right = Pop_vector_operand();
-  vector_type left = Pop_vector_operand();
-  Push_boolean_operand(Equal_vectors(left, right) == want_equal);
+// Complex numbers and vectors: equal when every component is.
+template <class T>
+void Push_equality(expr_type* e, bool want_equal, void (*eval)(expr_type*), T (*pop)()) {
+  eval(e->binary.left);
+  eval(e->binary.right);
+  T right = pop();
+  T left = pop();
+  Push_boolean_operand((left == right) == want_equal);
 }
 
 // Whether an object is of a class (or derives from it, or implements it); a nil object is.
@@ -181,10 +172,10 @@ void Eval_boolean(expr_type* e) {
     case double_greater_than:
     case double_less_equal:
     case double_greater_equal: return Push_comparison(e, double_equal, Eval_double, Pop_double_operand);
-    case complex_equal: return Push_complex_equality(e, true);
-    case complex_not_equal: return Push_complex_equality(e, false);
-    case vector_equal: return Push_vector_equality(e, true);
-    case vector_not_equal: return Push_vector_equality(e, false);
+    case complex_equal: return Push_equality(e, true, Eval_complex, Pop_complex_operand);
+    case complex_not_equal: return Push_equality(e, false, Eval_complex, Pop_complex_operand);
+    case vector_equal: return Push_equality(e, true, Eval_vector, Pop_vector_operand);
+    case vector_not_equal: return Push_equality(e, false, Eval_vector, Pop_vector_operand);
     case array_ptr_equal: return Push_array_identity(e, true);
     case array_ptr_not_equal: return Push_array_identity(e, false);
     case struct_ptr_equal: return Push_struct_identity(e, true);

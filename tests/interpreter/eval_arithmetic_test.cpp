@@ -243,6 +243,16 @@ TEST_F(EvalArithmeticTest, EqualityOfBooleansCharsComplexValuesAndVectors) {
   EXPECT_TRUE(Boolean(b.Unary(not_op, b.Bool(false))));
 }
 
+TEST_F(EvalArithmeticTest, ComplexValuesAndVectorsCompareComponentByComponentAsFloats) {
+  float nan = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_TRUE(Boolean(b.Binary(complex_equal, b.Complex(-0.0f, 2), b.Complex(0, 2))));
+  EXPECT_TRUE(Boolean(b.Binary(vector_equal, b.Vector(1, -0.0f, 3), b.Vector(1, 0, 3))));
+  EXPECT_FALSE(Boolean(b.Binary(complex_equal, b.Complex(1, nan), b.Complex(1, nan))));
+  EXPECT_TRUE(Boolean(b.Binary(complex_not_equal, b.Complex(1, nan), b.Complex(1, nan))));
+  EXPECT_FALSE(Boolean(b.Binary(vector_equal, b.Vector(1, 2, nan), b.Vector(1, 2, nan))));
+  EXPECT_TRUE(Boolean(b.Binary(vector_not_equal, b.Vector(nan, 2, 3), b.Vector(nan, 2, 3))));
+}
+
 TEST_F(EvalArithmeticTest, AndAndOrSkipTheirRightOperandWhenTheLeftDecides) {
   // A right operand that stops the run when it is evaluated.
   auto stopping = [&] { return b.Binary(integer_equal, b.Binary(integer_divide, b.Int(1), b.Int(0)), b.Int(0)); };
