@@ -94,7 +94,7 @@ TEST_F(ExecCalls, AReturnInsideALoopStillReleasesTheMethodsLocals) {
   b.End_code();
   b.Main({b.Call(work, {}), b.Write_string(" after")});
   EXPECT_EQ(Output(), "123 after");
-  EXPECT_EQ(exectest::Handles_in_use(), 0);
+  EXPECT_EQ(runtimetest::Handles_in_use(), 0);
 }
 
 }  // namespace

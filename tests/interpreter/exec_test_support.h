@@ -20,13 +20,6 @@
 
 namespace exectest {
 
-// The number of handles in use.
-inline int32_t Handles_in_use() {
-  int32_t live = 0;
-  for (int32_t h = 1; h < MaxHandles; h++) live += handles[h].ref_count > 0 ? 1 : 0;
-  return live;
-}
-
 class ExecTest : public runtimetest::RuntimeTest {
  protected:
   void SetUp() override {
@@ -129,7 +122,7 @@ class ExecTest : public runtimetest::RuntimeTest {
     return values;
   }
 
-  static int32_t Live_handles() { return Handles_in_use(); }
+  static int32_t Live_handles() { return runtimetest::Handles_in_use(); }
 
   // An object of a class, its type in field 1 and its other fields uninitialised.
   static int32_t Object(type_type* type) {

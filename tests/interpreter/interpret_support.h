@@ -8,7 +8,6 @@
 #include "../foundation/scoped_env.h"
 #include "host/host_window.h"
 #include "host/standard_arguments.h"
-#include "interpreter/handles.h"
 #include "interpreter/interpret.h"
 #include "program/decl_attributes.h"
 #include "program/syntax_trees.h"
@@ -17,13 +16,6 @@
 #include "tree_builder.h"
 
 namespace runtimetest {
-
-// The number of handles in use.
-inline int32_t Handles_in_use() {
-  int32_t count = 0;
-  for (int32_t h = 1; h < MaxHandles; h++) count += handles[h].size != 0 ? 1 : 0;
-  return count;
-}
 
 class InterpretTest : public RuntimeTest {
  protected:

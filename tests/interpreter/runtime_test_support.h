@@ -81,6 +81,13 @@ inline void Expect_bad_case(const std::function<void()>& body) {
   EXPECT_EQ(Outcome_of(body).ending, Ending::bad_case);
 }
 
+// The number of handles in use.
+inline int32_t Handles_in_use() {
+  int32_t live = 0;
+  for (int32_t h = 1; h < MaxHandles; h++) live += handles[h].ref_count > 0 ? 1 : 0;
+  return live;
+}
+
 // A test that starts with a fresh runtime: stacks, handles, memrefs, operand stack, position and engine objects.
 class RuntimeTest : public testing::Test {
  protected:
