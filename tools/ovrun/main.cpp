@@ -8,14 +8,8 @@
 #include "applet_loader.h"
 #include "foundation/exit.h"
 #include "host/host_window.h"
+#include "host/ovx_main.h"
 #include "interpreter/interpret.h"
-
-namespace {
-
-// The data-stack limit of a run, in entries, as the engine's start-up gives it.
-constexpr long kMaxStack = 0x8000;
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -25,6 +19,6 @@ int main(int argc, char** argv) {
   syntax_tree_type* tree = Load_applet_tree(argv[1], true);
   OVHostWindow headless_window{true};
   mainWindow = &headless_window;
-  Interpret(tree, argc - 2, argv + 2, kMaxStack);
+  Interpret(tree, argc - 2, argv + 2, kEngineStackLimit);
   OVExit(0);
 }
