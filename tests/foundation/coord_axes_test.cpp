@@ -11,12 +11,6 @@
 
 namespace {
 
-coord_axes_type Frame_of(const trans_type& t) {
-  coord_axes_type axes;
-  Trans_to_axes(&axes, &t);
-  return axes;
-}
-
 void Expect_codes(const axis_code_type* actual, const axis_code_type (&expected)[3]) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(actual[i], expected[i]) << "axis " << i;
 }

@@ -1,4 +1,5 @@
-// Test helpers for the geometry tests: printing, near-equality and seeded random vectors and transformations.
+// Test helpers for the geometry tests: printing, near-equality, frames and seeded random vectors and
+// transformations.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -30,6 +31,13 @@ inline testing::AssertionResult Near(const trans_type& actual, const trans_type&
     if (!Near(actual.*part, expected.*part, tolerance))
       return testing::AssertionFailure() << actual << " is not within " << tolerance << " of " << expected;
   return testing::AssertionSuccess();
+}
+
+// The frame of t, as Trans_to_axes builds it.
+inline coord_axes_type Frame_of(const trans_type& t) {
+  coord_axes_type axes;
+  Trans_to_axes(&axes, &t);
+  return axes;
 }
 
 // Seeded random geometry, so that a failing case can be repeated.

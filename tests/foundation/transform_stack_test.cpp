@@ -16,12 +16,6 @@ namespace {
 const trans_type kMoveX{{1, 0, 0}, x_vector, y_vector, z_vector};
 const trans_type kDouble{zero_vector, {2, 0, 0}, {0, 2, 0}, {0, 0, 2}};
 
-coord_axes_type Frame_of(const trans_type& t) {
-  coord_axes_type axes;
-  Trans_to_axes(&axes, &t);
-  return axes;
-}
-
 // Both modules start from their initial modes; allocation failures stay off.
 class Stacks : public testing::Test {
  protected:
