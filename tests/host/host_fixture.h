@@ -14,6 +14,7 @@
 #include "foundation/message_queue.h"
 #include "host/component_load.h"
 #include "host/imagelib_client.h"
+#include "host/ovx_main.h"
 #include "host/ov_log.h"
 #include "host/resource_finder.h"
 #include "host/standard_arguments.h"
@@ -66,6 +67,15 @@ class StartupTest : public testing::Test {
  protected:
   void SetUp() override { Reset_startup_state(); }
   void TearDown() override { Reset_startup_state(); }
+
+  // Runs OVXMain with the texts as its command line, to the end of the run.
+  ovtest::ExitReport Run(const std::vector<std::string>& texts) {
+    Arguments arguments(texts);
+    return ovtest::Run_to_exit([&] { OVXMain(arguments.count(), arguments.data()); });
+  }
+
+  // The usage text that the player prints, with its first line naming the program "Orvantium3D".
+  static std::string Usage_golden() { return ovtest::Read_file(OV_SOURCE_DIR "/tests/player/usage.golden"); }
 
   // The preferences folder under the test's HOME.
   std::string Prefs_folder() const { return home_.path() + "/.orvantium"; }

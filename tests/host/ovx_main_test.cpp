@@ -10,15 +10,7 @@
 namespace hosttest {
 namespace {
 
-class OVXMainTest : public StartupTest {
- protected:
-  ovtest::ExitReport Run(const std::vector<std::string>& texts) {
-    Arguments arguments(texts);
-    return ovtest::Run_to_exit([&] { OVXMain(arguments.count(), arguments.data()); });
-  }
-
-  static std::string Usage_golden() { return ovtest::Read_file(OV_SOURCE_DIR "/tests/player/usage.golden"); }
-};
+using OVXMainTest = StartupTest;
 
 TEST_F(OVXMainTest, TheProgramWordAlonePrintsTheUsageAndEndsWithOne) {
   ovtest::ExitReport report = Run({"Orvantium3D"});

@@ -50,11 +50,6 @@ class OVXRunTest : public StartupTest {
     StartupTest::TearDown();
   }
 
-  ovtest::ExitReport Run(const std::vector<std::string>& texts) {
-    Arguments arguments(texts);
-    return ovtest::Run_to_exit([&] { OVXMain(arguments.count(), arguments.data()); });
-  }
-
   static std::vector<std::string> Search_paths() {
     std::vector<std::string> paths;
     std::string path;

@@ -169,7 +169,7 @@ TEST_F(StandardOptionsTest, AMissingPreferencesFileOrHomeChangesNothing) {
 }
 
 TEST_F(StandardOptionsTest, PrintsTheUsageTextAsItWas) {
-  std::string golden = ovtest::Read_file(OV_SOURCE_DIR "/tests/player/usage.golden");
+  std::string golden = Usage_golden();
   std::string text = golden.substr(golden.find('\n') + 1);  // after the line that names the program
   ovtest::ExitReport report = ovtest::Run_to_exit([] {
     StandardArgumentDesc();
