@@ -25,11 +25,8 @@ void Bind_list(Element* element, Record* record, Record* Element::*field) {
 
 // Records on the free list are unused, so they are returned to the allocator.
 void Init_b_rep() {
-  while (surface_free_list) {
-    surface_type* next = surface_free_list->next;
-    OVFree(surface_free_list);
-    surface_free_list = next;
-  }
+  Free_record_list(surface_free_list);
+  surface_free_list = nullptr;
 }
 
 surface_type* New_surface(surface_kind_type kind, surface_closure_type closure, surface_shading_type shading) {

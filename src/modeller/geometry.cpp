@@ -112,20 +112,13 @@ void Index_list(const R* first, int32_t count, R** array) {
   *array = copies;
 }
 
-void Free_geometry_records() {
-  while (geometry_free_list) {
-    geometry_type* next = geometry_free_list->next;
-    OVFree(geometry_free_list);
-    geometry_free_list = next;
-  }
-}
-
 }  // namespace
 
 // Records on the free lists are unused, so the geometry records are returned to the allocator here;
 // data records stay in their blocks.
 void Init_geometry() {
-  Free_geometry_records();
+  Free_record_list(geometry_free_list);
+  geometry_free_list = nullptr;
   Reset_pool(&s_PointPool);
   Reset_pool(&s_VertexPool);
   Reset_pool(&s_EdgePool);

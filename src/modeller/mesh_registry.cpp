@@ -24,11 +24,8 @@ void Free_first_link(Match matches) {
 }  // namespace
 
 void Init_meshes() {
-  while (mesh_topology_list) {
-    mesh_topology_link_type* next = mesh_topology_list->next;
-    OVFree(mesh_topology_list);
-    mesh_topology_list = next;
-  }
+  Free_record_list(mesh_topology_list);
+  mesh_topology_list = nullptr;
 }
 
 void Add_mesh_topology_link(mesh_type* mesh, topology_type* topology) {

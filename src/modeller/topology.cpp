@@ -24,17 +24,12 @@ void Free_chain(T* element, Release release_parts) {
   }
 }
 
-template <class T>
-void Free_chain(T* element) {
-  Free_chain(element, [](T*) {});
-}
-
 void Free_elements(topology_type* topology) {
-  Free_chain(topology->first_point, [](point_type* point) { Free_chain(point->first_edge_ref); });
-  Free_chain(topology->first_vertex, [](vertex_type* vertex) { Free_chain(vertex->first_face_ref); });
-  Free_chain(topology->first_edge, [](edge_type* edge) { Free_chain(edge->first_face_ref); });
+  Free_chain(topology->first_point, [](point_type* point) { Free_record_list(point->first_edge_ref); });
+  Free_chain(topology->first_vertex, [](vertex_type* vertex) { Free_record_list(vertex->first_face_ref); });
+  Free_chain(topology->first_edge, [](edge_type* edge) { Free_record_list(edge->first_face_ref); });
   Free_chain(topology->first_face, [](face_type* face) {
-    Free_chain(face->first_cycle, [](cycle_type* cycle) { Free_chain(cycle->first_directed_edge); });
+    Free_chain(face->first_cycle, [](cycle_type* cycle) { Free_record_list(cycle->first_directed_edge); });
   });
 }
 
