@@ -9,11 +9,11 @@
 #include "program/applet_file.h"
 #include "program/applet_tags.h"
 #include "program/compressed_stream.h"
+#include "program/whole_file.h"
 
 namespace {
 
 constexpr const char* kReadFailure = "Error when reading from bytecode file.";
-constexpr size_t kBlockReadSize = 1024;
 // Tag payloads are read in pieces of this size, so that a length from the file is never allocated
 // before its bytes have arrived.
 constexpr size_t kPayloadPieceSize = 65536;
@@ -125,17 +125,9 @@ void Read_type2_start(OVVMFILE* handle, FILE* file, int64_t size, const char* na
 }
 
 // The rest of the file, raw.
-std::unique_ptr<std::string> Read_block2(FILE* file, int64_t size) {
+std::unique_ptr<std::string> Read_block2(FILE* file) {
   auto block = std::make_unique<std::string>();
-  long position = std::ftell(file);
-  if (position >= 0 && position <= size) block->reserve(size_t(size - position) + 16);
-  char piece[kBlockReadSize];
-  size_t got;
-  do {
-    got = std::fread(piece, 1, sizeof piece, file);
-    block->append(piece, got);
-  } while (got == sizeof piece);
-  if (std::ferror(file)) Fail_read();
+  if (!slurp_rest_of_file(file, *block)) Fail_read();
   return block;
 }
 
@@ -188,7 +180,7 @@ OVVMFILE* Open_ovvm_for_reading(const char* path, const char* name, const char* 
   if (header_type == 1) Read_type1_start(file, name, &signature);
   if (header_type == 2) Read_type2_start(handle, file, size, name, &signature);
   if (signature_out) *signature_out = signature;
-  std::unique_ptr<std::string> block = Read_block2(file, size);
+  std::unique_ptr<std::string> block = Read_block2(file);
   if (header_type == 1 && signature.type == kSignatureNone) Fail(kErrExpired, name);
   if (!verify_signature(block->data(), block->size(), signature)) Fail(kErrNotApplet, name);
   file_stream.Close();
