@@ -31,11 +31,12 @@ int Stop_signal_descriptor() {
   return signalfd(-1, &signals, SFD_CLOEXEC);
 }
 
-// Waits until the engine thread ends (-1) or a stop signal arrives (its number).
+// Waits until the engine thread ends (-1) or a stop signal arrives (its number). Without a signal descriptor
+// (negative) poll skips its entry and only the end is waited for.
 int Wait_for_end_or_signal(int signal_fd, int ended_fd) {
   pollfd waits[2] = {{signal_fd, POLLIN, 0}, {ended_fd, POLLIN, 0}};
   for (;;) {
-    int ready = poll(waits, signal_fd >= 0 ? 2 : 1, -1);
+    int ready = poll(waits, 2, -1);
     if (ready < 0 && errno == EINTR) continue;
     if (waits[1].revents != 0 || ready < 0) return -1;
     signalfd_siginfo info;
