@@ -319,11 +319,8 @@ void Free_triangulation_polygon(triangulation_polygon_type** polygon) {
 
 void Orient_polygon(triangulation_polygon_type* polygon) {
   polygon_vertex_type* v = polygon->first;
-  for (int32_t n = 0; n < polygon->vertex_count; ++n, v = v->next) {
-    vector2_type d = Difference2(v->next->position, v->position);
-    float length = Vector_length2(d);
-    v->direction = length != 0.0f ? vector2_type{d.x / length, d.y / length} : d;
-  }
+  for (int32_t n = 0; n < polygon->vertex_count; ++n, v = v->next)
+    v->direction = Normalize2(Difference2(v->next->position, v->position));
   float left = 0.0f;
   float right = 0.0f;
   for (int32_t n = 0; n < polygon->vertex_count; ++n, v = v->next) {
