@@ -23,12 +23,6 @@
 
 namespace {
 
-// The array_base node of a subrange.
-expr_type* Base_of(const array_subrange_type* s) {
-  if (!s->base_expr || s->base_expr->kind != array_base) Bad_case(__FILE__, __LINE__);
-  return s->base_expr;
-}
-
 bool Is_subarray(const stmt_type* s) { return s && s->kind == subarray_assign; }
 bool Is_subarray_expr(const stmt_type* s) { return s && s->kind == subarray_expr_assign; }
 
@@ -96,13 +90,13 @@ void Push_new_destination(stmt_type* stmt) {
 void Create_destination(stmt_type* stmt) {
   Push_new_destination(stmt);
   int32_t h = Pop_handle_operand();
-  expr_type* base = Base_of(stmt->array_assign.lhs_subrange);
+  expr_type* base = Subrange_base(stmt->array_assign.lhs_subrange);
   Set_addr_handle(base->base_array.addr, h);
   base->base_array.handle = h;
 }
 
 bool Destination_is_nil(const stmt_type* stmt) {
-  return Base_of(stmt->array_assign.lhs_subrange)->base_array.handle == 0;
+  return Subrange_base(stmt->array_assign.lhs_subrange)->base_array.handle == 0;
 }
 
 // One level of an array assignment: its destination and its source.

@@ -98,12 +98,6 @@ void Eval_struct_new(expr_type* e) {
   if (e->new_struct.init_stmt) Interpret_stmt(e->new_struct.init_stmt);
 }
 
-// The base expression of a subrange, which must be an array_base node.
-expr_type* Subrange_base(const array_subrange_type* s) {
-  if (!s->base_expr || s->base_expr->kind != array_base) Bad_case(__FILE__, __LINE__);
-  return s->base_expr;
-}
-
 // The bounds list of an expression that has one: an element list, a dimensioning or a subrange.
 array_bounds_list_type* Expr_bounds_list(const expr_type* e) {
   if (e->kind >= boolean_array_expr && e->kind <= reference_array_expr) return e->array_expr.bounds;
@@ -243,6 +237,11 @@ int32_t Eval_array_bounds_or_limits(array_bounds_type* b, expr_type* base, int32
   }
   if (b->index) b->index->value = b->min;
   return b->min;
+}
+
+expr_type* Subrange_base(const array_subrange_type* s) {
+  if (!s->base_expr || s->base_expr->kind != array_base) Bad_case(__FILE__, __LINE__);
+  return s->base_expr;
 }
 
 int32_t Eval_array_subrange(array_subrange_type* s) {

@@ -32,6 +32,9 @@ void Eval_array_index_list(array_index_list_type* l);
 // starts the linked subscript at min and returns min. Absent bounds are internal error 10.
 int32_t Eval_array_bounds_or_limits(array_bounds_type* b, expr_type* base, int32_t k);
 
+// The base expression of a subrange; one that is not an array_base node is an impossible case.
+expr_type* Subrange_base(const array_subrange_type* s);
+
 // A destination subrange: stores the array's address (keeping its reference) and handle (without one) in
 // the base expression, then evaluates the bounds; returns min.
 int32_t Eval_array_subrange(array_subrange_type* s);
