@@ -175,8 +175,6 @@ syntax_tree_type* Assemble() {
   return tree;
 }
 
-syntax_tree_type* Assembled_tree() { return s_AssembledTree; }
-
 void Release_assembled_tree() {
   Free_implicit_free_stmts(s_AssembledTree);  // before the case tables they are reached through go
   for (int64_t n = 1; n <= Asm_block_read(asm_stmt_block); ++n) Release_stmt_records(Asm_stmt_at(n));

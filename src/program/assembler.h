@@ -20,9 +20,6 @@ void Init_assembler();
 // blocks and records would take more than the memory limit is invalid data, refused before they are made.
 syntax_tree_type* Assemble();
 
-// The root tree of the last Assemble, or null.
-syntax_tree_type* Assembled_tree();
-
 // Frees everything the last Assemble and Assemble_debug made: the records hung on the block nodes (case
 // tables, instructions, shader data, interfaces, dispatch tables, debug records), the statements a run
 // added to the tree (implicit frees and copiers), the root tree and the blocks themselves. Pointers into the

@@ -183,5 +183,3 @@ void Write_type_decl_kind(type_decl_kind_type kind) { Write_kind_name(kTypeDeclN
 void Write_class_kind(class_kind_type kind) { Write_kind_name(kClassNames, kClassKinds, kind); }
 
 const char* Type_decl_kind_name(type_decl_kind_type kind) { return kind >= 0 && kind < kTypeDeclKinds ? kTypeDeclNames[kind] : nullptr; }
-
-const char* Class_kind_name(class_kind_type kind) { return kind >= 0 && kind < kClassKinds ? kClassNames[kind] : nullptr; }

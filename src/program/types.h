@@ -149,6 +149,3 @@ void Write_type_decl_kind(type_decl_kind_type kind);
 // The kind's name as Write_type_decl_kind prints it; null for a value outside the enumeration.
 const char* Type_decl_kind_name(type_decl_kind_type kind);
 void Write_class_kind(class_kind_type kind);
-
-// The kind's name as Write_class_kind prints it; null for a value outside the enumeration.
-const char* Class_kind_name(class_kind_type kind);

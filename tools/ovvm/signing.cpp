@@ -77,17 +77,6 @@ bool Generate_key_pair(unsigned p_bits, unsigned q_bits, std::string* private_de
   }
 }
 
-bool Public_key_of(const std::string& private_der, std::string* public_der) {
-  try {
-    PrivateKey key;
-    if (!Decode_private_key(private_der, &key)) return false;
-    *public_der = Encode_integers({&key.p, &key.q, &key.g, &key.y});
-    return true;
-  } catch (const CryptoPP::Exception&) {
-    return false;
-  }
-}
-
 bool Sign_digest(const std::string& private_der, const unsigned char digest[kSha1Size], OVSignature* record) {
   try {
     PrivateKey key;

@@ -9,9 +9,6 @@
 // public key is the DER SEQUENCE of p, q, g and y; the private key that of p, q, g, y and x.
 bool Generate_key_pair(unsigned p_bits, unsigned q_bits, std::string* private_der, std::string* public_der);
 
-// The public key of a private key; false when private_der is not a consistent private key.
-bool Public_key_of(const std::string& private_der, std::string* public_der);
-
 // A type-3 record over a 20-byte digest: r = ((g^k mod p) + m) mod q and s = (k - x r) mod q, written
 // as r then s, big-endian, each as long as q. False when private_der is not a usable private key.
 bool Sign_digest(const std::string& private_der, const unsigned char digest[kSha1Size], OVSignature* record);
