@@ -82,22 +82,13 @@ int Next_crossed_edge(int configuration, int edge) {
   return voxel_face[face][position];
 }
 
-void Append_voxel_vertex(voxel_polygon_type* polygon, int edge) {
-  voxel_vertex_type* vertex = New_voxel_vertex(edge);
-  if (polygon->last)
-    polygon->last->next = vertex;
-  else
-    polygon->first = vertex;
-  polygon->last = vertex;
-}
-
 void Make_cube_case(int configuration) {
   bool used[13] = {};
   for (int start = 1; start <= 12; ++start) {
     if (!Crossed(configuration, start) || used[start]) continue;
     voxel_polygon_type* polygon = New_voxel_polygon();
     for (int edge = start; !used[edge]; edge = Next_crossed_edge(configuration, edge)) {
-      Append_voxel_vertex(polygon, edge);
+      Append_to_list(&polygon->first, &polygon->last, New_voxel_vertex(edge));
       used[edge] = true;
     }
     polygon->next = voxel_tessellation[configuration];

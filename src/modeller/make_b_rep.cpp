@@ -2,6 +2,7 @@
 #include "modeller/make_b_rep.h"
 
 #include "foundation/errors.h"
+#include "modeller/records.h"
 #include "modeller/topology.h"
 
 namespace {
@@ -16,16 +17,6 @@ struct make_b_rep_state {
 };
 
 make_b_rep_state s_Make;
-
-// Appends an element to a list with head and tail.
-template <class T>
-void Append(T** first, T** last, T* element) {
-  if (*last)
-    (*last)->next = element;
-  else
-    *first = element;
-  *last = element;
-}
 
 void Push_edge_ref(point_type* point, edge_type* edge) {
   edge_ref_type* ref = New_edge_ref();
@@ -95,7 +86,7 @@ void Make_point_geometry(const vector_type* position) { Make_point_geometry(*pos
 void Make_point_geometry(vector_type position) {
   point_geometry_type* record = New_point_geometry();
   record->position = position;
-  Append(&s_Make.geometry->first_point, &s_Make.geometry->last_point, record);
+  Append_to_list(&s_Make.geometry->first_point, &s_Make.geometry->last_point, record);
   ++s_Make.geometry->point_count;
 }
 
@@ -107,7 +98,7 @@ void Make_vertex_geometry(const vector_type* normal, const vector_type* texture,
   record->u_tangent = *u_tangent;
   record->v_tangent = *v_tangent;
   record->back_texture = *back_texture;
-  Append(&s_Make.geometry->first_vertex, &s_Make.geometry->last_vertex, record);
+  Append_to_list(&s_Make.geometry->first_vertex, &s_Make.geometry->last_vertex, record);
   ++s_Make.geometry->vertex_count;
 }
 
@@ -120,29 +111,29 @@ void Make_face_geometry(const vector_type* normal) { Make_face_geometry(*normal)
 void Make_face_geometry(vector_type normal) {
   face_geometry_type* record = New_face_geometry();
   record->normal = normal;
-  Append(&s_Make.geometry->first_face, &s_Make.geometry->last_face, record);
+  Append_to_list(&s_Make.geometry->first_face, &s_Make.geometry->last_face, record);
   ++s_Make.geometry->face_count;
 }
 
 void Copy_point_geometry(const geometry_type* source, geometry_type* target) {
   for (const point_geometry_type* record = source->first_point; record; record = record->next)
-    Append(&target->first_point, &target->last_point, Copy_record(record, New_point_geometry));
+    Append_to_list(&target->first_point, &target->last_point, Copy_record(record, New_point_geometry));
 }
 
 void Copy_vertex_geometry(const geometry_type* source, geometry_type* target) {
   for (const vertex_geometry_type* record = source->first_vertex; record; record = record->next)
-    Append(&target->first_vertex, &target->last_vertex, Copy_record(record, New_vertex_geometry));
+    Append_to_list(&target->first_vertex, &target->last_vertex, Copy_record(record, New_vertex_geometry));
 }
 
 void Copy_face_geometry(const geometry_type* source, geometry_type* target) {
   for (const face_geometry_type* record = source->first_face; record; record = record->next)
-    Append(&target->first_face, &target->last_face, Copy_record(record, New_face_geometry));
+    Append_to_list(&target->first_face, &target->last_face, Copy_record(record, New_face_geometry));
 }
 
 point_type* Make_point_topology() {
   point_type* point = New_point();
   point->id = s_Make.topology->point_count++;
-  Append(&s_Make.topology->first_point, &s_Make.topology->last_point, point);
+  Append_to_list(&s_Make.topology->first_point, &s_Make.topology->last_point, point);
   return point;
 }
 
@@ -150,7 +141,7 @@ vertex_type* Make_vertex_topology(point_type* point) {
   vertex_type* vertex = New_vertex();
   vertex->point = point;
   vertex->id = s_Make.topology->vertex_count++;
-  Append(&s_Make.topology->first_vertex, &s_Make.topology->last_vertex, vertex);
+  Append_to_list(&s_Make.topology->first_vertex, &s_Make.topology->last_vertex, vertex);
   return vertex;
 }
 
@@ -169,7 +160,7 @@ edge_type* Make_edge_topology(vertex_type* first_vertex, vertex_type* second_ver
   edge->twin = twin;
   edge->id = topology->edge_count++;
   Mark_points(edge);
-  Append(&topology->first_edge, &topology->last_edge, edge);
+  Append_to_list(&topology->first_edge, &topology->last_edge, edge);
   edge_type* named = Referenced_edge(edge);
   Push_edge_ref(edge->first_point, named);
   Push_edge_ref(edge->second_point, named);
@@ -188,7 +179,7 @@ void Make_face_topology() {
   s_Make.last_directed_edge = nullptr;
   ++topology->cycle_count;
   if (!topology->first_face) topology->every_vertex_on_edge = Every_vertex_on_edge(topology);
-  Append(&topology->first_face, &topology->last_face, face);
+  Append_to_list(&topology->first_face, &topology->last_face, face);
 }
 
 cycle_type* Make_hole() {
@@ -208,11 +199,7 @@ void Make_directed_edge(edge_type* edge, bool orientation) {
   directed->orientation = orientation;
   directed->edge = edge;
   directed->cycle = s_Make.cycle;
-  if (s_Make.last_directed_edge)
-    s_Make.last_directed_edge->next = directed;
-  else
-    s_Make.cycle->first_directed_edge = directed;
-  s_Make.last_directed_edge = directed;
+  Append_to_list(&s_Make.cycle->first_directed_edge, &s_Make.last_directed_edge, directed);
   ++s_Make.topology->directed_edge_count;
   face_type* face = s_Make.cycle->face;
   vertex_type* start = orientation ? edge->first_vertex : edge->second_vertex;

@@ -11,11 +11,7 @@ namespace {
 template <class T>
 T* Append_record(T** head, T** tail, int32_t* count) {
   T* record = Allocate_records<T>(1, __FILE__, __LINE__);
-  if (*tail)
-    (*tail)->next = record;
-  else
-    *head = record;
-  *tail = record;
+  Append_to_list(head, tail, record);
   ++*count;
   return record;
 }

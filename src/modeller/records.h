@@ -15,6 +15,16 @@ T* Allocate_records(size_t count, const char* file, int line) {
   return static_cast<T*>(block);
 }
 
+// Appends a record to a list kept with its head and tail.
+template <class T>
+void Append_to_list(T** first, T** last, T* record) {
+  if (*last)
+    (*last)->next = record;
+  else
+    *first = record;
+  *last = record;
+}
+
 // Frees every record of a list linked through next.
 template <class T>
 void Free_record_list(T* record) {

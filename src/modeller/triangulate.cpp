@@ -21,12 +21,7 @@ triangulation_polygon_type* Cycle_to_polygon(const cycle_type* cycle, face_type*
   polygon->face = face;
   if (face->face_geometry) polygon->normal = face->face_geometry->normal;
   for (const directed_edge_type* d = cycle->first_directed_edge; d; d = d->next) {
-    polygon_vertex_type* vertex = New_polygon_vertex(Start_vertex(d));
-    if (polygon->last)
-      polygon->last->next = vertex;
-    else
-      polygon->first = vertex;
-    polygon->last = vertex;
+    Append_to_list(&polygon->first, &polygon->last, New_polygon_vertex(Start_vertex(d)));
     ++polygon->vertex_count;
   }
   if (polygon->last) polygon->last->next = polygon->first;
