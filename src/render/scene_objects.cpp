@@ -329,9 +329,3 @@ void Next_object_group() {
   scene.terminated = scene.terminated_cursor = nullptr;
   Record_render_call(next_object_group_call, freed);
 }
-
-int32_t Object_count() {
-  int32_t count = 0;
-  for (object_decl_type* d = Scene().first_decl; d; d = d->next) count++;
-  return count;
-}

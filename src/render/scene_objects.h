@@ -109,6 +109,3 @@ object_decl_type* Next_terminated_object();
 
 // Frees the terminated objects; their ids are issued again.
 void Next_object_group();
-
-// The number of finished declarations alive.
-int32_t Object_count();
