@@ -9,6 +9,7 @@
 #include "program/applet_file.h"
 #include "program/applet_tags.h"
 #include "program/compressed_stream.h"
+#include "program/le_words.h"
 #include "program/whole_file.h"
 
 namespace {
@@ -52,10 +53,6 @@ class StreamGuard {
 [[noreturn]] void Fail_format(const char* name) {
   OVError(kErrInternal, 0, __FILE__, __LINE__, "The bytecode file %s is incorrectly formatted", name);
   std::abort();
-}
-
-uint32_t Load_u32(const unsigned char* bytes) {
-  return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
 }
 
 int64_t Measure(FILE* file) {
@@ -119,7 +116,7 @@ void Read_type2_start(OVVMFILE* handle, FILE* file, int64_t size, const char* na
   if (size > int64_t(total) || offset >= total) Fail(kErrNotApplet, name);
   unsigned char record[kSignatureRecordSize];
   if (Compress_Read(handle, record, kSignatureRecordSize) != kSignatureRecordSize) Fail(kErrIncompleteApplet, name);
-  signature->type = Load_u32(record);
+  signature->type = Load_le32(record);
   std::memcpy(signature->data, record + 4, kSignatureDataSize);
   if (std::fseek(file, long(offset), SEEK_SET) != 0) Fail(kErrIncompleteApplet, name);
 }
@@ -150,7 +147,7 @@ void Read_tag_records(OVVMFILE* stream, const char* name) {
     unsigned char header[8];
     if (Compress_Read(stream, header, sizeof header) != int(sizeof header)) Fail_format(name);
     std::string tag(reinterpret_cast<const char*>(header), strnlen(reinterpret_cast<const char*>(header), 4));
-    uint32_t length = Load_u32(header + 4);
+    uint32_t length = Load_le32(header + 4);
     if (tag == "endt") {
       if (length == 0) return;
       Fail_format(name);

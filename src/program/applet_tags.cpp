@@ -7,6 +7,7 @@
 
 #include "foundation/errors.h"
 #include "program/compressed_stream.h"
+#include "program/le_words.h"
 
 const char* const g_ovvm_def_comp_id = "interpreter1";
 const long g_ovvm_def_comp_version = 13;
@@ -42,7 +43,7 @@ void Write_all(OVVMFILE* handle, const char* bytes, size_t length) {
 void Write_record_header(OVVMFILE* handle, const std::string& tag, uint32_t length) {
   char header[8] = {};
   std::memcpy(header, tag.data(), std::min(tag.size(), kTagLength));
-  for (int i = 0; i < 4; ++i) header[4 + i] = static_cast<char>(length >> (8 * i));
+  Store_le32(length, reinterpret_cast<unsigned char*>(header) + 4);
   Write_all(handle, header, sizeof header);
 }
 

@@ -6,6 +6,7 @@
 #include "program/applet_file.h"
 #include "program/applet_tags.h"
 #include "program/compressed_stream.h"
+#include "program/le_words.h"
 #include "program/ovvm_random.h"
 #include "program/writer_seed.h"
 
@@ -26,7 +27,7 @@ OVSignature Digest_record(const std::string& block) {
 
 // The record as stored: the type, 32-bit little-endian, then the data.
 void Encode_record(const OVSignature& record, unsigned char bytes[kSignatureRecordSize]) {
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<unsigned char>(record.type >> (8 * i));
+  Store_le32(record.type, bytes);
   std::memcpy(bytes + 4, record.data, kSignatureDataSize);
 }
 
@@ -58,9 +59,10 @@ OVVMFILE* Open_ovvm_for_writing(const tm* build_time, unsigned seed) {
   std::string built = string_printf("%d %d %d %d %d %d", build_time->tm_year, build_time->tm_mon,
                                     build_time->tm_mday, build_time->tm_hour, build_time->tm_min, build_time->tm_sec);
   g_AppletTagData.SetTagData("bldt", built.data(), unsigned(built.size()));
-  uint32_t drawn[2] = {uint32_t(ovvm_random()), uint32_t(ovvm_random())};
-  std::string payload(8, '\0');
-  for (int i = 0; i < 8; ++i) payload[size_t(i)] = static_cast<char>(drawn[i / 4] >> (8 * (i % 4)));
+  unsigned char drawn[8];
+  Store_le32(uint32_t(ovvm_random()), drawn);
+  Store_le32(uint32_t(ovvm_random()), drawn + 4);
+  std::string payload(reinterpret_cast<const char*>(drawn), sizeof drawn);
   std::string().swap(s_Block2);
   s_Block2.reserve(kBlock2Reserve);
   OVVMFILE* stream = Compress_Open_String(&s_Block2, "w");

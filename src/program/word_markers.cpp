@@ -5,20 +5,13 @@
 #include <cstring>
 
 #include "foundation/errors.h"
+#include "program/le_words.h"
 #include "program/ovvm_random.h"
 
 namespace {
 
 // Decoding stops short of the buffer's end so that a word and the last partial word always fit.
 constexpr unsigned kDecodeLimit = kWaterMarkBufferSize - 4;
-
-uint32_t Load_word(const unsigned char* bytes) {
-  return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
-}
-
-void Store_word(uint32_t word, unsigned char* bytes) {
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<unsigned char>(word >> (8 * i));
-}
 
 // The next interval length: 3 after 2 or less, seven times up to 1024, else 1024 less.
 uint32_t Next_interval_length(uint32_t length) {
@@ -106,7 +99,7 @@ void WaterMarkIO::Decode_word(uint32_t word) {
       int entry = Active_entry(word);
       if (entry < 0) {
         unsigned char bytes[4];
-        Store_word(word, bytes);
+        Store_le32(word, bytes);
         Append_decoded(bytes, 4);
       } else {
         Start_action(entry, word);
@@ -116,7 +109,7 @@ void WaterMarkIO::Decode_word(uint32_t word) {
     case kStateDropNext: m_state = kStateNormal; return;
     case kStateLiteral: {
       unsigned char bytes[4];
-      Store_word(word, bytes);
+      Store_le32(word, bytes);
       Append_decoded(bytes, 4);
       m_state = kStateNormal;
       return;
@@ -143,7 +136,7 @@ void WaterMarkIO::Append_decoded(const unsigned char* bytes, unsigned count) {
 
 void WaterMarkIO::Decode_raw_words() {
   while (m_raw_count >= 4 && m_fill < kDecodeLimit) {
-    Decode_word(Load_word(m_raw + m_raw_cursor));
+    Decode_word(Load_le32(m_raw + m_raw_cursor));
     m_raw_cursor += 4;
     m_raw_count -= 4;
   }
@@ -204,10 +197,10 @@ unsigned WaterMarkIO::Write(const unsigned char* data, unsigned count) {
   if (m_pending_count > 0) {
     while (m_pending_count < 4 && used < count) m_pending[m_pending_count++] = data[used++];
     if (m_pending_count < 4) return count;
-    Write_data_word(Load_word(m_pending));
+    Write_data_word(Load_le32(m_pending));
     m_pending_count = 0;
   }
-  for (; count - used >= 4; used += 4) Write_data_word(Load_word(data + used));
+  for (; count - used >= 4; used += 4) Write_data_word(Load_le32(data + used));
   while (used < count) m_pending[m_pending_count++] = data[used++];
   return count;
 }
@@ -277,7 +270,7 @@ void WaterMarkIO::Write_new_code_word(int action) {
 }
 
 void WaterMarkIO::WriteWord(uint32_t word) {
-  Store_word(word, m_buffer + m_fill);
+  Store_le32(word, m_buffer + m_fill);
   m_fill += 4;
   if (m_fill == kWaterMarkBufferSize) {
     Store(m_buffer, m_fill);
