@@ -163,9 +163,7 @@ void Join_halves(NurbSurface* n, NurbSurface* first, NurbSurface* second, bool i
   Set_corner_from_net(first, !inU, inU);
   SurfSample& seamStart = Corner(first, !inU, inU);
   SurfSample& secondSeamEnd = Corner(second, inU, !inU);
-  second->corner00.point = seamStart.point;
   GetNormal(second, 0, 0);
-  secondSeamEnd.point = first->cornerNN.point;
   GetNormal(second, inU ? second->countV - 1 : 0, inU ? 0 : second->countU - 1);
   if (inU ? n->row0Straight : n->column0Straight) ProjectToLine(&n->corner00, &Corner(n, !inU, inU), &seamStart);
   if (inU ? n->rowNStraight : n->columnNStraight) ProjectToLine(&Corner(n, inU, !inU), &n->cornerNN, &first->cornerNN);
