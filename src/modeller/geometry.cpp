@@ -92,13 +92,6 @@ void Free_array(R** array) {
   *array = nullptr;
 }
 
-template <class R>
-int32_t List_length(const R* record) {
-  int32_t count = 0;
-  for (; record; record = record->next) ++count;
-  return count;
-}
-
 // Copies a list into a new array whose elements are linked in order; returns the earlier array first.
 template <class R>
 void Index_list(const R* first, int32_t count, R** array) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "foundation/errors.h"
@@ -13,6 +14,14 @@ T* Allocate_records(size_t count, const char* file, int line) {
   void* block = OVCalloc(count, sizeof(T));
   Check_allocation(block, file, line);
   return static_cast<T*>(block);
+}
+
+// The number of records of a list linked through next.
+template <class T>
+int32_t List_length(const T* record) {
+  int32_t count = 0;
+  for (; record; record = record->next) ++count;
+  return count;
 }
 
 // Appends a record to a list kept with its head and tail.

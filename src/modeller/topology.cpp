@@ -45,13 +45,6 @@ struct topology_counts {
   long directed_edges;  // directed edges of all cycles
 };
 
-template <class T>
-long List_length(const T* element) {
-  long count = 0;
-  for (; element; element = element->next) ++count;
-  return count;
-}
-
 topology_counts Walk_topology(const topology_type* topology) {
   topology_counts counts{};
   counts.points = List_length(topology->first_point);

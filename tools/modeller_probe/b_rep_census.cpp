@@ -1,16 +1,7 @@
 // Counting the elements of a b-rep by walking its lists.
 #include "b_rep_census.h"
 
-namespace {
-
-template <class T>
-int List_length(const T* element) {
-  int count = 0;
-  for (; element; element = element->next) ++count;
-  return count;
-}
-
-}  // namespace
+#include "modeller/records.h"
 
 b_rep_census Take_census(const topology_type* topology) {
   b_rep_census census{};
