@@ -1,11 +1,10 @@
 // ovvm tree --implicit-frees: the statements the player synthesises from a loaded applet, listed with its tree.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "ov_test.h"
+#include "ovvm_shell.h"
 
 namespace {
 
@@ -55,19 +54,12 @@ class ImplicitFreesTool : public testing::Test {
  protected:
   // Runs ovvm with the arguments; its standard output, after checking that it succeeded.
   std::string Ovvm(const std::string& arguments) {
-    std::string out = dir_ / "out.txt";
-    std::string command = "HOME='" + dir_.path() + "' OV_NO_ALERTS=1 '" + std::string(OVVM_PROGRAM) + "' " +
-                          arguments + " >'" + out + "' 2>'" + (dir_ / "err.txt") + "'";
-    int raw = std::system(command.c_str());
-    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << ovtest::Read_file(dir_ / "err.txt");
-    return ovtest::Read_file(out);
+    Outcome run = Run_ovvm(dir_, arguments);
+    EXPECT_EQ(run.status, 0) << run.err;
+    return run.out;
   }
 
-  std::string Applet() {
-    ovtest::Write_file(dir_ / "frees.txt", kProgram);
-    Ovvm("pack '" + dir_ / "frees.txt" + "' -o '" + dir_ / "frees.ovvm" + "'");
-    return dir_ / "frees.ovvm";
-  }
+  std::string Applet() { return Pack_applet(dir_, "frees", kProgram); }
 
   ovtest::TempDir dir_;
 };

@@ -1,35 +1,20 @@
 // ovvm tree and ovvm disasm on the hand-written applets packed at build time: the listing of each tree, the
 // round trip through the writer, and hostile program texts refused as invalid data.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <sstream>
 
 #include "ov_test.h"
+#include "ovvm_shell.h"
 
 namespace {
-
-// How a command ended and what it wrote.
-struct Outcome {
-  int status;       // the exit status; -1 when it did not exit
-  std::string out;  // standard output
-  std::string err;  // standard error
-};
 
 class TreeTool : public testing::Test {
  protected:
   // Runs ovvm with the arguments through the shell, its outputs into the test's folder.
-  Outcome Ovvm(const std::string& arguments) {
-    std::string out = dir_ / "out.txt";
-    std::string err = dir_ / "err.txt";
-    std::string command = "HOME='" + dir_.path() + "' OV_NO_ALERTS=1 '" + std::string(OVVM_PROGRAM) + "' " +
-                          arguments + " >'" + out + "' 2>'" + err + "'";
-    int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ovtest::Read_file(out), ovtest::Read_file(err)};
-  }
+  Outcome Ovvm(const std::string& arguments) { return Run_ovvm(dir_, arguments); }
 
   static std::string Applet(const std::string& name) { return std::string(OV_BUILD_DIR) + "/tests/applets/" + name; }
 
@@ -43,13 +28,7 @@ class TreeTool : public testing::Test {
   }
 
   // Packs a program text into an applet of the test's folder.
-  std::string Pack(const std::string& name, const std::string& text) {
-    ovtest::Write_file(dir_ / (name + ".txt"), text);
-    std::string applet = dir_ / (name + ".ovvm");
-    Outcome run = Ovvm("pack '" + dir_ / (name + ".txt") + "' -o '" + applet + "'");
-    EXPECT_EQ(run.status, 0) << run.err;
-    return applet;
-  }
+  std::string Pack(const std::string& name, const std::string& text) { return Pack_applet(dir_, name, text); }
 
   ovtest::TempDir dir_;
 };
