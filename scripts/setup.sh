@@ -9,6 +9,7 @@ packages="
   python3
   zlib1g-dev libssl-dev libcrypto++-dev libexpat1-dev
   libgl-dev libglu1-mesa-dev
+  libpng-dev
 "
 
 missing=""

@@ -3,6 +3,7 @@
 
 #include <pthread.h>
 
+#include "display/video_windows.h"
 #include "foundation/file_mapper.h"
 #include "host/host_window.h"
 #include "host/resource_finder.h"
@@ -16,6 +17,7 @@ void Release_applet_state() {
   g_AppletTagData.Reset();
   FileMapper::Destroy();
   CResourceFinder::Destroy();
+  ResetInitVideo();
 }
 
 }  // namespace

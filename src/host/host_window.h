@@ -2,10 +2,68 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 
-// The window that the host gives the engine.
-struct OVHostWindow {
+#include "foundation/vector.h"
+
+// The largest picture side and pixel count accepted anywhere (windows, frame buffers, images).
+constexpr int64_t kMaxPictureSide = 16384;
+constexpr int64_t kMaxPicturePixels = int64_t(1) << 25;
+
+// Whether a picture of width x height pixels lies within those limits (each side at least 1).
+bool Picture_size_in_range(int64_t width, int64_t height);
+
+// The size a host window takes when neither the command line nor the applet gives one.
+constexpr pixel_type kDefaultHostWindowSize = {640, 480};
+
+// The screen reported by a window that has no display of its own.
+constexpr pixel_type kHeadlessScreenSize = {1024, 768};
+
+// The window that the host gives the engine. This base has no display of its own: it reports the headless
+// screen and presents nothing; platform windows override what they show.
+class OVHostWindow {
+ public:
+  OVHostWindow(bool is_headless) : headless(is_headless) {}
+  virtual ~OVHostWindow() = default;
+
+  // Fixes the window's size on the first call, per axis from the given width and height (the command line's
+  // or else the applet's, 0 when neither gave one), else from the default; a side out of range takes the
+  // default side, and a size of too many pixels the default size. Later calls change nothing.
+  void Fix_size(int32_t width, int32_t height);
+
+  // The window's size in pixels; 0 x 0 until it is fixed.
+  pixel_type Size() const { return size_; }
+
+  // The size of the screen the window is on.
+  virtual pixel_type Screen_size() const { return kHeadlessScreenSize; }
+
+  // Shows a completed frame of 0x00RRGGBB pixels, row by row from the top, stride pixels a row. Frames
+  // shown while a partial show lasts are not completed pictures. The base shows nothing.
+  virtual void Present_frame(const uint32_t* pixels, int32_t width, int32_t height, int32_t stride);
+
+  // Whether the frames shown now are no completed pictures (an OVPartialShow lives).
+  bool Showing_partial_picture() const { return partial_shows_ > 0; }
+
   bool headless;  // there is no display: nothing is shown on screen
+
+ private:
+  friend class OVPartialShow;
+  pixel_type size_ = {0, 0};  // fixed by Fix_size
+  bool size_fixed_ = false;   // Fix_size has run
+  int partial_shows_ = 0;     // live OVPartialShow objects
+};
+
+// While it lives, the shows of the host window are no completed pictures: they are neither counted against
+// -frames nor written as frames (a show before a trace, for one).
+class OVPartialShow {
+ public:
+  explicit OVPartialShow(OVHostWindow* window);
+  ~OVPartialShow();
+  OVPartialShow(const OVPartialShow&) = delete;
+  OVPartialShow& operator=(const OVPartialShow&) = delete;
+
+ private:
+  OVHostWindow* window_;  // the window marked, or null
 };
 
 // The host window; null once the host has stopped the engine (and before a front end has set one up).

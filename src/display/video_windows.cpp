@@ -1,0 +1,225 @@
+// The video windows.
+#include "display/video_windows.h"
+
+#include "display/active_window.h"
+#include "display/backend_window.h"
+#include "display/rasterizers.h"
+#include "display/screen_boxes.h"
+#include "display/video_settings.h"
+#include "display/window_attributes.h"
+#include "display/z_texture.h"
+#include "foundation/errors.h"
+#include "foundation/exit.h"
+#include "foundation/memory.h"
+#include "host/host_window.h"
+#include "platform/microseconds.h"
+
+namespace {
+
+// Init_video has run since the last ResetInitVideo.
+bool video_initialized = false;
+
+[[noreturn]] void Invalid_window_id() {
+  OVError(kErrInternal, 0, __FILE__, __LINE__, "Invalid window id");
+  OVExit(-1);
+}
+
+void Check_window_size(int32_t width, int32_t height) {
+  if (Picture_size_in_range(width, height)) return;
+  OVError(kErrApplication, 0, __FILE__, __LINE__, "window size out of range.");
+  OVExit(-1);
+}
+
+// Sets the size and place of the window from its centre, and everything that follows the size: the dirty
+// rectangles of both frame buffers cover the whole window and the projection its screen.
+void Set_window_geometry(backend_window* window, int32_t width, int32_t height, int32_t h, int32_t v) {
+  window->width = width;
+  window->height = height;
+  window->half_width = width / 2;
+  window->half_height = height / 2;
+  window->left = h - window->half_width;
+  window->top = v - window->half_height;
+  window->right = window->left + width - 1;
+  window->bottom = window->top + height - 1;
+  for (DIB_Manager& record : window->dib) {
+    record.current = record.previous = record.shown = {0, 0, width - 1, height - 1};
+  }
+  window->projection.h_min = window->projection.v_min = 0;
+  window->projection.h_max = width;
+  window->projection.v_max = height;
+  window->projection.aspect_ratio = float(width) / float(height);
+}
+
+// A new record with the start values and the defaults of new windows; OVMalloc zeroes the rest.
+backend_window* New_window_record(int32_t id, int32_t width, int32_t height, int32_t h, int32_t v) {
+  auto* window = static_cast<backend_window*>(OVMalloc(sizeof(backend_window)));
+  Check_allocation(window, __FILE__, __LINE__);
+  window->id = id;
+  Set_window_geometry(window, width, height, h, v);
+  window->red = window->green = window->blue = 1;
+  window->packed_color = 0xffffff;
+  window->dib_current = &window->dib[0];
+  Init_ov_screen_box(&window->pending_box);
+  window->double_buffer = double_buffer;
+  window->persistent_display = persistent_display;
+  window->dithering = dithering;
+  window->dynamic_color_selection = dynamic_color_selection;
+  return window;
+}
+
+// The host window that new windows draw into; fixes its size when the first window opens.
+OVHostWindow* Host_for_new_window() {
+  OVHostWindow* host = mainWindow;
+  if (!host) OVExit(1);
+  host->Fix_size(g_h_size, g_v_size);
+  return host;
+}
+
+void Report_frame_rate(const backend_window& window) {
+  double elapsed = window.last_frame_time - window.first_frame_time;
+  float rate = elapsed > 0 ? float(window.frames_shown / elapsed) : 0.0f;
+  OVError(kErrStatistics, 0, __FILE__, __LINE__, "%f FPS.", double(rate));
+}
+
+// Times a frame of the current window for the -bench report.
+void Time_frame(backend_window* window) {
+  double seconds = double(Microseconds() / 1000) / 1000.0;
+  if (window->first_frame_time == 0) window->first_frame_time = seconds;
+  window->last_frame_time = seconds;
+  window->frames_shown++;
+}
+
+}  // namespace
+
+void Init_video() {
+  if (video_initialized) return;
+  video_initialized = true;
+  current_window_ptr = nullptr;
+  window_number = 0;
+  OVAtExit(Cleanup_video, nullptr, "Cleanup_video");
+  for (backend_window*& entry : window_ptr_array) entry = nullptr;
+  Prepare_transport_noop();
+  Init_rasterizers();
+  double_buffer = persistent_display = dithering = dynamic_color_selection = false;
+  OVHostWindow* host = mainWindow;
+  g_screen_size = host ? host->Screen_size() : pixel_type{0, 0};
+  h_screen_size = g_screen_size.h;
+  v_screen_size = g_screen_size.v;
+  usePalette = useBestDibDepth = useDibPalette = false;
+  dibDepth = 0;
+}
+
+void ResetInitVideo() { video_initialized = false; }
+
+void Cleanup_video(void*) {
+  if (!video_initialized) return;
+  z_texture_type::CleanupTextures();
+  Set_video_window(0);
+  for (int32_t id = 1; id <= window_number; id++) Close_video_window(id);
+  Close_rasterizers();
+}
+
+int32_t Open_video_window(const char*, int32_t width, int32_t height, int32_t h, int32_t v) {
+  Check_window_size(width, height);
+  if (window_number >= kMaxVideoWindows) {
+    OVError(kErrApplication, 0, __FILE__, __LINE__, "Opened too many windows");
+    OVExit(-1);
+  }
+  int32_t id = ++window_number;
+  backend_window* window = New_window_record(id, width, height, h, v);
+  window_ptr_array[id] = window;
+  window->host_window = Host_for_new_window();
+  OpenAttributesForWindow(window);
+  Open_rasterizer_window(window);
+  window->open = true;
+  backend.Get_caps(g_backend_caps);
+  return id;
+}
+
+void Close_video_window(int32_t id) {
+  if (id < 1 || id > window_number) Invalid_window_id();
+  backend_window* window = window_ptr_array[id];
+  if (!window) return;
+  if (window == current_window_ptr) Set_video_window(0);
+  if (g_benchmark) Report_frame_rate(*window);
+  CloseAttributesForWindow(window);
+  backend.Close_window(window);
+  OVFree(window);
+  window_ptr_array[id] = nullptr;
+}
+
+void Set_video_window(int32_t id) {
+  if (id < 0 || id > window_number) Invalid_window_id();
+  backend_window* window = window_ptr_array[id];
+  if (window == current_window_ptr) return;
+  if (window && !window->open) return;
+  backend.Make_window_current(window);
+  if (current_window_ptr) {
+    use_z_hardware = current_window_ptr->z_hardware;
+    Register_active_window(current_window_ptr->host_window);
+  } else {
+    Register_active_window(nullptr);
+  }
+}
+
+int32_t Get_video_window() { return current_window_ptr ? current_window_ptr->id : 0; }
+
+int32_t GetNumWindows() { return window_number; }
+
+void Resize_video_window(int32_t width, int32_t height, int32_t h, int32_t v) {
+  backend_window* window = current_window_ptr;
+  if (!window) return;
+  Check_window_size(width, height);
+  Set_window_geometry(window, width, height, h, v);
+  backend.Make_window_current(window);
+}
+
+void Set_double_buffer(bool flag) {
+  double_buffer = flag;
+  backend.Set_double_buffer(flag);
+}
+
+void Set_persistent_display(bool flag) {
+  persistent_display = flag;
+  backend.Set_persistent_display(flag);
+}
+
+void Set_video_dither(bool flag) {
+  dithering = flag;
+  backend.Set_dither(flag);
+}
+
+void Set_dynamic_color_selection() {
+  dynamic_color_selection = true;
+  backend.Set_dynamic_color_selection();
+}
+
+void Set_normal_color_selection() {
+  dynamic_color_selection = false;
+  backend.Set_normal_color_selection();
+}
+
+void Show_video_window() {
+  backend.Show_window();
+  backend_window* window = current_window_ptr;
+  if (!window || window->host_window->Showing_partial_picture()) return;
+  if (g_benchmark) Time_frame(window);
+  if (g_num_frames != 0 && ++g_frames_shown == g_num_frames) OVExit(0);
+}
+
+void Update_video_window() { backend.Update_window(); }
+
+OVHostWindow* get_current_window_hwnd() { return current_window_ptr ? current_window_ptr->host_window : nullptr; }
+
+int32_t get_current_window_width() { return current_window_ptr ? current_window_ptr->width : g_h_size; }
+
+int32_t get_current_window_height() { return current_window_ptr ? current_window_ptr->height : g_v_size; }
+
+int32_t Get_video_window_by_hwnd(const OVHostWindow* host) {
+  for (int32_t id = 1; id <= window_number; id++) {
+    if (window_ptr_array[id] && window_ptr_array[id]->host_window == host) return id;
+  }
+  return -1;
+}
+
+void Convert_global_to_local(int32_t, int32_t*, int32_t*) {}

@@ -1,0 +1,43 @@
+// Per-window data of other subsystems: each registered client gets its own data for every window.
+#pragma once
+
+#include <cstdint>
+
+struct backend_window;
+
+// A client's data for one window.
+class IWindowAttributeData {
+ public:
+  virtual ~IWindowAttributeData() = default;
+};
+
+// A client that keeps data per window. At most kMaxWindowAttributeClients register, in order.
+class IWindowAttributeManager {
+ public:
+  virtual ~IWindowAttributeManager() = default;
+
+  // New data for a window that opens.
+  virtual IWindowAttributeData* NewWindowData() = 0;
+
+  // The id given at registration (0, 1, 2, 3).
+  int32_t ClientID() const { return client_id_; }
+
+  // Registers a manager (null is ignored); a fifth ends the run with an internal error.
+  static void Register(IWindowAttributeManager* manager);
+
+  // The data of a client for a window: null for window 0 or an empty entry; an id out of range ends the run
+  // with an internal error.
+  static IWindowAttributeData* GetWindowAttributeData(int32_t window_id, int32_t client_id);
+
+  // Forgets every registered manager.
+  static void Reset();
+
+ private:
+  int32_t client_id_ = -1;  // given by Register
+};
+
+// Creates each client's data for the window.
+void OpenAttributesForWindow(backend_window* window);
+
+// Deletes the window's data of each client.
+void CloseAttributesForWindow(backend_window* window);
