@@ -18,6 +18,7 @@
 #include "render/frame_settings.h"
 #include "render/picture_driver.h"
 #include "render/render_state.h"
+#include "render/object_identity.h"
 #include "render/scene_objects.h"
 
 namespace {

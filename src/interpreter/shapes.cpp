@@ -19,6 +19,7 @@
 #include "program/decl_attributes.h"
 #include "program/decls.h"
 #include "program/stmts.h"
+#include "render/object_identity.h"
 #include "render/scene_objects.h"
 
 namespace {

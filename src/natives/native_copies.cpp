@@ -83,25 +83,24 @@ void Put_shader_trans_stack_data() { Put_trans_stack_global(shader_trans_stack_d
 bool Found_color(long s) { return Holds(s, 3, scalar_kind); }
 
 void Get_attributes_data() {
-  object_attributes_type attributes = *Top_attributes(model_attr_stack_ptr);
+  object_attributes_type* attributes = Top_attributes(model_attr_stack_ptr);
   int32_t color = Render_index(color_data);
-  if (color != 0 && Found_color(color)) Set_color_attributes(&attributes, Get_global_color(color));
+  if (color != 0 && Found_color(color)) Set_color_attributes(attributes, Get_global_color(color));
   int32_t shadows = Render_index(shadows_data);
-  if (shadows != 0 && Holds(shadows, 1, boolean_kind)) Set_shadow_attributes(&attributes, Get_global_boolean(shadows));
-  *Top_attributes(model_attr_stack_ptr) = attributes;
+  if (shadows != 0 && Holds(shadows, 1, boolean_kind)) Set_shadow_attributes(attributes, Get_global_boolean(shadows));
 }
 
 void Put_attributes_data() {
   const object_attributes_type& attributes = *Top_attributes(model_attr_stack_ptr);
   if (int32_t color = Render_index(color_data)) {
-    if (attributes.color_set) {
+    if (attributes.is_set[color_attribute]) {
       Set_global_color(color, attributes.color);
     } else {
       Mark_unset(color, 3);
     }
   }
   if (int32_t shadows = Render_index(shadows_data)) {
-    if (attributes.shadows_set) {
+    if (attributes.is_set[shadows_attribute]) {
       Set_global_boolean(shadows, attributes.shadows);
     } else {
       Mark_unset(shadows, 1);

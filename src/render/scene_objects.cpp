@@ -1,129 +1,173 @@
-// The scene's objects, instances and object groups (the renderer's stand-in).
+// Scene declarations, instances and the object stack.
 #include "render/scene_objects.h"
 
-#include <algorithm>
-#include <vector>
+#include <initializer_list>
+#include <unordered_map>
 
+#include "foundation/console.h"
 #include "foundation/errors.h"
-#include "modeller/bounds.h"
 #include "modeller/extents.h"
+#include "program/destroy.h"
+#include "render/kind_colors.h"
+#include "render/lights.h"
+#include "render/object_identity.h"
 #include "render/render_calls.h"
 
+object_decl_type* current_geometry_decl_ptr = nullptr;
+object_decl_type* geometry_decls_ptr = nullptr;
+object_decl_type* last_geometry_decl_ptr = nullptr;
+object_inst_type* geometry_scene_ptr = nullptr;
 trans_stack_type* model_trans_stack_ptr = nullptr;
 trans_stack_type* shader_trans_stack_ptr = nullptr;
 attributes_stack_type* model_attr_stack_ptr = nullptr;
+int32_t min_object_complexity = 4;
 
 namespace {
 
-// The most objects and groups that may be open at once.
-constexpr size_t kMaxOpenObjects = 255;
-constexpr size_t kMaxOpenGroups = 256;
+// The object stack: slot 0 unused, slot 1 the null base, at most 255 further open declarations.
+constexpr int kObjectStackSlots = 257;
+constexpr int kObjectStackTop = kObjectStackSlots - 1;
 
-// The objects of one picture (or of another caller's key).
-struct object_group_type {
-  int32_t key;              // the picture's number
-  std::string name;         // the group's name
-  object_decl_type* root;   // the first object started since the group last began; null before
+// What each kind is: its name, its default colour, the bounds it adds to its declaration's box and the
+// bounds the ray tracer gives it (no_bounds where it has none: complex objects and lights).
+struct kind_info_type {
+  const char* name;
+  const color_type* default_color;
+  bounding_kind_type decl_bounds;
+  bounding_kind_type bounding_kind;
 };
 
-// The scene of a run.
-struct scene_type {
-  object_decl_type* first_decl = nullptr;   // the finished declarations, in the order they ended
-  object_decl_type* last_decl = nullptr;    // the last of them
-  std::vector<object_decl_type*> open;      // the declarations still open, innermost last
-  object_inst_type* scene_instance = nullptr;  // the instance last placed at top level
-  int32_t issued_ids = 0;                   // the largest object id issued
-  std::vector<int32_t> free_ids;            // ids of freed objects, for reuse
-  std::vector<object_group_type> groups;    // every group begun
-  std::vector<size_t> open_groups;          // indices into groups of the groups begun and not ended
-  object_decl_type* terminated = nullptr;   // the terminated list, in reverse declaration order
-  object_decl_type* terminated_cursor = nullptr;  // the next record of the terminated iteration
+constexpr kind_info_type kKinds[kObjectKinds] = {
+    {"complex_object", &white_color, box_bounds, no_bounds},
+    {"sphere", &sphere_color, box_bounds, box_bounds},
+    {"cylinder", &cylinder_color, box_bounds, box_bounds},
+    {"cone", &cone_color, box_bounds, box_bounds},
+    {"paraboloid", &paraboloid_color, box_bounds, box_bounds},
+    {"hyperboloid1", &hyperboloid1_color, box_bounds, box_bounds},
+    {"hyperboloid2", &hyperboloid2_color, box_bounds, box_bounds},
+    {"plane", &plane_color, unbounded_plane, unbounded_plane},
+    {"disk", &disk_color, square_bounds, square_bounds},
+    {"ring", &ring_color, square_bounds, square_bounds},
+    {"triangle", &triangle_color, square_bounds, square_bounds},
+    {"parallelogram", &parallelogram_color, square_bounds, square_bounds},
+    {"flat_polygon", &polygon_color, box_bounds, square_bounds},
+    {"torus", &torus_color, box_bounds, box_bounds},
+    {"block", &block_color, box_bounds, box_bounds},
+    {"shaded_triangle", &shaded_triangle_color, square_bounds, square_bounds},
+    {"shaded_polygon", &shaded_polygon_color, box_bounds, square_bounds},
+    {"mesh", &mesh_color, box_bounds, box_bounds},
+    {"blob", &blob_color, box_bounds, box_bounds},
+    {"points", &point_color, box_bounds, box_bounds},
+    {"lines", &line_color, box_bounds, box_bounds},
+    {"volume", &volume_color, box_bounds, box_bounds},
+    {"clipping_plane", &white_color, no_bounds, unbounded_plane},
+    {"distant_light", &white_color, no_bounds, no_bounds},
+    {"point_light", &white_color, no_bounds, no_bounds},
+    {"spot_light", &white_color, no_bounds, no_bounds},
 };
 
-scene_type* s_Scene = nullptr;
+// The scene module's own records.
+struct scene_state_type {
+  object_decl_type* stack[kObjectStackSlots] = {};  // the object stack
+  int top = 0;                                      // its top index
+  object_inst_type* free_insts = nullptr;           // recycled instances
+  triangle_normals_type* free_normals = nullptr;    // recycled triangle-normals records
+  std::unordered_map<const stmt_type*, int32_t> shader_holders;  // instances holding each frozen call
+};
 
-scene_type& Scene() {
-  if (!s_Scene) s_Scene = new scene_type;
-  return *s_Scene;
+scene_state_type* s_Scene = nullptr;
+
+bool Is_light(object_kind_type kind) { return kind >= distant_light && kind <= spot_light; }
+
+bool Is_kind(object_kind_type kind) { return kind >= 0 && kind < kObjectKinds; }
+
+trans_type& Top(trans_stack_type* stack) { return stack->levels[stack->height]; }
+
+// The instance takes a holding of each frozen call its attributes point to.
+void Hold_shaders(const object_inst_type* inst) {
+  for (stmt_type* s : {inst->attributes->shader, inst->attributes->edge_shader}) {
+    if (s) s_Scene->shader_holders[s]++;
+  }
 }
 
-void Free_instance_list(object_inst_type* inst) {
+// The instance gives up its holdings; a call no instance holds any more is destroyed.
+void Release_shaders(object_inst_type* inst) {
+  for (stmt_type** s : {&inst->attributes->shader, &inst->attributes->edge_shader}) {
+    if (!*s) continue;
+    auto holder = s_Scene->shader_holders.find(*s);
+    if (holder != s_Scene->shader_holders.end() && --holder->second == 0) {
+      s_Scene->shader_holders.erase(holder);
+      Destroy_stmt(s, false);
+    }
+    *s = nullptr;
+  }
+}
+
+// Frees the data an instance of its kind owns.
+void Free_kind_data(object_inst_type* inst) {
+  switch (inst->kind) {
+    case shaded_triangle_object:
+      inst->normals->next = s_Scene->free_normals;
+      s_Scene->free_normals = inst->normals;
+      inst->normals = nullptr;
+      break;
+    case blob_object: Free_metaballs(&inst->metaballs); break;
+    case volume_object: Free_volume(&inst->volume); break;
+    case flat_polygon_object:
+      while (polygon_type* contour = inst->polygon) {
+        inst->polygon = contour->next;
+        Free_polygon(&contour);
+      }
+      break;
+    case shaded_polygon_object:
+      while (shaded_polygon_type* contour = inst->shaded_polygon) {
+        inst->shaded_polygon = contour->next;
+        Free_shaded_polygon(&contour);
+      }
+      break;
+    case mesh_object: Free_mesh(&inst->mesh); break;
+    case points_object: Free_points(&inst->points); break;
+    case lines_object: Free_lines(&inst->lines); break;
+    default: break;
+  }
+}
+
+void Free_inst_list(object_inst_type* inst) {
   while (inst) {
     object_inst_type* next = inst->next;
-    delete inst;
+    Free_geom_object_inst(&inst);
     inst = next;
   }
 }
 
-void Free_decl(object_decl_type* decl) {
-  Free_instance_list(decl->first);
-  Free_instance_list(decl->clipping_planes);
-  delete decl;
+// The instance record goes back to the free list as it is (a replaced scene instance keeps its holdings
+// until it is taken again).
+void Recycle_inst(object_inst_type* inst) {
+  inst->next = s_Scene->free_insts;
+  s_Scene->free_insts = inst;
 }
 
-// Removes a finished declaration from the list of finished ones.
-void Unlink_decl(scene_type& scene, object_decl_type* decl) {
-  object_decl_type* previous = nullptr;
-  for (object_decl_type* d = scene.first_decl; d; previous = d, d = d->next) {
-    if (d != decl) continue;
-    (previous ? previous->next : scene.first_decl) = d->next;
-    if (scene.last_decl == d) scene.last_decl = previous;
+// The scene instance leaves when the declaration it places is freed.
+void Drop_scene_instance_of(const object_decl_type* decl) {
+  if (!geometry_scene_ptr || geometry_scene_ptr->decl != decl) return;
+  Recycle_inst(geometry_scene_ptr);
+  geometry_scene_ptr = nullptr;
+}
+
+// The bounds a member adds to its declaration's box.
+void Member_bounds(bounding_type* bounds, const object_inst_type* member) {
+  if (member->kind != complex_object) {
+    Make_bounds(bounds, kKinds[member->kind].decl_bounds, &member->trans);
     return;
   }
-}
-
-// Forgets the scene instance when it places a declaration that is about to be freed.
-void Drop_scene_instance_of(scene_type& scene, const object_decl_type* decl) {
-  if (!scene.scene_instance || scene.scene_instance->decl != decl) return;
-  delete scene.scene_instance;
-  scene.scene_instance = nullptr;
-}
-
-// Grows a declaration's extent box by one member: a declared object's box, or a primitive's cube -1..1,
-// under the member's transformation.
-void Extend_by_member(object_decl_type* decl, const object_inst_type* member) {
-  trans_type cube_to_member = member->trans;
-  if (member->kind == complex_object) {
-    if (Null_extent_box(member->decl->extent_box)) return;
-    Extent_box_trans(&cube_to_member, member->decl->extent_box);
-    Transform_trans(&cube_to_member, &member->trans);
+  if (Null_extent_box(member->decl->extent_box)) {
+    bounds->kind = no_bounds;
+    return;
   }
-  vector_type corners[2][2][2];
-  Make_bounding_box_from_trans(corners, &cube_to_member);
-  Extend_extent_box_to_bounding_box(decl->extent_box, corners);
-}
-
-bool Is_light(object_kind_type kind) { return kind >= distant_light && kind <= spot_light; }
-
-// Marks an object and everything its members place as reachable.
-void Touch_objects(object_decl_type* decl) {
-  decl->reachable = true;
-  if (decl->visited) return;
-  decl->visited = true;
-  for (object_inst_type* member = decl->first; member; member = member->next) {
-    if (member->kind == complex_object) Touch_objects(member->decl);
-  }
-}
-
-void Clear_marks(scene_type& scene) {
-  for (object_decl_type* d = scene.first_decl; d; d = d->next) d->reachable = d->visited = false;
-  for (object_decl_type* d : scene.open) d->reachable = d->visited = false;
-}
-
-// Touches every group's root, the current group's last, then every open object.
-void Touch_roots(scene_type& scene) {
-  size_t current = scene.open_groups.back();
-  for (size_t g = 0; g < scene.groups.size(); g++) {
-    if (g != current && scene.groups[g].root) Touch_objects(scene.groups[g].root);
-  }
-  if (scene.groups[current].root) Touch_objects(scene.groups[current].root);
-  for (object_decl_type* d : scene.open) Touch_objects(d);
-}
-
-// The current declaration and the model stacks' tops copied into an instance.
-void Take_current_context(object_inst_type* inst) {
-  inst->attributes = *Top_attributes(model_attr_stack_ptr);
-  inst->shader_trans = shader_trans_stack_ptr->levels[shader_trans_stack_ptr->height];
+  trans_type cube_to_member;
+  Extent_box_trans(&cube_to_member, member->decl->extent_box);
+  Transform_trans(&cube_to_member, &member->trans);
+  Make_bounds(bounds, box_bounds, &cube_to_member);
 }
 
 void Append_member(object_decl_type* decl, object_inst_type* inst) {
@@ -131,27 +175,50 @@ void Append_member(object_decl_type* decl, object_inst_type* inst) {
   decl->last = inst;
 }
 
-int32_t Issue_id(scene_type& scene) {
-  if (scene.free_ids.empty()) return ++scene.issued_ids;
-  int32_t id = scene.free_ids.back();
-  scene.free_ids.pop_back();
-  return id;
+// The instance takes the model's attributes and its kind's default colour.
+void Take_model_attributes(object_inst_type* inst) {
+  *inst->attributes = *Top_attributes(model_attr_stack_ptr);
+  Set_default_color(inst);
+  Hold_shaders(inst);
+  inst->shader_trans = Top(shader_trans_stack_ptr);
+}
+
+// Frees everything of an earlier run: declarations finished and open, the scene instance, the pools.
+void Free_scene() {
+  while (geometry_decls_ptr) Free_geom_object(geometry_decls_ptr);
+  for (int i = s_Scene->top; i > 0; i--) {
+    if (object_decl_type* decl = s_Scene->stack[i]) {
+      Free_inst_list(decl->first);
+      Free_inst_list(decl->first_clipping_plane);
+      delete decl;
+    }
+  }
+  if (geometry_scene_ptr) Free_geom_object_inst(&geometry_scene_ptr);
+  while (object_inst_type* inst = s_Scene->free_insts) {
+    s_Scene->free_insts = inst->next;
+    if (inst->attributes) {
+      Release_shaders(inst);
+      delete inst->attributes;
+    }
+    delete inst;
+  }
+  while (triangle_normals_type* normals = s_Scene->free_normals) {
+    s_Scene->free_normals = normals->next;
+    delete normals;
+  }
+  delete s_Scene;
 }
 
 }  // namespace
 
-void Init_object_units() {
-  if (s_Scene) {
-    for (object_decl_type* d = s_Scene->first_decl; d;) {
-      object_decl_type* next = d->next;
-      Free_decl(d);
-      d = next;
-    }
-    for (object_decl_type* d : s_Scene->open) Free_decl(d);
-    delete s_Scene->scene_instance;
-    delete s_Scene;
-    s_Scene = nullptr;
-  }
+void Init_objects() {
+  if (s_Scene) Free_scene();
+  s_Scene = new scene_state_type;
+  min_object_complexity = 4;
+  current_geometry_decl_ptr = geometry_decls_ptr = last_geometry_decl_ptr = nullptr;
+  geometry_scene_ptr = nullptr;
+  s_Scene->top = 0;
+  Push_object_stack(nullptr);
   Free_trans_stack(&model_trans_stack_ptr);
   Free_trans_stack(&shader_trans_stack_ptr);
   Free_attributes_stack(&model_attr_stack_ptr);
@@ -162,100 +229,112 @@ void Init_object_units() {
   model_attr_stack_ptr = New_attributes_stack();
 }
 
-object_decl_type* New_object() {
-  scene_type& scene = Scene();
-  if (scene.open.size() >= kMaxOpenObjects) {
+void Init_object_units() {
+  Init_attributes_stack();
+  Init_kind_colors();
+  Init_objects();
+  Init_materials();
+  Init_lighting();
+  Init_anim();
+}
+
+void Push_object_stack(object_decl_type* decl) {
+  if (s_Scene->top >= kObjectStackTop) {
     OVError(kErrInternal, 0, __FILE__, __LINE__, "object stack overflow");
+    return;
+  }
+  s_Scene->stack[++s_Scene->top] = decl;
+  current_geometry_decl_ptr = decl;
+}
+
+object_decl_type* Pop_object_stack() {
+  if (s_Scene->top < 1) {
+    OVError(kErrInternal, 0, __FILE__, __LINE__, "object stack underflow");
     return nullptr;
   }
-  auto* decl = new object_decl_type{};
-  decl->id = Issue_id(scene);
-  Init_extent_box(decl->extent_box);
-  scene.open.push_back(decl);
-  Record_render_call(new_object_call, decl->id);
-  if (!scene.open_groups.empty()) {
-    object_group_type& group = scene.groups[scene.open_groups.back()];
-    if (!group.root) group.root = decl;
-  }
+  object_decl_type* decl = s_Scene->stack[s_Scene->top--];
+  current_geometry_decl_ptr = s_Scene->top > 0 ? s_Scene->stack[s_Scene->top] : nullptr;
   return decl;
 }
 
-void Name_object(const char* name) {
-  object_decl_type* decl = Current_object();
-  if (decl) decl->name = name;
-}
-
-void End_object() {
-  scene_type& scene = Scene();
-  if (scene.open.empty()) {
-    OVError(kErrInternal, 0, __FILE__, __LINE__, "object stack underflow");
-    return;
-  }
-  object_decl_type* decl = scene.open.back();
-  scene.open.pop_back();
+object_decl_type* New_geom_object_decl() {
+  auto* decl = new object_decl_type{};
   Init_extent_box(decl->extent_box);
-  for (object_inst_type* member = decl->first; member; member = member->next) {
-    if (!Is_light(member->kind)) Extend_by_member(decl, member);
-  }
-  (scene.last_decl ? scene.last_decl->next : scene.first_decl) = decl;
-  scene.last_decl = decl;
-  Record_render_call(end_object_call, decl->id);
+  Push_object_stack(decl);
+  return decl;
 }
 
-object_decl_type* Current_object() {
-  scene_type& scene = Scene();
-  return scene.open.empty() ? nullptr : scene.open.back();
+void End_geom_object_decl() {
+  object_decl_type* decl = Pop_object_stack();
+  if (!decl) return;
+  Init_extent_box(decl->extent_box);
+  for (const object_inst_type* member = decl->first; member; member = member->next) {
+    if (Is_light(member->kind) || member->kind == clipping_plane) continue;
+    bounding_type bounds;
+    Member_bounds(&bounds, member);
+    Extend_extent_box_to_bounds(decl->extent_box, &bounds);
+  }
+  decl->prev = last_geometry_decl_ptr;
+  decl->next = nullptr;
+  (last_geometry_decl_ptr ? last_geometry_decl_ptr->next : geometry_decls_ptr) = decl;
+  last_geometry_decl_ptr = decl;
 }
 
 object_inst_type* New_geom_object_inst(object_kind_type kind) {
-  auto* inst = new object_inst_type{};
+  object_inst_type* inst = s_Scene->free_insts;
+  object_attributes_type* attributes = nullptr;
+  if (inst) {
+    s_Scene->free_insts = inst->next;
+    if (inst->attributes) Release_shaders(inst);
+    attributes = inst->attributes;
+  } else {
+    inst = new object_inst_type;
+  }
+  *inst = object_inst_type{};
+  inst->attributes = attributes ? attributes : new object_attributes_type;
+  *inst->attributes = null_attributes;
   inst->kind = kind;
-  inst->trans = unit_trans;
-  inst->shader_trans = unit_trans;
   return inst;
 }
 
-void Free_geom_object_inst(object_inst_type** inst) {
-  delete *inst;
-  *inst = nullptr;
-}
-
-object_inst_type* Inst_geom_object(object_decl_type* decl, trans_type trans) {
+void Inst_geom_object(object_decl_type* decl, trans_type trans) {
   if (!decl) {
     OVError(kErrInternal, 0, __FILE__, __LINE__, "Cannot instantiate a nonexistant object.");
-    return nullptr;
+    return;
   }
-  object_inst_type* inst = New_geom_object_inst(complex_object);
-  inst->decl = decl;
-  inst->trans = trans;
-  Take_current_context(inst);
   Record_render_call(inst_geom_object_call, decl->id);
-  scene_type& scene = Scene();
-  object_decl_type* open = Current_object();
+  object_inst_type* inst = New_geom_object_inst(complex_object);
+  inst->trans = trans;
+  inst->decl = decl;
+  Take_model_attributes(inst);
+  object_decl_type* open = current_geometry_decl_ptr;
   if (!open) {
-    delete scene.scene_instance;
-    scene.scene_instance = inst;
-    return inst;
+    if (geometry_scene_ptr) Recycle_inst(geometry_scene_ptr);
+    geometry_scene_ptr = inst;
+    return;
   }
+  open->has_lights = open->has_lights || decl->has_lights;
+  open->has_planes = open->has_planes || decl->has_planes;
   Append_member(open, inst);
   open->count++;
-  return inst;
 }
 
 object_inst_type* Inst_geom_prim(object_inst_type* inst) {
   if (!inst) return nullptr;
-  object_decl_type* open = Current_object();
+  object_decl_type* open = current_geometry_decl_ptr;
   if (!open) {  // a primitive made outside any shape or picture belongs to no scene
-    delete inst;
+    Free_geom_object_inst(&inst);
     return nullptr;
   }
   Record_render_call(inst_geom_prim_call, inst->kind);
-  Take_current_context(inst);
-  Transform_trans(&inst->trans, &model_trans_stack_ptr->levels[model_trans_stack_ptr->height]);
+  if (inst->kind == plane_object) open->has_planes = true;
+  if (Is_light(inst->kind)) open->has_lights = true;
+  Take_model_attributes(inst);
+  Transform_trans(&inst->trans, &Top(model_trans_stack_ptr));
   inst->next = nullptr;
   if (inst->kind == clipping_plane) {
-    inst->next = open->clipping_planes;
-    open->clipping_planes = inst;
+    (open->last_clipping_plane ? open->last_clipping_plane->next : open->first_clipping_plane) = inst;
+    open->last_clipping_plane = inst;
     return inst;
   }
   Append_member(open, inst);
@@ -263,69 +342,55 @@ object_inst_type* Inst_geom_prim(object_inst_type* inst) {
   return inst;
 }
 
-const object_inst_type* Scene_instance() { return Scene().scene_instance; }
+void Set_default_color(object_inst_type* inst) {
+  Set_default_color_attributes(inst->attributes, *kKinds[inst->kind].default_color);
+}
 
-void Begin_object_group(int32_t key) {
-  scene_type& scene = Scene();
-  if (scene.open_groups.size() >= kMaxOpenGroups) {
-    OVError(kErrInternal, 0, __FILE__, __LINE__, "object group id stack overflow");
+triangle_normals_type* New_triangle_normals(vector_type n1, vector_type n2, vector_type n3) {
+  triangle_normals_type* normals = s_Scene->free_normals;
+  if (normals) {
+    s_Scene->free_normals = normals->next;
+  } else {
+    normals = new triangle_normals_type;
+  }
+  *normals = triangle_normals_type{{n1, n2, n3}, nullptr};
+  return normals;
+}
+
+bounding_kind_type Object_bounding_kind(object_kind_type kind) {
+  if (!Is_kind(kind) || kind == complex_object || Is_light(kind)) {
+    OVError(kErrBadCase, 0, __FILE__, __LINE__, "object kind %d", static_cast<int>(kind));
+    return no_bounds;
+  }
+  return kKinds[kind].bounding_kind;
+}
+
+void Write_object_kind(object_kind_type kind) {
+  if (!Is_kind(kind)) {
+    OVError(kErrBadCase, 0, __FILE__, __LINE__, "object kind %d", static_cast<int>(kind));
     return;
   }
-  auto found = std::find_if(scene.groups.begin(), scene.groups.end(),
-                            [key](const object_group_type& group) { return group.key == key; });
-  if (found == scene.groups.end()) found = scene.groups.insert(scene.groups.end(), object_group_type{key, "", nullptr});
-  found->name.clear();
-  found->root = nullptr;
-  scene.open_groups.push_back(static_cast<size_t>(found - scene.groups.begin()));
-  Record_render_call(begin_object_group_call, key);
+  OVPrintf("%s", kKinds[kind].name);
 }
 
-void Name_object_group(const char* name) {
-  scene_type& scene = Scene();
-  if (!scene.open_groups.empty()) scene.groups[scene.open_groups.back()].name = name;
-}
-
-void End_object_group() {
-  scene_type& scene = Scene();
-  if (scene.open_groups.empty()) {
-    OVError(kErrInternal, 0, __FILE__, __LINE__, "object group id stack underflow");
-    return;
+void Free_geom_object_inst(object_inst_type** inst) {
+  object_inst_type* i = *inst;
+  if (i->attributes) {
+    Release_shaders(i);
+    Free_object_attributes(i->attributes);
+    delete i->attributes;
+    i->attributes = nullptr;
   }
-  Clear_marks(scene);
-  Touch_roots(scene);
-  scene.terminated = nullptr;
-  int32_t terminated = 0;
-  for (object_decl_type* d = scene.first_decl; d; d = d->next) {
-    if (d->reachable) continue;
-    d->next_terminated = scene.terminated;
-    scene.terminated = d;
-    terminated++;
-  }
-  Record_render_call(end_object_group_call, terminated);
-  scene.terminated_cursor = scene.terminated;
-  scene.open_groups.pop_back();
+  Free_kind_data(i);
+  Recycle_inst(i);
+  *inst = nullptr;
 }
 
-void Goto_first_terminated_object() { Scene().terminated_cursor = Scene().terminated; }
-
-object_decl_type* Next_terminated_object() {
-  scene_type& scene = Scene();
-  object_decl_type* decl = scene.terminated_cursor;
-  if (decl) scene.terminated_cursor = decl->next_terminated;
-  return decl;
-}
-
-void Next_object_group() {
-  scene_type& scene = Scene();
-  int32_t freed = 0;
-  for (object_decl_type* d = scene.terminated; d; freed++) {
-    object_decl_type* next = d->next_terminated;
-    Unlink_decl(scene, d);
-    Drop_scene_instance_of(scene, d);
-    scene.free_ids.push_back(d->id);
-    Free_decl(d);
-    d = next;
-  }
-  scene.terminated = scene.terminated_cursor = nullptr;
-  Record_render_call(next_object_group_call, freed);
+void Free_geom_object(object_decl_type* decl) {
+  Drop_scene_instance_of(decl);
+  Free_inst_list(decl->first);
+  Free_inst_list(decl->first_clipping_plane);
+  (decl->prev ? decl->prev->next : geometry_decls_ptr) = decl->next;
+  (decl->next ? decl->next->prev : last_geometry_decl_ptr) = decl->prev;
+  delete decl;
 }

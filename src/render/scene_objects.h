@@ -1,111 +1,167 @@
-// The scene that an applet builds while its pictures run: declared objects, their member instances, the
-// declarations still open, the model transformation and attribute stacks that shapes build under, and the
-// object groups whose end decides which objects are no longer reachable. A stand-in for the renderer's
-// scene units: it keeps the model and decides reachability as the renderer will, and builds no geometry
-// (a primitive counts as the cube -1..1 under its transformation).
+// The scene that an applet builds while its pictures run: declarations of composite objects, instances of
+// primitives, lights, clipping planes and declared objects, the stack of declarations still open, and the
+// scene instance that a picture draws.
 //
-// An object stays alive while a group's root or an open object reaches it; the others are terminated when
-// a group ends and freed by Next_object_group, after which their ids are issued again.
+// An instance owns its attributes record and its kind's data. The frozen shader calls that instances
+// point to are owned by those instances together: each is destroyed once, when the last instance holding
+// it is freed (or, for a replaced scene instance, recycled).
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "foundation/transform.h"
 #include "foundation/transform_stack.h"
+#include "modeller/bounds.h"
+#include "modeller/extents.h"
+#include "modeller/polygons.h"
+#include "modeller/polymeshes.h"
+#include "modeller/volumes.h"
 #include "render/attributes.h"
 
 struct object_decl_type;
 
-// The kinds of scene instance.
+// The kinds of scene object.
 enum object_kind_type : int32_t {
-  complex_object = 0,   // an instance of a declared object (decl)
-  sphere_object = 1,    // a primitive: 1 to 21 are the shape kinds that the model natives make
-  clipping_plane = 22,  // a clipping plane: kept apart from the members
-  distant_light = 23,   // the lights (23 to 25): members that do not count and have no extent
-  point_light = 24,     // a point light
-  spot_light = 25,      // a spot light
+  complex_object = 0,  // an instance of a declared object
+  sphere_object = 1,
+  cylinder_object = 2,
+  cone_object = 3,
+  paraboloid_object = 4,
+  hyperboloid1_object = 5,
+  hyperboloid2_object = 6,
+  plane_object = 7,
+  disk_object = 8,
+  ring_object = 9,
+  triangle_object = 10,
+  parallelogram_object = 11,
+  flat_polygon_object = 12,
+  torus_object = 13,
+  block_object = 14,
+  shaded_triangle_object = 15,
+  shaded_polygon_object = 16,
+  mesh_object = 17,
+  blob_object = 18,
+  points_object = 19,
+  lines_object = 20,
+  volume_object = 21,
+  clipping_plane = 22,  // kept apart from the members
+  distant_light = 23,   // lights (23 to 25) are members that do not count and have no extent
+  point_light = 24,
+  spot_light = 25,
 };
 
-// One instance in a declaration's member list or the scene instance.
+constexpr int kObjectKinds = 26;
+
+// The three vertex normals of a shaded triangle, in the instance's local frame.
+struct triangle_normals_type {
+  vector_type normals[3];
+  triangle_normals_type* next;  // free-list link
+};
+
+// One instance in the scene model.
 struct object_inst_type {
-  object_kind_type kind;              // what it is
-  object_decl_type* decl;             // complex_object: the declaration it places
-  trans_type trans;                   // maps the instance into the space of its declaration
-  trans_type shader_trans;            // the shader transformation when it was added
-  object_attributes_type attributes;  // the attributes it draws with
-  object_inst_type* next;             // the next member
+  object_inst_type* next;              // in a member list, a clipping-plane list or the free list
+  object_attributes_type* attributes;  // owned
+  trans_type trans;                    // maps the kind's unit shape into the declaration's space
+  trans_type shader_trans;             // the shader transformation when it was added
+  float longitude_min, longitude_max;  // degrees; 0 for kinds without a sweep
+  float latitude_min, latitude_max;
+  object_kind_type kind;
+  // Kind-specific data.
+  object_decl_type* decl;                 // complex_object: the declaration placed
+  float datum;                            // ring, cone, hyperboloid1: radius ratio; torus: tube; hyperboloid2: shape
+  polygon_type* polygon;                  // flat_polygon: the contours (owned)
+  shaded_polygon_type* shaded_polygon;    // shaded_polygon: the contours (owned)
+  mesh_type* mesh;                        // mesh (owned), with its flags
+  bool smooth, weld_vertices, closed;
+  points_type* points;                    // points (owned)
+  lines_type* lines;                      // lines (owned)
+  volume_type* volume;                    // volume (owned)
+  triangle_normals_type* normals;         // shaded_triangle (owned)
+  float threshold;                        // blob: threshold, the scales of its box and its metaballs (owned)
+  vector_type blob_scales;
+  metaball_type* metaballs;
+  bool shadows;                           // lights: casts shadows
+  float spot_angle;                       // spot_light: the cone's full angle in degrees
 };
 
 // A declared composite object.
 struct object_decl_type {
-  int32_t id;                       // the scene object id, from 1; reissued after the object terminates
-  int32_t method_id;                // the object id of the shape that built it: its cache key
-  int32_t method_id_again;          // the same id, recorded again once the object is closed
-  int32_t count;                    // members that are not lights
-  object_inst_type* first;          // the members, in the order added
-  object_inst_type* last;           // the last member
-  object_inst_type* clipping_planes;  // the clipping planes, newest first
-  float extent_box[6];              // the members' extents, computed when the declaration ends
-  std::string name;                 // the object's name; empty when it has none
-  bool reachable;                   // reached from a root at the last group end
-  bool visited;                     // its members were walked at the last group end
-  object_decl_type* next;           // the next finished declaration, in the order they ended
-  object_decl_type* next_terminated;  // the next record of the terminated list
+  int32_t id;                                // the object id, from 1
+  int32_t method_id;                         // the interpreter's: the key of the method that built it
+  int32_t method_id_again;                   // the interpreter's: the same key once the object is closed
+  int32_t count;                             // members that are not lights
+  object_inst_type* first;                   // the members, in the order added
+  object_inst_type* last;
+  object_inst_type* first_clipping_plane;    // the clipping planes, in the order added
+  object_inst_type* last_clipping_plane;
+  float extent_box[kExtentBoxSize];          // the members' bounds, computed when the declaration ends
+  bool has_lights;                           // a light is a member, or a member object has lights
+  bool has_planes;                           // a plane is a member, or a member object has planes
+  object_decl_type* next;                    // the finished declarations, in the order they ended
+  object_decl_type* prev;
 };
 
-// The current model and shader transformation stacks and model attribute stack; made by Init_object_units.
+// The declaration open innermost (null at top level); the finished declarations; the scene instance.
+extern object_decl_type* current_geometry_decl_ptr;
+extern object_decl_type* geometry_decls_ptr;
+extern object_decl_type* last_geometry_decl_ptr;
+extern object_inst_type* geometry_scene_ptr;
+
+// The model and shader transformation stacks and the model attribute stack.
 extern trans_stack_type* model_trans_stack_ptr;
 extern trans_stack_type* shader_trans_stack_ptr;
 extern attributes_stack_type* model_attr_stack_ptr;
 
-// Frees the scene of an earlier run and starts an empty one: no objects, no groups, fresh model stacks.
+// The member count from which the ray tracer builds structures for a declaration.
+extern int32_t min_object_complexity;
+
+// Frees the scene of an earlier run, then starts an empty one: no declarations, null pushed on the object
+// stack, fresh model stacks.
+void Init_objects();
+
+// Starts the scene units of a run: attribute defaults, kind colours, materials, lights, objects and their
+// identities.
 void Init_object_units();
 
-// Opens a new declaration with the next object id; instances go into it until End_object.
-object_decl_type* New_object();
+// Pushes a declaration (or null) and makes it current; above 255 open ones error type 10 "object stack
+// overflow".
+void Push_object_stack(object_decl_type* decl);
 
-// Names the object opened last.
-void Name_object(const char* name);
+// Pops the current declaration; the one below becomes current. With none: error type 10.
+object_decl_type* Pop_object_stack();
 
-// Closes the object opened last, computes its extent box and appends it to the finished declarations.
-void End_object();
+// A new empty declaration, pushed.
+object_decl_type* New_geom_object_decl();
 
-// The object opened last and not yet closed; null at top level.
-object_decl_type* Current_object();
+// Pops the current declaration, computes its extent box and appends it to the finished ones.
+void End_geom_object_decl();
 
-// A new instance of a kind with no attributes set and unit transformations, for a native to fill and hand
-// to Inst_geom_prim.
+// An instance of a kind with nothing set and no sweep, for a constructor to fill.
 object_inst_type* New_geom_object_inst(object_kind_type kind);
 
-// Frees an instance that no declaration took, and clears the caller's pointer.
-void Free_geom_object_inst(object_inst_type** inst);
+// Places a declared object into the open declaration, or makes it the scene instance at top level. The
+// transformation is already composed with the model's. A null declaration is error type 10.
+void Inst_geom_object(object_decl_type* decl, trans_type trans);
 
-// Places a declared object with a transformation and the current attributes into the open declaration, or
-// makes it the scene instance when none is open. A null object is error type 10.
-object_inst_type* Inst_geom_object(object_decl_type* decl, trans_type trans);
-
-// Adds a primitive that a native made (its trans in the primitive's own space) with the current attributes
-// and transformations to the open declaration, which then owns it. A null instance is ignored; one made
-// while no declaration is open belongs to no scene and is freed.
+// Adds a constructed primitive, light or clipping plane to the open declaration under the model's
+// attributes and transformations. Null is ignored; one made while no declaration is open is freed.
 object_inst_type* Inst_geom_prim(object_inst_type* inst);
 
-// The instance last placed at top level: what a picture draws.
-const object_inst_type* Scene_instance();
+// Gives the instance its kind's colour where its attributes have none.
+void Set_default_color(object_inst_type* inst);
 
-// Begins the object group of a key (a picture's number), forgetting its root and name.
-void Begin_object_group(int32_t key);
+// A record of three vertex normals.
+triangle_normals_type* New_triangle_normals(vector_type n1, vector_type n2, vector_type n3);
 
-// Names the current group.
-void Name_object_group(const char* name);
+// The bounds a kind has; lights and complex objects are error type 17.
+bounding_kind_type Object_bounding_kind(object_kind_type kind);
 
-// Ends the current group: every finished object that no group's root and no open object reaches is listed
-// as terminated.
-void End_object_group();
+// Prints the kind's name.
+void Write_object_kind(object_kind_type kind);
 
-// Iterate over the terminated objects; null at the end.
-void Goto_first_terminated_object();
-object_decl_type* Next_terminated_object();
+// Frees one instance with its attributes and data, and clears the pointer.
+void Free_geom_object_inst(object_inst_type** inst);
 
-// Frees the terminated objects; their ids are issued again.
-void Next_object_group();
+// Frees a finished declaration with all its instances.
+void Free_geom_object(object_decl_type* decl);

@@ -13,6 +13,7 @@
 #include "program/debug_file.h"
 #include "program/stmts.h"
 #include "render/render_calls.h"
+#include "render/object_identity.h"
 #include "render/scene_objects.h"
 
 namespace {
@@ -76,21 +77,21 @@ TEST_F(GraphicsApplet, LaterFramesTakeTheirShapesFromTheCache) {
 
 TEST_F(GraphicsApplet, TheSceneInstancesTheCachedBoxTwiceAndKeepsTheFrozenShaderCall) {
   Run();
-  const object_decl_type* scene = Scene_instance()->decl;
-  EXPECT_EQ(scene->name, "scene");
+  const object_decl_type* scene = geometry_scene_ptr->decl;
+  EXPECT_STREQ(Index_decl_list(scene->id)->name, "scene");
   std::vector<const object_inst_type*> members;
   for (const object_inst_type* member = scene->first; member; member = member->next) members.push_back(member);
   ASSERT_EQ(members.size(), 4u);
   EXPECT_EQ(members[0]->decl, members[1]->decl) << "box(1) twice";
   EXPECT_NE(members[0]->decl, members[2]->decl) << "box(2)";
-  EXPECT_EQ(members[0]->decl->name, "box");
-  EXPECT_EQ(members[3]->decl->name, "mover");
+  EXPECT_STREQ(Index_decl_list(members[0]->decl->id)->name, "box");
+  EXPECT_STREQ(Index_decl_list(members[3]->decl->id)->name, "mover");
   EXPECT_EQ(members[3]->trans.origin, (vector_type{1, 2, 3})) << "where the scene stood, not where mover went";
-  ASSERT_TRUE(members[0]->attributes.shader_set);
-  const expr_type* level = members[0]->attributes.shader->method.param_stmts->assign.rhs;
+  ASSERT_TRUE(members[0]->attributes->is_set[shader_attribute]);
+  const expr_type* level = members[0]->attributes->shader->method.param_stmts->assign.rhs;
   ASSERT_EQ(level->kind, scalar_lit);
   EXPECT_EQ(level->scalar_value, 0.25f) << "the value when box was called, not the 0.75 set after";
-  EXPECT_FALSE(members[1]->attributes.shader_set);
+  EXPECT_FALSE(members[1]->attributes->is_set[shader_attribute]);
 }
 
 // A second run in the same process starts from an empty scene and cache, and frees the first run's scene,

@@ -13,6 +13,7 @@
 #include "program/stmts.h"
 #include "render/frame_settings.h"
 #include "render/render_calls.h"
+#include "render/object_identity.h"
 #include "render/scene_objects.h"
 
 namespace {
@@ -77,7 +78,7 @@ class Graphics : public InterpretTest {
 
   // The object that the last picture drew, and its members' objects.
   static const object_decl_type* Picture_object() {
-    const object_inst_type* scene = Scene_instance();
+    const object_inst_type* scene = geometry_scene_ptr;
     return scene ? scene->decl : nullptr;
   }
   static std::vector<const object_decl_type*> Member_objects() {
@@ -271,14 +272,14 @@ TEST_F(Graphics, AShadersArgumentsAreFrozenWhenTheShapeIsCalled) {
   b.End_code();
   Main({b.Call(scene, {})});
   EXPECT_EQ(Output(), "built ");
-  const object_attributes_type& attributes = Picture_object()->first->attributes;
-  ASSERT_TRUE(attributes.shader_set);
+  const object_attributes_type& attributes = *Picture_object()->first->attributes;
+  ASSERT_TRUE(attributes.is_set[shader_attribute]);
   ASSERT_NE(attributes.shader, nullptr);
-  EXPECT_NE(attributes.shader.get(), call->method.shader_data->shader_stmt) << "a copy";
+  EXPECT_NE(attributes.shader, call->method.shader_data->shader_stmt) << "a copy";
   const expr_type* argument = attributes.shader->method.param_stmts->assign.rhs;
   ASSERT_EQ(argument->kind, scalar_lit);
   EXPECT_EQ(argument->scalar_value, 0.5f);
-  EXPECT_FALSE(attributes.edge_shader_set);
+  EXPECT_FALSE(attributes.is_set[edge_shader_attribute]);
   EXPECT_FALSE(Picture_object()->first->next) << "one instance";
 }
 
@@ -353,7 +354,7 @@ TEST_F(Graphics, APictureOpensItsWindowOnceAndEachPictureHasItsOwn) {
   Output();
   EXPECT_EQ(Values(init_window_call), (std::vector<int32_t>{1, 2, 1}));
   EXPECT_EQ(Values(begin_object_group_call), (std::vector<int32_t>{1, 2, 1})) << "groups by picture number";
-  EXPECT_EQ(Picture_object()->name, "first") << "named after its declaration";
+  EXPECT_STREQ(Index_decl_list(Picture_object()->id)->name, "first") << "named after its declaration";
 }
 
 // The end of the block that declares a shape drops its cached objects.

@@ -90,7 +90,7 @@ TEST_F(NativeCopies, UnboundGlobalsLeaveBothSidesAlone) {
   Put_trans_stack_data();
   trans_type expected = Sample();
   EXPECT_TRUE(Equal_trans(&Model_top(), &expected));
-  EXPECT_FALSE(Attributes().color_set);
+  EXPECT_FALSE(Attributes().is_set[color_attribute]);
   data_type entry;
   for (long s = 1; s <= kGlobals; s++) {
     Get_global_stack(&entry, s);
@@ -129,7 +129,7 @@ TEST_F(NativeCopies, AnUnsetColourLeavesTheInheritedOneAndIsWrittenBackUnset) {
   EXPECT_EQ(Attributes().color, (color_type{0.5f, 0.5f, 0.5f})) << "inherited";
   Set_global_color(kColor, {1, 0, 0});
   Get_attributes_data();
-  EXPECT_TRUE(Attributes().color_set);
+  EXPECT_TRUE(Attributes().is_set[color_attribute]);
   EXPECT_EQ(Attributes().color, (color_type{1, 0, 0}));
   Attributes() = object_attributes_type{};
   Put_attributes_data();
@@ -148,7 +148,7 @@ TEST_F(NativeCopies, TheShadowsSwitchIsCopiedBothWays) {
   Bind_render(shadows_data, kShadows);
   Set_global_boolean(kShadows, true);
   Get_attributes_data();
-  EXPECT_TRUE(Attributes().shadows_set);
+  EXPECT_TRUE(Attributes().is_set[shadows_attribute]);
   EXPECT_TRUE(Attributes().shadows);
   Set_shadow_attributes(&Attributes(), false);
   Put_attributes_data();
