@@ -250,7 +250,7 @@ void Grid_paraboloid(grid_type* grid, float start, float end) {
 
 // The waist radius g grows from r at z = 1 to 1 at z = -1. The normal's z is n = w (1 - r r) / 2 and the
 // v tangent (-n c, -n s, g) is the derivative towards z = 1. At r = 0 (a cone) both are divided by w, so
-// that the apex row keeps a direction.
+// that the apex row keeps a direction (a radius whose square underflows counts as 0).
 void Grid_hyperboloid1(grid_type* grid, float radius, float start, float end) {
   float rr = radius * radius;
   Fill_revolved(grid, start, end, grid_facets, [radius, rr](float c, float s, int i, int j) {
@@ -258,7 +258,7 @@ void Grid_hyperboloid1(grid_type* grid, float radius, float start, float end) {
     float z = 1.0f - 2.0f * w;
     float g = std::sqrt(w * w * (1.0f - rr) + rr);
     float n = (rr - 1.0f) * (z - 1.0f) / 4.0f;
-    bool cone = radius == 0.0f;
+    bool cone = rr == 0.0f;
     return node_type{{g * c, g * s, z},
                      cone ? vector_type{c, s, 0.5f} : vector_type{g * c, g * s, n},
                      longitude[i],
@@ -269,12 +269,14 @@ void Grid_hyperboloid1(grid_type* grid, float radius, float start, float end) {
 }
 
 // z = 1 - 2 (S - r) with S = sqrt(r r + (2r + 1) w w); the normal's z is n = S / (4r + 2), which makes the
-// normal perpendicular to the derivative along w.
+// normal perpendicular to the derivative along w. At r = 0 (a cone) the apex's normal and v tangent vanish;
+// it takes their limits as r falls to 0, the axis and the direction away from it.
 void Grid_hyperboloid2(grid_type* grid, float radius, float start, float end) {
   Fill_revolved(grid, start, end, grid_facets, [radius](float c, float s, int i, int j) {
     float w = lattitude[j];
     float z = 1.0f - 2.0f * (std::sqrt(radius * radius + (2.0f * radius + 1.0f) * w * w) - radius);
     float n = ((1.0f - z) / 2.0f + radius) / (4.0f * radius + 2.0f);
+    if (n == 0.0f) return node_type{{0.0f, 0.0f, z}, z_vector, longitude[i], reverse_lattitude[j], Around(c, s), {-c, -s, 0.0f}};
     return node_type{{w * c, w * s, z}, {w * c, w * s, n}, longitude[i], reverse_lattitude[j], Around(c, s),
                      {-n * c, -n * s, w}};
   });

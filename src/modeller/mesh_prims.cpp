@@ -216,8 +216,13 @@ topology_type* Build_grid_topology(const grid_topology_desc& desc) {
   return topology;
 }
 
+// A cached topology built for another facet count is replaced, not freed: surfaces made before the change
+// still borrow it, and they match it.
 topology_type* Cached_grid_topology(topology_type** slot, const grid_topology_desc& desc) {
-  if (!*slot) *slot = Build_grid_topology(desc);
+  if (!*slot || (*slot)->facets != Get_facets()) {
+    *slot = Build_grid_topology(desc);
+    (*slot)->facets = Get_facets();
+  }
   return *slot;
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstring>
 
 #include "foundation/errors.h"
@@ -20,11 +21,28 @@ double max_z = 0.0;
 
 namespace {
 
+// The most grid steps per direction: 2 × 512² triangles are finer than any picture shows, and each step more
+// costs a row and a column of samples and triangles (2000 steps took 40 s and 1.9 GB).
+constexpr int32_t kMaxGridSteps = 512;
+
+// Why a net of homogeneous points cannot be evaluated (a weight not above 0, a coordinate or a
+// dehomogenised coordinate not finite), or null.
+const char* Net_fault(int32_t countU, int32_t countV, const double* controlPoints) {
+  for (int64_t k = 0; k < int64_t(countU) * countV; ++k) {
+    const double* p = controlPoints + 4 * k;
+    if (!std::isfinite(p[3]) || !(p[3] > 0.0)) return "NURBS weights must be positive and finite.";
+    for (int c = 0; c < 3; ++c)
+      if (!std::isfinite(p[c]) || !std::isfinite(p[c] / p[3])) return "NURBS control points must be finite.";
+  }
+  return nullptr;
+}
+
 // Reports a surface the evaluator cannot take as error type 9.
 void Check_surface(int32_t orderU, int32_t orderV, int32_t countU, int32_t countV, const double* knotsU,
-                   const double* knotsV, bool subdivide, int32_t steps) {
+                   const double* knotsV, const double* controlPoints, bool subdivide, int32_t steps) {
   const char* fault = Knot_vector_fault(orderU, countU, knotsU);
   if (!fault) fault = Knot_vector_fault(orderV, countV, knotsV);
+  if (!fault) fault = Net_fault(countU, countV, controlPoints);
   if (!fault && !subdivide && steps < 1) fault = "NURBS require granularity be at least 1.";
   if (fault) OVError(kErrApplication, 0, __FILE__, __LINE__, "%s", fault);
 }
@@ -106,7 +124,7 @@ Nurbs::Nurbs(int32_t orderU, int32_t orderV, int32_t countU, int32_t countV, con
              const double* knotsV, const double* controlPoints, int32_t significantDigits, bool subdivide,
              int32_t steps, double tolerance, bool smoothing, bool mending, bool ignoreTextures, bool ignoreNormals,
              int32_t mapping) {
-  Check_surface(orderU, orderV, countU, countV, knotsU, knotsV, subdivide, steps);
+  Check_surface(orderU, orderV, countU, countV, knotsU, knotsV, controlPoints, subdivide, steps);
   cmesh = new CMesh(significantDigits, ignoreTextures, ignoreNormals, smoothing, mending);
   Init_nurbs_mesh();
   DrawTriangle = LineTriangle;
@@ -140,6 +158,7 @@ void Init_nurbs_mesh() {
 
 void DrawEvaluation(NurbSurface* surface, int32_t steps) {
   assert(steps >= 1 && DrawTriangle);
+  steps = std::min(steps, kMaxGridSteps);
   const int64_t side = int64_t(steps) + 1;
   auto** grid = static_cast<SurfSample**>(OVCalloc(size_t(side), sizeof(SurfSample*)));
   Check_allocation(grid, __FILE__, __LINE__);

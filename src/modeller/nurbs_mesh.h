@@ -14,7 +14,8 @@ class Nurbs {
  public:
   // Tessellates the surface: countV rows of countU control points, U fastest, each x, y, z, w (homogeneous).
   // A surface the evaluator cannot take (an order outside 2..20, fewer control points than the order, knots
-  // that decrease or leave an empty domain, fewer than 1 grid step) is error type 9.
+  // that decrease, span beyond the doubles or leave an empty domain, a weight not above 0, a point that is not
+  // finite, fewer than 1 grid step) is error type 9.
   Nurbs(int32_t orderU, int32_t orderV, int32_t countU, int32_t countV, const double* knotsU, const double* knotsV,
         const double* controlPoints, int32_t significantDigits, bool subdivide, int32_t steps, double tolerance,
         bool smoothing, bool mending, bool ignoreTextures, bool ignoreNormals, int32_t mapping);
@@ -37,7 +38,7 @@ extern double max_z;
 // Restarts the state of a construction: no mesh, empty box, parameter range [0, 0], mode 0, no sink.
 void Init_nurbs_mesh();
 
-// Uniform-grid tessellation of a valid surface into DrawTriangle: steps intervals per direction.
+// Uniform-grid tessellation of a valid surface into DrawTriangle: steps intervals per direction, at most 512.
 void DrawEvaluation(NurbSurface* surface, int32_t steps);
 
 // The triangle sink: adds the three samples to mesh as one triangle.

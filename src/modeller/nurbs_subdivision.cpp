@@ -155,6 +155,53 @@ NurbSurface Make_half(const NurbSurface* parent, NurbSurface* refined, bool inU,
   return half;
 }
 
+// Whether the first and the last `order` knots of a direction are equal: then the net's corners lie on the
+// surface, as the corner samples assume.
+bool Is_clamped(NurbSurface* n, bool inU) {
+  const double* knots = Knots(n, inU);
+  const int32_t order = Order(n, inU), count = Count(n, inU);
+  return knots[0] == knots[order - 1] && knots[count] == knots[count + order - 1];
+}
+
+// The knot vector with each end of the domain repeated `order` times: knots are added, none removed. Returns
+// the new count of control points.
+int32_t Clamping_knots(const double* knots, int32_t count, int32_t order, double** newKnots) {
+  const double low = knots[order - 1], high = knots[count];
+  const int32_t end = count + order;
+  const int32_t addLow = std::max(order - int32_t(std::count(knots, knots + end, low)), 0);
+  const int32_t addHigh = std::max(order - int32_t(std::count(knots, knots + end, high)), 0);
+  *newKnots = static_cast<double*>(OVCalloc(size_t(end + addLow + addHigh), sizeof(double)));
+  Check_allocation(*newKnots, __FILE__, __LINE__);
+  const int32_t lowEnd = int32_t(std::upper_bound(knots, knots + end, low) - knots);
+  const int32_t highEnd = int32_t(std::upper_bound(knots, knots + end, high) - knots);
+  double* out = std::copy(knots, knots + lowEnd, *newKnots);
+  out = std::fill_n(out, addLow, low);
+  out = std::copy(knots + lowEnd, knots + highEnd, out);
+  out = std::fill_n(out, addHigh, high);
+  std::copy(knots + highEnd, knots + end, out);
+  return count + addLow + addHigh;
+}
+
+// A copy of n clamped in the direction inU, with the same surface over the domain: the knot vector from
+// Clamping_knots, and only the control points whose knots reach into the domain.
+NurbSurface Clamped_copy(NurbSurface* n, bool inU) {
+  const int32_t order = Order(n, inU);
+  double* newKnots = nullptr;
+  NurbSurface refined = *n;
+  Count(&refined, inU) = Clamping_knots(Knots(n, inU), Count(n, inU), order, &newKnots);
+  AllocNurb(&refined, inU ? newKnots : nullptr, inU ? nullptr : newKnots);
+  std::memcpy(Knots(&refined, !inU), Knots(n, !inU), sizeof(double) * size_t(Count(n, !inU) + Order(n, !inU)));
+  RefineSurface(n, &refined, inU);
+  const double low = Knots(n, inU)[order - 1], high = Knots(n, inU)[Count(n, inU)];
+  const double* knots = Knots(&refined, inU);
+  const int32_t end = Count(&refined, inU) + order;
+  const int32_t first = int32_t(std::upper_bound(knots, knots + end, low) - knots) - order;
+  const int32_t highStart = int32_t(std::lower_bound(knots, knots + end, high) - knots);
+  NurbSurface clamped = Make_half(n, &refined, inU, first, highStart - first);
+  FreeNurb(&refined);
+  return clamped;
+}
+
 // Shares the new seam corners of the two halves and records split straight edges of the parent.
 void Join_halves(NurbSurface* n, NurbSurface* first, NurbSurface* second, bool inU) {
   Set_corner_from_net(first, true, true);
@@ -293,14 +340,29 @@ void DrawSubdivision(NurbSurface* surface) {
   assert(!Knot_vector_fault(surface->orderU, surface->countU, surface->knotsU));
   assert(!Knot_vector_fault(surface->orderV, surface->countV, surface->knotsV));
   assert(DrawTriangle);
-  surface->row0Straight = surface->rowNStraight = false;
-  surface->column0Straight = surface->columnNStraight = false;
-  surface->flatInU = surface->flatInV = false;
-  Set_corner_from_net(surface, false, false);
-  Set_corner_from_net(surface, false, true);
-  Set_corner_from_net(surface, true, false);
-  Set_corner_from_net(surface, true, true);
-  DoSubdivision(surface, SubdivTolerance, true, 0);
+  // Unclamped knots are clamped first (clamped ones keep the surface as it is), so that the corners taken
+  // from the net lie on the surface.
+  NurbSurface clamped = *surface;
+  bool owned = false;
+  for (bool inU : {true, false}) {
+    if (Is_clamped(&clamped, inU)) continue;
+    NurbSurface next = Clamped_copy(&clamped, inU);
+    if (owned) FreeNurb(&clamped);
+    clamped = next;
+    owned = true;
+  }
+  clamped.row0Straight = clamped.rowNStraight = false;
+  clamped.column0Straight = clamped.columnNStraight = false;
+  clamped.flatInU = clamped.flatInV = false;
+  Set_corner_from_net(&clamped, false, false);
+  Set_corner_from_net(&clamped, false, true);
+  Set_corner_from_net(&clamped, true, false);
+  Set_corner_from_net(&clamped, true, true);
+  DoSubdivision(&clamped, SubdivTolerance, true, 0);
+  if (owned)
+    FreeNurb(&clamped);
+  else
+    *surface = clamped;  // the caller sees the corners and flags as before
   TriangulateQuads();
   CleanupNURBSGlobals();
 }

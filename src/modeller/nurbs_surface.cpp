@@ -76,6 +76,8 @@ const char* Knot_vector_fault(int32_t order, int32_t count, const double* knots)
     if (i > 0 && knots[i] < knots[i - 1]) return "NURBS knots must not decrease.";
   }
   if (!(knots[order - 1] < knots[count])) return "NURBS knots leave an empty parameter domain.";
+  // Knot differences divide in the basis functions; a span beyond the doubles makes them NaN.
+  if (!std::isfinite(knots[count + order - 1] - knots[0])) return "NURBS knots must be finite.";
   return nullptr;
 }
 

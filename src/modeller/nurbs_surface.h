@@ -51,7 +51,8 @@ struct NurbSurface {
 };
 
 // Null when order, count and knots describe a B-spline the evaluator can take (order 2 .. MAXORDER, at
-// least order control points, finite non-decreasing knots, a non-empty domain); otherwise why not.
+// least order control points, finite non-decreasing knots whose span is finite too, a non-empty domain);
+// otherwise why not.
 const char* Knot_vector_fault(int32_t order, int32_t count, const double* knots);
 
 // The span index of parameter u; last is the index of the last control point. The end of the domain falls in

@@ -111,6 +111,7 @@ struct topology_type {
   int32_t cycle_count;              // cycles made
   bool every_vertex_on_edge;        // set when the first face is made: every vertex's point is on an edge
   int32_t ref_count;                // references held; 1 at creation
+  int32_t facets;                   // the facet count a cached grid topology was built for; 0 for others
 };
 
 // Does nothing; kept as a step of the start-up order.

@@ -101,6 +101,8 @@ class Cloner {
 
   void Decl_parts(decl_type* clone);
   void Class(type_type* clone);
+  type_reference_type* Interfaces(const type_reference_type* list);
+  dispatch_table_type* Dispatch_table(const dispatch_table_type* source);
   void Stmt_operands(stmt_type* clone);
   void Array_assign(array_assign_operands_type* op);
   void Method(method_operands_type* op);
@@ -193,10 +195,14 @@ type_type* Cloner::Type(const type_type* type) {
   return clone;
 }
 
+// A class clone has its own interface list and dispatch table, so that they can name the cloned interfaces
+// and methods and outlive the source.
 void Cloner::Class(type_type* clone) {
   Share(&clone->parent);
   Share(&clone->constructor);
   Share(&clone->destructor);
+  clone->interfaces = Interfaces(clone->interfaces);
+  clone->dispatch_table = Dispatch_table(clone->dispatch_table);
   clone->member_decls = Decls(clone->member_decls);
   clone->base_expr = Expr(clone->base_expr);
   clone->fields = Decls(clone->fields);
@@ -204,6 +210,26 @@ void Cloner::Class(type_type* clone) {
   clone->copier = Stmts(clone->copier);
   clone->static_members = Decls(clone->static_members);
   clone->static_stmts = Stmts(clone->static_stmts);
+}
+
+type_reference_type* Cloner::Interfaces(const type_reference_type* list) {
+  type_reference_type* first = nullptr;
+  type_reference_type** tail = &first;
+  for (; list; list = list->next) {
+    *tail = New_type_ref(list->type);
+    (*tail)->method_offset = list->method_offset;
+    Share(&(*tail)->type);
+    tail = &(*tail)->next;
+  }
+  return first;
+}
+
+dispatch_table_type* Cloner::Dispatch_table(const dispatch_table_type* source) {
+  if (!source) return nullptr;
+  dispatch_table_type* table = New_dispatch_table();
+  Copy_dispatch_table(table, source);
+  for (code_type*& slot : table->slots) Share(&slot);
+  return table;
 }
 
 stmt_type* Cloner::Stmt(const stmt_type* stmt) {

@@ -5,7 +5,8 @@
 // clone; a link to a node outside the cloned subtree stays as it is. A clone's `next` is null; the list
 // variants relink the clones in order. Null gives null. Declaration and statement debug records are always
 // copied, expression debug records only with copy_attributes; declaration and expression attributes are
-// copied with copy_attributes, statement attributes always. Copied records point back at the clone.
+// copied with copy_attributes, statement attributes always. Copied records point back at the clone. A class
+// clone owns its own interface list and dispatch table, so they name the cloned interfaces and methods.
 #pragma once
 
 #include "program/forward.h"

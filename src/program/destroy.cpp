@@ -51,6 +51,8 @@ void Destroy_class_parts(type_type* type, bool free_attributes) {
   Destroy_stmts(&type->copier, free_attributes);
   Destroy_decls(&type->static_members, free_attributes);
   Destroy_stmts(&type->static_stmts, free_attributes);
+  Free_type_refs(&type->interfaces);
+  Free_dispatch_table(&type->dispatch_table);
 }
 
 // Every one of the 257 entries with its declarations and statements, then the table, then each case

@@ -2,7 +2,7 @@
 //
 // Each function takes the address of the caller's pointer and clears it; null does nothing. Debug records
 // go with their nodes, their attributes too when free_attributes is set. The list variants detach and
-// destroy the elements one by one from the front.
+// destroy the elements one by one from the front. A class goes with its interface list and dispatch table.
 #pragma once
 
 #include "program/forward.h"

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -37,12 +39,13 @@ TEST(QuadricRoots, Cases) {
 
 TEST(CubicRoots, Cases) {
   const RootCase cases[] = {
-      // the single-precision π moves the last two roots by a few units in the eighth decimal
-      {"(x-1)(x-2)(x-3)", {-6, 11, -6, 1}, {3.0, 2.0000000336490436, 1.0000000168245224}, 1e-13},
+      {"(x-1)(x-2)(x-3)", {-6, 11, -6, 1}, {3, 2, 1}, 1e-15},
       {"(x-1)³", {-1, 3, -3, 1}, {1}, 1e-15},
       {"(x-1)²(x+2)", {2, -3, 0, 1}, {-2, 1}, 1e-15},
       {"x³ - 1", {-1, 0, 0, 1}, {1}, 1e-15},
       {"2x³ + 2", {2, 0, 0, 2}, {-1}, 1e-15},
+      {"(x-1000)²(x+500): a discriminant of 1e18's scale", {5e8, 0, -1500, 1}, {-500, 1000}, 1e-12},
+      {"(x-1)(x-2)(1e-12·x + 1): one far root", {2, -3 + 2e-12, 1 - 3e-12, 1e-12}, {-1e12, 2, 1}, 1e-3},
   };
   for (const RootCase& c : cases) {
     double s[3];
@@ -57,6 +60,7 @@ TEST(QuarticRoots, Cases) {
       {"x⁴ + 1", {1, 0, 0, 0, 1}, {}, 0},
       {"x⁴ - 1", {-1, 0, 0, 0, 1}, {1, -1}, 1e-12},
       {"(x²-1)(x²-4)", {4, 0, -5, 0, 1}, {-1, -2, 2, 1}, 1e-12},
+      {"(x-1000)²(x-2000)(x-3000)", {6e12, -1.7e10, 1.7e7, -7000, 1}, {3000, 2000, 1000}, 1e-9},
   };
   for (const RootCase& c : cases) {
     double s[4];
@@ -91,6 +95,57 @@ TEST(QuarticRoots, FindsFourSeparatedRealRoots) {
     ASSERT_EQ(Quartic_roots(c.data(), s), 4) << trial;
     std::sort(s, s + 4);
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(s[i], roots[i], 1e-6) << trial;
+  }
+}
+
+// The solver of the given degree (2 to 4).
+int Solve(int degree, const double* c, double* s) {
+  if (degree == 2) return Quadric_roots(c, s);
+  if (degree == 3) return Cubic_roots(c, s);
+  return Quartic_roots(c, s);
+}
+
+// Every distinct root must be found within 1e-9 of its size, and every root given must be one of them.
+void Expect_all_roots(int degree, const std::vector<double>& roots, double lead) {
+  std::vector<double> c = From_roots(roots);
+  for (double& value : c) value *= lead;
+  double s[4];
+  int count = Solve(degree, c.data(), s);
+  auto near = [](double a, double b) { return std::abs(a - b) <= 1e-9 * std::abs(b); };
+  std::string text;
+  for (double r : roots) text += std::to_string(r) + " ";
+  for (double r : roots)
+    EXPECT_TRUE(std::any_of(s, s + count, [&](double x) { return near(x, r); })) << "lost " << r << " of " << text;
+  for (int i = 0; i < count; ++i)
+    EXPECT_TRUE(std::any_of(roots.begin(), roots.end(), [&](double r) { return near(s[i], r); }))
+        << "stray " << s[i] << " of " << text;
+}
+
+// Roots of either sign spread over 1e-3..1e4, some repeated twice or three times, and leading coefficients
+// down to 1e-12; distinct roots are at least 1% apart. Repeated roots are dyadic so that the coefficients are
+// exact, and so are their leading coefficients (rounded coefficients move a double root by the square root of
+// their rounding).
+TEST(PolynomialRoots, FindsKnownRootsWithTheirMultiplicities) {
+  std::mt19937 engine(50);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  auto spread_root = [&] { return (unit(engine) < 0.5 ? -1 : 1) * std::pow(10.0, -3 + 7 * unit(engine)); };
+  auto dyadic_root = [&] {
+    return (unit(engine) < 0.5 ? -1 : 1) * std::ldexp(double(1 + int(31 * unit(engine))), int(-3 + 10 * unit(engine)));
+  };
+  for (int trial = 0; trial < 3000; ++trial) {
+    int degree = 2 + trial % 3;
+    bool repeated = unit(engine) < 0.5;
+    std::vector<double> roots;
+    while (int(roots.size()) < degree) {
+      double r = repeated ? dyadic_root() : spread_root();
+      bool apart = std::all_of(roots.begin(), roots.end(),
+                               [&](double x) { return x == r || std::abs(x - r) > 0.01 * std::max(std::abs(x), std::abs(r)); });
+      if (!apart) continue;
+      int times = repeated ? 1 + int(unit(engine) * 3) : 1;
+      for (int k = 0; k < times && int(roots.size()) < degree; ++k) roots.push_back(r);
+    }
+    Expect_all_roots(degree, roots, repeated ? std::ldexp(1.0, -int(40 * unit(engine))) : std::pow(10.0, -12 * unit(engine)));
+    if (HasFailure()) break;
   }
 }
 

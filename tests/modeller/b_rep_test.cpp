@@ -151,6 +151,26 @@ TEST_F(Surfaces, TopoSimilarCopiesLeaveTheCachedTopologyAlone) {
   EXPECT_EQ(Take_census(rebuilt->topology).faces, 6);
 }
 
+TEST_F(Surfaces, AFacetChangeWithoutFreeingRebuildsTheCachedTopology) {
+  Set_facets(2);
+  surface_type* before = Cone_b_rep(0.5f, 0, 360);
+  topology_type* old_topology = before->topology;
+  Set_facets(3);
+  OwnedSurface after(Cone_b_rep(0.5f, 0, 360));
+  ASSERT_NE(after->topology, old_topology);
+  EXPECT_EQ(Take_census(after->topology).faces, 6);
+  EXPECT_EQ(Take_census(before->topology).faces, 4) << "the earlier surface keeps its own";
+  Bind_all(after.get());
+  for (point_type* point = after->topology->first_point; point; point = point->next)
+    EXPECT_NE(point->point_geometry, nullptr);
+  for (vertex_type* vertex = after->topology->first_vertex; vertex; vertex = vertex->next)
+    EXPECT_NE(vertex->vertex_geometry, nullptr);
+  for (face_type* face = after->topology->first_face; face; face = face->next)
+    EXPECT_NE(face->face_geometry, nullptr);
+  Free_surface(&before);
+  Free_topology(&old_topology);
+}
+
 TEST_F(Surfaces, ForcingFreesTheRecordButNotTheCachedTopology) {
   surface_type* none = nullptr;
   Force_free_surface(&none);

@@ -197,7 +197,7 @@ void Check_grid(const grid_case& c, const grid_type* grid, int facets) {
       EXPECT_LT(Residual(c.shape, c.parameter, p), 2e-5f) << "point " << i << "," << j;
       EXPECT_EQ(grid->textures[i][j].z, 1.0f);
       EXPECT_NEAR(grid->textures[i][j].x, float(i) / float(grid->width), 1e-6f);
-      if (Vector_length(n) == 0.0f) continue;
+      ASSERT_GT(Vector_length(n), 0.0f) << "normal " << i << "," << j;
       if (c.unit_normals) {
         EXPECT_NEAR(Vector_length(n), 1.0f, 1e-5f) << "normal " << i << "," << j;
       }
@@ -229,15 +229,11 @@ void Check_finite_differences(const grid_case& c, const grid_type* grid) {
       vector_type v_chord = V_chord(grid, i, j);
       if (Vector_length(u_chord) > 1e-6f) {
         EXPECT_GT(Cosine(grid->u_tangents[i][j], u_chord), 0.999f) << "u at " << i << "," << j;
-        if (Vector_length(n) > 0.0f) {
-          EXPECT_NEAR(Cosine(n, u_chord), 0.0f, 0.01f) << "u at " << i << "," << j;
-        }
+        EXPECT_NEAR(Cosine(n, u_chord), 0.0f, 0.01f) << "u at " << i << "," << j;
       }
       if (Vector_length(v_chord) > 1e-6f && Vector_length(grid->v_tangents[i][j]) > 0.0f) {
         EXPECT_GT(Cosine(grid->v_tangents[i][j], v_chord), 0.999f) << "v at " << i << "," << j;
-        if (Vector_length(n) > 0.0f) {
-          EXPECT_NEAR(Cosine(n, v_chord), 0.0f, 0.01f) << "v at " << i << "," << j;
-        }
+        EXPECT_NEAR(Cosine(n, v_chord), 0.0f, 0.01f) << "v at " << i << "," << j;
       }
     }
 }
@@ -296,6 +292,26 @@ TEST_F(Grids, DegenerateRadiiStayFinite) {
   Grid_hyperboloid1(grid_, 0.0f, 0, 360);
   EXPECT_NEAR(Vector_length(grid_->normals[1][0] - vector_type{cosine[1], sine[1], 0.5f}), 0.0f, 1e-6f)
       << "the apex row keeps the cone's normal";
+}
+
+TEST_F(Grids, ConeApexesKeepAUnitDirection) {
+  struct Case {
+    const char* name;
+    std::function<void(grid_type*)> build;
+    vector_type normal;  // at node (1, 0), normalised
+  } cases[] = {
+      {"two-sheet at radius 0: the axis", [](grid_type* g) { Grid_hyperboloid2(g, 0.0f, 0, 360); }, z_vector},
+      {"one-sheet at a radius whose square underflows: the cone's",
+       [](grid_type* g) { Grid_hyperboloid1(g, 1e-30f, 0, 360); }, vector_type{cosine[1], sine[1], 0.5f} * (1.0f / std::sqrt(1.25f))},
+  };
+  for (const Case& c : cases) {
+    c.build(grid_);
+    vector_type n = grid_->normals[1][0], v = grid_->v_tangents[1][0];
+    ASSERT_GT(Vector_length(n), 0.0f) << c.name;
+    ASSERT_GT(Vector_length(v), 0.0f) << c.name;
+    EXPECT_NEAR(Vector_length(n * (1.0f / Vector_length(n)) - c.normal), 0.0f, 1e-6f) << c.name;
+    EXPECT_NEAR(Cosine(n, v), 0.0f, 1e-6f) << c.name;
+  }
 }
 
 }  // namespace

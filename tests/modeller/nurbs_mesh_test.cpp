@@ -173,29 +173,52 @@ TEST_F(NurbsMesh, CollapsedSurfaceLeavesAnEmptyMesh) {
 
 TEST_F(NurbsMesh, SurfacesTheEvaluatorCannotTakeAreRefused) {
   const std::vector<double> ok = Clamped_knots(2, 2), order21 = Clamped_knots(21, 21), order3 = Clamped_knots(3, 2);
-  const std::vector<double> backwards = {0, 0, 1, 0.5, 2, 2};
+  const std::vector<double> backwards = {0, 0, 1, 0.5, 2, 2}, vast = {-1e308, -1e308, 1e308, 1e308};
+  const char* weights = "NURBS weights must be positive and finite.";
+  const char* points = "NURBS control points must be finite.";
   const struct {
     const char* name;
     int32_t orderU, countU;
     const std::vector<double>* knotsU;
     bool subdivide;
     int32_t steps;
+    int net_index;     // the net entry (x, y, z, w of each point) set to net_value, or -1
+    double net_value;
     const char* message;
   } cases[] = {
-      {"order 21", 21, 21, &order21, true, 1, "NURBS order must lie between 2 and 20."},
-      {"order 21 on a grid", 21, 21, &order21, false, 1, "NURBS order must lie between 2 and 20."},
-      {"fewer points than the order", 3, 2, &order3, false, 1, "NURBS need at least as many control points"},
-      {"decreasing knots", 2, 4, &backwards, true, 1, "NURBS knots must not decrease."},
-      {"no grid steps", 2, 2, &ok, false, 0, "NURBS require granularity be at least 1."},
+      {"order 21", 21, 21, &order21, true, 1, -1, 0, "NURBS order must lie between 2 and 20."},
+      {"order 21 on a grid", 21, 21, &order21, false, 1, -1, 0, "NURBS order must lie between 2 and 20."},
+      {"fewer points than the order", 3, 2, &order3, false, 1, -1, 0, "NURBS need at least as many control points"},
+      {"decreasing knots", 2, 4, &backwards, true, 1, -1, 0, "NURBS knots must not decrease."},
+      {"knots spanning beyond the doubles", 2, 2, &vast, false, 4, -1, 0, "NURBS knots must be finite."},
+      {"no grid steps", 2, 2, &ok, false, 0, -1, 0, "NURBS require granularity be at least 1."},
+      {"weight 0", 2, 2, &ok, false, 4, 7, 0.0, weights},
+      {"negative weight", 2, 2, &ok, true, 1, 3, -1.0, weights},
+      {"infinite weight", 2, 2, &ok, true, 1, 15, INFINITY, weights},
+      {"NaN weight", 2, 2, &ok, false, 4, 11, NAN, weights},
+      {"infinite coordinate", 2, 2, &ok, false, 4, 0, -INFINITY, points},
+      {"NaN coordinate", 2, 2, &ok, true, 1, 6, NAN, points},
+      {"a weight so small the point leaves the doubles", 2, 2, &ok, true, 1, 3, 1e-310, points},
   };
   for (const auto& c : cases) {
     std::vector<double> net(size_t(c.countU) * 2 * 4, 1.0);
+    if (c.net_index >= 0) net[size_t(c.net_index)] = c.net_value;
     ovtest::ExitReport report = ovtest::Run_to_exit([&] {
       Nurbs nurbs(c.orderU, 2, c.countU, 2, c.knotsU->data(), ok.data(), net.data(), 6, c.subdivide, c.steps, 1.0,
                   false, false, false, false, 0);
     });
     EXPECT_NE(report.status, INT_MIN) << c.name << ": the run goes on";
     EXPECT_NE(report.output.find(c.message), std::string::npos) << c.name << ": " << report.output;
+  }
+}
+
+TEST_F(NurbsMesh, GridStepsAreCappedAt512) {
+  OwnedSurface plane = Plane();
+  DrawTriangle = Count;
+  for (int32_t steps : {512, 513, INT32_MAX}) {
+    s_SinkCalls = 0;
+    DrawEvaluation(plane.get(), steps);
+    EXPECT_EQ(s_SinkCalls, 2 * 512 * 512) << steps;
   }
 }
 

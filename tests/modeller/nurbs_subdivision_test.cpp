@@ -144,6 +144,39 @@ TEST_F(NurbsSubdivision, CurvedSurfacesAreWatertight) {
   }
 }
 
+// A bicubic 6 × 6 height field 5 units wide with seeded random heights on the given knots.
+OwnedSurface Bumpy_net(unsigned seed, std::vector<double> knots) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> height(-1.0, 1.0);
+  std::vector<double> heights;
+  for (int k = 0; k < 36; ++k) heights.push_back(height(random));
+  return OwnedSurface(4, 4, knots, knots,
+                      Grid_net(6, 6, 1.0, 1.0, [&](int i, int j) { return heights[size_t(j) * 6 + i]; }));
+}
+
+TEST_F(NurbsSubdivision, VerticesLieOnTheSurfaceWhateverTheKnots) {
+  const std::vector<double> knot_vectors[] = {
+      Clamped_knots(4, 6),
+      {0, 1, 2, 3, 4, 5, 6, 7, 8, 9},         // uniform
+      {0, 0, 1, 2, 3, 4, 5, 6, 7, 7},         // ends repeated twice
+      {0, 0, 0, 0, 1, 2, 2.5, 3.5, 7, 8},     // clamped at one end only
+  };
+  for (const std::vector<double>& knots : knot_vectors)
+    for (unsigned seed : {1u, 2u}) {
+      s_Triangles.clear();
+      OwnedSurface bumpy = Bumpy_net(seed, knots);
+      const double tolerance = 0.5;  // in the projected units, 100 to the model's unit
+      double worst = 0.0;
+      for (const Triangle& t : Subdivide(&bumpy, tolerance))
+        for (const SurfSample& c : t.corners) {
+          Point3Struct on_surface, du, dv;
+          CalcPoint(c.u, c.v, bumpy.get(), &on_surface, &du, &dv);
+          worst = std::max(worst, nurbstest::Distance(c.point, on_surface));
+        }
+      EXPECT_LT(worst, 2 * tolerance / 100) << "knots from " << knots[0] << " to " << knots.back() << ", seed " << seed;
+    }
+}
+
 TEST_F(NurbsSubdivision, ToleranceOfZeroOrBelowEnds) {
   for (double tolerance : {0.0, -1.0}) {
     s_Triangles.clear();

@@ -625,6 +625,36 @@ TEST_F(CloneDestroy, TypeAndCodeDeclarationsCloneWithTheirParts) {
   Destroy_decl(&copy, false);
 }
 
+// An interface and a class implementing it, whose dispatch table holds its own method and one from outside.
+TEST_F(CloneDestroy, ClassCloneNamesItsOwnInterfacesAndMethods) {
+  Nodes nodes(out_);
+  decl_type* list = New_decl(type_decl);
+  type_type* interface = New_type(class_type, list);
+  interface->class_kind = interface_class;
+  list->next = Build_class(&nodes, 0);
+  type_type* type = list->next->type;
+  type->interfaces = New_type_ref(interface);
+  type->interfaces->method_offset = 3;
+  type->dispatch_table = New_dispatch_table();
+  type->dispatch_table->count = 2;
+  type->dispatch_table->slots[0] = type->constructor;
+  type->dispatch_table->slots[1] = out_.code;
+
+  decl_type* copy = Clone_decls(list, false);
+  Destroy_decls(&list, true);  // the clone must not reach into what is gone
+  type_type* clone = copy->next->type;
+  ASSERT_NE(clone->interfaces, nullptr);
+  EXPECT_EQ(clone->interfaces->type, copy->type);
+  EXPECT_EQ(clone->interfaces->method_offset, 3);
+  EXPECT_EQ(clone->interfaces->next, nullptr);
+  ASSERT_NE(clone->dispatch_table, nullptr);
+  EXPECT_EQ(clone->dispatch_table->count, 2);
+  EXPECT_EQ(clone->dispatch_table->slots[0], clone->member_decls->code);
+  EXPECT_EQ(clone->dispatch_table->slots[1], out_.code) << "a method outside the clone stays shared";
+  EXPECT_EQ(clone->dispatch_table->slots[2], nullptr);
+  Destroy_decls(&copy, false);
+}
+
 TEST_F(CloneDestroy, CaseStatementDestroysTheCaseOfValueZero) {
   Nodes nodes(out_);
   const Counts before = Count_all();
