@@ -19,19 +19,21 @@ if [ -z "$names" ]; then
   done
 fi
 
-# The last "cov: N ft: M" of a libFuzzer log, as "coverage N, features M".
-coverage() {
-  sed -n 's/.* cov: \([0-9]*\) ft: \([0-9]*\).*/coverage \1, features \2/p' "$1" | tail -n 1
+# The figures of a libFuzzer log: executions, and the last "cov: N ft: M" as coverage and features.
+figures() {
+  runs=$(sed -n 's/^stat::number_of_executed_units: *\([0-9]*\)/\1/p' "$1" | tail -n 1)
+  coverage=$(sed -n 's/.* cov: \([0-9]*\) ft: \([0-9]*\).*/coverage \1, features \2, /p' "$1" | tail -n 1)
+  echo "${runs:-0} executions, $coverage"
 }
 
-executions() {
-  sed -n 's/^stat::number_of_executed_units: *\([0-9]*\)/\1/p' "$1" | tail -n 1
-}
-
-# What ended a failed run: the path of the input that libFuzzer saved, else the log.
+# What ended a failed run: the input that libFuzzer saved, named by the seed it copies if there is one; else the log.
 failure() {
   input=$(sed -n 's/.*Test unit written to \(.*\)$/\1/p' "$1" | tail -n 1)
-  if [ -n "$input" ]; then echo "FAILED on $input (log $1)"; else echo "FAILED (log $1)"; fi
+  [ -n "$input" ] || { echo "FAILED (log $1)"; return; }
+  for seed in "$2"/*; do
+    if cmp -s "$seed" "$input"; then input=$seed; break; fi
+  done
+  echo "FAILED on $input (log $1)"
 }
 
 failed=0
@@ -56,9 +58,9 @@ for name in $names; do
   if "$program" "$@" >"$log" 2>&1; then
     result=clean
   else
-    result=$(failure "$log")
+    result=$(failure "$log" "$seeds")
     failed=1
   fi
-  echo "$name: $(executions "$log") executions, $(coverage "$log"), $result"
+  echo "$name: $(figures "$log")$result"
 done
 exit $failed
