@@ -1,12 +1,14 @@
 # Entry points: `make test` and `make play` set up, build and run everything from a fresh clone.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
-FUZZ_BUILD ?= build-fuzz
+CLANG_BUILD ?= build-clang
 JOBS       ?= $(shell nproc)
 APPLET     ?= $(BUILD)/examples/hello.ovvm
 ARGS       ?=
+FUZZ       ?=
+FUZZ_SECONDS ?= 60
 
-.PHONY: all setup configure build test asan-test play bench fuzz clean
+.PHONY: all setup configure build test asan-test play bench clang fuzz fuzz-replay clean
 
 all: build
 
@@ -35,9 +37,20 @@ play: build
 bench: configure
 	cmake --build $(BUILD) --target benchmarks -j $(JOBS)
 
-fuzz: setup
-	[ -f $(FUZZ_BUILD)/build.ninja ] || CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DOV_BUILD_FUZZ=ON -DOV_SANITIZE=ON -DOV_BUILD_BENCH=OFF
-	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+# The clang build, with AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer; it also holds the fuzz targets.
+$(CLANG_BUILD)/build.ninja:
+	CC=clang CXX=clang++ cmake -S . -B $(CLANG_BUILD) -G Ninja -DOV_BUILD_FUZZ=ON -DOV_SANITIZE=ON
+
+clang: setup $(CLANG_BUILD)/build.ninja
+	cmake --build $(CLANG_BUILD) -j $(JOBS)
+
+fuzz: setup $(CLANG_BUILD)/build.ninja
+	cmake --build $(CLANG_BUILD) -j $(JOBS) --target $(if $(FUZZ),$(FUZZ)_fuzz,fuzz_targets)
+	fuzz/run.sh $(CLANG_BUILD) $(FUZZ_SECONDS) $(FUZZ)
+
+fuzz-replay: setup $(CLANG_BUILD)/build.ninja
+	cmake --build $(CLANG_BUILD) -j $(JOBS) --target $(if $(FUZZ),$(FUZZ)_fuzz,fuzz_targets)
+	fuzz/run.sh $(CLANG_BUILD) replay $(FUZZ)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(CLANG_BUILD)

@@ -233,8 +233,8 @@ TEST_F(HandlesTest, CopiesStayWithinBothHandlesAndSwapsExchangeContents) {
   EXPECT_EQ(handles[b].data[0].kind, error_kind);
   Copy_handle_data_range(a, b, 1, -3);  // a negative count copies nothing
   EXPECT_EQ(handles[b].data[0].kind, error_kind);
-  for (auto [first, count] : {std::pair{2, 3}, std::pair{0, 1}, std::pair{4, 1}}) {
-    Expect_applet_error([&] { Copy_handle_data_range(a, b, first, count); },
+  for (auto range : {std::pair{2, 3}, std::pair{0, 1}, std::pair{4, 1}}) {  // first entry, count
+    Expect_applet_error([&] { Copy_handle_data_range(a, b, range.first, range.second); },
                         "Tried to copy handle data outside of valid range.");
   }
   Clone_handle(b);
