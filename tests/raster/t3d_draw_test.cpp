@@ -5,6 +5,7 @@
 #include <cstring>
 #include <random>
 
+#include "display/screen_boxes.h"
 #include "t3d_fixture.h"
 
 namespace {
@@ -197,6 +198,16 @@ TEST_P(T3dDrawTest, AClearInTheSameColourLeavesWhatItNeverDrew) {
   backend.Set_color(1, 0, 0);
   backend.Clear_window();
   EXPECT_TRUE(Drawn(Value(1, 0, 0)).empty());
+}
+
+TEST_P(T3dDrawTest, AnUpdateHandsTheWindowsOwnDrawingToTheNextClear) {
+  Poke(5, 5, Value(1, 1, 1));
+  Update_ov_screen_box(5, 5, true);
+  Clear_black();
+  EXPECT_EQ(Drawn(background_), (pixel_set{{5, 5}}));
+  backend.Update_window();
+  Clear_black();
+  EXPECT_TRUE(Drawn(background_).empty());
 }
 
 }  // namespace
