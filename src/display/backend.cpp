@@ -40,7 +40,7 @@ void Draw_stub_3d_textured_points() {}
 void Draw_stub_3d_thick_line(float) {}
 void Draw_stub_3d_textured_thick_line(float) {}
 
-const backend_type dib_transport = {
+constexpr backend_type dib_transport = {
     Close_stub_window, Make_stub_window_current, Delete_stub_texture, Get_stub_caps,
     Noop,                                   // 4 show
     Noop,                                   // 5 restore

@@ -15,7 +15,7 @@
 
 #include "foundation/errors.h"
 #include "foundation/exit.h"
-#include "host/host_window.h"
+#include "platform/headless_window.h"
 #include "player/engine_thread.h"
 #include "player/player_stop.h"
 
@@ -56,7 +56,7 @@ std::vector<char*> Engine_arguments(int argc, char** argv, char* program_word) {
 
 void Run_player(int argc, char** argv) {
   Set_exit_hook(Player_exit);
-  OVHostWindow window = {true};
+  OVHeadlessWindow window;
   mainWindow = &window;
   std::vector<char> program_word(kProgramWord, kProgramWord + std::strlen(kProgramWord) + 1);
   std::vector<char*> arguments = Engine_arguments(argc, argv, program_word.data());

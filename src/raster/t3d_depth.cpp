@@ -13,7 +13,7 @@ void Allocate_z_buffer(backend_window* window) {
   size_t stride = size_t(window->width) + 2 * kZBufferBorder;
   size_t rows = size_t(window->height) + 2 * kZBufferBorder;
   auto* block = static_cast<uint32_t*>(OVMalloc(stride * rows * sizeof(uint32_t)));
-  if (!block) OVError(kErrOutOfMemory, 0, __FILE__, __LINE__, nullptr);
+  Check_allocation(block, __FILE__, __LINE__);
   std::memset(block, 0xff, stride * rows * sizeof(uint32_t));
   window->z_allocation = block;
   window->z_stride = int32_t(stride);

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "foundation/memory.h"
 #include "t3d_fixture.h"
 
 namespace {
@@ -90,6 +91,17 @@ TEST_F(T3dDepthTest, TheBufferIsMadeAtOpenAndFreedAtClose) {
   EXPECT_EQ(std::count(window->z_allocation, window->z_allocation + entries, 0xFFFFFFFFu), ptrdiff_t(entries));
   Close_video_window(id);
   EXPECT_EQ(window_ptr_array[id], nullptr);
+}
+
+TEST_F(T3dDepthTest, AFailedAllocationEndsTheRunOutOfMemory) {
+  backend_window window = *current_window_ptr;
+  ovtest::Clear_alerts();
+  Set_allocation_failures(0, 1);
+  int status = ovtest::Exit_status([&] { Allocate_z_buffer(&window); });
+  Set_allocation_failures(0, 0);
+  EXPECT_NE(status, 0);
+  ASSERT_EQ(ovtest::Alerts().size(), 1u);
+  EXPECT_NE(ovtest::Alerts()[0].title.find("Out of Memory"), std::string::npos);
 }
 
 }  // namespace

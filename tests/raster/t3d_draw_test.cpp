@@ -2,9 +2,11 @@
 // width x height pixels: colours, lines, spans, pixels, clipping and clears.
 #include "raster/t3d_draw.h"
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 
+#include "display/screen_boxes.h"
 #include "t3d_fixture.h"
 
 namespace {
@@ -197,6 +199,30 @@ TEST_P(T3dDrawTest, AClearInTheSameColourLeavesWhatItNeverDrew) {
   backend.Set_color(1, 0, 0);
   backend.Clear_window();
   EXPECT_TRUE(Drawn(Value(1, 0, 0)).empty());
+}
+
+TEST_P(T3dDrawTest, ShowPresentsThePixelsAsRgb) {
+  backend.Set_color(1, 0, 0);
+  backend.Draw_pixel(2, 1);
+  backend.Set_color(1, 1, 1);
+  backend.Draw_pixel(3, 1);
+  backend.Show_window();
+  ASSERT_EQ(recording_host_.frames.size(), 1u);
+  const std::vector<uint32_t>& frame = recording_host_.frames[0];
+  ASSERT_EQ(frame.size(), size_t(kWidth * kHeight));
+  EXPECT_EQ(frame[kWidth + 2], 0xFF0000u);
+  EXPECT_EQ(frame[kWidth + 3], 0xFFFFFFu);
+  EXPECT_EQ(std::count(frame.begin(), frame.end(), 0u), kWidth * kHeight - 2);
+}
+
+TEST_P(T3dDrawTest, AnUpdateHandsTheWindowsOwnDrawingToTheNextClear) {
+  Poke(5, 5, Value(1, 1, 1));
+  Update_ov_screen_box(5, 5, true);
+  Clear_black();
+  EXPECT_EQ(Drawn(background_), (pixel_set{{5, 5}}));
+  backend.Update_window();
+  Clear_black();
+  EXPECT_TRUE(Drawn(background_).empty());
 }
 
 }  // namespace

@@ -7,9 +7,9 @@
 
 #include "applet_loader.h"
 #include "foundation/exit.h"
-#include "host/host_window.h"
 #include "host/ovx_main.h"
 #include "interpreter/interpret.h"
+#include "platform/headless_window.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   syntax_tree_type* tree = Load_applet_tree(argv[1], true);
-  OVHostWindow headless_window{true};
+  OVHeadlessWindow headless_window;
   mainWindow = &headless_window;
   Interpret(tree, argc - 2, argv + 2, kEngineStackLimit);
   OVExit(0);
