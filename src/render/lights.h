@@ -6,12 +6,12 @@
 
 #include "foundation/vector.h"
 
-// The kinds of light.
+// The kinds of light: from a direction, from a point all round, from a point within a cone.
 enum light_kind_type : int32_t { distant_light_kind = 0, point_light_kind = 1, spot_light_kind = 2 };
 
 // One light of the frame.
 struct light_type {
-  light_kind_type kind;
+  light_kind_type kind;     // distant, point or spot
   vector_type location;    // where it stands
   vector_type direction;   // distant: unit vector toward the light; spot: where it shines, as given
   color_type color;        // the given colour divided by its length
@@ -23,13 +23,13 @@ struct light_type {
   float range_squared;     // what the light grid compares squared distances with
   float extent_box[6];     // location ± range; written by the light grid
   vector_type cached_direction;        // toward the light from the last point
-  bool direction_valid;
+  bool direction_valid;                // the cached direction is for the current point
   float cached_distance;               // to the light from the last point
-  bool distance_valid;
+  bool distance_valid;                 // the cached distance is
   color_type cached_intensity;         // at the last point
-  bool intensity_valid;
+  bool intensity_valid;                // the cached intensity is
   color_type cached_shadow_intensity;  // at the last point, through shadows (kept by the shader side)
-  bool shadow_intensity_valid;
+  bool shadow_intensity_valid;         // the cached shadowed intensity is
   light_type* next;                    // link in the light list or the free list
 };
 

@@ -324,7 +324,9 @@ object_inst_type* Init_blob(metaball_type* metaballs, float threshold) {
   if (!metaballs) return nullptr;
   float box[kExtentBoxSize], ball[kExtentBoxSize];
   Init_extent_box(box);
-  for (const metaball_type* m = metaballs; m; m = m->next) Extend_extent_box_to_extent_box(box, Metaball_extents(ball, m));
+  for (const metaball_type* m = metaballs; m; m = m->next) {
+    Extend_extent_box_to_extent_box(box, Metaball_extents(ball, m));
+  }
   object_inst_type* inst = New_geom_object_inst(blob_object);
   Extent_box_trans(&inst->trans, box);
   inst->blob_scales = Half_sizes(inst->trans);

@@ -2,6 +2,7 @@
 #include "render/scene_objects.h"
 
 #include <initializer_list>
+#include <iterator>
 #include <unordered_map>
 
 #include "foundation/console.h"
@@ -37,7 +38,7 @@ struct kind_info_type {
   bounding_kind_type bounding_kind;
 };
 
-constexpr kind_info_type kKinds[kObjectKinds] = {
+constexpr kind_info_type kKinds[] = {
     {"complex_object", &white_color, box_bounds, no_bounds},
     {"sphere", &sphere_color, box_bounds, box_bounds},
     {"cylinder", &cylinder_color, box_bounds, box_bounds},
@@ -65,6 +66,7 @@ constexpr kind_info_type kKinds[kObjectKinds] = {
     {"point_light", &white_color, no_bounds, no_bounds},
     {"spot_light", &white_color, no_bounds, no_bounds},
 };
+static_assert(std::size(kKinds) == kObjectKinds);
 
 // The scene module's own records.
 struct scene_state_type {

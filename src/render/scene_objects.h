@@ -21,33 +21,34 @@
 struct object_decl_type;
 
 // The kinds of scene object.
+// The order is the table order of scene_objects.cpp.
 enum object_kind_type : int32_t {
-  complex_object = 0,  // an instance of a declared object
-  sphere_object = 1,
-  cylinder_object = 2,
-  cone_object = 3,
-  paraboloid_object = 4,
-  hyperboloid1_object = 5,
-  hyperboloid2_object = 6,
-  plane_object = 7,
-  disk_object = 8,
-  ring_object = 9,
-  triangle_object = 10,
-  parallelogram_object = 11,
-  flat_polygon_object = 12,
-  torus_object = 13,
-  block_object = 14,
-  shaded_triangle_object = 15,
-  shaded_polygon_object = 16,
-  mesh_object = 17,
-  blob_object = 18,
-  points_object = 19,
-  lines_object = 20,
-  volume_object = 21,
-  clipping_plane = 22,  // kept apart from the members
-  distant_light = 23,   // lights (23 to 25) are members that do not count and have no extent
-  point_light = 24,
-  spot_light = 25,
+  complex_object = 0,          // an instance of a declared object: decl
+  sphere_object = 1,           // longitude and latitude sweeps
+  cylinder_object = 2,         // longitude sweep
+  cone_object = 3,             // longitude sweep; datum: the narrow end's radius
+  paraboloid_object = 4,       // longitude sweep
+  hyperboloid1_object = 5,     // longitude sweep; datum: the narrow end's radius
+  hyperboloid2_object = 6,     // longitude sweep; datum: the shape value
+  plane_object = 7,            // unbounded; marks its declaration's has_planes
+  disk_object = 8,             // longitude sweep
+  ring_object = 9,             // longitude sweep; datum: the hole's radius
+  triangle_object = 10,        // no data
+  parallelogram_object = 11,   // no data
+  flat_polygon_object = 12,    // polygon
+  torus_object = 13,           // longitude and latitude sweeps; datum: the tube's radius
+  block_object = 14,           // no data
+  shaded_triangle_object = 15, // normals
+  shaded_polygon_object = 16,  // shaded_polygon
+  mesh_object = 17,            // mesh and its three flags
+  blob_object = 18,            // threshold, blob_scales, metaballs
+  points_object = 19,          // points
+  lines_object = 20,           // lines
+  volume_object = 21,          // volume
+  clipping_plane = 22,         // kept apart from the members
+  distant_light = 23,          // lights (23 to 25) are members that do not count and have no extent: shadows
+  point_light = 24,            // shadows
+  spot_light = 25,             // shadows, spot_angle
 };
 
 constexpr int kObjectKinds = 26;

@@ -283,6 +283,38 @@ TEST_F(Graphics, AShadersArgumentsAreFrozenWhenTheShapeIsCalled) {
   EXPECT_FALSE(Picture_object()->first->next) << "one instance";
 }
 
+// A frozen shader call is shared by the instances made under it (the call's own and the shapes its "with"
+// statements place), also when the shape comes from the instance cache, and destroyed once: with the frame
+// that ends it, or when the scene goes.
+TEST_F(Graphics, FrozenShaderCallsLiveAsLongAsTheirInstances) {
+  Bind_model_globals();
+  decl_type* grey = b.Begin_code(shader, "grey");
+  b.Body({b.Answer(vector_answer, b.Vector(0, 0, 0))});
+  b.End_code();
+  decl_type* box = Shape("box");
+  decl_type* ball = Shape("ball");
+  auto shaded_box = [&](stmt_type* with) {
+    stmt_type* call = b.Call(box, {});
+    call->method.shader_data = New_stmt_data();
+    call->method.shader_data->shader_stmt = b.Call(grey, {});
+    call->method.return_stmts = with;
+    return call;
+  };
+  decl_type* scene = Picture("scene", {shaded_box(b.Call(ball, {})), shaded_box(nullptr)});
+  Main({b.Call(scene, {}), b.Call(scene, {}), b.Call(scene, {})});
+  Init_object_units();  // an earlier run's scene goes first
+  int32_t alive = Stmt_count();
+  EXPECT_EQ(Output(), "built built ");
+  std::vector<const object_inst_type*> placed;
+  for (const object_inst_type* member = Picture_object()->first; member; member = member->next)
+    placed.push_back(member);
+  ASSERT_EQ(placed.size(), 3u) << "the box, the ball it placed, the cached box";
+  EXPECT_EQ(placed[0]->attributes->shader, placed[1]->attributes->shader) << "the ball under the box's call";
+  EXPECT_NE(placed[1]->attributes->shader, placed[2]->attributes->shader) << "one call each";
+  Init_object_units();
+  EXPECT_EQ(Stmt_count(), alive) << "every frozen call destroyed, each once";
+}
+
 // A call's return statements run before its after statements; after statements that leave the
 // transformation alone place the shape as a call without them. What they change is gone after the call.
 TEST_F(Graphics, AfterStatementsThatKeepTheTransformationPlaceTheShapeAsWithoutThem) {

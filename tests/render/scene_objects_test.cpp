@@ -149,6 +149,17 @@ TEST_F(Scene, StackLimitsAndTheMissingObjectAreInternalErrors) {
   EXPECT_NE(ovtest::Alerts().back().text.find("object stack underflow"), std::string::npos);
 }
 
+// Flat and shaded polygons add a box to their declaration's extent but are squares to the ray tracer.
+TEST_F(Scene, KindsNameAndBoundThemselves) {
+  EXPECT_EQ(Object_bounding_kind(flat_polygon_object), square_bounds);
+  EXPECT_EQ(Object_bounding_kind(mesh_object), box_bounds);
+  EXPECT_EQ(Object_bounding_kind(clipping_plane), unbounded_plane);
+  EXPECT_EQ(ovtest::Run_to_exit([] { Write_object_kind(shaded_triangle_object); }).output, "shaded_triangle");
+  for (object_kind_type kind : {complex_object, spot_light, static_cast<object_kind_type>(26)}) {
+    EXPECT_NE(ovtest::Exit_status([kind] { Object_bounding_kind(kind); }), 0) << kind;
+  }
+}
+
 TEST_F(Scene, IdsFillBlocksOfSixtyFour) {
   Begin_object_group(1);
   std::vector<object_decl_type*> objects;
