@@ -24,3 +24,6 @@ extern std::string g_strForcedRenderer;
 
 // No window, no sizes, no benchmark, no frame limit, no forced rasteriser.
 void Init_video_settings();
+
+// Whether the current window's last backend projection is perspective.
+bool is_projection_perspective();
