@@ -47,6 +47,7 @@ TEST_F(CameraTest, EyeTransformationsOfBothKindsPutTheViewStraightAhead) {
       {"eye below: world forward is down", {0, 0, 0}, {0, 0, 5}, 0, 0, 0, {0, 1, 0}, {0, 0, -1}},
       {"eye above: pitch 90", {0, 0, 4}, {0, 0, 0}, 0, 0, 0, {0, 0, 0}, {0, 4, 0}},
       {"eye equal to the look-at point", {1, 2, 3}, {1, 2, 3}, 0, 0, 0, {2, 2, 4}, {1, 0, 1}},
+      {"eye equal to the look-at point, rolled", {1, 2, 3}, {1, 2, 3}, 90, 0, 0, {2, 2, 3}, {0, 0, -1}},
       {"moved eye", {1, 2, 3}, {4, 6, 3}, 0, 0, 0, {4, 6, 3}, {0, 5, 0}},
       {"roll 90", {0, 0, 0}, {0, 1, 0}, 90, 0, 0, {1, 0, 0}, {0, 0, -1}},
       {"delta yaw 10 turns to the right", {0, 0, 0}, {0, 1, 0}, 0, 10, 0, {s10, c10, 0}, {0, 1, 0}},
