@@ -167,7 +167,8 @@ TEST_F(MeshWelding, TheGridWeldsAsTheRuleSays) {
     mendingTolerance = tolerance;
     for (int trial = 0; trial < 20; ++trial) {
       std::vector<vector_type> positions = Random_weld_input(random, 300);
-      ASSERT_EQ(Welded_owners(positions), Brute_force_weld(positions)) << "tolerance " << tolerance << ", trial " << trial;
+      ASSERT_EQ(Welded_owners(positions), Brute_force_weld(positions))
+          << "tolerance " << tolerance << ", trial " << trial;
     }
   }
   mendingTolerance = 1e-5f;

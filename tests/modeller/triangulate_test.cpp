@@ -193,7 +193,8 @@ Ring Random_free_hole(std::mt19937& random, const std::vector<Ring>& rings) {
     Ring hole = Random_simple_ring(random, sides(random));
     for (vector2_type& p : hole) p = {corner.x + size * p.x, corner.y + size * p.y};
     bool fits = Inside_ring(rings[0], hole[0]);
-    for (size_t h = 1; h < rings.size() && fits; ++h) fits = !Inside_ring(rings[h], hole[0]) && !Inside_ring(hole, rings[h][0]);
+    for (size_t h = 1; h < rings.size() && fits; ++h)
+      fits = !Inside_ring(rings[h], hole[0]) && !Inside_ring(hole, rings[h][0]);
     for (size_t h = 0; h < rings.size() && fits; ++h) fits = !Rings_meet(hole, rings[h]);
     if (fits && std::fabs(Twice_signed_area(hole)) > 1e-6) return hole;
   }
@@ -207,7 +208,8 @@ Ring With_collinear_runs(std::mt19937& random, const Ring& ring) {
   for (size_t k = 0; k < ring.size(); ++k) {
     vector2_type a = ring[k], b = ring[(k + 1) % ring.size()];
     int n = random() % 3 == 0 ? pieces(random) : 1;
-    for (int i = 0; i < n; ++i) out.push_back({a.x + (b.x - a.x) * float(i) / float(n), a.y + (b.y - a.y) * float(i) / float(n)});
+    for (int i = 0; i < n; ++i)
+      out.push_back({a.x + (b.x - a.x) * float(i) / float(n), a.y + (b.y - a.y) * float(i) / float(n)});
   }
   return out;
 }
@@ -234,7 +236,8 @@ std::string Check_cover(std::mt19937& random, const std::vector<Ring>& rings) {
     int covering = 0;
     for (const Ring& t : triangles) covering += Twice_signed_area(t) != 0 && Inside_ring(t, p);
     if (covering != (inside ? 1 : 0))
-      return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ") lies in " + std::to_string(covering) + " triangles";
+      return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ") lies in " + std::to_string(covering) +
+             " triangles";
   }
   return "";
 }
@@ -256,7 +259,8 @@ TEST_F(Triangulation, RandomFacesWithNonConvexHolesNearTheBoundaryAndCollinearRu
     }
     hole_total += int(rings.size()) - 1;
     std::string fault = Check_cover(random, rings);
-    ASSERT_EQ(fault, "") << "trial " << trial << ": " << rings[0].size() << " vertices, " << rings.size() - 1 << " holes";
+    ASSERT_EQ(fault, "") << "trial " << trial << ": " << rings[0].size() << " vertices, " << rings.size() - 1
+                         << " holes";
   }
   EXPECT_GT(hole_total, 2000) << "most faces have holes";
 }
