@@ -137,7 +137,8 @@ int Refine_quartic_roots(const double c[5], double a, double b, double cc, doubl
   if (count == 0) return 0;
   double estimates[4];
   std::copy(s, s + count, estimates);
-  const double largest = *std::max_element(s, s + count, [](double x, double y) { return std::fabs(x) < std::fabs(y); });
+  auto smaller = [](double x, double y) { return std::fabs(x) < std::fabs(y); };
+  const double largest = *std::max_element(s, s + count, smaller);
   const double monic[5] = {d, cc, b, a, 1.0};
   double cubic[4];
   Deflate(monic, 4, largest, cubic);

@@ -276,7 +276,8 @@ void Grid_hyperboloid2(grid_type* grid, float radius, float start, float end) {
     float w = lattitude[j];
     float z = 1.0f - 2.0f * (std::sqrt(radius * radius + (2.0f * radius + 1.0f) * w * w) - radius);
     float n = ((1.0f - z) / 2.0f + radius) / (4.0f * radius + 2.0f);
-    if (n == 0.0f) return node_type{{0.0f, 0.0f, z}, z_vector, longitude[i], reverse_lattitude[j], Around(c, s), {-c, -s, 0.0f}};
+    if (n * n == 0.0f)  // no length left to normalise
+      return node_type{{0.0f, 0.0f, z}, z_vector, longitude[i], reverse_lattitude[j], Around(c, s), {-c, -s, 0.0f}};
     return node_type{{w * c, w * s, z}, {w * c, w * s, n}, longitude[i], reverse_lattitude[j], Around(c, s),
                      {-n * c, -n * s, w}};
   });

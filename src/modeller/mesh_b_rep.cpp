@@ -16,14 +16,14 @@ namespace {
 // The point and vertex geometry of the mesh's vertices; with weld, a point geometry only for the first of
 // each set of coincident vertices, matching the welded points of the topology.
 void Make_mesh_vertex_geometry(mesh_type* mesh, bool weld) {
-  int64_t size = weld ? Weld_table_size(mesh->vertex_count) : 0;
-  scratch_records<hash_table_element_type> table(weld ? New_weld_table(size) : nullptr);
+  Weld_grid grid(weld ? mesh->vertex_count : 0);
   for (mesh_vertex_type* vertex = mesh->vertices; vertex; vertex = vertex->next) {
     CheckEvents();
-    mesh_vertex_type* found = vertex;
-    point_type* point = nullptr;
-    if (!weld || !HashForVertex(&found, table.get(), size, &point, true, nullptr))
+    hash_table_element_type found = {};
+    if (!weld || !grid.Find(vertex, &found)) {
       Make_point_geometry(vertex->position);
+      if (weld) grid.Keep(vertex, nullptr);
+    }
     Make_vertex_geometry(&vertex->normal, &vertex->texture, &x_vector, &y_vector, &vertex->back_texture);
   }
 }

@@ -2,8 +2,10 @@
 #include "modeller/mesh_topology.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "foundation/errors.h"
 #include "host/check_events.h"
@@ -94,6 +96,34 @@ bool Probe_neighbours(mesh_vertex_type** vertex, const hash_table_element_type* 
   return false;
 }
 
+// Where a cell comes in a vertex's probe order: the first neighbour combination (x outermost) that probes
+// it, then the own cell last; -1 for a cell that is not probed.
+int Probe_rank(const axis_probe_type (&axes)[3], const uint64_t (&cells)[3]) {
+  uint64_t probe[3][3];
+  for (int a = 0; a < 3; ++a)
+    for (int k = 0; k < 3; ++k) probe[a][k] = Cell_number(axes[a].value[k]);
+  int rank = 0;
+  for (int x = 0; x < 3; ++x)
+    for (int y = 0; y < 3; ++y)
+      for (int z = 0; z < 3; ++z) {
+        if (x == 1 && y == 1 && z == 1) continue;
+        if (!axes[0].other[x] && !axes[1].other[y] && !axes[2].other[z]) continue;
+        if (probe[0][x] == cells[0] && probe[1][y] == cells[1] && probe[2][z] == cells[2]) return rank;
+        ++rank;
+      }
+  return probe[0][1] == cells[0] && probe[1][1] == cells[1] && probe[2][1] == cells[2] ? rank : -1;
+}
+
+// A grid coordinate: the cell number while it fits 62 bits, else the quotient's bits. Cells so far out are
+// wider apart than any tolerance, so a vertex only ever meets its equal there.
+int64_t Grid_coordinate(double quotient) {
+  double cell = std::floor(quotient);
+  if (std::fabs(cell) < 4.6e18) return int64_t(cell);
+  uint64_t bits;
+  std::memcpy(&bits, &cell, sizeof bits);
+  return int64_t(bits | (uint64_t(1) << 62));
+}
+
 [[noreturn]] void Report_bad_index(const char* message, int line) {
   OVError(kErrApplication, 0, __FILE__, line, "%s", message);
   std::abort();  // OVError does not return for this type
@@ -103,19 +133,16 @@ bool Probe_neighbours(mesh_vertex_type** vertex, const hash_table_element_type* 
 scratch_records<vertex_type*> Make_mesh_vertices(const mesh_type* mesh, bool weld) {
   scratch_records<vertex_type*> slots(
       Allocate_records<vertex_type*>(size_t(mesh->vertex_count) + 1, __FILE__, __LINE__));
-  int64_t size = weld ? Weld_table_size(mesh->vertex_count) : 0;
-  scratch_records<hash_table_element_type> table(weld ? New_weld_table(size) : nullptr);
+  Weld_grid grid(weld ? mesh->vertex_count : 0);
   int32_t k = 0;
   for (mesh_vertex_type* vertex = mesh->vertices; vertex && k < mesh->vertex_count; vertex = vertex->next) {
     CheckEvents();
-    point_type* point = nullptr;
-    mesh_vertex_type* found = vertex;
-    int64_t free_slot = -1;
-    if (!weld || !HashForVertex(&found, table.get(), size, &point, false, &free_slot)) {
-      point = Make_point_topology();
-      if (weld && free_slot >= 0) table[free_slot] = {vertex, point};
+    hash_table_element_type found = {};
+    if (!weld || !grid.Find(vertex, &found)) {
+      found.point = Make_point_topology();
+      if (weld) grid.Keep(vertex, found.point);
     }
-    slots[++k] = Make_vertex_topology(point);
+    slots[++k] = Make_vertex_topology(found.point);
   }
   return slots;
 }
@@ -205,6 +232,106 @@ bool HashForVertex(mesh_vertex_type** vertex, hash_table_element_type* table, in
   if (own.slot >= 0 && (insert || *point)) table[own.slot] = {*vertex, *point};
   if (free_slot) *free_slot = own.slot;
   return false;
+}
+
+Weld_grid::Weld_grid(int64_t expected) {
+  // The grid runs over the shifted coordinates |c + 0.0005| that the 0.001 cells are taken from. A vertex
+  // joins only a vertex closer than the tolerance, whose shifted coordinates differ by less than the
+  // tolerance and two roundings (at most three tolerances), and only in a 0.001 cell next to its own, less
+  // than 0.002 away; the margin covers the rounding of the cell numbers.
+  reach_ = 3.03 * std::min(std::fabs(double(mendingTolerance)), 0.0007);
+  cell_size_ = 2.0 * reach_;
+  size_t size = 1024;
+  while (int64_t(size) < 2 * expected && size < (size_t(1) << 30)) size *= 2;
+  slots_.assign(size, Slot{0, -1});
+  occupied_.assign(size / 16, 0);  // four bits a slot
+  kept_.reserve(size_t(std::max<int64_t>(expected, 0)));
+}
+
+int64_t Weld_grid::Grid_cell(double shifted) const { return Grid_coordinate(shifted / cell_size_); }
+
+uint64_t Weld_grid::Hash(const Key& key) {
+  uint64_t h = uint64_t(key.cell[0]) * 0x9E3779B97F4A7C15u + uint64_t(key.cell[1]) * 0xC2B2AE3D27D4EB4Fu +
+               uint64_t(key.cell[2]) * 0x165667B19E3779F9u;
+  h = (h ^ (h >> 33)) * 0xFF51AFD7ED558CCDu;  // mixes every bit into every other
+  h = (h ^ (h >> 33)) * 0xC4CEB9FE1A85EC53u;
+  return h ^ (h >> 33);
+}
+
+size_t Weld_grid::Slot_of(uint64_t hash) const {
+  const size_t mask = slots_.size() - 1;
+  size_t slot = size_t(hash) & mask;
+  while (slots_[slot].head >= 0 && slots_[slot].hash != hash) slot = (slot + 1) & mask;
+  return slot;
+}
+
+bool Weld_grid::Maybe_occupied(uint64_t hash) const {
+  const size_t bit = size_t(hash >> 32) & (occupied_.size() * 64 - 1);
+  return (occupied_[bit / 64] >> (bit % 64)) & 1u;
+}
+
+void Weld_grid::Mark_occupied(uint64_t hash) {
+  const size_t bit = size_t(hash >> 32) & (occupied_.size() * 64 - 1);
+  occupied_[bit / 64] |= uint64_t(1) << (bit % 64);
+}
+
+void Weld_grid::Grow() {
+  std::vector<Slot> old(slots_.size() * 2, Slot{0, -1});
+  old.swap(slots_);
+  occupied_.assign(slots_.size() / 16, 0);
+  for (const Slot& slot : old) {
+    if (slot.head < 0) continue;
+    slots_[Slot_of(slot.hash)] = slot;
+    Mark_occupied(slot.hash);
+  }
+}
+
+bool Weld_grid::Find(const mesh_vertex_type* vertex, hash_table_element_type* found) const {
+  if (!(reach_ > 0.0) || kept_.empty()) return false;
+  const vector_type position = vertex->position;
+  const axis_probe_type axes[3] = {Axis_probe(position.x), Axis_probe(position.y), Axis_probe(position.z)};
+  int64_t cells[3][2];  // the one or two grid cells within reach along each axis
+  int counts[3];
+  for (int a = 0; a < 3; ++a) {
+    cells[a][0] = Grid_cell(double(axes[a].value[1]) - reach_);
+    cells[a][1] = Grid_cell(double(axes[a].value[1]) + reach_);
+    counts[a] = cells[a][0] == cells[a][1] ? 1 : 2;
+  }
+  int best_rank = INT32_MAX;
+  int32_t best = -1;
+  for (int i = 0; i < counts[0]; ++i)
+    for (int j = 0; j < counts[1]; ++j)
+      for (int k = 0; k < counts[2]; ++k) {
+        const uint64_t hash = Hash({{cells[0][i], cells[1][j], cells[2][k]}});
+        if (!Maybe_occupied(hash)) continue;
+        for (int32_t index = slots_[Slot_of(hash)].head; index >= 0; index = kept_[size_t(index)].next) {
+          const Kept& kept = kept_[size_t(index)];
+          if (!Coincident_vertices(kept.element.vertex, vertex)) continue;
+          int rank = Probe_rank(axes, kept.cells);
+          if (rank < 0 || rank > best_rank || (rank == best_rank && index > best)) continue;
+          best_rank = rank;
+          best = index;
+        }
+      }
+  if (best < 0) return false;
+  *found = kept_[size_t(best)].element;
+  return true;
+}
+
+void Weld_grid::Keep(mesh_vertex_type* vertex, point_type* point) {
+  if (!(reach_ > 0.0)) return;  // nothing is ever coincident
+  const vector_type p = vertex->position;
+  const axis_probe_type axes[3] = {Axis_probe(p.x), Axis_probe(p.y), Axis_probe(p.z)};
+  const uint64_t hash =
+      Hash({{Grid_cell(axes[0].value[1]), Grid_cell(axes[1].value[1]), Grid_cell(axes[2].value[1])}});
+  if (2 * (used_ + 1) > slots_.size()) Grow();
+  Slot& slot = slots_[Slot_of(hash)];
+  if (slot.head < 0) slot.hash = hash, ++used_;
+  Mark_occupied(hash);
+  kept_.push_back({{vertex, point},
+                   {Cell_number(axes[0].value[1]), Cell_number(axes[1].value[1]), Cell_number(axes[2].value[1])},
+                   slot.head});
+  slot.head = int32_t(kept_.size() - 1);
 }
 
 topology_type* Mesh_topology(mesh_type* mesh, edge_kind_type edge_kind, bool check, bool weld) {

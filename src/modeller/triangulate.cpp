@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "foundation/console.h"
+#include "modeller/contour_triangulation.h"
 #include "modeller/records.h"
 
 namespace {
@@ -139,21 +141,28 @@ bool Turn(const triangulation_polygon_type* polygon, vector2_type a, vector2_typ
   return polygon->counter_clockwise ? cross > 0.0f : cross < 0.0f;
 }
 
+// Twice the signed area of the triangle a, b, c (positive counter-clockwise), in double precision: from float
+// positions it is exact but for the last rounding, so nearly collinear corners get their true side.
+double Twice_area(vector2_type a, vector2_type b, vector2_type c) {
+  return (double(b.x) - a.x) * (double(c.y) - a.y) - (double(b.y) - a.y) * (double(c.x) - a.x);
+}
+
 // Whether point p lies in the triangle a, b, c (bounds included) of the polygon's orientation.
 bool In_triangle(const triangulation_polygon_type* polygon, vector2_type p, vector2_type a, vector2_type b,
                  vector2_type c) {
-  float sign = polygon->counter_clockwise ? 1.0f : -1.0f;
-  return sign * Cross_product2(Difference2(b, a), Difference2(p, a)) >= 0.0f &&
-         sign * Cross_product2(Difference2(c, b), Difference2(p, b)) >= 0.0f &&
-         sign * Cross_product2(Difference2(a, c), Difference2(p, c)) >= 0.0f;
+  double sign = polygon->counter_clockwise ? 1.0 : -1.0;
+  return sign * Twice_area(a, b, p) >= 0.0 && sign * Twice_area(b, c, p) >= 0.0 && sign * Twice_area(c, a, p) >= 0.0;
 }
 
-// Whether no other remaining vertex lies in the ear (cur, mid, far). A vertex at one of the ear's corners
-// (the second copy of a bridged vertex) does not count: it touches the ear without entering it.
+// Whether the ear (cur, mid, far) turns the polygon's way and no other remaining vertex lies in it. A vertex at
+// one of the ear's corners (the second copy of a bridged vertex) does not count: it touches the ear without
+// entering it. The turn is judged from the positions, not from the convex flags: nearly collinear corners
+// can carry a flag that rounding set, and cutting them would give a reversed sliver.
 bool Ear_empty(const triangulation_polygon_type* polygon, const polygon_vertex_type* cur) {
   const polygon_vertex_type* mid = cur->next;
   const polygon_vertex_type* far = mid->next;
   vector2_type a = cur->position, b = mid->position, c = far->position;
+  if (!((polygon->counter_clockwise ? 1.0 : -1.0) * Twice_area(a, b, c) > 0.0)) return false;
   for (const polygon_vertex_type* w = far->next; w != cur; w = w->next) {
     if (w->position == a || w->position == b || w->position == c) continue;
     if (In_triangle(polygon, w->position, a, b, c)) return false;
@@ -260,6 +269,31 @@ triangle_type* Split_quadrilateral(const triangulation_polygon_type* polygon) {
   triangle_type* first = New_triangle(q[s], q[s + 1], q[s + 2], polygon->face);
   first->next = New_triangle(q[s + 2], q[(s + 3) % 4], q[s], polygon->face);
   return first;
+}
+
+// The triangles of a projected face with holes, cut by the contour triangulation that every renderer shares;
+// false when it fails.
+bool Cut_with_holes(const triangulation_polygon_type* outer, triangle_type** triangles) {
+  std::vector<const polygon_vertex_type*> corners;
+  std::vector<double> xy;
+  std::vector<int32_t> ends;
+  for (const triangulation_polygon_type* ring = outer; ring; ring = ring->next) {
+    const polygon_vertex_type* v = ring->first;
+    for (int32_t n = 0; n < ring->vertex_count; ++n, v = v->next) {
+      corners.push_back(v);
+      xy.insert(xy.end(), {double(v->position.x), double(v->position.y)});
+    }
+    ends.push_back(int32_t(corners.size()));
+  }
+  std::vector<int32_t> cut;
+  if (!Triangulate_contours(xy.data(), ends.data(), int32_t(ends.size()), &cut)) return false;
+  for (size_t k = 0; k < cut.size(); k += 3) {
+    triangle_type* triangle = New_triangle(corners[size_t(cut[k])]->vertex, corners[size_t(cut[k + 1])]->vertex,
+                                           corners[size_t(cut[k + 2])]->vertex, outer->face);
+    triangle->next = *triangles;
+    *triangles = triangle;
+  }
+  return true;
 }
 
 void Write_point(const char* label, const vertex_type* vertex) {
@@ -382,6 +416,10 @@ triangle_type* Triangulate_face(face_type* face) {
   }
   if (polygon->next || polygon->vertex_count >= 5) {
     for (triangulation_polygon_type* ring = polygon; ring; ring = ring->next) Project_ring(ring, polygon->normal);
+    if (polygon->next && Cut_with_holes(polygon, &triangles)) {
+      Free_triangulation_polygon(&polygon);
+      return triangles;
+    }
     Remove_holes(polygon);
   }
   if (polygon->vertex_count == 3) {

@@ -2,10 +2,11 @@
 // tracer, each with the inverse of a frame spanned by two of its edges.
 //
 // Faces of 3 and 4 vertices are split directly (a quadrilateral along the diagonal that lies inside it).
-// Larger faces, and faces with holes, are projected onto a coordinate plane; holes are bridged into the
-// outer boundary; the resulting polygon is cut by ear clipping, preferring ears next to reflex corners. An
-// ear is cut only when no other remaining vertex lies in it, so every triangle lies inside the face and has
-// its orientation. Working polygons are rings: the last vertex's next is the first.
+// Larger faces, and faces with holes, are projected onto a coordinate plane. Faces with holes are cut by the
+// shared contour triangulation (should it fail, holes are bridged into the outer boundary and cut as below).
+// A face without holes is cut by ear clipping, preferring ears next to reflex corners. An ear is cut only
+// when it turns the face's way and no other remaining vertex lies in it, so every triangle lies inside the
+// face and has its orientation. Working polygons are rings: the last vertex's next is the first.
 #pragma once
 
 #include <cstdint>

@@ -138,13 +138,15 @@ TEST(PolynomialRoots, FindsKnownRootsWithTheirMultiplicities) {
     std::vector<double> roots;
     while (int(roots.size()) < degree) {
       double r = repeated ? dyadic_root() : spread_root();
-      bool apart = std::all_of(roots.begin(), roots.end(),
-                               [&](double x) { return x == r || std::abs(x - r) > 0.01 * std::max(std::abs(x), std::abs(r)); });
+      bool apart = std::all_of(roots.begin(), roots.end(), [&](double x) {
+        return x == r || std::abs(x - r) > 0.01 * std::max(std::abs(x), std::abs(r));
+      });
       if (!apart) continue;
       int times = repeated ? 1 + int(unit(engine) * 3) : 1;
       for (int k = 0; k < times && int(roots.size()) < degree; ++k) roots.push_back(r);
     }
-    Expect_all_roots(degree, roots, repeated ? std::ldexp(1.0, -int(40 * unit(engine))) : std::pow(10.0, -12 * unit(engine)));
+    double lead = repeated ? std::ldexp(1.0, -int(40 * unit(engine))) : std::pow(10.0, -12 * unit(engine));
+    Expect_all_roots(degree, roots, lead);
     if (HasFailure()) break;
   }
 }

@@ -301,8 +301,11 @@ TEST_F(Grids, ConeApexesKeepAUnitDirection) {
     vector_type normal;  // at node (1, 0), normalised
   } cases[] = {
       {"two-sheet at radius 0: the axis", [](grid_type* g) { Grid_hyperboloid2(g, 0.0f, 0, 360); }, z_vector},
+      {"two-sheet at a radius whose square underflows: the axis",
+       [](grid_type* g) { Grid_hyperboloid2(g, 1e-40f, 0, 360); }, z_vector},
       {"one-sheet at a radius whose square underflows: the cone's",
-       [](grid_type* g) { Grid_hyperboloid1(g, 1e-30f, 0, 360); }, vector_type{cosine[1], sine[1], 0.5f} * (1.0f / std::sqrt(1.25f))},
+       [](grid_type* g) { Grid_hyperboloid1(g, 1e-30f, 0, 360); },
+       vector_type{cosine[1], sine[1], 0.5f} * (1.0f / std::sqrt(1.25f))},
   };
   for (const Case& c : cases) {
     c.build(grid_);

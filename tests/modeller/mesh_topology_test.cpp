@@ -2,6 +2,10 @@
 // edges, and the registry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <random>
 #include <vector>
 
 #include "modeller/mesh_b_rep.h"
@@ -66,6 +70,108 @@ TEST_F(MeshWelding, DistancesAndCells) {
     EXPECT_EQ(found.first, c.points) << c.name;
     EXPECT_EQ(found.second, c.points) << c.name << ": point geometries match the welded points";
   }
+}
+
+// The weld by the rule itself, vertex against every vertex kept before: each vertex joins the first kept
+// coincident vertex of the cells it probes (neighbour combinations x outermost, where a shifted coordinate
+// lies within 0.0001 of its cell's bound, then its own cell), the earliest kept within a cell. Answers, for
+// each vertex, the index of the vertex whose point it takes.
+std::vector<int> Brute_force_weld(const std::vector<vector_type>& positions) {
+  auto cell = [](float shifted) { return std::trunc(double(shifted * 1000.0f)); };
+  std::vector<int> owner, kept;
+  for (size_t v = 0; v < positions.size(); ++v) {
+    float around[3][3];
+    bool other[3][3];
+    const float coordinates[3] = {positions[v].x, positions[v].y, positions[v].z};
+    for (int a = 0; a < 3; ++a) {
+      float c = std::fabs(coordinates[a] + 0.0005f);
+      around[a][0] = std::fabs(c - 0.0001f), around[a][1] = c, around[a][2] = c + 0.0001f;
+      other[a][0] = cell(around[a][0]) != cell(c), other[a][1] = false, other[a][2] = cell(around[a][2]) != cell(c);
+    }
+    std::vector<std::array<double, 3>> probes;
+    for (int x = 0; x < 3; ++x)
+      for (int y = 0; y < 3; ++y)
+        for (int z = 0; z < 3; ++z)
+          if (!(x == 1 && y == 1 && z == 1) && (other[0][x] || other[1][y] || other[2][z]))
+            probes.push_back({cell(around[0][x]), cell(around[1][y]), cell(around[2][z])});
+    probes.push_back({cell(around[0][1]), cell(around[1][1]), cell(around[2][1])});
+    int found = -1;
+    for (size_t p = 0; p < probes.size() && found < 0; ++p)
+      for (int k : kept) {
+        const vector_type& w = positions[size_t(k)];
+        std::array<double, 3> cells = {cell(std::fabs(w.x + 0.0005f)), cell(std::fabs(w.y + 0.0005f)),
+                                       cell(std::fabs(w.z + 0.0005f))};
+        vector_type d = w - positions[v];
+        if (cells == probes[p] && mendingTolerance * mendingTolerance > Dot_product(d, d)) {
+          found = k;
+          break;
+        }
+      }
+    owner.push_back(found < 0 ? int(v) : owner[size_t(found)]);
+    if (found < 0) kept.push_back(int(v));
+  }
+  return owner;
+}
+
+// For each vertex, the index of the first vertex sharing its point in the welded topology.
+std::vector<int> Welded_owners(const std::vector<vector_type>& positions) {
+  mesh_type* mesh = Vertices_mesh(positions);
+  topology_type* topology = Mesh_topology(mesh, hard_edge, false, true);
+  std::vector<const point_type*> points;
+  std::vector<int> owner;
+  for (const vertex_type* v = topology->first_vertex; v; v = v->next) {
+    auto first = std::find(points.begin(), points.end(), v->point);
+    owner.push_back(first == points.end() ? int(points.size()) : int(first - points.begin()));
+    points.push_back(v->point);
+  }
+  Free_topology_mesh_link(topology);
+  Free_topology(&topology);
+  Free_mesh(&mesh);
+  return owner;
+}
+
+// Random vertices: scattered, in clusters around cell bounds and their mirror images across -0.0005, and
+// packed into one cell a tolerance or so apart; then copies and near copies of earlier ones.
+std::vector<vector_type> Random_weld_input(std::mt19937& random, int count) {
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  std::vector<vector_type> positions;
+  const float tolerance = std::fabs(mendingTolerance);
+  for (int k = 0; k < count; ++k) {
+    float spread = std::max(tolerance * 3, 1e-6f);
+    switch (random() % 5) {
+      case 0:
+        positions.push_back({unit(random) * 4 - 2, unit(random) * 4 - 2, unit(random) * 4 - 2});
+        break;
+      case 1: {  // by a cell bound, or its mirror image
+        float bound = 0.0005f + 0.001f * float(random() % 4) + spread * (unit(random) - 0.5f);
+        float sign = random() % 2 ? 1.0f : -1.0f;
+        positions.push_back({sign * bound - (sign < 0 ? 0.001f : 0.0f), 0.25f + spread * unit(random), 0.5f});
+        break;
+      }
+      case 2:  // packed into one cell
+        positions.push_back({0.1002f + 0.0006f * unit(random), 0.2002f + 0.0006f * unit(random), 0.3f});
+        break;
+      default: {
+        if (positions.empty()) continue;
+        vector_type earlier = positions[random() % positions.size()];
+        positions.push_back(earlier + vector_type{spread * (unit(random) - 0.5f), spread * (unit(random) - 0.5f), 0});
+      }
+    }
+  }
+  return positions;
+}
+
+TEST_F(MeshWelding, TheGridWeldsAsTheRuleSays) {
+  std::mt19937 random(50);
+  for (float tolerance : {1e-5f, 5e-5f, 3e-4f, 0.02f, -1e-5f, 0.0f, 1e30f}) {
+    mendingTolerance = tolerance;
+    for (int trial = 0; trial < 20; ++trial) {
+      std::vector<vector_type> positions = Random_weld_input(random, 300);
+      ASSERT_EQ(Welded_owners(positions), Brute_force_weld(positions))
+          << "tolerance " << tolerance << ", trial " << trial;
+    }
+  }
+  mendingTolerance = 1e-5f;
 }
 
 TEST_F(MeshWelding, TheToleranceIsTheSettingAndStrict) {

@@ -169,7 +169,125 @@ Ring Random_hole(std::mt19937& random, const Ring& outer) {
   return {};
 }
 
+// Whether any edge of ring a crosses or touches an edge of ring b.
+bool Rings_meet(const Ring& a, const Ring& b) {
+  auto side = [](vector2_type p, vector2_type q, vector2_type r) {
+    return (double(q.x) - p.x) * (double(r.y) - p.y) - (double(q.y) - p.y) * (double(r.x) - p.x);
+  };
+  for (size_t i = 0; i < a.size(); ++i)
+    for (size_t j = 0; j < b.size(); ++j) {
+      vector2_type p = a[i], q = a[(i + 1) % a.size()], r = b[j], t = b[(j + 1) % b.size()];
+      if (side(p, q, r) * side(p, q, t) <= 0 && side(r, t, p) * side(r, t, q) <= 0) return true;
+    }
+  return false;
+}
+
+// A random non-convex hole (a random simple ring squeezed into a small box) inside the outer ring and apart
+// from the other holes; small boxes put it close to the boundary. Empty when no place was found.
+Ring Random_free_hole(std::mt19937& random, const std::vector<Ring>& rings) {
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  std::uniform_int_distribution<int> sides(3, 9);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    float size = 0.02f + 0.25f * unit(random) * unit(random);
+    vector2_type corner{unit(random) * (1 - size), unit(random) * (1 - size)};
+    Ring hole = Random_simple_ring(random, sides(random));
+    for (vector2_type& p : hole) p = {corner.x + size * p.x, corner.y + size * p.y};
+    bool fits = Inside_ring(rings[0], hole[0]);
+    for (size_t h = 1; h < rings.size() && fits; ++h)
+      fits = !Inside_ring(rings[h], hole[0]) && !Inside_ring(hole, rings[h][0]);
+    for (size_t h = 0; h < rings.size() && fits; ++h) fits = !Rings_meet(hole, rings[h]);
+    if (fits && std::fabs(Twice_signed_area(hole)) > 1e-6) return hole;
+  }
+  return {};
+}
+
+// The ring with some edges cut into runs of nearly collinear vertices (rounded to float off the line).
+Ring With_collinear_runs(std::mt19937& random, const Ring& ring) {
+  std::uniform_int_distribution<int> pieces(1, 4);
+  Ring out;
+  for (size_t k = 0; k < ring.size(); ++k) {
+    vector2_type a = ring[k], b = ring[(k + 1) % ring.size()];
+    int n = random() % 3 == 0 ? pieces(random) : 1;
+    for (int i = 0; i < n; ++i)
+      out.push_back({a.x + (b.x - a.x) * float(i) / float(n), a.y + (b.y - a.y) * float(i) / float(n)});
+  }
+  return out;
+}
+
+// Checks that the triangles cover the face exactly: each turns the outer ring's way, the areas add up to the
+// face's within 1e-9, and sample points inside the face lie in exactly one triangle and those outside in none.
+std::string Check_cover(std::mt19937& random, const std::vector<Ring>& rings) {
+  std::vector<Ring> triangles = Triangles_of(rings);
+  double outer = Twice_signed_area(rings[0]);
+  double area = std::fabs(outer), sum = 0.0;
+  for (size_t h = 1; h < rings.size(); ++h) area -= std::fabs(Twice_signed_area(rings[h]));
+  for (size_t k = 0; k < triangles.size(); ++k) {
+    double signed_area = Twice_signed_area(triangles[k]);
+    if (signed_area * outer < 0) return "triangle " + std::to_string(k) + " is turned the wrong way";
+    sum += std::fabs(signed_area);
+  }
+  if (std::fabs(sum - area) > 1e-9 * std::fabs(outer))
+    return "areas sum to " + std::to_string(sum / 2) + ", expected " + std::to_string(area / 2);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  for (int sample = 0; sample < 200; ++sample) {
+    vector2_type p{unit(random), unit(random)};
+    bool inside = Inside_ring(rings[0], p);
+    for (size_t h = 1; h < rings.size(); ++h) inside = inside && !Inside_ring(rings[h], p);
+    int covering = 0;
+    for (const Ring& t : triangles) covering += Twice_signed_area(t) != 0 && Inside_ring(t, p);
+    if (covering != (inside ? 1 : 0))
+      return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ") lies in " + std::to_string(covering) +
+             " triangles";
+  }
+  return "";
+}
+
 using Triangulation = ModellerTest;
+
+TEST_F(Triangulation, RandomFacesWithNonConvexHolesNearTheBoundaryAndCollinearRuns) {
+  std::mt19937 random(50);
+  std::uniform_int_distribution<int> size(4, 40), holes(0, 5);
+  int hole_total = 0;
+  for (int trial = 0; trial < 2000; ++trial) {
+    std::vector<Ring> rings{With_collinear_runs(random, Random_simple_ring(random, size(random)))};
+    if (trial % 2) std::reverse(rings[0].begin(), rings[0].end());
+    for (int h = holes(random); h > 0; --h) {
+      Ring hole = Random_free_hole(random, rings);
+      if (hole.empty()) continue;
+      if (random() % 2) std::reverse(hole.begin(), hole.end());
+      rings.push_back(trial % 3 ? With_collinear_runs(random, hole) : hole);
+    }
+    hole_total += int(rings.size()) - 1;
+    std::string fault = Check_cover(random, rings);
+    ASSERT_EQ(fault, "") << "trial " << trial << ": " << rings[0].size() << " vertices, " << rings.size() - 1
+                         << " holes";
+  }
+  EXPECT_GT(hole_total, 2000) << "most faces have holes";
+}
+
+TEST_F(Triangulation, HolesOutsideTheFaceOrInsideAHoleCoverNothing) {
+  const Ring square{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+  const Ring outside{{12, 4}, {14, 4}, {14, 6}, {12, 6}};
+  const Ring hole{{2, 2}, {5, 2}, {5, 5}, {2, 5}};
+  const Ring nested{{3, 3}, {4, 3}, {4, 4}, {3, 4}};
+  const struct {
+    const char* name;
+    std::vector<Ring> rings;
+    double area;
+  } cases[] = {
+      {"a hole outside the face", {square, outside}, 100},
+      {"a hole inside a hole", {square, hole, nested}, 91},
+      {"a hole inside a hole, turned", {square, hole, Ring(nested.rbegin(), nested.rend())}, 91},
+  };
+  for (const auto& c : cases) {
+    double covered = 0.0;
+    for (const Ring& t : Triangles_of(c.rings)) {
+      EXPECT_GT(Twice_signed_area(t), 0.0) << c.name;
+      covered += Twice_signed_area(t) / 2;
+    }
+    EXPECT_NEAR(covered, c.area, 1e-9) << c.name;
+  }
+}
 
 TEST_F(Triangulation, RandomSimpleFacesWithoutAndWithAHole) {
   std::mt19937 random(20240611);

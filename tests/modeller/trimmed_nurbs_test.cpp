@@ -147,6 +147,35 @@ TEST_F(TrimmedNurbs, CircularHoleFromRationalCurvesHasItsArea) {
   }
 }
 
+// A closed star of n points around (0.5, 0.5) as one order-2 curve, counter-clockwise: its radius swings
+// between 0.25 and 0.45 five times a turn.
+OwnedCurve Star(int n) {
+  OwnedCurve star = {2, {}, {}, {0}};
+  for (int k = 0; k <= n; ++k) {
+    const double angle = 2 * kPi * (k % n) / n, radius = 0.35 + 0.1 * std::sin(5 * angle);
+    star.points.insert(star.points.end(), {0.5 + radius * std::cos(angle), 0.5 + radius * std::sin(angle), 0});
+    star.weights.push_back(1.0);
+    star.knots.push_back(double(k) / n);
+  }
+  star.knots.push_back(1.0);
+  return star;
+}
+
+TEST_F(TrimmedNurbs, DenseLoopsAreTessellated) {
+  for (int n : {2000, 4000, 10000}) {
+    OwnedTrimmed surface;
+    surface.outer = {Star(n)};
+    double area = 0.0;  // the polygon's own
+    for (int k = 0; k < n; ++k) {
+      const double* p = &surface.outer[0].points[3 * size_t(k)];
+      area += (p[0] * p[4] - p[3] * p[1]) / 2;
+    }
+    ASSERT_TRUE(Tessellate(&surface)) << n << " points";
+    EXPECT_EQ(error, kTrimmedNoError) << n << " points";
+    EXPECT_NEAR(received.Parameter_area(), area, 1e-4 * area) << n << " points";
+  }
+}
+
 TEST_F(TrimmedNurbs, ClockwiseOuterLoopIsReversedAndTurnsTheFaces) {
   OwnedTrimmed surface;
   surface.outer = Square(0, 1, true);
