@@ -63,7 +63,9 @@ void Write_repeated(OVVMFILE* stream, const std::string& piece, uint64_t count) 
   }
 }
 
-void Write_text(OVVMFILE* stream, const std::string& text) { Compress_Write(stream, text.data(), unsigned(text.size())); }
+void Write_text(OVVMFILE* stream, const std::string& text) {
+  Compress_Write(stream, text.data(), unsigned(text.size()));
+}
 
 // A tag record's header: the tag and the payload length.
 std::string Record_header(const char* tag, uint32_t length) {

@@ -63,12 +63,12 @@ void Read_decl_records() {
     int32_t position = Assemble_integer();
     int32_t include_index = Assemble_integer();
     Assemble_name(&name);
+    if (!name.empty()) Charge_asm_memory(sizeof(decl_attributes_type) + sizeof(hashtable_entry_type) + name.size());
     Free_decl_info(&decl->decl_info, true);
     decl_info_type* info = New_decl_info();
     info->position = position;
     info->include_index = include_index;
     if (!name.empty()) {
-      Charge_asm_memory(sizeof(decl_attributes_type) + sizeof(hashtable_entry_type) + name.size());
       info->attributes = New_decl_attributes(data_decl_attributes, nullptr, nullptr);
       info->attributes->id = New_hashtable_entry(name, reinterpret_cast<intptr_t>(info->attributes));
     }
