@@ -1,5 +1,6 @@
-// Fuzzes the applet container reader and the compressed-stream reader, and the tree reader behind them. A
-// refusal ends the run through OVExit, which throws here; the input is then simply done.
+// Fuzzes the applet container reader and the compressed-stream reader, and the tree reader behind them,
+// with a debug file beside the applet when the input holds one after kDebugFileMarker. A refusal ends the
+// run through OVExit, which throws here; the input is then simply done.
 #include <unistd.h>
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "foundation/errors.h"
 #include "foundation/exit.h"
@@ -47,6 +49,28 @@ const std::string& Scratch_file() {
   return path;
 }
 
+// Splits an input into the applet file and the debug file beside it (stored bytes, as on disk).
+constexpr std::string_view kDebugFileMarker = "\n--ovdb--\n";
+
+void Write_scratch(const std::string& path, std::string_view bytes) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) std::abort();
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::fclose(file);
+}
+
+// Writes the applet, and the debug file when the input has one (else removes the last input's).
+void Write_applet_files(std::string_view input) {
+  size_t marker = input.find(kDebugFileMarker);
+  std::string debug_path = Debug_file_path(Scratch_file());
+  Write_scratch(Scratch_file(), input.substr(0, marker));
+  if (marker == std::string_view::npos) {
+    std::remove(debug_path.c_str());
+  } else {
+    Write_scratch(debug_path, input.substr(marker + kDebugFileMarker.size()));
+  }
+}
+
 void Remove_scratch_folder() {
   std::error_code ignored;
   std::filesystem::remove_all(Scratch_folder(), ignored);
@@ -64,12 +88,10 @@ void Read_as_stream(const uint8_t* data, size_t size) {
   if (stream) Drain(stream);
 }
 
+// Reads the applet as the engine's start-up does, with the debug file beside it when there is one.
 void Read_as_applet(const uint8_t* data, size_t size) {
+  Write_applet_files(std::string_view(reinterpret_cast<const char*>(data), size));
   const std::string& path = Scratch_file();
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) std::abort();
-  std::fwrite(data, 1, size, file);
-  std::fclose(file);
   try {
     OVVMFILE* stream = Open_ovvm_for_reading(path.c_str(), path.c_str(), "rb", false, nullptr);
     if (stream) Drain(stream);
@@ -77,6 +99,8 @@ void Read_as_applet(const uint8_t* data, size_t size) {
     if (Bytecode_Open_file(path.c_str())) {
       Init_assembler();
       Assemble();
+      Bytecode_Close_file();
+      if (Debug_Open_File(Debug_file_path(path).c_str())) Assemble_debug();
     }
   } catch (const Refused&) {
   }

@@ -94,7 +94,8 @@ class OVFile {
   // Appends this file's bytes to destination.
   bool CatFile(const OVFile& destination) const;
   // Calls callback for each entry of the folder ("." and ".." left out), then walks the sub-folders
-  // when recurse is set. False when the path is not a folder that can be listed.
+  // when recurse is set, each folder once: a link back to a folder already walked is listed but not
+  // entered again. False when the path is not a folder that can be listed.
   bool WalkDirectory(OVWalkCallback callback, void* data, bool recurse) const;
   // Creates a new empty file named prefix, 8 hexadecimal digits and extension in this folder (or in
   // the temporary folder) and sets the path to it.

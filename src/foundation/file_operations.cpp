@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "foundation/dir_walk.h"
@@ -82,6 +84,38 @@ bool Is_dot_entry(const OVFile& entry) {
   return name == "." || name == "..";
 }
 
+// A folder's device and inode: a link back to a folder already entered names the same pair.
+using Folder_identity = std::pair<dev_t, ino_t>;
+
+// Marks the folder as entered; false when it was entered before or cannot be examined.
+bool Enter_once(const OVFile& folder, std::set<Folder_identity>* entered) {
+  struct stat info;
+  if (stat(folder.Swizzle().c_str(), &info) != 0) return false;
+  return entered->insert({info.st_dev, info.st_ino}).second;
+}
+
+// Lists the folder, calls back for each entry, then walks the sub-folders not entered yet.
+bool Walk_folder(const OVFile& folder, OVWalkCallback callback, void* data, bool recurse,
+                 std::set<Folder_identity>* entered) {
+  if (!Enter_once(folder, entered)) return true;
+  PlatformDirWalk walk(folder);
+  if (!walk.IsOpen()) return false;
+  std::vector<OVFile> listing;
+  OVFile entry;
+  for (bool more = walk.First(entry); more; more = walk.Next(entry))
+    if (!Is_dot_entry(entry)) listing.push_back(entry);
+
+  std::vector<OVFile> folders;
+  bool isDirectory = false;
+  for (OVFile& item : listing) {
+    if (!item.Exists(&isDirectory)) continue;
+    if (isDirectory && recurse) folders.push_back(item);
+    if (!callback(item, data, isDirectory)) break;
+  }
+  for (const OVFile& sub : folders) Walk_folder(sub, callback, data, recurse, entered);
+  return true;
+}
+
 }  // namespace
 
 bool OVFile::DeleteFile() const {
@@ -138,21 +172,8 @@ bool OVFile::WalkDirectory(OVWalkCallback callback, void* data, bool recurse) co
   bool isDirectory = false;
   if (!Exists(&isDirectory) || !isDirectory) return false;
   if (!callback) return true;
-  PlatformDirWalk walk(*this);
-  if (!walk.IsOpen()) return false;
-  std::vector<OVFile> listing;
-  OVFile entry;
-  for (bool more = walk.First(entry); more; more = walk.Next(entry))
-    if (!Is_dot_entry(entry)) listing.push_back(entry);
-
-  std::vector<OVFile> folders;
-  for (OVFile& item : listing) {
-    if (!item.Exists(&isDirectory)) continue;
-    if (isDirectory && recurse) folders.push_back(item);
-    if (!callback(item, data, isDirectory)) break;
-  }
-  for (const OVFile& folder : folders) folder.WalkDirectory(callback, data, recurse);
-  return true;
+  std::set<Folder_identity> entered;
+  return Walk_folder(*this, callback, data, recurse, &entered);
 }
 
 bool OVFile::GetUniqueFile(const char* prefix, const char* extension, bool inTemp) {

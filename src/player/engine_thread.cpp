@@ -14,9 +14,6 @@
 
 namespace {
 
-// Room for deep recursion of applet code: the interpreter walks the tree recursively.
-constexpr size_t kEngineStackSize = size_t(256) << 20;
-
 // Makes the end-of-thread event readable when the thread's function is left.
 class EndNotice {
  public:
@@ -42,15 +39,19 @@ void* OrvantiumThread(void* argument) {
 
 }  // namespace
 
-bool Start_engine_thread(EngineThread* engine) {
-  engine->ended_fd = eventfd(0, EFD_CLOEXEC);
-  if (engine->ended_fd < 0) return false;
+bool Start_with_engine_stack(pthread_t* thread, void* (*function)(void*), void* argument) {
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
   pthread_attr_setstacksize(&attributes, kEngineStackSize);
-  int failed = pthread_create(&engine->thread, &attributes, OrvantiumThread, engine);
+  int failed = pthread_create(thread, &attributes, function, argument);
   pthread_attr_destroy(&attributes);
-  if (failed == 0) return true;
+  return failed == 0;
+}
+
+bool Start_engine_thread(EngineThread* engine) {
+  engine->ended_fd = eventfd(0, EFD_CLOEXEC);
+  if (engine->ended_fd < 0) return false;
+  if (Start_with_engine_stack(&engine->thread, OrvantiumThread, engine)) return true;
   close(engine->ended_fd);
   engine->ended_fd = -1;
   return false;

@@ -4,6 +4,13 @@
 
 #include <pthread.h>
 
+#include <cstddef>
+
+// The stack of an engine thread: room for deep recursion of applet code, since the interpreter walks the
+// tree recursively. The data-stack limit of a run (kEngineStackLimit) ends a runaway recursion well
+// before this stack does.
+constexpr size_t kEngineStackSize = size_t(256) << 20;
+
 // One engine thread and what the host thread knows of it.
 struct EngineThread {
   pthread_t thread;  // the thread running OVXMain
@@ -11,6 +18,9 @@ struct EngineThread {
   char** argv;       // OVXMain's arguments: the program word, the applet path, the rest; null-terminated
   int ended_fd;      // an eventfd that becomes readable when the thread has ended
 };
+
+// Starts function(argument) on a new thread with the engine thread's stack; false when none could be made.
+bool Start_with_engine_stack(pthread_t* thread, void* (*function)(void*), void* argument);
 
 // Starts OVXMain(engine->argc, engine->argv) on a new thread; false when no thread could be made.
 bool Start_engine_thread(EngineThread* engine);

@@ -25,6 +25,14 @@ constexpr int kSecondLineSize = 42;
 // error, as for a damaged text. A large real text is a few MB; the tag records keep the stream's own cap.
 constexpr uint64_t kMaxProgramText = uint64_t(64) << 20;
 
+// The setting that caps the decompressed bytes of one applet's tag records and inline resources, in MiB;
+// past the cap the applet is refused as incorrectly formatted.
+constexpr const char* kAppletTagDataLimitSetting = "Security/AppletTagDataLimitMB";
+constexpr uint64_t kDefaultAppletTagDataLimit = uint64_t(256) << 20;
+
+// That cap in bytes: the setting when it is a whole number of MiB from 1 to 4095, else the default.
+uint64_t Applet_tag_data_limit();
+
 // A component requirement: name and version.
 using Requirement = std::pair<std::string, long>;
 

@@ -1,10 +1,14 @@
 // The container reader: checks an applet file from its header line to its last tag record and leaves a
 // decompressing stream at the program text. Every refusal is an error report that ends the run.
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "foundation/errors.h"
+#include "foundation/settings.h"
 #include "foundation/string_functions.h"
 #include "program/applet_file.h"
 #include "program/applet_tags.h"
@@ -18,6 +22,8 @@ constexpr const char* kReadFailure = "Error when reading from bytecode file.";
 // Tag payloads are read in pieces of this size, so that a length from the file is never allocated
 // before its bytes have arrived.
 constexpr size_t kPayloadPieceSize = 65536;
+// The largest tag-data cap a setting may ask for: a record's length is a 32-bit number.
+constexpr unsigned long long kMaxTagDataLimitMiB = 4095;
 
 // Closes a stream when it goes, unless it was released to the caller.
 class StreamGuard {
@@ -140,26 +146,42 @@ bool Read_payload(OVVMFILE* stream, uint32_t length, std::string* payload) {
   return true;
 }
 
-// The tag records up to "endt", into the tag data.
-void Read_tag_records(OVVMFILE* stream, const char* name) {
+// The tag records up to "endt", into the tag data. Records and payloads together may take at most limit
+// decompressed bytes: a length past what is left is refused before its payload is inflated, and the stream
+// itself stops delivering at the limit.
+void Read_tag_records(OVVMFILE* stream, const char* name, uint64_t limit) {
+  Compress_Set_output_limit(stream, limit);
+  uint64_t left = limit;
   std::string payload;
   for (;;) {
     unsigned char header[8];
-    if (Compress_Read(stream, header, sizeof header) != int(sizeof header)) Fail_format(name);
+    if (left < sizeof header || Compress_Read(stream, header, sizeof header) != int(sizeof header)) {
+      Fail_format(name);
+    }
+    left -= sizeof header;
     std::string tag(reinterpret_cast<const char*>(header), strnlen(reinterpret_cast<const char*>(header), 4));
     uint32_t length = Load_le32(header + 4);
     if (tag == "endt") {
       if (length == 0) return;
       Fail_format(name);
     }
-    if (!Read_payload(stream, length, &payload)) Fail_format(name);
-    g_AppletTagData.SetTagData(tag.c_str(), payload.data(), length);
+    if (length > left || !Read_payload(stream, length, &payload)) Fail_format(name);
+    left -= length;
+    g_AppletTagData.SetTagData(tag.c_str(), std::move(payload));
   }
 }
 
 bool Mode_reads(const char* mode) { return mode && !std::strpbrk(mode, "wa") && std::strchr(mode, 'r'); }
 
 }  // namespace
+
+uint64_t Applet_tag_data_limit() {
+  std::string text = OVRegistryList::QuickGetString(kAppletTagDataLimitSetting);
+  char* end = nullptr;
+  unsigned long long mib = std::strtoull(text.c_str(), &end, 10);
+  bool whole = !text.empty() && std::isdigit(static_cast<unsigned char>(text[0])) && *end == '\0';
+  return whole && mib >= 1 && mib <= kMaxTagDataLimitMiB ? uint64_t(mib) << 20 : kDefaultAppletTagDataLimit;
+}
 
 OVVMFILE* Open_ovvm_for_reading(const char* path, const char* name, const char* mode, bool /*reserved*/,
                                 OVSignature* signature_out) {
@@ -184,7 +206,7 @@ OVVMFILE* Open_ovvm_for_reading(const char* path, const char* name, const char* 
   OVVMFILE* stream = Compress_Open_String(block.release(), mode);
   if (!stream) Fail_read();
   StreamGuard block_stream(stream);
-  if (header_type == 2) Read_tag_records(stream, name);
+  if (header_type == 2) Read_tag_records(stream, name, Applet_tag_data_limit());
   Compress_Set_output_limit(stream, kMaxProgramText);
   return block_stream.Release();
 }

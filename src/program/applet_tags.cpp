@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "foundation/errors.h"
 #include "program/compressed_stream.h"
@@ -58,13 +59,17 @@ void AppletTagData::Reset() {
 }
 
 void AppletTagData::SetTagData(const char* tag, const char* bytes, unsigned length) {
+  SetTagData(tag, std::string(bytes, length));
+}
+
+void AppletTagData::SetTagData(const char* tag, std::string&& payload) {
   std::string name = Tag_text(tag);
   if (name == "tags") return;
   if (name == "ires") {
-    g_AppletInlineResources.Insert(bytes, length);
+    g_AppletInlineResources.Insert(std::move(payload));
     return;
   }
-  tag_map[name].assign(bytes, length);
+  tag_map[name] = std::move(payload);
 }
 
 const char* AppletTagData::GetTagData(const char* tag) const {
@@ -127,11 +132,14 @@ std::string AppletHeaderTags::Write() const {
 
 // ---- AppletInlineResources ----
 
-void AppletInlineResources::Insert(const char* data, unsigned length) {
-  const char* end = static_cast<const char*>(std::memchr(data, '\0', length));
-  if (!end) return;
-  size_t name_length = size_t(end - data);
-  resources[std::string(data, name_length)].assign(end + 1, length - name_length - 1);
+void AppletInlineResources::Insert(const char* data, unsigned length) { Insert(std::string(data, length)); }
+
+void AppletInlineResources::Insert(std::string&& payload) {
+  size_t end = payload.find('\0');
+  if (end == std::string::npos) return;
+  std::string name = payload.substr(0, end);
+  payload.erase(0, end + 1);
+  resources[name] = std::move(payload);
 }
 
 void AppletInlineResources::Insert(const std::string& name, const std::string& bytes) { resources[name] = bytes; }

@@ -30,6 +30,8 @@ class AppletTagData {
   unsigned GetMinRecommendedPlayerVersion() const { return min_recommended_player_version; }
   // Stores a record: "tags" is ignored, "ires" goes to the inline resources, others replace their tag.
   void SetTagData(const char* tag, const char* bytes, unsigned length);
+  // The same, taking the payload over without copying it.
+  void SetTagData(const char* tag, std::string&& payload);
   // The payload of a tag (zero-terminated), or null when the tag is absent.
   const char* GetTagData(const char* tag) const;
   const char* GetStudioDistributor() const { return GetTagData("stdi"); }
@@ -76,6 +78,8 @@ class AppletInlineResources {
   void Reset() { resources.clear(); }
   // Stores an "ires" payload: a name, a zero byte, the bytes. Without the zero byte nothing is stored.
   void Insert(const char* data, unsigned length);
+  // The same, taking the payload's bytes over without copying them.
+  void Insert(std::string&& payload);
   // Stores bytes under name, replacing an earlier entry.
   void Insert(const std::string& name, const std::string& bytes);
   // Reads a whole file under name; false when it cannot be opened or read.

@@ -85,7 +85,7 @@ void Init_asms() {
 
 void Load_asm_input() {
   std::string text;
-  while (Bytecode_next_char != kBytecodeEndChar) text.push_back(Bytecode_Get_char());
+  Bytecode_Get_rest(&text);
   Start_text(std::move(text));
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct OVVMFILE;
 
@@ -35,8 +36,8 @@ void Bytecode_Init_files(int type);
 // Opens path as the current input and reads its first character; false when it cannot be opened.
 bool Bytecode_Open_file(const char* path);
 
-// Opens a debug file (one compressed stream, no container) as the current input; false when it cannot
-// be opened, leaving the current input as it was.
+// Opens a debug file (one compressed stream, no container) as the current input, delivering at most as
+// much text as a program's; false when it cannot be opened, leaving the current input as it was.
 bool Debug_Open_File(const char* path);
 
 // Closes and forgets the current input, if any.
@@ -47,6 +48,10 @@ void Bytecode_Get_next_char();
 
 // The current character; advances to the next.
 signed char Bytecode_Get_char();
+
+// Appends the characters from the current one up to the end character (or a byte of that value) to text,
+// a buffer at a time, as Bytecode_Get_char would deliver them; the stream is then at that end.
+void Bytecode_Get_rest(std::string* text);
 
 // The container's program-text stream (type 1) or a memory file; null when it cannot be opened.
 OVVMFILE* Bytecode_OVFOPEN(const char* path, const char* mode);

@@ -17,13 +17,23 @@
 
 namespace {
 
-// Include names: each quoted, at the start of its line.
-void Read_includes() {
+// A count of records that follow: each takes at least three characters of the text left, and the memory
+// of all of them counts against the reader's before any is read.
+int64_t Record_count(uint64_t record_size) {
   int64_t count = Assemble_number();
+  if (count > Asm_remaining() / 3) Asm_error();
+  if (count > 0) Charge_asm_memory(uint64_t(count) * record_size);
+  return count;
+}
+
+// Include names: each quoted, at the start of its line; a name's characters count once.
+void Read_includes() {
+  int64_t count = Record_count(kIncludeNumberSize);
   std::string name;
   for (int64_t i = 0; i < count; ++i) {
     Match_whitespace();
     if (!Assemble_name(&name)) Asm_error();
+    if (!Found_include(name)) Charge_asm_memory(kIncludeNameSize + name.size());
     Add_include(name);
   }
 }
@@ -41,10 +51,11 @@ stmt_type* Recorded_stmt() {
   return stmt;
 }
 
-// Declaration records; each record is made once all its fields are read, and replaces an earlier one.
+// Declaration records; each record is made once all its fields are read, and replaces an earlier one. A
+// record counts against the reader's memory even when it replaces one, so the time spent is bounded too.
 void Read_decl_records() {
   Match_whitespace();
-  int64_t count = Assemble_number();
+  int64_t count = Record_count(sizeof(decl_info_type));
   std::string name;
   for (int64_t i = 0; i < count; ++i) {
     Match_whitespace();
@@ -52,6 +63,7 @@ void Read_decl_records() {
     int32_t position = Assemble_integer();
     int32_t include_index = Assemble_integer();
     Assemble_name(&name);
+    if (!name.empty()) Charge_asm_memory(sizeof(decl_attributes_type) + sizeof(hashtable_entry_type) + name.size());
     Free_decl_info(&decl->decl_info, true);
     decl_info_type* info = New_decl_info();
     info->position = position;
@@ -66,7 +78,7 @@ void Read_decl_records() {
 
 void Read_stmt_records() {
   Match_whitespace();
-  int64_t count = Assemble_number();
+  int64_t count = Record_count(sizeof(stmt_info_type));
   for (int64_t i = 0; i < count; ++i) {
     Match_whitespace();
     stmt_type* stmt = Recorded_stmt();

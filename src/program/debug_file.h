@@ -8,8 +8,9 @@
 struct OVVMFILE;
 
 // Reads the debug text of the current input into the tree of the last Assemble. A count or record that the
-// token rules cannot read, a node number that names no node read, or an include name that is not quoted at
-// the start of its line is invalid data (error type 9).
+// token rules cannot read, a node number that names no node read, an include name that is not quoted at
+// the start of its line, a count of more records than the text left can hold, or records past the reader's
+// memory limit are invalid data (error type 9).
 void Assemble_debug();
 
 // The debug text of the include table and the active lists of declaration and statement debug records, by

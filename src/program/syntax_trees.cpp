@@ -1,6 +1,9 @@
 // Syntax trees, the include-file table, the model's initialisation and the release of all attributes.
 #include "program/syntax_trees.h"
 
+#include <unordered_set>
+#include <vector>
+
 #include "foundation/hashtable.h"
 #include "program/arrays.h"
 #include "program/asm_mnemonics.h"
@@ -19,8 +22,15 @@
 
 namespace {
 
-int32_t s_SyntaxTreeCount = 0;         // tree nodes alive
-hashtable_type* s_IncludeTable;        // include-file name to its 1-based number
+// The include table: every name once, and each number's name. A name entered again gets a number of its
+// own that shares the stored name, so a long list of repeats costs one view per number.
+struct include_table_type {
+  std::unordered_set<std::string> names;   // the names entered, each once
+  std::vector<std::string_view> numbered;  // the name of number n at n - 1, viewing an element of names
+};
+
+int32_t s_SyntaxTreeCount = 0;  // tree nodes alive
+include_table_type s_Includes;  // the include-file names of the program read
 
 bool Valid_tree_kind(syntax_tree_kind_type kind) { return kind == root_tree || kind == include_tree; }
 
@@ -53,8 +63,7 @@ void Init_syntax_trees() {
   Init_codes();
   Init_types();
   s_SyntaxTreeCount = 0;
-  if (s_IncludeTable) Free_hashtable(&s_IncludeTable, true);
-  s_IncludeTable = New_hashtable();
+  s_Includes = include_table_type();
 }
 
 syntax_tree_type* New_syntax_tree(syntax_tree_kind_type kind) {
@@ -87,27 +96,27 @@ void Free_syntax_trees(syntax_tree_type** list) { Free_list(list, Free_syntax_tr
 int32_t Syntax_tree_count() { return s_SyntaxTreeCount; }
 
 int32_t Add_include(std::string_view name) {
-  if (!s_IncludeTable) s_IncludeTable = New_hashtable();
-  int32_t number = Hashtable_entries(s_IncludeTable) + 1;
-  Enter_hashtable(s_IncludeTable, name, number);
-  return number;
+  auto stored = s_Includes.names.emplace(name).first;
+  s_Includes.numbered.push_back(*stored);
+  return int32_t(s_Includes.numbered.size());
 }
 
-bool Found_include(std::string_view name) {
-  hashtable_entry_type* entry;
-  return s_IncludeTable && Found_hashtable_entry_by_key(s_IncludeTable, &entry, name);
-}
+bool Found_include(std::string_view name) { return s_Includes.names.count(std::string(name)) != 0; }
 
-int32_t Get_includes() { return s_IncludeTable ? Hashtable_entries(s_IncludeTable) : 0; }
+int32_t Get_includes() { return int32_t(s_Includes.numbered.size()); }
 
 void Get_include(std::string* name, int32_t number) {
-  if (number < 1 || !s_IncludeTable || !Found_hashtable_key_by_value(s_IncludeTable, name, number)) name->assign(1, '?');
+  if (number < 1 || number > Get_includes()) {
+    name->assign(1, '?');
+    return;
+  }
+  name->assign(s_Includes.numbered[size_t(number) - 1]);
 }
 
 void Free_syntax_tree_attributes() {
   Detach_attributes();
   Free_hashtables();
-  s_IncludeTable = nullptr;  // its blocks went with the hash tables
+  s_Includes = include_table_type();
   Forget_asm_mnemonic_tables();
   Free_symbol_tables();
   Free_types_attributes();

@@ -1,6 +1,7 @@
 // Syntax trees that hold a whole program, the include-file table, and the model's initialisation.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -47,7 +48,13 @@ void Free_syntax_trees(syntax_tree_type** list);
 // The number of tree nodes alive.
 int32_t Syntax_tree_count();
 
-// Enters an include-file name with the next number (from 1) and returns the number.
+// The memory the include table takes for each number, and for a name entered the first time besides its
+// characters.
+constexpr size_t kIncludeNumberSize = sizeof(std::string_view);
+constexpr size_t kIncludeNameSize = sizeof(std::string) + 2 * sizeof(void*);
+
+// Enters an include-file name with the next number (from 1) and returns the number. A name entered again
+// gets a number of its own; its characters are stored once.
 int32_t Add_include(std::string_view name);
 
 // Whether the name is in the include table.

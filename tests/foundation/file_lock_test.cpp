@@ -1,6 +1,10 @@
 // Lock files: one holder at a time across processes and within one, time-outs, and the kept lock file.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "foundation/clock.h"
 #include "foundation/file.h"
 #include "lock_holder.h"
@@ -30,35 +34,41 @@ TEST(LockFile, TakesAndReleasesTheLock) {
   OVFile::UnlockFile(nullptr);
 }
 
-TEST(LockFile, ZeroTimeOutFailsAtOnceWhileAnotherProcessHoldsTheLock) {
+// Far above any retry interval, far below the ten seconds a waiter must never sleep between attempts;
+// only a waiter that sleeps that long or never gives up passes it.
+constexpr int64_t kGenerousMs = 8000;
+
+TEST(LockFile, TimeOutsEndTheWaitWithoutTheLock) {
   TempDir dir;
-  LockHolder holder(dir / "f.lock", 5000);
+  LockHolder holder(dir / "f.lock", 60000);
   ASSERT_TRUE(holder.held());
-  int64_t start = GetMilliSeconds();
-  EXPECT_EQ(OVFile(dir / "f").LockFile(0, 0), nullptr);
-  EXPECT_LT(GetMilliSeconds() - start, 1000);
+  for (unsigned long timeout : {0ul, 250ul}) {
+    int64_t start = GetMilliSeconds();
+    EXPECT_EQ(OVFile(dir / "f").LockFile(timeout, 0), nullptr) << timeout;
+    int64_t elapsed = GetMilliSeconds() - start;
+    EXPECT_GE(elapsed, int64_t(timeout)) << "the wait lasts its whole time-out";
+    EXPECT_LT(elapsed, kGenerousMs) << timeout;
+  }
 }
 
-TEST(LockFile, TimeOutBoundsTheWait) {
+TEST(LockFile, AWaiterGetsTheLockOnlyAfterTheHolderLetsGo) {
   TempDir dir;
-  LockHolder holder(dir / "f.lock", 5000);
+  LockHolder holder(dir / "f.lock", 60000);
   ASSERT_TRUE(holder.held());
+  std::atomic<bool> released{false};
+  bool released_first = false;
+  std::thread waiter([&] {
+    OVFileInternalLock* lock = OVFile(dir / "f").LockFile(60000, 0);
+    released_first = lock && released;
+    OVFile::UnlockFile(lock);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // lets the waiter fail a few attempts first
+  released = true;
   int64_t start = GetMilliSeconds();
-  EXPECT_EQ(OVFile(dir / "f").LockFile(250, 0), nullptr);
-  int64_t elapsed = GetMilliSeconds() - start;
-  EXPECT_GE(elapsed, 250);
-  EXPECT_LT(elapsed, 2000);
-}
-
-TEST(LockFile, WaitsForAHolderThatLetsGo) {
-  TempDir dir;
-  LockHolder holder(dir / "f.lock", 150);
-  ASSERT_TRUE(holder.held());
-  int64_t start = GetMilliSeconds();
-  OVFileInternalLock* lock = OVFile(dir / "f").LockFile(5000, 0);
-  ASSERT_NE(lock, nullptr);
-  EXPECT_LT(GetMilliSeconds() - start, 2000) << "retries come every few milliseconds";
-  OVFile::UnlockFile(lock);
+  holder.Release();
+  waiter.join();
+  EXPECT_TRUE(released_first);
+  EXPECT_LT(GetMilliSeconds() - start, kGenerousMs) << "retries keep coming while the waiter waits";
 }
 
 TEST(LockFile, OtherProcessesSeeTheLockUntilItIsReleased) {

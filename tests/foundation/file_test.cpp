@@ -222,6 +222,19 @@ TEST(OVFileWalk, RecursiveWalkVisitsEveryEntryOnceAndSkipsDotEntries) {
   EXPECT_EQ(flat.entries, (std::vector<std::string>{"/d/", "/top.txt"}));
 }
 
+// A link back to the top: the walk lists it and ends.
+TEST(OVFileWalk, ALinkToAFolderAlreadyWalkedIsListedButNotEnteredAgain) {
+  TempDir dir;
+  ASSERT_TRUE(OVFile(dir / "d/e/").CreateDirectoryTree());
+  Write_file(dir / "d/e/low.txt", "");
+  ASSERT_EQ(symlink(dir.path().c_str(), (dir / "d/e/up").c_str()), 0);
+
+  Visits visits{dir.path(), {}};
+  EXPECT_TRUE(OVFile(dir.path()).WalkDirectory(Record_visit, &visits, true));
+  std::sort(visits.entries.begin(), visits.entries.end());
+  EXPECT_EQ(visits.entries, (std::vector<std::string>{"/d/", "/d/e/", "/d/e/low.txt", "/d/e/up/"}));
+}
+
 TEST(OVFileWalk, StoppingAndErrors) {
   TempDir dir;
   for (const char* name : {"a", "b", "c"}) Write_file(dir / name, "");

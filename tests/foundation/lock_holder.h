@@ -25,15 +25,19 @@ class LockHolder {
     held_ = pid_ > 0 && read(ready[0], &answer, 1) == 1 && answer == 'y';
     close(ready[0]);
   }
-  ~LockHolder() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
+  ~LockHolder() { Release(); }
   LockHolder(const LockHolder&) = delete;
   LockHolder& operator=(const LockHolder&) = delete;
 
   bool held() const { return held_; }
+
+  // Ends the child, which lets go of the lock; returns once it has.
+  void Release() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
 
  private:
   [[noreturn]] static void Child(const std::string& path, int hold_ms, int ready) {

@@ -2,7 +2,9 @@
 #include "foundation/settings.h"
 
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -271,16 +273,34 @@ TEST(SettingsOpen, ReadsUnlockedWhenNoLockFileCanBeMade) {
   EXPECT_FALSE(registry.Open(true)) << "a writer still needs the lock";
 }
 
+// Runs check in a child process without capabilities, so that file permissions bind it even when the tests
+// run as root; true when the check passed there.
+template <typename Check>
+bool Passes_without_privileges(Check check) {
+  pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3] = {};
+    if (syscall(SYS_capset, &header, none) != 0) _exit(2);
+    _exit(check() ? 0 : 1);
+  }
+  int status = 0;
+  return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 TEST(SettingsOpen, ReadsUnlockedInAFolderTheUserCannotWrite) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
   TempDir dir;
   Write_file(dir / "s.dat", "A=1\n");
   ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
-  OVRegistry registry{OVFile(dir / "s.dat")};
-  EXPECT_TRUE(registry.Open(false));
-  EXPECT_EQ(registry.GetString("A"), "1");
-  EXPECT_EQ(OVRegistry::FastGetString(OVFile(dir / "s.dat"), "A"), "1");
+  EXPECT_TRUE(Passes_without_privileges([&] {
+    bool unwritable = access(dir.path().c_str(), W_OK) != 0;
+    OVRegistry registry{OVFile(dir / "s.dat")};
+    return unwritable && registry.Open(false) && registry.GetString("A") == "1" &&
+           OVRegistry::FastGetString(OVFile(dir / "s.dat"), "A") == "1";
+  }));
   chmod(dir.path().c_str(), 0755);
+  EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"s.dat"}) << "no lock file could be made";
 }
 
 TEST(SettingsWrite, FailedWriteKeepsTheOldFileAndIsReported) {

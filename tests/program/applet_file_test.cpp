@@ -292,6 +292,73 @@ TEST_F(AppletFile, TheProgramTextIsCappedFromItsFirstByte) {
   Compress_Close(stream);
 }
 
+// ---- the cap on tag records and inline resources ----
+
+TEST_F(AppletFile, TagDataLimitComesFromTheSettingOrItsDefault) {
+  struct Case {
+    const char* value;  // the setting, or null for none
+    uint64_t limit;     // the cap in bytes
+  };
+  const Case cases[] = {
+      {nullptr, kDefaultAppletTagDataLimit}, {"2", 2 << 20},   {"4095", uint64_t(4095) << 20},
+      {"0", kDefaultAppletTagDataLimit},     {"4096", kDefaultAppletTagDataLimit},
+      {"-1", kDefaultAppletTagDataLimit},    {"12x", kDefaultAppletTagDataLimit},
+      {"", kDefaultAppletTagDataLimit},      {"99999999999999999999", kDefaultAppletTagDataLimit},
+  };
+  for (const Case& c : cases) {
+    container_test::ScopedHome home;
+    if (c.value) home.Write_setting(kAppletTagDataLimitSetting, c.value);
+    EXPECT_EQ(Applet_tag_data_limit(), c.limit) << (c.value ? c.value : "none");
+  }
+}
+
+// The payload bytes the tag data holds: tag payloads, and inline resources with their names' zero bytes.
+size_t Stored_tag_bytes() {
+  size_t bytes = 0;
+  for (const auto& [tag, payload] : g_AppletTagData.Tags()) bytes += payload.size();
+  for (const auto& [name, resource] : g_AppletInlineResources.Resources()) bytes += name.size() + 1 + resource.size();
+  return bytes;
+}
+
+TEST_F(AppletFile, TagRecordsPastTheLimitAreRefusedAsIncorrectlyFormatted) {
+  container_test::ScopedHome home;
+  home.Write_setting(kAppletTagDataLimitSetting, "1");
+  const size_t limit = 1 << 20;
+  // What the four records of a block take besides the big payload: "tags" with its 8 bytes, the big
+  // record's header and "endt".
+  const size_t framing = 8 + 8 + 8 + 8;
+  struct Case {
+    const char* what;
+    std::string records;  // between "tags" and "endt"
+    bool opens;
+  };
+  const Case cases[] = {
+      {"one record that fills the limit", Record("bulk", std::string(limit - framing, 'b')), true},
+      {"an inline resource that fills the limit", Record("ires", "big" + std::string(limit - framing - 3, '\0')),
+       true},
+      {"one byte more", Record("bulk", std::string(limit - framing + 1, 'b')), false},
+      {"an inline resource one byte more", Record("ires", "big" + std::string(limit - framing - 2, '\0')), false},
+      {"records each below the limit, together past it",
+       Record("aaaa", std::string(limit / 2, 'a')) + Record("bbbb", std::string(limit / 2, 'b')), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Init_applet_tags();
+    ovtest::Clear_alerts();
+    std::string file = Digest_file(Block2(c.records));
+    if (c.opens) {
+      EXPECT_EQ(Open_text(file), kText);
+      EXPECT_EQ(Stored_tag_bytes(), limit - framing);
+      continue;
+    }
+    std::string path = Write(file);
+    int status = ovtest::Exit_status([&] { Open_ovvm_for_reading(path.c_str(), kName, "rb", false, nullptr); });
+    EXPECT_EQ(status, -1);
+    ASSERT_EQ(ovtest::Alerts().size(), 1u);
+    EXPECT_EQ(ovtest::Alerts()[0].title, Error_row(kErrInternal)->title);
+  }
+}
+
 // ---- the writer ----
 
 TEST_F(AppletFile, WriterRoundTripsTexts) {

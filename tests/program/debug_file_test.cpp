@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "asm_test_support.h"
+#include "program/assembler_tokens.h"
 #include "program/decls.h"
 #include "program/debug_file.h"
 #include "program/disassembler.h"
@@ -96,6 +97,57 @@ TEST_F(DebugFile, FaultsAreInvalid) {
     SCOPED_TRACE(text);
     EXPECT_TRUE(Invalid([this, text] { Read(text); }));
   }
+}
+
+// n lines of the same quoted name (or of n different names of the same length), as include records.
+std::string Include_lines(int n, const std::string& name, bool distinct) {
+  std::string text = std::to_string(n) + "\n";
+  for (int i = 0; i < n; ++i) {
+    std::string numbered = std::to_string(1000 + i);
+    text += "\"" + (distinct ? name.substr(numbered.size()) + numbered : name) + "\"\n";
+  }
+  return text + "0\n0\n";
+}
+
+TEST_F(DebugFile, ARepeatedIncludeNameGetsANumberOfItsOwnAndCountsOnce) {
+  const std::string name(1000, 'n');
+  const int64_t limit = 64 << 10;  // far below 200 copies of the name, far above one copy and 200 numbers
+  Set_asm_memory_limit(limit);
+  Read(Include_lines(200, name, false));
+  ASSERT_EQ(Get_includes(), 200);
+  std::string read;
+  Get_include(&read, 200);
+  EXPECT_EQ(read, name);
+  EXPECT_TRUE(Invalid([this, &name] { Read(Include_lines(200, name, true)); })) << "distinct names count each";
+  Set_asm_memory_limit(kMaxAsmMemory);
+}
+
+// n copies of a record line.
+std::string Lines(int n, const std::string& line) {
+  std::string text;
+  for (int i = 0; i < n; ++i) text += line;
+  return text;
+}
+
+TEST_F(DebugFile, RecordsCountAgainstTheMemoryLimitEvenWhenTheyReplaceEarlierOnes) {
+  struct Case {
+    const char* what;
+    std::string text;  // valid: it reads under the full limit
+  };
+  const Case cases[] = {
+      {"includes", Include_lines(3000, "", false)},
+      {"declaration records", "0\n3000\n" + Lines(3000, "1 1 1 \n") + "0\n"},
+      {"named declaration records", "0\n100\n" + Lines(100, "1 1 1 \"" + std::string(100, 'x') + "\"\n") + "0\n"},
+      {"statement records", "0\n0\n3000\n" + Lines(3000, "1 1\n")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Set_asm_memory_limit(kMaxAsmMemory);
+    Read(c.text);
+    Set_asm_memory_limit(16 << 10);
+    EXPECT_TRUE(Invalid([this, &c] { Read(c.text); }));
+  }
+  Set_asm_memory_limit(kMaxAsmMemory);
 }
 
 TEST_F(DebugFile, ALaterRecordOfTheSameDeclarationReplacesTheFirst) {

@@ -1,8 +1,11 @@
 // ovrun: loads an applet (its container, program text and the debug file beside it, if any) and runs its
 // program with the given arguments on the console. A headless host window stands in for the player's, so
-// method calls run as under a host that never stops the applet. The exit status is the run's: 0 when the
-// program ends, 255 when an error of the applet stops it. The tree lives until the process ends, as in the
-// engine.
+// method calls run as under a host that never stops the applet. The program runs on a thread with the
+// player's engine stack, so that the run's data-stack limit ends a runaway recursion first. The exit status
+// is the run's: 0 when the program ends, 255 when an error of the applet stops it. The tree lives until the
+// process ends, as in the engine.
+#include <pthread.h>
+
 #include <cstdio>
 
 #include "applet_loader.h"
@@ -10,15 +13,38 @@
 #include "host/ovx_main.h"
 #include "interpreter/interpret.h"
 #include "platform/headless_window.h"
+#include "player/engine_thread.h"
+
+namespace {
+
+// The applet path and its arguments, as on the command line.
+struct Run {
+  int argc;     // the count of argv
+  char** argv;  // the program word, the applet path, then the applet's arguments
+};
+
+void* Run_applet(void* argument) {
+  const Run* run = static_cast<const Run*>(argument);
+  syntax_tree_type* tree = Load_applet_tree(run->argv[1], true);
+  OVHeadlessWindow headless_window;
+  mainWindow = &headless_window;
+  Interpret(tree, run->argc - 2, run->argv + 2, kEngineStackLimit);
+  OVExit(0);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s FILE.ovvm [ARGS...]\n", argv[0]);
     return 1;
   }
-  syntax_tree_type* tree = Load_applet_tree(argv[1], true);
-  OVHeadlessWindow headless_window;
-  mainWindow = &headless_window;
-  Interpret(tree, argc - 2, argv + 2, kEngineStackLimit);
-  OVExit(0);
+  Run run{argc, argv};
+  pthread_t engine;
+  if (!Start_with_engine_stack(&engine, Run_applet, &run)) {
+    std::fprintf(stderr, "%s: cannot start the engine thread\n", argv[0]);
+    return 1;
+  }
+  pthread_join(engine, nullptr);  // the run ends the process through OVExit
+  return 0;
 }
