@@ -5,6 +5,8 @@
 #include <limits>
 #include <vector>
 
+#include <sys/mman.h>
+
 #include "foundation/errors.h"
 #include "foundation/memory.h"
 #include "program/arrays.h"
@@ -27,6 +29,15 @@ struct asm_block_state {
 };
 
 asm_block_state s_Blocks[kAsmBlocks];
+
+// The dispatch tables of the classes read: a zero-filled block with room for one per type, made when the
+// first class is read and carved in order.
+struct asm_table_pool {
+  dispatch_table_type* tables;  // the block, or null before the first class
+  int64_t taken;                // tables handed out so far
+};
+
+asm_table_pool s_DispatchTables = {nullptr, 0};
 
 template <class T>
 struct Block_of;
@@ -77,13 +88,29 @@ constexpr size_t Node_size(asm_block_type block) {
   return 0;
 }
 
+// Asks the kernel for huge pages over the whole 2 MB pages of a large block. Its nodes are touched one after
+// another as the text is read, and a fault for every 4 KB page of them costs more than the reading.
+void Advise_huge_pages(void* block, size_t size) {
+  constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
+  uintptr_t begin = (reinterpret_cast<uintptr_t>(block) + kHugePage - 1) & ~(kHugePage - 1);
+  uintptr_t end = (reinterpret_cast<uintptr_t>(block) + size) & ~(kHugePage - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+// A zero-filled block of count records of a size.
+void* New_zeroed_block(int64_t count, size_t size) {
+  void* block = OVCalloc(size_t(count), size);
+  Check_allocation(block, __FILE__, __LINE__);
+  Advise_huge_pages(block, size_t(count) * size);
+  return block;
+}
+
 void Make_block(asm_block_type block, int64_t count) {
   Init_asm_block(block);
   if (count > kLargestCount) Asm_error();
   if (count <= 0) return;
   asm_block_state& state = s_Blocks[block];
-  state.nodes = OVCalloc(size_t(count), Node_size(block));
-  Check_allocation(state.nodes, __FILE__, __LINE__);
+  state.nodes = New_zeroed_block(count, Node_size(block));
   state.length = count;
   state.listed.assign(size_t(count), 0);
 }
@@ -124,12 +151,13 @@ bool Read_node(const T* node) {
   return number > 0 && number <= State<T>().read;
 }
 
-// The next node of a numbered family, initialised for its kind and given its number.
+// The next node of a numbered family, initialised for its kind and given its number. The block is zero-filled,
+// which is every family's initial state but for the kind: init_zeroed sets that alone.
 template <class T, class Kind>
-T* Take_numbered(Kind kind, void (*init)(T*, Kind)) {
+T* Take_numbered(Kind kind, void (*init_zeroed)(T*, Kind)) {
   T* node = Take<T>();
-  init(node, kind);
-  node->asm_index = int32_t(Number_of(node));
+  init_zeroed(node, kind);
+  node->asm_index = int32_t(State<T>().read);
   return node;
 }
 
@@ -144,6 +172,17 @@ void Clear_numbers() {
 
 void Release_asm_blocks() {
   for (int block = 0; block < kAsmBlocks; ++block) Init_asm_block(asm_block_type(block));
+  OVFree(s_DispatchTables.tables);
+  s_DispatchTables = {nullptr, 0};
+}
+
+dispatch_table_type* New_asm_dispatch_table() {
+  int64_t types = Asm_block_length(asm_type_block);
+  if (s_DispatchTables.taken >= types) Asm_error();  // a class of the block takes one table, once
+  if (!s_DispatchTables.tables) {
+    s_DispatchTables.tables = static_cast<dispatch_table_type*>(New_zeroed_block(types, sizeof(dispatch_table_type)));
+  }
+  return s_DispatchTables.tables + s_DispatchTables.taken++;
 }
 
 void Init_asm_block(asm_block_type block) {
@@ -196,11 +235,11 @@ void Make_new_asm_instructs(int64_t count) {
   if (count > 0) s_Blocks[asm_instruct_block].length = count;
 }
 
-decl_type* New_asm_decl(decl_kind_type kind) { return Take_numbered<decl_type>(kind, Init_decl); }
-code_type* New_asm_code(code_kind_type kind) { return Take_numbered<code_type>(kind, Init_code); }
-type_type* New_asm_type(type_decl_kind_type kind) { return Take_numbered<type_type>(kind, Init_type); }
-stmt_type* New_asm_stmt(stmt_kind_type kind) { return Take_numbered<stmt_type>(kind, Init_stmt); }
-expr_type* New_asm_expr(expr_kind_type kind) { return Take_numbered<expr_type>(kind, Init_expr); }
+decl_type* New_asm_decl(decl_kind_type kind) { return Take_numbered<decl_type>(kind, Init_zeroed_decl); }
+code_type* New_asm_code(code_kind_type kind) { return Take_numbered<code_type>(kind, Init_zeroed_code); }
+type_type* New_asm_type(type_decl_kind_type kind) { return Take_numbered<type_type>(kind, Init_zeroed_type); }
+stmt_type* New_asm_stmt(stmt_kind_type kind) { return Take_numbered<stmt_type>(kind, Init_zeroed_stmt); }
+expr_type* New_asm_expr(expr_kind_type kind) { return Take_numbered<expr_type>(kind, Init_zeroed_expr); }
 
 array_bounds_type* New_asm_array_bounds() {
   array_bounds_type* bounds = Take<array_bounds_type>();

@@ -25,8 +25,13 @@ enum asm_block_type : int32_t {
 };
 constexpr int kAsmBlocks = 11;
 
-// Releases every block and clears every family's counters.
+// Releases every block (and the dispatch tables taken from New_asm_dispatch_table) and clears every family's
+// counters.
 void Release_asm_blocks();
+
+// An empty dispatch table (count 0, every slot null) for a class of the type block, carved from a block
+// with room for one per type; it is released with the blocks, never by Free_dispatch_table.
+dispatch_table_type* New_asm_dispatch_table();
 
 // Releases one family's block and clears its counters.
 void Init_asm_block(asm_block_type block);

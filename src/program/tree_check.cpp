@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "program/arrays.h"
@@ -29,23 +30,23 @@ namespace {
 // A node of a block: its block and number.
 struct node_ref_type {
   asm_block_type block;  // the family
-  int64_t number;        // 1-based
+  int32_t number;        // 1-based
 };
 
 // An edge to a node and what it adds to the depth.
 struct edge_type {
   node_ref_type to;  // the node reached
-  int weight;        // 1 for an operand, 0 for a list successor
+  int32_t weight;    // 1 for an operand, 0 for a list successor
 };
 
 template <class T>
 node_ref_type Ref_of(const T* node, asm_block_type block) {
   int64_t number = Asm_number(node);
   if (number == 0 || !Asm_node_read(node)) Asm_error();
-  return {block, number};
+  return {block, int32_t(number)};
 }
 
-// Collects the edges of one node, and checks every node it names to have been read.
+// Collects the edges of one node onto the end of a list, and checks every node it names to have been read.
 class Edge_collector final : public Tree_fields {
  public:
   explicit Edge_collector(std::vector<edge_type>* edges) : edges_(edges) {}
@@ -151,82 +152,100 @@ void Collect_edges(node_ref_type node, std::vector<edge_type>* edges) {
   }
 }
 
-// Depth-first search over the nodes read, with an explicit stack: a node met again while it is still open
-// contains itself; a chain deeper than kMaxTreeDepth is refused.
+// Depth-first search over the nodes read of some blocks, in one pass: a node met again while it is still open
+// contains itself; a chain deeper than kMaxTreeDepth is refused. Each node has one mark, which tells whether it
+// is unvisited, open, or done with the depth below it. The work is two stacks allocated once and reused: the
+// open nodes, and the edges of all of them still to follow (a node's edges end where the next node's begin).
 class Cycle_search {
  public:
-  explicit Cycle_search(void (*collect)(node_ref_type, std::vector<edge_type>*)) : collect_(collect) {
-    for (int block = 0; block < kAsmBlocks; ++block) {
-      state_[block].assign(size_t(Asm_block_read(asm_block_type(block))) + 1, kWhite);
-      depth_[block].assign(state_[block].size(), 0);
+  // A search over the nodes of blocks, which the edges that collect gives lead only to.
+  Cycle_search(void (*collect)(node_ref_type, std::vector<edge_type>*), std::vector<asm_block_type> blocks)
+      : collect_(collect), blocks_(std::move(blocks)) {
+    int64_t nodes = 0;
+    for (asm_block_type block : blocks_) {
+      marks_[block].assign(size_t(Asm_block_read(block)) + 1, kUnvisited);
+      nodes += Asm_block_read(block);
     }
+    size_t reserve = size_t(std::min(nodes, kFirstStack));
+    stack_.reserve(reserve);
+    edges_.reserve(reserve * 2);
   }
 
+  // Searches from every node of the blocks, in block and number order.
   void Run() {
-    for (int block = 0; block < kAsmBlocks; ++block) {
-      for (int64_t n = 1; n < int64_t(state_[block].size()); ++n) {
-        if (state_[block][size_t(n)] == kWhite) Search({asm_block_type(block), n});
+    for (asm_block_type block : blocks_) {
+      const std::vector<uint16_t>& marks = marks_[block];
+      for (int32_t n = 1; n < int32_t(marks.size()); ++n) {
+        if (marks[size_t(n)] == kUnvisited) Search({block, n});
       }
     }
   }
 
  private:
-  enum : uint8_t { kWhite = 0, kOpen = 1, kDone = 2 };
+  // Marks: unvisited, open, or done with the depth below the node plus 1 (at most kMaxTreeDepth + 1).
+  static constexpr uint16_t kUnvisited = 0;
+  static constexpr uint16_t kOpen = 0xffff;
+  static_assert(kMaxTreeDepth + 1 < kOpen);
+
+  // The stacks start with room for this many open nodes, or as many as were read when fewer.
+  static constexpr int64_t kFirstStack = int64_t(1) << 16;
 
   struct frame_type {
-    node_ref_type node;
-    int weight;                     // the weight of the edge that led here
-    std::vector<edge_type> edges;   // the node's edges
-    size_t next;                    // the next edge to follow
-    int64_t depth;                  // the deepest chain below the node found so far
+    node_ref_type node;  // the open node
+    int32_t weight;      // the weight of the edge that led here
+    int32_t depth;       // the deepest chain below the node found so far
+    size_t first_edge;   // where its edges begin in edges_; they end at the next frame's first
+    size_t next_edge;    // its next edge to follow
   };
 
-  uint8_t& State(node_ref_type node) { return state_[node.block][size_t(node.number)]; }
-  int64_t& Depth(node_ref_type node) { return depth_[node.block][size_t(node.number)]; }
+  uint16_t& Mark(node_ref_type node) { return marks_[node.block][size_t(node.number)]; }
 
-  void Open(node_ref_type node, int weight) {
-    State(node) = kOpen;
-    stack_.push_back({node, weight, {}, 0, 0});
-    collect_(node, &stack_.back().edges);
+  void Open(node_ref_type node, int32_t weight) {
+    Mark(node) = kOpen;
+    stack_.push_back({node, weight, 0, edges_.size(), edges_.size()});
+    collect_(node, &edges_);
   }
 
   void Search(node_ref_type root) {
     Open(root, 0);
     while (!stack_.empty()) {
       frame_type& top = stack_.back();
-      if (top.next < top.edges.size()) {
-        edge_type edge = top.edges[top.next++];
-        uint8_t state = State(edge.to);
-        if (state == kOpen) Asm_error();
-        if (state == kWhite) {
-          Open(edge.to, edge.weight);
-        } else {
-          top.depth = std::max(top.depth, edge.weight + Depth(edge.to));
-        }
+      if (top.next_edge == edges_.size()) {
+        Close();
         continue;
       }
-      Close();
+      edge_type edge = edges_[top.next_edge++];
+      // After its last edge a node only waits for what that edge leads to: its edges can go now, which
+      // keeps the edge stack short along a long list.
+      if (top.next_edge == edges_.size()) edges_.resize(top.next_edge = top.first_edge);
+      uint16_t mark = Mark(edge.to);
+      if (mark == kOpen) Asm_error();
+      if (mark == kUnvisited) {
+        Open(edge.to, edge.weight);
+      } else {
+        top.depth = std::max(top.depth, edge.weight + mark - 1);
+      }
     }
   }
 
   void Close() {
-    frame_type done = std::move(stack_.back());
+    frame_type done = stack_.back();
     stack_.pop_back();
     if (done.depth > kMaxTreeDepth) Asm_error();
-    State(done.node) = kDone;
-    Depth(done.node) = done.depth;
+    Mark(done.node) = uint16_t(done.depth + 1);
+    edges_.resize(done.first_edge);
     if (!stack_.empty()) stack_.back().depth = std::max(stack_.back().depth, done.weight + done.depth);
   }
 
   void (*collect_)(node_ref_type, std::vector<edge_type>*);
-  std::vector<uint8_t> state_[kAsmBlocks];
-  std::vector<int64_t> depth_[kAsmBlocks];
+  std::vector<asm_block_type> blocks_;
+  std::vector<uint16_t> marks_[kAsmBlocks];
   std::vector<frame_type> stack_;
+  std::vector<edge_type> edges_;
 };
 
 // The class chain of a type: its parent and its interfaces (for the searches up a class hierarchy).
 void Collect_class_edges(node_ref_type node, std::vector<edge_type>* edges) {
-  if (node.block != asm_type_block) return;
   type_type* type = Asm_type_at(node.number);
   if (type->kind != class_type) return;
   if (type->parent) edges->push_back({Ref_of(type->parent, asm_type_block), 1});
@@ -355,7 +374,9 @@ void Check_kinds() {
 }  // namespace
 
 void Check_assembled_tree(syntax_tree_type* /*root*/) {
-  Cycle_search(Collect_edges).Run();
-  Cycle_search(Collect_class_edges).Run();
+  std::vector<asm_block_type> blocks;
+  for (int block = 0; block < kAsmBlocks; ++block) blocks.push_back(asm_block_type(block));
+  Cycle_search(Collect_edges, blocks).Run();
+  Cycle_search(Collect_class_edges, {asm_type_block}).Run();  // class chains lead from types to types only
   Check_kinds();
 }
