@@ -72,8 +72,19 @@ def statements_text(count):
     return text.render(GLOBALS)
 
 
+def method_statement(text, rand):
+    """One statement of a method body over the receiver's field, with varied operands."""
+    field = "sdr lid 1 fid 2"
+    if rand.randrange(2):
+        text.add("      ina %s iad %s imd %s ili %d" % (field, field, field, rand.randint(1, 99999)), stmt=1, expr=12)
+    else:
+        text.add("      ift ilt %s ili %d nil" % (field, rand.randint(1, 99999)), stmt=1, expr=5)
+        text.add("        ina %s isb %s ili %d" % (field, field, rand.randint(1, 999)), stmt=1, expr=8)
+        text.add("        nil nil nil")
+
+
 def class_lines(text, parent, rand):
-    """One class with two methods and one integer field; returns its type number."""
+    """One class with two methods of a few statements and one integer field; returns its type number."""
     type_number = text.counts["type"] + 1
     parent_ref = "trf %d" % parent if parent else "nil"
     text.add("tyd cls 0 2 0 %s nil" % parent_ref, decl=1, type=1)
@@ -84,7 +95,8 @@ def class_lines(text, parent, rand):
         text.add("      nil")
         text.add("      nil nil nil")
         text.add("      nil")
-        text.add("      ina sdr lid 1 fid 2 iad sdr lid 1 fid 2 ili %d" % rand.randint(1, 9999), stmt=1, expr=8)
+        for _ in range(rand.randint(1, 3)):
+            method_statement(text, rand)
         text.add("      nil")
     text.add("  nil")
     base = text.add("  sbs trf %d" % type_number, expr=1)["expr"]

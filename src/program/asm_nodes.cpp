@@ -5,8 +5,6 @@
 #include <limits>
 #include <vector>
 
-#include <sys/mman.h>
-
 #include "foundation/errors.h"
 #include "foundation/memory.h"
 #include "program/arrays.h"
@@ -22,10 +20,10 @@ namespace {
 
 // One family's block.
 struct asm_block_state {
-  void* nodes;                 // the node array, or null for a family without one
-  int64_t length;              // the count given in the text (0 without an array)
-  int64_t read;                // nodes taken so far; node n has been read when n <= read
-  std::vector<uint8_t> listed; // per node: linked into a list already
+  void* nodes;      // the node array, or null for a family without one; its marks follow it
+  uint16_t* marks;  // per node, from node 1: while reading, whether it stands in a list; then the walks'
+  int64_t length;   // the count given in the text (0 without an array)
+  int64_t read;     // nodes taken so far; node n has been read when n <= read
 };
 
 asm_block_state s_Blocks[kAsmBlocks];
@@ -88,16 +86,8 @@ constexpr size_t Node_size(asm_block_type block) {
   return 0;
 }
 
-// Asks the kernel for huge pages over the whole 2 MB pages of a large block. Its nodes are touched one after
-// another as the text is read, and a fault for every 4 KB page of them costs more than the reading.
-void Advise_huge_pages(void* block, size_t size) {
-  constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
-  uintptr_t begin = (reinterpret_cast<uintptr_t>(block) + kHugePage - 1) & ~(kHugePage - 1);
-  uintptr_t end = (reinterpret_cast<uintptr_t>(block) + size) & ~(kHugePage - 1);
-  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-}
-
-// A zero-filled block of count records of a size.
+// A zero-filled block of count records of a size, from pages the kernel may make huge: the nodes are
+// touched in order as they are read.
 void* New_zeroed_block(int64_t count, size_t size) {
   void* block = OVCalloc(size_t(count), size);
   Check_allocation(block, __FILE__, __LINE__);
@@ -105,19 +95,23 @@ void* New_zeroed_block(int64_t count, size_t size) {
   return block;
 }
 
+// The bytes of one node and its mark in a block.
+constexpr size_t Node_and_mark_size(asm_block_type block) { return Node_size(block) + sizeof(uint16_t); }
+
 void Make_block(asm_block_type block, int64_t count) {
   Init_asm_block(block);
   if (count > kLargestCount) Asm_error();
   if (count <= 0) return;
   asm_block_state& state = s_Blocks[block];
-  state.nodes = New_zeroed_block(count, Node_size(block));
+  // One allocation for the nodes and their marks, which stay aligned after them (Make_block_of).
+  state.nodes = New_zeroed_block(count, Node_and_mark_size(block));
+  state.marks = reinterpret_cast<uint16_t*>(static_cast<char*>(state.nodes) + size_t(count) * Node_size(block));
   state.length = count;
-  state.listed.assign(size_t(count), 0);
 }
 
 template <class T>
 void Make_block_of(int64_t count) {
-  static_assert(Node_size(Block_of<T>::block) == sizeof(T));
+  static_assert(Node_size(Block_of<T>::block) == sizeof(T) && alignof(T) >= alignof(uint16_t));
   Make_block(Block_of<T>::block, count);
 }
 
@@ -189,10 +183,9 @@ void Init_asm_block(asm_block_type block) {
   asm_block_state& state = s_Blocks[block];
   OVFree(state.nodes);
   state.nodes = nullptr;
+  state.marks = nullptr;
   state.length = 0;
   state.read = 0;
-  state.listed.clear();
-  state.listed.shrink_to_fit();
 }
 
 void Init_asm_bounds() {
@@ -211,12 +204,16 @@ int64_t Asm_block_bytes(asm_block_type block, int64_t count) {
   size_t node_size = Node_size(block);
   if (count <= 0 || node_size == 0) return 0;
   if (count > kLargestCount) return std::numeric_limits<int64_t>::max();
-  return count * int64_t(node_size + sizeof(uint8_t));  // the node and its listed flag
+  return count * int64_t(Node_and_mark_size(block));
 }
 
 int64_t Asm_block_length(asm_block_type block) { return s_Blocks[block].length; }
 
 int64_t Asm_block_read(asm_block_type block) { return s_Blocks[block].read; }
+
+asm_block_view Asm_block_view(asm_block_type block) { return {s_Blocks[block].nodes, s_Blocks[block].read}; }
+
+uint16_t* Asm_block_marks(asm_block_type block) { return s_Blocks[block].marks; }
 
 void Make_new_asm_decls(int64_t count) { Make_block_of<decl_type>(count); }
 void Make_new_asm_codes(int64_t count) { Make_block_of<code_type>(count); }
@@ -316,8 +313,8 @@ bool Asm_node_read(const array_subrange_type* node) { return Read_node(node); }
 
 bool Take_asm_list_place(asm_block_type block, int64_t number) {
   asm_block_state& state = s_Blocks[block];
-  if (number < 1 || number > state.read || state.listed[size_t(number - 1)]) return false;
-  state.listed[size_t(number - 1)] = 1;
+  if (number < 1 || number > state.read || state.marks[number - 1]) return false;
+  state.marks[number - 1] = 1;
   return true;
 }
 

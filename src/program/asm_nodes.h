@@ -121,6 +121,18 @@ bool Asm_node_read(const array_index_type* node);
 bool Asm_node_read(const array_index_list_type* node);
 bool Asm_node_read(const array_subrange_type* node);
 
+// A family's block as plain data, for walks over every node read: its node array and how many were read.
+struct asm_block_view {
+  const void* nodes;  // the node array, or null for a family without one
+  int64_t read;       // nodes 1 to read have been read
+};
+asm_block_view Asm_block_view(asm_block_type block);
+
+// A block's marks: one 16-bit value per node (the mark of node n at index n - 1), zero when the block is made;
+// null for a family without an array. While the text is read they record the list places
+// (Take_asm_list_place); a walk over the finished tree may clear them and use them for its own ends.
+uint16_t* Asm_block_marks(asm_block_type block);
+
 // Gives a node read earlier its place in a list: false when it has not been read or already has one, since
 // linking it again would break the list it is in.
 bool Take_asm_list_place(asm_block_type block, int64_t number);

@@ -2,6 +2,8 @@
 // that each node family's edge cases name.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -92,6 +94,57 @@ TEST_F(Assembler, NodesAreNumberedBeforeTheirFields) {
   EXPECT_EQ(second->asm_index, 2);
   EXPECT_EQ(second->assign.lhs, first->assign.rhs);
   EXPECT_EQ(second->assign.rhs, first->assign.lhs);
+}
+
+// A node taken from its zero-filled block is what the model's initialiser makes of any record, with its number.
+template <class T, class Kind>
+void Expect_block_nodes_initialised(int32_t kinds, T* (*take)(Kind), void (*init)(T*, Kind),
+                                    bool (*valid)(int32_t)) {
+  for (int32_t kind = 0; kind < kinds; ++kind) {
+    if (!valid(kind)) continue;
+    T* node = take(Kind(kind));
+    T expected;
+    std::memset(static_cast<void*>(&expected), 0xab, sizeof expected);
+    init(&expected, Kind(kind));
+    expected.asm_index = int32_t(Asm_number(node));
+    EXPECT_EQ(std::memcmp(static_cast<void*>(node), static_cast<void*>(&expected), sizeof expected), 0)
+        << "kind " << kind;
+  }
+}
+
+bool Every_kind(int32_t) { return true; }
+bool Made_statement_kind(int32_t kind) { return kind != struct_expr_assign && kind != struct_expr_ptr_assign; }
+
+TEST_F(Assembler, BlockNodesStartAsTheModelInitialisesThem) {
+  asmtest::Counts counts;
+  counts.decls = kDeclKinds;
+  counts.codes = kCodeKinds;
+  counts.types = kTypeDeclKinds;
+  counts.stmts = kStmtKinds;
+  counts.exprs = kExprKinds;
+  asmtest::Start_fragment("", counts);
+  Expect_block_nodes_initialised<decl_type, decl_kind_type>(kDeclKinds, New_asm_decl, Init_decl, Every_kind);
+  Expect_block_nodes_initialised<code_type, code_kind_type>(kCodeKinds, New_asm_code, Init_code, Every_kind);
+  Expect_block_nodes_initialised<type_type, type_decl_kind_type>(kTypeDeclKinds, New_asm_type, Init_type,
+                                                                  Every_kind);
+  Expect_block_nodes_initialised<stmt_type, stmt_kind_type>(kStmtKinds, New_asm_stmt, Init_stmt,
+                                                            Made_statement_kind);
+  Expect_block_nodes_initialised<expr_type, expr_kind_type>(kExprKinds, New_asm_expr, Init_expr, Every_kind);
+}
+
+TEST_F(Assembler, AStatementKindNeverMadeEndsTheRunAsTheInitialiserDoes) {
+  asmtest::Start_fragment("", asmtest::Plenty());
+  stmt_type record{};
+  ovtest::Clear_alerts();
+  ovtest::ExitReport by_init = ovtest::Run_to_exit([&] { Init_stmt(&record, struct_expr_assign); });
+  ASSERT_FALSE(ovtest::Alerts().empty());
+  std::string init_alert = ovtest::Alerts().back().text;
+  ovtest::Clear_alerts();
+  ovtest::ExitReport by_block = ovtest::Run_to_exit([] { New_asm_stmt(struct_expr_assign); });
+  ASSERT_FALSE(ovtest::Alerts().empty());
+  EXPECT_NE(by_block.status, INT_MIN);
+  EXPECT_EQ(by_block.status, by_init.status);
+  EXPECT_EQ(ovtest::Alerts().back().text, init_alert);
 }
 
 TEST_F(Assembler, ReferencesNameNumbersFromOneToTheCount) {
