@@ -1,6 +1,7 @@
 // The tree reader's node blocks: allocation from the counts, numbering in reading order, references by number.
 #include "program/asm_nodes.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 #include <vector>
@@ -28,14 +29,18 @@ struct asm_block_state {
 
 asm_block_state s_Blocks[kAsmBlocks];
 
-// The dispatch tables of the classes read: a zero-filled block with room for one per type, made when the
-// first class is read and carved in order.
+// The dispatch tables of the classes read, carved in order from zero-filled chunks made as classes come.
 struct asm_table_pool {
-  dispatch_table_type* tables;  // the block, or null before the first class
-  int64_t taken;                // tables handed out so far
+  std::vector<dispatch_table_type*> chunks;  // the chunks, the last one being carved
+  dispatch_table_type* next;                 // the next table of the last chunk
+  int64_t left;                              // tables not yet taken from the last chunk
+  int64_t taken;                             // tables handed out so far: at most one per type
 };
 
-asm_table_pool s_DispatchTables = {nullptr, 0};
+asm_table_pool s_DispatchTables;
+
+// Tables per chunk: 8 MB, of which the kernel can make whole 2 MB pages huge.
+constexpr int64_t kTablesPerChunk = 4096;
 
 template <class T>
 struct Block_of;
@@ -166,17 +171,24 @@ void Clear_numbers() {
 
 void Release_asm_blocks() {
   for (int block = 0; block < kAsmBlocks; ++block) Init_asm_block(asm_block_type(block));
-  OVFree(s_DispatchTables.tables);
-  s_DispatchTables = {nullptr, 0};
+  for (dispatch_table_type* chunk : s_DispatchTables.chunks) OVFree(chunk);
+  s_DispatchTables.chunks.clear();
+  s_DispatchTables.next = nullptr;
+  s_DispatchTables.left = s_DispatchTables.taken = 0;
 }
 
 dispatch_table_type* New_asm_dispatch_table() {
+  asm_table_pool& pool = s_DispatchTables;
   int64_t types = Asm_block_length(asm_type_block);
-  if (s_DispatchTables.taken >= types) Asm_error();  // a class of the block takes one table, once
-  if (!s_DispatchTables.tables) {
-    s_DispatchTables.tables = static_cast<dispatch_table_type*>(New_zeroed_block(types, sizeof(dispatch_table_type)));
+  if (pool.taken >= types) Asm_error();  // a class of the block takes one table, once
+  if (pool.left == 0) {
+    pool.left = std::min(types - pool.taken, kTablesPerChunk);
+    pool.next = static_cast<dispatch_table_type*>(New_zeroed_block(pool.left, sizeof(dispatch_table_type)));
+    pool.chunks.push_back(pool.next);
   }
-  return s_DispatchTables.tables + s_DispatchTables.taken++;
+  --pool.left;
+  ++pool.taken;
+  return pool.next++;
 }
 
 void Init_asm_block(asm_block_type block) {

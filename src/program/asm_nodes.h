@@ -29,8 +29,8 @@ constexpr int kAsmBlocks = 11;
 // counters.
 void Release_asm_blocks();
 
-// An empty dispatch table (count 0, every slot null) for a class of the type block, carved from a block
-// with room for one per type; it is released with the blocks, never by Free_dispatch_table.
+// An empty dispatch table (count 0, every slot null) for a class of the type block, carved from zero-filled
+// chunks; one per type at most. It is released with the blocks, never by Free_dispatch_table.
 dispatch_table_type* New_asm_dispatch_table();
 
 // Releases one family's block and clears its counters.

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "asm_test_support.h"
@@ -245,6 +246,23 @@ TEST_F(Assembler, AClassStartsWithACopyOfItsParentsDispatchTable) {
   EXPECT_EQ(d->dispatch_table->slots[0], c_method);  // inherited
   EXPECT_EQ(d->dispatch_table->slots[1], d->member_decls->code);
   EXPECT_EQ(c->dispatch_table->slots[1], nullptr);  // the parent's table is not changed
+}
+
+TEST_F(Assembler, EveryClassOfALargeProgramHasAnEmptyDispatchTableOfItsOwn) {
+  // More classes than one chunk of the reader's tables holds.
+  constexpr int kClasses = 5000;
+  std::string decls;
+  for (int i = 0; i < kClasses; ++i) decls += "\ntyd cls 0 1 0 nil nil nil nil nil nil nil nil nil nil";
+  const std::string counts = std::to_string(kClasses) + " 0 " + std::to_string(kClasses) + " 0 0 0 0 0 0 0 0 0";
+  syntax_tree_type* tree = asmtest::Assemble_text(Program(counts, "\nnil" + decls + "\nnil\nnil"));
+  std::set<const dispatch_table_type*> tables;
+  for (decl_type* decl = tree->decls; decl; decl = decl->next) {
+    const dispatch_table_type* table = decl->type->dispatch_table;
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->count, 0);
+    tables.insert(table);
+  }
+  EXPECT_EQ(tables.size(), size_t(kClasses));
 }
 
 TEST_F(Assembler, AClassListsItsInterfacesWithTheirOffsets) {
