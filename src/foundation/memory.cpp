@@ -6,6 +6,8 @@
 #include <cstring>
 #include <new>
 
+#include <sys/mman.h>
+
 thread_local void* g_LastMalloc = nullptr;
 
 namespace {
@@ -69,6 +71,13 @@ void* OVRealloc(void* block, size_t size) {
 }
 
 void OVFree(void* block) { std::free(block); }
+
+void Advise_huge_pages(void* block, size_t size) {
+  constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
+  uintptr_t begin = (reinterpret_cast<uintptr_t>(block) + kHugePage - 1) & ~(kHugePage - 1);
+  uintptr_t end = (reinterpret_cast<uintptr_t>(block) + size) & ~(kHugePage - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
 
 void Set_allocation_failures(long skip, long count) {
   s_FailSkip = skip;

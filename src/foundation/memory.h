@@ -15,6 +15,10 @@ void* OVCalloc(size_t count, size_t size);
 // Resizes a block as realloc does (added bytes are not cleared); null on failure, the old block kept.
 void* OVRealloc(void* block, size_t size);
 
+// Asks for huge pages over the whole 2 MB pages inside a large block: a block touched page after page (a big
+// array filled in order) then costs one fault per 2 MB instead of one per 4 KB. Only a hint.
+void Advise_huge_pages(void* block, size_t size);
+
 // Releases a block; null is ignored.
 void OVFree(void* block);
 

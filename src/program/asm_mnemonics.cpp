@@ -1,11 +1,16 @@
 // The tree reader's mnemonic tables: hash tables from mnemonic to kind, arrays from kind to mnemonic.
 #include "program/asm_mnemonics.h"
 
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+#include <iterator>
 #include <string>
 
 #include "foundation/console.h"
 #include "foundation/hashtable.h"
 #include "program/asm_nodes.h"
+#include "program/assembler_tokens.h"
 #include "program/codes.h"
 #include "program/decls.h"
 #include "program/exprs.h"
@@ -15,10 +20,26 @@
 
 namespace {
 
+// Mnemonics are three lowercase letters; the reader finds their kinds by that number in one array look-up.
+constexpr int32_t kLetters = 26;
+constexpr int32_t kLetterKeys = kLetters * kLetters * kLetters;
+
+// The slot of a packed mnemonic among kLetterKeys; -1 for one that is not three lowercase letters.
+int32_t Letter_slot(uint32_t key) {
+  int32_t slot = 0;
+  for (int i = 0; i < 3; ++i, key >>= 8) {
+    uint32_t letter = (key & 0xff) - 'a';
+    if (letter >= uint32_t(kLetters)) return -1;
+    slot = slot * kLetters + int32_t(letter);
+  }
+  return slot;
+}
+
 // One family's tables.
 struct asm_family_tables {
   hashtable_type* table;                  // mnemonic to kind
   const char* mnemonic_array[kExprKinds]; // kind to mnemonic; the empty text for kinds without one
+  int16_t kind_by_slot[kLetterKeys];      // the table's mnemonics by Letter_slot: their kinds, -1 elsewhere
 };
 
 asm_family_tables s_Families[kAsmFamilies];
@@ -58,6 +79,9 @@ void Make_mnemonic(asm_family_type family, int32_t kind, const char* mnemonic) {
   }
   Enter_hashtable(tables.table, mnemonic, kind);
   tables.mnemonic_array[kind] = mnemonic;
+  int32_t slot = std::strlen(mnemonic) == 3 ? Letter_slot(Asm_key(mnemonic)) : -1;
+  assert(slot >= 0 && "every mnemonic of the format is three lowercase letters");
+  if (slot >= 0) tables.kind_by_slot[slot] = int16_t(kind);
 }
 
 // Makes a family's tables afresh: every kind's mnemonic empty, then the family's mnemonics entered.
@@ -67,6 +91,7 @@ void Init_family(asm_family_type family) {
   tables.table = New_hashtable();
   const asm_family_source& source = kSources[family];
   for (int32_t kind = 0; kind < kExprKinds; ++kind) tables.mnemonic_array[kind] = "";
+  std::fill(std::begin(tables.kind_by_slot), std::end(tables.kind_by_slot), int16_t(-1));
   for (int32_t kind = 0; kind < source.kinds; ++kind) {
     if (source.mnemonics[kind][0] != '\0') Make_mnemonic(family, kind, source.mnemonics[kind]);
   }
@@ -118,10 +143,15 @@ void Forget_asm_mnemonic_tables() {
 }
 
 bool Found_asm_kind(asm_family_type family, std::string_view mnemonic, int32_t* kind) {
-  const hashtable_type* table = s_Families[family].table;
-  intptr_t value = 0;
-  if (!table || !Found_hashtable_value_by_key(table, &value, mnemonic)) return false;
-  *kind = int32_t(value);
+  if (mnemonic.size() != 3) return false;
+  return Found_asm_kind(family, Asm_key(mnemonic.data()), kind);
+}
+
+bool Found_asm_kind(asm_family_type family, uint32_t key, int32_t* kind) {
+  const asm_family_tables& tables = s_Families[family];
+  int32_t slot = Letter_slot(key);
+  if (!tables.table || slot < 0 || tables.kind_by_slot[slot] < 0) return false;
+  *kind = tables.kind_by_slot[slot];
   return true;
 }
 

@@ -72,6 +72,8 @@ void Forget_asm_mnemonic_tables();
 
 // The kind of a mnemonic in a family's table; false when the table does not hold it.
 bool Found_asm_kind(asm_family_type family, std::string_view mnemonic, int32_t* kind);
+// The same for a mnemonic packed as Asm_key packs it.
+bool Found_asm_kind(asm_family_type family, uint32_t key, int32_t* kind);
 
 // The mnemonic of a kind in a family's array; the empty text for a kind without one or outside the family.
 const char* Asm_mnemonic(asm_family_type family, int32_t kind);

@@ -1,6 +1,7 @@
 // The tree reader's node blocks: allocation from the counts, numbering in reading order, references by number.
 #include "program/asm_nodes.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 #include <vector>
@@ -20,13 +21,26 @@ namespace {
 
 // One family's block.
 struct asm_block_state {
-  void* nodes;                 // the node array, or null for a family without one
-  int64_t length;              // the count given in the text (0 without an array)
-  int64_t read;                // nodes taken so far; node n has been read when n <= read
-  std::vector<uint8_t> listed; // per node: linked into a list already
+  void* nodes;      // the node array, or null for a family without one; its marks follow it
+  uint16_t* marks;  // per node, from node 1: while reading, whether it stands in a list; then the walks'
+  int64_t length;   // the count given in the text (0 without an array)
+  int64_t read;     // nodes taken so far; node n has been read when n <= read
 };
 
 asm_block_state s_Blocks[kAsmBlocks];
+
+// The dispatch tables of the classes read, carved in order from zero-filled chunks made as classes come.
+struct asm_table_pool {
+  std::vector<dispatch_table_type*> chunks;  // the chunks, the last one being carved
+  dispatch_table_type* next;                 // the next table of the last chunk
+  int64_t left;                              // tables not yet taken from the last chunk
+  int64_t taken;                             // tables handed out so far: at most one per type
+};
+
+asm_table_pool s_DispatchTables;
+
+// Tables per chunk: 8 MB, of which the kernel can make whole 2 MB pages huge.
+constexpr int64_t kTablesPerChunk = 4096;
 
 template <class T>
 struct Block_of;
@@ -77,20 +91,32 @@ constexpr size_t Node_size(asm_block_type block) {
   return 0;
 }
 
+// A zero-filled block of count records of a size, from pages the kernel may make huge: the nodes are
+// touched in order as they are read.
+void* New_zeroed_block(int64_t count, size_t size) {
+  void* block = OVCalloc(size_t(count), size);
+  Check_allocation(block, __FILE__, __LINE__);
+  Advise_huge_pages(block, size_t(count) * size);
+  return block;
+}
+
+// The bytes of one node and its mark in a block.
+constexpr size_t Node_and_mark_size(asm_block_type block) { return Node_size(block) + sizeof(uint16_t); }
+
 void Make_block(asm_block_type block, int64_t count) {
   Init_asm_block(block);
   if (count > kLargestCount) Asm_error();
   if (count <= 0) return;
   asm_block_state& state = s_Blocks[block];
-  state.nodes = OVCalloc(size_t(count), Node_size(block));
-  Check_allocation(state.nodes, __FILE__, __LINE__);
+  // One allocation for the nodes and their marks, which stay aligned after them (Make_block_of).
+  state.nodes = New_zeroed_block(count, Node_and_mark_size(block));
+  state.marks = reinterpret_cast<uint16_t*>(static_cast<char*>(state.nodes) + size_t(count) * Node_size(block));
   state.length = count;
-  state.listed.assign(size_t(count), 0);
 }
 
 template <class T>
 void Make_block_of(int64_t count) {
-  static_assert(Node_size(Block_of<T>::block) == sizeof(T));
+  static_assert(Node_size(Block_of<T>::block) == sizeof(T) && alignof(T) >= alignof(uint16_t));
   Make_block(Block_of<T>::block, count);
 }
 
@@ -124,12 +150,13 @@ bool Read_node(const T* node) {
   return number > 0 && number <= State<T>().read;
 }
 
-// The next node of a numbered family, initialised for its kind and given its number.
+// The next node of a numbered family, initialised for its kind and given its number. The block is zero-filled,
+// which is every family's initial state but for the kind: init_zeroed sets that alone.
 template <class T, class Kind>
-T* Take_numbered(Kind kind, void (*init)(T*, Kind)) {
+T* Take_numbered(Kind kind, void (*init_zeroed)(T*, Kind)) {
   T* node = Take<T>();
-  init(node, kind);
-  node->asm_index = int32_t(Number_of(node));
+  init_zeroed(node, kind);
+  node->asm_index = int32_t(State<T>().read);
   return node;
 }
 
@@ -144,16 +171,33 @@ void Clear_numbers() {
 
 void Release_asm_blocks() {
   for (int block = 0; block < kAsmBlocks; ++block) Init_asm_block(asm_block_type(block));
+  for (dispatch_table_type* chunk : s_DispatchTables.chunks) OVFree(chunk);
+  s_DispatchTables.chunks.clear();
+  s_DispatchTables.next = nullptr;
+  s_DispatchTables.left = s_DispatchTables.taken = 0;
+}
+
+dispatch_table_type* New_asm_dispatch_table() {
+  asm_table_pool& pool = s_DispatchTables;
+  int64_t types = Asm_block_length(asm_type_block);
+  if (pool.taken >= types) Asm_error();  // a class of the block takes one table, once
+  if (pool.left == 0) {
+    pool.left = std::min(types - pool.taken, kTablesPerChunk);
+    pool.next = static_cast<dispatch_table_type*>(New_zeroed_block(pool.left, sizeof(dispatch_table_type)));
+    pool.chunks.push_back(pool.next);
+  }
+  --pool.left;
+  ++pool.taken;
+  return pool.next++;
 }
 
 void Init_asm_block(asm_block_type block) {
   asm_block_state& state = s_Blocks[block];
   OVFree(state.nodes);
   state.nodes = nullptr;
+  state.marks = nullptr;
   state.length = 0;
   state.read = 0;
-  state.listed.clear();
-  state.listed.shrink_to_fit();
 }
 
 void Init_asm_bounds() {
@@ -172,12 +216,16 @@ int64_t Asm_block_bytes(asm_block_type block, int64_t count) {
   size_t node_size = Node_size(block);
   if (count <= 0 || node_size == 0) return 0;
   if (count > kLargestCount) return std::numeric_limits<int64_t>::max();
-  return count * int64_t(node_size + sizeof(uint8_t));  // the node and its listed flag
+  return count * int64_t(Node_and_mark_size(block));
 }
 
 int64_t Asm_block_length(asm_block_type block) { return s_Blocks[block].length; }
 
 int64_t Asm_block_read(asm_block_type block) { return s_Blocks[block].read; }
+
+asm_block_view Asm_block_view(asm_block_type block) { return {s_Blocks[block].nodes, s_Blocks[block].read}; }
+
+uint16_t* Asm_block_marks(asm_block_type block) { return s_Blocks[block].marks; }
 
 void Make_new_asm_decls(int64_t count) { Make_block_of<decl_type>(count); }
 void Make_new_asm_codes(int64_t count) { Make_block_of<code_type>(count); }
@@ -196,11 +244,11 @@ void Make_new_asm_instructs(int64_t count) {
   if (count > 0) s_Blocks[asm_instruct_block].length = count;
 }
 
-decl_type* New_asm_decl(decl_kind_type kind) { return Take_numbered<decl_type>(kind, Init_decl); }
-code_type* New_asm_code(code_kind_type kind) { return Take_numbered<code_type>(kind, Init_code); }
-type_type* New_asm_type(type_decl_kind_type kind) { return Take_numbered<type_type>(kind, Init_type); }
-stmt_type* New_asm_stmt(stmt_kind_type kind) { return Take_numbered<stmt_type>(kind, Init_stmt); }
-expr_type* New_asm_expr(expr_kind_type kind) { return Take_numbered<expr_type>(kind, Init_expr); }
+decl_type* New_asm_decl(decl_kind_type kind) { return Take_numbered<decl_type>(kind, Init_zeroed_decl); }
+code_type* New_asm_code(code_kind_type kind) { return Take_numbered<code_type>(kind, Init_zeroed_code); }
+type_type* New_asm_type(type_decl_kind_type kind) { return Take_numbered<type_type>(kind, Init_zeroed_type); }
+stmt_type* New_asm_stmt(stmt_kind_type kind) { return Take_numbered<stmt_type>(kind, Init_zeroed_stmt); }
+expr_type* New_asm_expr(expr_kind_type kind) { return Take_numbered<expr_type>(kind, Init_zeroed_expr); }
 
 array_bounds_type* New_asm_array_bounds() {
   array_bounds_type* bounds = Take<array_bounds_type>();
@@ -277,8 +325,8 @@ bool Asm_node_read(const array_subrange_type* node) { return Read_node(node); }
 
 bool Take_asm_list_place(asm_block_type block, int64_t number) {
   asm_block_state& state = s_Blocks[block];
-  if (number < 1 || number > state.read || state.listed[size_t(number - 1)]) return false;
-  state.listed[size_t(number - 1)] = 1;
+  if (number < 1 || number > state.read || state.marks[number - 1]) return false;
+  state.marks[number - 1] = 1;
   return true;
 }
 

@@ -25,8 +25,13 @@ enum asm_block_type : int32_t {
 };
 constexpr int kAsmBlocks = 11;
 
-// Releases every block and clears every family's counters.
+// Releases every block (and the dispatch tables taken from New_asm_dispatch_table) and clears every family's
+// counters.
 void Release_asm_blocks();
+
+// An empty dispatch table (count 0, every slot null) for a class of the type block, carved from zero-filled
+// chunks; one per type at most. It is released with the blocks, never by Free_dispatch_table.
+dispatch_table_type* New_asm_dispatch_table();
 
 // Releases one family's block and clears its counters.
 void Init_asm_block(asm_block_type block);
@@ -115,6 +120,18 @@ bool Asm_node_read(const array_bounds_list_type* node);
 bool Asm_node_read(const array_index_type* node);
 bool Asm_node_read(const array_index_list_type* node);
 bool Asm_node_read(const array_subrange_type* node);
+
+// A family's block as plain data, for walks over every node read: its node array and how many were read.
+struct asm_block_view {
+  const void* nodes;  // the node array, or null for a family without one
+  int64_t read;       // nodes 1 to read have been read
+};
+asm_block_view Asm_block_view(asm_block_type block);
+
+// A block's marks: one 16-bit value per node (the mark of node n at index n - 1), zero when the block is made;
+// null for a family without an array. While the text is read they record the list places
+// (Take_asm_list_place); a walk over the finished tree may clear them and use them for its own ends.
+uint16_t* Asm_block_marks(asm_block_type block);
 
 // Gives a node read earlier its place in a list: false when it has not been read or already has one, since
 // linking it again would break the list it is in.

@@ -66,12 +66,11 @@ type_type* Assemble_type() {
 
 // Instructions have no reference form and no block: each is made with New_instruct.
 bool Assemble_instruct_into(instruct_type** slot) {
-  std::string mnemonic;
-  Assemble_mnemonic(&mnemonic);
+  uint32_t key = Assemble_mnemonic_key();
   *slot = nullptr;
-  if (mnemonic == kNilMnemonic) return false;
+  if (key == Asm_key(kNilMnemonic)) return false;
   int32_t kind = 0;
-  if (!Found_asm_kind(asm_instruct_family, mnemonic, &kind)) Asm_error();
+  if (!Found_asm_kind(asm_instruct_family, key, &kind)) Asm_error();
   Asm_nesting nesting(kMaxAsmDepth);
   Charge_asm_memory(sizeof(instruct_type));
   *slot = New_instruct(instruct_kind_type(kind));

@@ -9,16 +9,15 @@ namespace {
 // Reads an array node's mnemonic: 0 for "nil", 1 for the reference mnemonic (its node number in *number),
 // else the position of the mnemonic among the node's own mnemonics plus 2; any other mnemonic is invalid.
 int Read_array_mnemonic(const char* ref_mnemonic, std::initializer_list<const char*> own, int64_t* number) {
-  std::string mnemonic;
-  Assemble_mnemonic(&mnemonic);
-  if (mnemonic == kNilMnemonic) return 0;
-  if (ref_mnemonic && mnemonic == ref_mnemonic) {
+  uint32_t key = Assemble_mnemonic_key();
+  if (key == Asm_key(kNilMnemonic)) return 0;
+  if (ref_mnemonic && key == Asm_key(ref_mnemonic)) {
     *number = Assemble_index();
     return 1;
   }
   int choice = 2;
   for (const char* candidate : own) {
-    if (mnemonic == candidate) return choice;
+    if (key == Asm_key(candidate)) return choice;
     ++choice;
   }
   Asm_error();

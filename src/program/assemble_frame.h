@@ -1,8 +1,6 @@
 // The reading frame that every node family shares: "nil", a reference, or a new node of the kind named.
 #pragma once
 
-#include <string>
-
 #include "program/asm_mnemonics.h"
 #include "program/asm_nodes.h"
 #include "program/assembler.h"
@@ -14,12 +12,11 @@
 template <class T, class Take, class Fields>
 T* Read_asm_node(asm_family_type family, const char* ref_mnemonic, T* (*ref)(int64_t), Take take,
                  Fields read_fields) {
-  std::string mnemonic;
-  Assemble_mnemonic(&mnemonic);
-  if (mnemonic == kNilMnemonic) return nullptr;
-  if (mnemonic == ref_mnemonic) return ref(Assemble_index());
+  uint32_t key = Assemble_mnemonic_key();
+  if (key == Asm_key(kNilMnemonic)) return nullptr;
+  if (key == Asm_key(ref_mnemonic)) return ref(Assemble_index());
   int32_t kind = 0;
-  if (!Found_asm_kind(family, mnemonic, &kind)) Asm_error();
+  if (!Found_asm_kind(family, key, &kind)) Asm_error();
   Asm_nesting nesting(kMaxAsmDepth);
   T* node = take(kind);
   read_fields(node);

@@ -33,11 +33,10 @@ stmt_type* Assemble_stmt() {
 stmt_type* Assemble_stmts() { return Read_asm_list<stmt_type>(asm_stmt_block, Assemble_stmt); }
 
 bool Assemble_case_constant_into(switch_array_type* table, case_constant_type** slot) {
-  std::string mnemonic;
-  Assemble_mnemonic(&mnemonic);
+  uint32_t key = Assemble_mnemonic_key();
   *slot = nullptr;
-  if (mnemonic == kNilMnemonic) return false;
-  if (mnemonic != kCaseConstantMnemonic) Asm_error();
+  if (key == Asm_key(kNilMnemonic)) return false;
+  if (key != Asm_key(kCaseConstantMnemonic)) Asm_error();
   Asm_nesting nesting(kMaxAsmDepth);
   Charge_asm_memory(sizeof(case_constant_type));
   case_constant_type* constant = *slot = New_case_constant();

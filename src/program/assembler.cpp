@@ -67,7 +67,7 @@ void Field_reader::Interfaces(type_type* type) {
   type_type* parent = type->parent;
   if (parent && (!Asm_node_read(parent) || parent->kind != class_type || !parent->dispatch_table)) Asm_error();
   Charge_asm_memory(sizeof(dispatch_table_type));
-  type->dispatch_table = New_dispatch_table();
+  type->dispatch_table = New_asm_dispatch_table();
   if (parent) Copy_dispatch_table(type->dispatch_table, parent->dispatch_table);
   type_reference_type** tail = &type->interfaces;
   while (type_type* interface = Assemble_type()) {
@@ -183,7 +183,7 @@ void Release_assembled_tree() {
     type_type* type = Asm_type_at(n);
     Destroy_stmts(&type->copier, true);  // made by the run, never read
     Free_type_refs(&type->interfaces);
-    Free_dispatch_table(&type->dispatch_table);
+    type->dispatch_table = nullptr;  // released with the blocks
   }
   Free_syntax_tree(&s_AssembledTree);
   Release_asm_blocks();

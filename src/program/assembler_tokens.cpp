@@ -1,15 +1,16 @@
 // The tree reader's token layer. The whole text of the current input is taken into memory first, so that
-// the reader can measure node counts against it before it allocates anything; past its end the current
-// character is the end character, as the character stream gives it.
+// the reader can measure node counts against it before it allocates anything; tokens are then read in place.
+// The text is followed by the end character, as the character stream gives it past its end, and holds no
+// other: every scan stops there without a bounds test.
 #include "program/assembler_tokens.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
-#include <utility>
 
 #include "foundation/errors.h"
+#include "foundation/memory.h"
 #include "program/bytecode_files.h"
 
 const char* const kAsmInvalidDataText =
@@ -20,7 +21,9 @@ namespace {
 
 // The token state of the reader.
 struct asm_token_state {
-  std::string text;      // the input's text, up to its end character
+  char* text;            // the input's text and the end character after it (OVRealloc'd); null when empty
+  size_t size;           // characters of text before the end character
+  size_t capacity;       // bytes allocated for text
   size_t position;       // the next unread character of text
   bool asm_newline;      // at the start of the text, or after white space that ended with a line break
   long asm_line_count;   // CR and LF characters skipped so far
@@ -29,41 +32,104 @@ struct asm_token_state {
   int64_t memory_limit;  // the most that may be charged
 };
 
-asm_token_state s_Asm = {{}, 0, true, 0, 0, 0, kMaxAsmMemory};
+// The text of a reader with nothing loaded: the end character alone.
+char s_NoText[1] = {char(kBytecodeEndChar)};
+
+asm_token_state s_Asm = {s_NoText, 0, 0, 0, true, 0, 0, 0, kMaxAsmMemory};
 
 // What the allocator adds to each block: its header and the rounding of the size.
 constexpr uint64_t kAllocationOverhead = 16;
 
-bool At_end() { return s_Asm.position >= s_Asm.text.size(); }
+// The first allocation of a text read from the input; it doubles as the input grows. A block this large is
+// mapped rather than carved from the heap, so it costs nothing until filled and grows without a copy.
+constexpr size_t kFirstTextCapacity = size_t(64) << 20;
 
-// The current character; the end character past the end of the text.
-char Current() { return At_end() ? char(kBytecodeEndChar) : s_Asm.text[s_Asm.position]; }
+// The input is read in pieces of this size.
+constexpr size_t kInputPiece = size_t(1) << 20;
 
-bool Is_white(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+constexpr char kEnd = char(kBytecodeEndChar);
+
+// White space as isspace accepts it in the C locale.
+bool Is_white(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // The current character, which must not be the end; advances past it.
 char Take() {
-  if (At_end()) Asm_error();
-  return s_Asm.text[s_Asm.position++];
+  char c = s_Asm.text[s_Asm.position];
+  if (c == kEnd) Asm_error();
+  ++s_Asm.position;
+  return c;
 }
 
-// Three characters, none of them past the end.
-void Take_three(std::string* mnemonic) {
-  mnemonic->clear();
-  for (int i = 0; i < 3; ++i) mnemonic->push_back(Take());
+// Three characters, none of them past the end, packed as Asm_key packs a mnemonic.
+uint32_t Take_three() {
+  uint32_t a = uint8_t(Take());
+  uint32_t b = uint8_t(Take());
+  uint32_t c = uint8_t(Take());
   s_Asm.asm_newline = false;
+  return a | b << 8 | c << 16;
 }
 
-// Makes text the text to read, from its start (moved in: the text of an applet may be large).
-void Start_text(std::string text) {
-  s_Asm.text = std::move(text);
+void Free_text() {
+  if (s_Asm.text != s_NoText) OVFree(s_Asm.text);
+  s_Asm.text = s_NoText;
+  s_Asm.size = s_Asm.capacity = s_Asm.position = 0;
+}
+
+// Makes room for at least `room` more characters and the end character after them: at least `first` bytes,
+// or twice as many as before.
+void Reserve_text(size_t room, size_t first) {
+  if (s_Asm.size + room < s_Asm.capacity) return;
+  size_t capacity = std::max({first, s_Asm.capacity * 2, s_Asm.size + room + 1});
+  char* old = s_Asm.text == s_NoText ? nullptr : s_Asm.text;
+  char* text = static_cast<char*>(OVRealloc(old, capacity));
+  Check_allocation(text, __FILE__, __LINE__);
+  Advise_huge_pages(text, capacity);  // filled in order, like the node blocks
+  s_Asm.text = text;
+  s_Asm.capacity = capacity;
+}
+
+// Ends the text at its first end character (the stream's end, or one inside it) and starts reading it.
+void Start_text() {
+  if (s_Asm.text == s_NoText) return;
+  const void* end = std::memchr(s_Asm.text, kEnd, s_Asm.size);
+  if (end) s_Asm.size = size_t(static_cast<const char*>(end) - s_Asm.text);
+  s_Asm.text[s_Asm.size] = kEnd;
   s_Asm.position = 0;
   s_Asm.asm_newline = true;
+}
+
+// Moves up to count characters of the current input into out, from its current character on, as
+// Bytecode_Get_char gives them one at a time (the stream's buffer is taken whole); 0 at the end.
+size_t Get_input_chars(char* out, size_t count) {
+  size_t taken = 0;
+  while (taken < count && Bytecode_next_char != kBytecodeEndChar) {
+    out[taken++] = char(Bytecode_next_char);
+    bytecode_file_type* file = Bytecode_current_file;
+    size_t buffered = size_t(std::max(0, file->count - file->position));
+    size_t run = std::min(count - taken, buffered);
+    std::memcpy(out + taken, file->buffer + file->position, run);
+    file->position += int32_t(run);
+    taken += run;
+    Bytecode_Get_next_char();
+  }
+  return taken;
 }
 
 // The blank before a word or name, unless the token starts a line.
 void Blank_unless_newline() {
   if (!s_Asm.asm_newline) Match_space();
+}
+
+// A word in place: every character up to the next white space; invalid when empty or cut by the end.
+std::string_view Word() {
+  Blank_unless_newline();
+  const char* start = s_Asm.text + s_Asm.position;
+  const char* end = start;
+  while (!Is_white(*end) && *end != kEnd) ++end;
+  if (*end == kEnd || end == start) Asm_error();
+  s_Asm.position += size_t(end - start);
+  s_Asm.asm_newline = false;
+  return std::string_view(start, size_t(end - start));
 }
 
 }  // namespace
@@ -74,9 +140,7 @@ void Asm_error() {
 }
 
 void Init_asms() {
-  s_Asm.text.clear();
-  s_Asm.text.shrink_to_fit();
-  s_Asm.position = 0;
+  Free_text();
   s_Asm.asm_newline = true;
   s_Asm.asm_line_count = 0;
   s_Asm.depth = 0;
@@ -84,16 +148,26 @@ void Init_asms() {
 }
 
 void Load_asm_input() {
-  std::string text;
-  Bytecode_Get_rest(&text);
-  Start_text(std::move(text));
+  Free_text();
+  for (;;) {
+    Reserve_text(kInputPiece, kFirstTextCapacity);
+    char* chunk = s_Asm.text + s_Asm.size;
+    size_t got = Get_input_chars(chunk, kInputPiece);
+    s_Asm.size += got;
+    if (got == 0 || std::memchr(chunk, kEnd, got)) break;  // nothing after an end character is read
+  }
+  Start_text();
 }
 
 void Load_asm_text(std::string_view text) {
-  Start_text(std::string(text.substr(0, text.find(char(kBytecodeEndChar)))));
+  Free_text();
+  Reserve_text(text.size(), 0);
+  std::memcpy(s_Asm.text, text.data(), text.size());
+  s_Asm.size = text.size();
+  Start_text();
 }
 
-int64_t Asm_remaining() { return int64_t(s_Asm.text.size() - std::min(s_Asm.position, s_Asm.text.size())); }
+int64_t Asm_remaining() { return int64_t(s_Asm.size - s_Asm.position); }
 
 void Charge_asm_memory(uint64_t size) {
   uint64_t room = uint64_t(s_Asm.memory_limit - std::min(s_Asm.charged, s_Asm.memory_limit));
@@ -106,34 +180,38 @@ void Set_asm_memory_limit(int64_t limit) { s_Asm.memory_limit = limit; }
 long Get_asm_line_number() { return s_Asm.asm_line_count; }
 
 void Match_whitespace() {
-  bool skipped = false;
-  bool line_break = false;
-  while (Is_white(Current())) {
-    char c = Take();
-    line_break = c == '\r' || c == '\n';
-    if (line_break) ++s_Asm.asm_line_count;
-    skipped = true;
+  const char* at = s_Asm.text + s_Asm.position;
+  if (!Is_white(*at)) return;
+  char last = 0;
+  for (; Is_white(*at); ++at) {
+    last = *at;
+    if (last == '\r' || last == '\n') ++s_Asm.asm_line_count;
   }
-  if (skipped) s_Asm.asm_newline = line_break;
+  s_Asm.position = size_t(at - s_Asm.text);
+  s_Asm.asm_newline = last == '\r' || last == '\n';
+}
+
+uint32_t Assemble_mnemonic_key() {
+  Match_whitespace();
+  return Take_three();
 }
 
 void Assemble_mnemonic(std::string* mnemonic) {
   Match_whitespace();
-  Take_three(mnemonic);
+  Assemble_pseudo_mnemonic(mnemonic);
 }
 
-void Assemble_pseudo_mnemonic(std::string* mnemonic) { Take_three(mnemonic); }
+void Assemble_pseudo_mnemonic(std::string* mnemonic) {
+  uint32_t key = Take_three();
+  mnemonic->assign({char(key), char(key >> 8), char(key >> 16)});
+}
 
 void Match_mnemonic(const char* mnemonic) {
-  std::string read;
-  Assemble_mnemonic(&read);
-  if (read != mnemonic) Asm_error();
+  if (Assemble_mnemonic_key() != Asm_key(mnemonic)) Asm_error();
 }
 
 void Match_pseudo_mnemonic(const char* mnemonic) {
-  std::string read;
-  Assemble_pseudo_mnemonic(&read);
-  if (read != mnemonic) Asm_error();
+  if (Take_three() != Asm_key(mnemonic)) Asm_error();
 }
 
 void Match_string(const char* text) {
@@ -147,21 +225,19 @@ void Match_char(char c) {
 
 void Match_space() { Match_char(' '); }
 
-void Assemble_string(std::string* word) {
-  Blank_unless_newline();
-  word->clear();
-  while (!Is_white(Current())) word->push_back(Take());
-  if (word->empty()) Asm_error();
-  s_Asm.asm_newline = false;
-}
+void Assemble_string(std::string* word) { word->assign(Word()); }
 
 bool Assemble_name(std::string* name) {
   Blank_unless_newline();
   name->clear();
   s_Asm.asm_newline = false;
-  if (Current() != '"') return false;
-  Take();
-  for (char c = Take(); c != '"'; c = Take()) name->push_back(c);
+  const char* start = s_Asm.text + s_Asm.position;
+  if (*start != '"') return false;
+  const char* end = start + 1;
+  while (*end != '"' && *end != kEnd) ++end;
+  if (*end == kEnd) Asm_error();
+  name->assign(start + 1, end);
+  s_Asm.position += size_t(end + 1 - start);
   return true;
 }
 
@@ -171,14 +247,13 @@ bool Assemble_boolean() {
 }
 
 int64_t Assemble_number() {
-  std::string word;
-  Assemble_string(&word);
+  std::string_view word = Word();
   size_t at = 0;
   bool negative = word[0] == '-';
   if (word[0] == '-' || word[0] == '+') at = 1;
   constexpr int64_t kLargest = std::numeric_limits<int64_t>::max();
   int64_t value = 0;
-  for (; at < word.size() && std::isdigit(static_cast<unsigned char>(word[at])); ++at) {
+  for (; at < word.size() && word[at] >= '0' && word[at] <= '9'; ++at) {
     int digit = word[at] - '0';
     value = value > (kLargest - digit) / 10 ? kLargest : value * 10 + digit;
   }
@@ -196,9 +271,8 @@ uint8_t Assemble_byte() { return uint8_t(uint64_t(Assemble_number())); }
 char Assemble_char() { return char(int8_t(uint8_t(uint64_t(Assemble_number())))); }
 
 double Assemble_double() {
-  std::string word;
-  Assemble_string(&word);
-  return std::strtod(word.c_str(), nullptr);
+  // The word ends at white space or the end character, where strtod stops too.
+  return std::strtod(Word().data(), nullptr);
 }
 
 float Assemble_scalar() { return float(Assemble_double()); }

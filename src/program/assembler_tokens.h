@@ -1,5 +1,5 @@
 // The tree reader's token layer: mnemonics, words, numbers, names and booleans read from the text of the
-// current input, which is taken whole into memory before reading starts.
+// current input, which is taken whole into memory before reading starts and read in place.
 #pragma once
 
 #include <cstdint>
@@ -41,8 +41,16 @@ long Get_asm_line_number();
 // Skips white space; asm_newline then tells whether the last character skipped was a line break.
 void Match_whitespace();
 
+// A mnemonic's three characters packed into one number (the first in the low byte), so that mnemonics
+// compare as numbers.
+constexpr uint32_t Asm_key(const char* mnemonic) {
+  return uint32_t(uint8_t(mnemonic[0])) | uint32_t(uint8_t(mnemonic[1])) << 8 | uint32_t(uint8_t(mnemonic[2])) << 16;
+}
+
 // Any white space, then exactly three characters.
 void Assemble_mnemonic(std::string* mnemonic);
+// The same, packed as Asm_key packs it.
+uint32_t Assemble_mnemonic_key();
 
 // Exactly three characters, with no white space skipped first.
 void Assemble_pseudo_mnemonic(std::string* mnemonic);

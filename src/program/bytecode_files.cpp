@@ -128,24 +128,6 @@ signed char Bytecode_Get_char() {
   return current;
 }
 
-void Bytecode_Get_rest(std::string* text) {
-  // Room for the largest text a stream delivers, so that a large text is never copied as it grows. The
-  // block is zero-filled by mapping fresh pages, which become memory only as the text fills them.
-  text->reserve(text->size() + kMaxProgramText);
-  while (Bytecode_next_char != kBytecodeEndChar) {
-    text->push_back(char(Bytecode_next_char));
-    bytecode_file_type* file = Bytecode_current_file;
-    const unsigned char* from = file->buffer + file->position;
-    const unsigned char* to = file->buffer + std::max(file->position, file->count);
-    if (const void* end = std::memchr(from, kBytecodeEndChar, size_t(to - from))) {
-      to = static_cast<const unsigned char*>(end);
-    }
-    text->append(reinterpret_cast<const char*>(from), size_t(to - from));
-    file->position = int32_t(to - file->buffer);
-    Bytecode_Get_next_char();
-  }
-}
-
 OVVMFILE* Bytecode_OVFOPEN(const char* path, const char* mode) {
   if (Container_files()) return Open_ovvm_for_reading(path, path, mode, false, nullptr);
   return Mem_open(path, mode);

@@ -49,10 +49,6 @@ void Bytecode_Get_next_char();
 // The current character; advances to the next.
 signed char Bytecode_Get_char();
 
-// Appends the characters from the current one up to the end character (or a byte of that value) to text,
-// a buffer at a time, as Bytecode_Get_char would deliver them; the stream is then at that end.
-void Bytecode_Get_rest(std::string* text);
-
 // The container's program-text stream (type 1) or a memory file; null when it cannot be opened.
 OVVMFILE* Bytecode_OVFOPEN(const char* path, const char* mode);
 

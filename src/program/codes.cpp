@@ -73,11 +73,15 @@ code_type* New_code(code_kind_type kind, decl_type* decl) {
 }
 
 void Init_code(code_type* code, code_kind_type kind) {
+  if (Valid_code_kind(kind)) Clear_record(code);
+  Init_zeroed_code(code, kind);
+}
+
+void Init_zeroed_code(code_type* code, code_kind_type kind) {
   if (!Valid_code_kind(kind)) {
     Bad_case(__FILE__, __LINE__);
     return;
   }
-  Clear_record(code);
   code->kind = kind;
 }
 

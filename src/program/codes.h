@@ -67,6 +67,8 @@ code_type* New_code(code_kind_type kind, decl_type* decl);
 
 // Sets the kind and clears every other field; a kind outside 0-7 is error type 17.
 void Init_code(code_type* code, code_kind_type kind);
+// Init_code for a record that is all zero already (a node of a zero-filled block): sets the kind alone.
+void Init_zeroed_code(code_type* code, code_kind_type kind);
 
 // A copy with next cleared (lists shared), or copies of every code of a list.
 code_type* Copy_code(const code_type* code);

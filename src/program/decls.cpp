@@ -62,11 +62,15 @@ decl_type* New_decl(decl_kind_type kind) {
 }
 
 void Init_decl(decl_type* decl, decl_kind_type kind) {
+  if (Valid_decl_kind(kind)) Clear_record(decl);
+  Init_zeroed_decl(decl, kind);
+}
+
+void Init_zeroed_decl(decl_type* decl, decl_kind_type kind) {
   if (!Valid_decl_kind(kind)) {
     Bad_case(__FILE__, __LINE__);
     return;
   }
-  Clear_record(decl);
   decl->kind = kind;
 }
 

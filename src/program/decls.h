@@ -80,6 +80,8 @@ decl_type* New_decl(decl_kind_type kind);
 
 // Sets the kind and clears every other field; a kind outside 0-18 is error type 17.
 void Init_decl(decl_type* decl, decl_kind_type kind);
+// Init_decl for a record that is all zero already (a node of a zero-filled block): sets the kind alone.
+void Init_zeroed_decl(decl_type* decl, decl_kind_type kind);
 
 // A new declaration with every field copied and next cleared (debug record, expressions and code shared).
 decl_type* Copy_decl(const decl_type* decl);

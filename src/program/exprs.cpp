@@ -153,12 +153,16 @@ expr_type* New_expr(expr_kind_type kind) {
 }
 
 void Init_expr(expr_type* expr, expr_kind_type kind) {
+  // Every operand is cleared: the zero vector, a stack address of index 0 and null operands are all zero.
+  if (Valid_expr_kind(kind)) Clear_record(expr);
+  Init_zeroed_expr(expr, kind);
+}
+
+void Init_zeroed_expr(expr_type* expr, expr_kind_type kind) {
   if (!Valid_expr_kind(kind)) {
     Bad_case(__FILE__, __LINE__);
     return;
   }
-  // Every operand is cleared: the zero vector, a stack address of index 0 and null operands are all zero.
-  Clear_record(expr);
   expr->kind = kind;
 }
 

@@ -509,6 +509,8 @@ expr_type* New_expr(expr_kind_type kind);
 // Sets the kind and clears every other field (a vector_lit holds the zero vector, an array_base and a
 // static_struct_base a stack address); a kind outside 0-235 is error type 17.
 void Init_expr(expr_type* expr, expr_kind_type kind);
+// Init_expr for a record that is all zero already (a node of a zero-filled block): sets the kind alone.
+void Init_zeroed_expr(expr_type* expr, expr_kind_type kind);
 
 // A copy with next cleared (operands shared), or copies of a list.
 expr_type* Copy_expr(const expr_type* expr);

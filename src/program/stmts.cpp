@@ -139,11 +139,15 @@ stmt_type* New_stmt(stmt_kind_type kind) {
 }
 
 void Init_stmt(stmt_type* stmt, stmt_kind_type kind) {
+  if (Valid_stmt_kind(kind)) Clear_record(stmt);
+  Init_zeroed_stmt(stmt, kind);
+}
+
+void Init_zeroed_stmt(stmt_type* stmt, stmt_kind_type kind) {
   if (!Valid_stmt_kind(kind)) {
     Bad_case(__FILE__, __LINE__);
     return;
   }
-  Clear_record(stmt);
   stmt->kind = kind;
 }
 

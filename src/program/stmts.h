@@ -350,6 +350,8 @@ stmt_type* New_stmt(stmt_kind_type kind);
 
 // Sets the kind and clears every other field; kinds 49, 50 and those outside 0-91 are error type 17.
 void Init_stmt(stmt_type* stmt, stmt_kind_type kind);
+// Init_stmt for a record that is all zero already (a node of a zero-filled block): sets the kind alone.
+void Init_zeroed_stmt(stmt_type* stmt, stmt_kind_type kind);
 
 // A copy with next cleared (every operand shared, the shader data too), or copies of a list.
 stmt_type* Copy_stmt(const stmt_type* stmt);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "program/arrays.h"
@@ -26,29 +27,50 @@
 
 namespace {
 
-// A node of a block: its block and number.
+// A node of a block: its number and block.
 struct node_ref_type {
-  asm_block_type block;  // the family
-  int64_t number;        // 1-based
+  int32_t number;  // 1-based
+  uint8_t block;   // the family, an asm_block_type
 };
 
 // An edge to a node and what it adds to the depth.
 struct edge_type {
-  node_ref_type to;  // the node reached
-  int weight;        // 1 for an operand, 0 for a list successor
+  int32_t number;  // the node reached: its number
+  uint8_t block;   // and its family
+  uint8_t weight;  // 1 for an operand, 0 for a list successor
 };
 
-template <class T>
-node_ref_type Ref_of(const T* node, asm_block_type block) {
-  int64_t number = Asm_number(node);
-  if (number == 0 || !Asm_node_read(node)) Asm_error();
-  return {block, number};
-}
+// The nodes read, by block: numbers of nodes and nodes of numbers without a call per node.
+class Read_nodes {
+ public:
+  Read_nodes() {
+    for (int block = 0; block < kAsmBlocks; ++block) views_[block] = Asm_block_view(asm_block_type(block));
+  }
 
-// Collects the edges of one node, and checks every node it names to have been read.
+  // The number of a node of a block; a node that is not one read of the block is invalid data.
+  template <class T>
+  int32_t Number(const T* node, asm_block_type block) const {
+    const asm_block_view& view = views_[block];
+    uintptr_t offset = reinterpret_cast<uintptr_t>(node) - reinterpret_cast<uintptr_t>(view.nodes);
+    if (!view.nodes || offset % sizeof(T) != 0 || offset / sizeof(T) >= uint64_t(view.read)) Asm_error();
+    return int32_t(offset / sizeof(T)) + 1;
+  }
+
+  template <class T>
+  T* At(int32_t number, asm_block_type block) const {
+    return static_cast<T*>(const_cast<void*>(views_[block].nodes)) + (number - 1);
+  }
+
+  int64_t Read(asm_block_type block) const { return views_[block].read; }
+
+ private:
+  asm_block_view views_[kAsmBlocks];
+};
+
+// Collects the edges of one node onto the end of a list, and checks every node it names to have been read.
 class Edge_collector final : public Tree_fields {
  public:
-  explicit Edge_collector(std::vector<edge_type>* edges) : edges_(edges) {}
+  Edge_collector(const Read_nodes& nodes, std::vector<edge_type>* edges) : nodes_(nodes), edges_(edges) {}
 
   void Integer(const char*, int32_t*) override {}
   void Byte(const char*, uint8_t*) override {}
@@ -105,133 +127,164 @@ class Edge_collector final : public Tree_fields {
   // A list successor.
   template <class T>
   void Add_next(const T* next, asm_block_type block) {
-    if (next) edges_->push_back({Ref_of(next, block), 0});
+    if (next) edges_->push_back({nodes_.Number(next, block), uint8_t(block), 0});
   }
 
  private:
   template <class T>
   void Add(const T* node, asm_block_type block, tree_link_type link) {
     if (!node) return;
-    node_ref_type to = Ref_of(node, block);
-    if (link != back_link) edges_->push_back({to, 1});
+    int32_t number = nodes_.Number(node, block);
+    if (link != back_link) edges_->push_back({number, uint8_t(block), 1});
   }
 
+  const Read_nodes& nodes_;
   std::vector<edge_type>* edges_;
 };
 
 // The edges of a node of any block.
-void Collect_edges(node_ref_type node, std::vector<edge_type>* edges) {
-  Edge_collector collector(edges);
-  int64_t n = node.number;
-  switch (node.block) {
-    case asm_decl_block:
-      Walk_decl_fields(Asm_decl_at(n), &collector);
-      collector.Add_next(Asm_decl_at(n)->next, asm_decl_block);
+void Collect_edges(const Read_nodes& nodes, node_ref_type node, std::vector<edge_type>* edges) {
+  Edge_collector collector(nodes, edges);
+  int32_t n = node.number;
+  switch (asm_block_type(node.block)) {
+    case asm_decl_block: {
+      decl_type* decl = nodes.At<decl_type>(n, asm_decl_block);
+      Walk_decl_fields(decl, &collector);
+      collector.Add_next(decl->next, asm_decl_block);
       return;
-    case asm_code_block: Walk_code_fields(Asm_code_at(n), &collector); return;
-    case asm_type_block: Walk_type_fields(Asm_type_at(n), &collector); return;
-    case asm_stmt_block:
-      Walk_stmt_fields(Asm_stmt_at(n), &collector);
-      collector.Add_next(Asm_stmt_at(n)->next, asm_stmt_block);
+    }
+    case asm_code_block: Walk_code_fields(nodes.At<code_type>(n, asm_code_block), &collector); return;
+    case asm_type_block: Walk_type_fields(nodes.At<type_type>(n, asm_type_block), &collector); return;
+    case asm_stmt_block: {
+      stmt_type* stmt = nodes.At<stmt_type>(n, asm_stmt_block);
+      Walk_stmt_fields(stmt, &collector);
+      collector.Add_next(stmt->next, asm_stmt_block);
       return;
-    case asm_expr_block:
-      Walk_expr_fields(Asm_expr_at(n), &collector);
-      collector.Add_next(Asm_expr_at(n)->next, asm_expr_block);
+    }
+    case asm_expr_block: {
+      expr_type* expr = nodes.At<expr_type>(n, asm_expr_block);
+      Walk_expr_fields(expr, &collector);
+      collector.Add_next(expr->next, asm_expr_block);
       return;
+    }
     case asm_bounds_block: {
-      array_bounds_type* bounds = Asm_array_bounds_at(n);
+      array_bounds_type* bounds = nodes.At<array_bounds_type>(n, asm_bounds_block);
       Walk_bounds_fields(bounds, Dynamic_bounds(bounds), &collector);
       return;
     }
-    case asm_bounds_list_block: Walk_bounds_list_fields(Asm_array_bounds_list_at(n), &collector); return;
-    case asm_index_block: Walk_index_fields(Asm_array_index_at(n), &collector); return;
-    case asm_index_list_block: Walk_index_list_fields(Asm_array_index_list_at(n), &collector); return;
-    case asm_subrange_block: Walk_subrange_fields(Asm_array_subrange_at(n), &collector); return;
+    case asm_bounds_list_block:
+      Walk_bounds_list_fields(nodes.At<array_bounds_list_type>(n, asm_bounds_list_block), &collector);
+      return;
+    case asm_index_block: Walk_index_fields(nodes.At<array_index_type>(n, asm_index_block), &collector); return;
+    case asm_index_list_block:
+      Walk_index_list_fields(nodes.At<array_index_list_type>(n, asm_index_list_block), &collector);
+      return;
+    case asm_subrange_block:
+      Walk_subrange_fields(nodes.At<array_subrange_type>(n, asm_subrange_block), &collector);
+      return;
     case asm_instruct_block: return;
   }
 }
 
-// Depth-first search over the nodes read, with an explicit stack: a node met again while it is still open
-// contains itself; a chain deeper than kMaxTreeDepth is refused.
+// Gives the edges of a node, onto the end of a list.
+using edge_collect_type = void (*)(const Read_nodes&, node_ref_type, std::vector<edge_type>*);
+
+// Depth-first search over the nodes read of some blocks, in one pass: a node met again while it is still open
+// contains itself; a chain deeper than kMaxTreeDepth is refused. Each node has one mark (its block mark),
+// which tells whether it is unvisited, open, or done with the depth below it. The work is two stacks reused
+// throughout: the open nodes, and the edges of the open nodes still to follow (a node's edges end where the
+// next node's begin). Nodes are taken from the highest number down: what a node reads after itself (its
+// operands and its list successor) has a higher number, so it is mostly done already and the stacks stay
+// shallow even along a list of many thousand elements.
 class Cycle_search {
  public:
-  explicit Cycle_search(void (*collect)(node_ref_type, std::vector<edge_type>*)) : collect_(collect) {
-    for (int block = 0; block < kAsmBlocks; ++block) {
-      state_[block].assign(size_t(Asm_block_read(asm_block_type(block))) + 1, kWhite);
-      depth_[block].assign(state_[block].size(), 0);
+  // A search over the nodes of blocks, which the edges that collect gives lead only to.
+  Cycle_search(edge_collect_type collect, std::vector<asm_block_type> blocks)
+      : collect_(collect), blocks_(std::move(blocks)) {
+    for (asm_block_type block : blocks_) {
+      marks_[block] = Asm_block_marks(block);
+      if (marks_[block]) std::fill_n(marks_[block], nodes_.Read(block), kUnvisited);
     }
   }
 
+  // Searches from every node of the blocks.
   void Run() {
-    for (int block = 0; block < kAsmBlocks; ++block) {
-      for (int64_t n = 1; n < int64_t(state_[block].size()); ++n) {
-        if (state_[block][size_t(n)] == kWhite) Search({asm_block_type(block), n});
+    for (asm_block_type block : blocks_) {
+      for (int32_t n = int32_t(nodes_.Read(block)); n >= 1; --n) {
+        if (Mark(n, uint8_t(block)) == kUnvisited) Search({n, uint8_t(block)});
       }
     }
   }
 
  private:
-  enum : uint8_t { kWhite = 0, kOpen = 1, kDone = 2 };
+  // Marks: unvisited, open, or done with the depth below the node plus 1 (at most kMaxTreeDepth + 1).
+  static constexpr uint16_t kUnvisited = 0;
+  static constexpr uint16_t kOpen = 0xffff;
+  static_assert(kMaxTreeDepth + 1 < kOpen);
 
   struct frame_type {
-    node_ref_type node;
-    int weight;                     // the weight of the edge that led here
-    std::vector<edge_type> edges;   // the node's edges
-    size_t next;                    // the next edge to follow
-    int64_t depth;                  // the deepest chain below the node found so far
+    node_ref_type node;   // the open node
+    uint8_t weight;       // the weight of the edge that led here
+    int32_t depth;        // the deepest chain below the node found so far
+    uint32_t first_edge;  // where its edges begin in edges_; they end at the next frame's first
+    uint32_t next_edge;   // its next edge to follow
   };
 
-  uint8_t& State(node_ref_type node) { return state_[node.block][size_t(node.number)]; }
-  int64_t& Depth(node_ref_type node) { return depth_[node.block][size_t(node.number)]; }
+  uint16_t& Mark(int32_t number, uint8_t block) { return marks_[block][number - 1]; }
 
-  void Open(node_ref_type node, int weight) {
-    State(node) = kOpen;
-    stack_.push_back({node, weight, {}, 0, 0});
-    collect_(node, &stack_.back().edges);
+  void Open(node_ref_type node, uint8_t weight) {
+    Mark(node.number, node.block) = kOpen;
+    uint32_t first = uint32_t(edges_.size());
+    stack_.push_back({node, weight, 0, first, first});
+    collect_(nodes_, node, &edges_);
   }
 
   void Search(node_ref_type root) {
     Open(root, 0);
     while (!stack_.empty()) {
       frame_type& top = stack_.back();
-      if (top.next < top.edges.size()) {
-        edge_type edge = top.edges[top.next++];
-        uint8_t state = State(edge.to);
-        if (state == kOpen) Asm_error();
-        if (state == kWhite) {
-          Open(edge.to, edge.weight);
-        } else {
-          top.depth = std::max(top.depth, edge.weight + Depth(edge.to));
-        }
+      if (top.next_edge == edges_.size()) {
+        Close();
         continue;
       }
-      Close();
+      edge_type edge = edges_[top.next_edge++];
+      // After its last edge a node only waits for what that edge leads to: its edges can go now, which
+      // keeps the edge stack short along a long list.
+      if (top.next_edge == edges_.size()) edges_.resize(top.next_edge = top.first_edge);
+      uint16_t mark = Mark(edge.number, edge.block);
+      if (mark == kOpen) Asm_error();
+      if (mark == kUnvisited) {
+        Open({edge.number, edge.block}, edge.weight);
+      } else {
+        top.depth = std::max(top.depth, edge.weight + mark - 1);
+      }
     }
   }
 
   void Close() {
-    frame_type done = std::move(stack_.back());
+    frame_type done = stack_.back();
     stack_.pop_back();
     if (done.depth > kMaxTreeDepth) Asm_error();
-    State(done.node) = kDone;
-    Depth(done.node) = done.depth;
+    Mark(done.node.number, done.node.block) = uint16_t(done.depth + 1);
+    edges_.resize(done.first_edge);
     if (!stack_.empty()) stack_.back().depth = std::max(stack_.back().depth, done.weight + done.depth);
   }
 
-  void (*collect_)(node_ref_type, std::vector<edge_type>*);
-  std::vector<uint8_t> state_[kAsmBlocks];
-  std::vector<int64_t> depth_[kAsmBlocks];
+  Read_nodes nodes_;
+  edge_collect_type collect_;
+  std::vector<asm_block_type> blocks_;
+  uint16_t* marks_[kAsmBlocks] = {};
   std::vector<frame_type> stack_;
+  std::vector<edge_type> edges_;
 };
 
 // The class chain of a type: its parent and its interfaces (for the searches up a class hierarchy).
-void Collect_class_edges(node_ref_type node, std::vector<edge_type>* edges) {
-  if (node.block != asm_type_block) return;
-  type_type* type = Asm_type_at(node.number);
+void Collect_class_edges(const Read_nodes& nodes, node_ref_type node, std::vector<edge_type>* edges) {
+  type_type* type = nodes.At<type_type>(node.number, asm_type_block);
   if (type->kind != class_type) return;
-  if (type->parent) edges->push_back({Ref_of(type->parent, asm_type_block), 1});
+  if (type->parent) edges->push_back({nodes.Number(type->parent, asm_type_block), asm_type_block, 1});
   for (type_reference_type* ref = type->interfaces; ref; ref = ref->next) {
-    if (ref->type) edges->push_back({Ref_of(ref->type, asm_type_block), 1});
+    if (ref->type) edges->push_back({nodes.Number(ref->type, asm_type_block), asm_type_block, 1});
   }
 }
 
@@ -355,7 +408,9 @@ void Check_kinds() {
 }  // namespace
 
 void Check_assembled_tree(syntax_tree_type* /*root*/) {
-  Cycle_search(Collect_edges).Run();
-  Cycle_search(Collect_class_edges).Run();
+  std::vector<asm_block_type> blocks;
+  for (int block = 0; block < kAsmBlocks; ++block) blocks.push_back(asm_block_type(block));
+  Cycle_search(Collect_edges, blocks).Run();
+  Cycle_search(Collect_class_edges, {asm_type_block}).Run();  // class chains lead from types to types only
   Check_kinds();
 }

@@ -62,11 +62,15 @@ type_type* New_type(type_decl_kind_type kind, decl_type* decl) {
 }
 
 void Init_type(type_type* type, type_decl_kind_type kind) {
+  if (Valid_type_kind(kind)) Clear_record(type);
+  Init_zeroed_type(type, kind);
+}
+
+void Init_zeroed_type(type_type* type, type_decl_kind_type kind) {
   if (!Valid_type_kind(kind)) {
     Bad_case(__FILE__, __LINE__);
     return;
   }
-  Clear_record(type);
   type->kind = kind;
 }
 

@@ -74,6 +74,8 @@ type_type* New_type(type_decl_kind_type kind, decl_type* decl);
 
 // Sets the kind and clears every other field; a kind outside 0-3 is error type 17.
 void Init_type(type_type* type, type_decl_kind_type kind);
+// Init_type for a record that is all zero already (a node of a zero-filled block): sets the kind alone.
+void Init_zeroed_type(type_type* type, type_decl_kind_type kind);
 
 // A copy with next cleared (lists and tables shared), or copies of every type of a list.
 type_type* Copy_type(const type_type* type);

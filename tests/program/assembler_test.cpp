@@ -2,7 +2,10 @@
 // that each node family's edge cases name.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstring>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "asm_test_support.h"
@@ -92,6 +95,57 @@ TEST_F(Assembler, NodesAreNumberedBeforeTheirFields) {
   EXPECT_EQ(second->asm_index, 2);
   EXPECT_EQ(second->assign.lhs, first->assign.rhs);
   EXPECT_EQ(second->assign.rhs, first->assign.lhs);
+}
+
+// A node taken from its zero-filled block is what the model's initialiser makes of any record, with its number.
+template <class T, class Kind>
+void Expect_block_nodes_initialised(int32_t kinds, T* (*take)(Kind), void (*init)(T*, Kind),
+                                    bool (*valid)(int32_t)) {
+  for (int32_t kind = 0; kind < kinds; ++kind) {
+    if (!valid(kind)) continue;
+    T* node = take(Kind(kind));
+    T expected;
+    std::memset(static_cast<void*>(&expected), 0xab, sizeof expected);
+    init(&expected, Kind(kind));
+    expected.asm_index = int32_t(Asm_number(node));
+    EXPECT_EQ(std::memcmp(static_cast<void*>(node), static_cast<void*>(&expected), sizeof expected), 0)
+        << "kind " << kind;
+  }
+}
+
+bool Every_kind(int32_t) { return true; }
+bool Made_statement_kind(int32_t kind) { return kind != struct_expr_assign && kind != struct_expr_ptr_assign; }
+
+TEST_F(Assembler, BlockNodesStartAsTheModelInitialisesThem) {
+  asmtest::Counts counts;
+  counts.decls = kDeclKinds;
+  counts.codes = kCodeKinds;
+  counts.types = kTypeDeclKinds;
+  counts.stmts = kStmtKinds;
+  counts.exprs = kExprKinds;
+  asmtest::Start_fragment("", counts);
+  Expect_block_nodes_initialised<decl_type, decl_kind_type>(kDeclKinds, New_asm_decl, Init_decl, Every_kind);
+  Expect_block_nodes_initialised<code_type, code_kind_type>(kCodeKinds, New_asm_code, Init_code, Every_kind);
+  Expect_block_nodes_initialised<type_type, type_decl_kind_type>(kTypeDeclKinds, New_asm_type, Init_type,
+                                                                  Every_kind);
+  Expect_block_nodes_initialised<stmt_type, stmt_kind_type>(kStmtKinds, New_asm_stmt, Init_stmt,
+                                                            Made_statement_kind);
+  Expect_block_nodes_initialised<expr_type, expr_kind_type>(kExprKinds, New_asm_expr, Init_expr, Every_kind);
+}
+
+TEST_F(Assembler, AStatementKindNeverMadeEndsTheRunAsTheInitialiserDoes) {
+  asmtest::Start_fragment("", asmtest::Plenty());
+  stmt_type record{};
+  ovtest::Clear_alerts();
+  ovtest::ExitReport by_init = ovtest::Run_to_exit([&] { Init_stmt(&record, struct_expr_assign); });
+  ASSERT_FALSE(ovtest::Alerts().empty());
+  std::string init_alert = ovtest::Alerts().back().text;
+  ovtest::Clear_alerts();
+  ovtest::ExitReport by_block = ovtest::Run_to_exit([] { New_asm_stmt(struct_expr_assign); });
+  ASSERT_FALSE(ovtest::Alerts().empty());
+  EXPECT_NE(by_block.status, INT_MIN);
+  EXPECT_EQ(by_block.status, by_init.status);
+  EXPECT_EQ(ovtest::Alerts().back().text, init_alert);
 }
 
 TEST_F(Assembler, ReferencesNameNumbersFromOneToTheCount) {
@@ -192,6 +246,23 @@ TEST_F(Assembler, AClassStartsWithACopyOfItsParentsDispatchTable) {
   EXPECT_EQ(d->dispatch_table->slots[0], c_method);  // inherited
   EXPECT_EQ(d->dispatch_table->slots[1], d->member_decls->code);
   EXPECT_EQ(c->dispatch_table->slots[1], nullptr);  // the parent's table is not changed
+}
+
+TEST_F(Assembler, EveryClassOfALargeProgramHasAnEmptyDispatchTableOfItsOwn) {
+  // More classes than one chunk of the reader's tables holds.
+  constexpr int kClasses = 5000;
+  std::string decls;
+  for (int i = 0; i < kClasses; ++i) decls += "\ntyd cls 0 1 0 nil nil nil nil nil nil nil nil nil nil";
+  const std::string counts = std::to_string(kClasses) + " 0 " + std::to_string(kClasses) + " 0 0 0 0 0 0 0 0 0";
+  syntax_tree_type* tree = asmtest::Assemble_text(Program(counts, "\nnil" + decls + "\nnil\nnil"));
+  std::set<const dispatch_table_type*> tables;
+  for (decl_type* decl = tree->decls; decl; decl = decl->next) {
+    const dispatch_table_type* table = decl->type->dispatch_table;
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->count, 0);
+    tables.insert(table);
+  }
+  EXPECT_EQ(tables.size(), size_t(kClasses));
 }
 
 TEST_F(Assembler, AClassListsItsInterfacesWithTheirOffsets) {

@@ -72,6 +72,19 @@ TEST_F(AsmTokens, TheEndCharacterEndsTheText) {
   EXPECT_TRUE(Invalid([] { Assemble_number(); }));
 }
 
+TEST_F(AsmTokens, TheInputIsTakenWholeUpToItsEndCharacter) {
+  // Over a megabyte, so that it is read in several pieces and many refills of the stream.
+  std::string body;
+  while (body.size() < (size_t(3) << 19)) body += "nop ili 12345\n";
+  for (const std::string& tail : {std::string(), std::string("\x04srf 1")}) {
+    asmtest::Set_input(body + "end" + tail);
+    Init_asms();
+    Load_asm_input();
+    EXPECT_EQ(Asm_remaining(), int64_t(body.size() + 3));
+    Match_mnemonic("nop");
+  }
+}
+
 TEST_F(AsmTokens, NumbersReadAsAtolDoes) {
   struct Case {
     const char* word;

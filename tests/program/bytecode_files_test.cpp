@@ -73,33 +73,6 @@ TEST_F(BytecodeFiles, EndCharacterAtTheBufferBoundaries) {
   }
 }
 
-TEST_F(BytecodeFiles, TheRestComesAsTheCharactersWouldUpToAnEndByte) {
-  std::string long_text;
-  for (int i = 0; long_text.size() < 5000; ++i) long_text += "line " + std::to_string(i) + "\n";
-  struct Case {
-    std::string text;  // the input
-    size_t skipped;    // characters read one at a time first
-    size_t end;        // where the rest ends
-  };
-  const Case cases[] = {
-      {"", 0, 0},
-      {long_text, 0, long_text.size()},
-      {long_text, 3, long_text.size()},
-      {std::string(2047, 'x') + '\x04' + "after", 0, 2047},  // an end byte at the last place of a buffer
-      {std::string(2048, 'x') + '\x04' + "after", 5, 2048},  // and at the first of the next
-      {"\x04" + long_text, 0, 0},
-  };
-  for (const Case& c : cases) {
-    ASSERT_TRUE(Bytecode_Open_file(Packed(c.text).c_str()));
-    for (size_t i = 0; i < c.skipped; ++i) Bytecode_Get_char();
-    std::string rest = "kept";
-    Bytecode_Get_rest(&rest);
-    EXPECT_EQ(rest, "kept" + c.text.substr(c.skipped, c.end - c.skipped)) << c.end;
-    EXPECT_EQ(Bytecode_next_char, kBytecodeEndChar);
-    Bytecode_Close_file();
-  }
-}
-
 TEST_F(BytecodeFiles, MissingFileIsNotOpened) {
   EXPECT_FALSE(Bytecode_Open_file((dir_ / "missing.ovvm").c_str()));
   EXPECT_EQ(Bytecode_current_file, nullptr);

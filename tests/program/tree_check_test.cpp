@@ -146,6 +146,13 @@ TEST_F(TreeCheck, LongListsAreNotDeep) {
   EXPECT_EQ(count, 20000);
 }
 
+TEST_F(TreeCheck, AnElementNamingAnEarlierElementOfItsListIsInvalid) {
+  // The string's elements run on from the character to the element that names it: a walk of the list
+  // meets the character again.
+  EXPECT_TRUE(Refused("0 0 0 1 1 4 0 0 0 0 0 0", "\nnil\nnil\nbis stw cax nil\ncli 0\nimx erf 2\nnil\nnil"));
+  EXPECT_FALSE(Refused("0 0 0 1 1 4 0 0 0 0 0 0", "\nnil\nnil\nbis stw cax nil\nimx erf 3\ncli 0\nnil\nnil"));
+}
+
 TEST_F(TreeCheck, ABreakNamingItsEnclosingLoopIsValid) {
   syntax_tree_type* tree = Read("0 0 0 3 0 1 0 0 0 0 0 0", "\nnil\nnil\nwle tru nil brk srf 1 ctu srf 1 nil\nnil");
   stmt_type* loop = tree->stmts;
