@@ -34,6 +34,7 @@ play: build
 
 bench: configure
 	cmake --build $(BUILD) --target benchmarks -j $(JOBS)
+	python3 bench/compare/compare.py $(BUILD)
 
 fuzz: setup
 	[ -f $(FUZZ_BUILD)/build.ninja ] || CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DOV_BUILD_FUZZ=ON -DOV_SANITIZE=ON -DOV_BUILD_BENCH=OFF
