@@ -1,25 +1,31 @@
 #!/usr/bin/env python3
 """Times each algorithm as an applet under orvplay and as a Lua 5.4 script, in one run, best of several
-runs each, and prints a table: algorithm, our time, Lua's time and their ratio.
+runs each, and prints a table: algorithm, our time, Lua's time and their ratio. The times are the CPU time
+(user and system) of each run, which other work on a busy machine does not stretch as it does wall time.
 
 usage: compare.py BUILD_DIR [RUNS]"""
 import os
+import resource
 import subprocess
 import sys
 import tempfile
-import time
 
 ALGORITHMS = ["fib", "modsum", "sieve", "dispatch", "chars", "mandelbrot"]
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
+def children_cpu_time():
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
+
+
 def best_time(command, env):
-    """The shortest wall time of the runs; a run that fails stops the comparison."""
+    """The shortest CPU time of the runs; a run that fails stops the comparison."""
     best = None
     for _ in range(RUNS):
-        start = time.perf_counter()
+        start = children_cpu_time()
         subprocess.run(command, env=env, check=True, stdout=subprocess.DEVNULL)
-        elapsed = time.perf_counter() - start
+        elapsed = children_cpu_time() - start
         best = elapsed if best is None else min(best, elapsed)
     return best
 

@@ -117,7 +117,7 @@ bool Make_stack_variable(decl_type* decl) {
   }
   int32_t s = Stack_variable_index(decl->data.var_expr);
   if (s == 0) return false;
-  Set_global_stack(s, Get_error_data());
+  Store_stack_record(s, Get_error_data());
   Run_initialiser(decl, addr_type{stack_addr, s, 0});
   return true;
 }

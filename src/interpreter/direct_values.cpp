@@ -14,6 +14,12 @@ bool direct_evaluation = true;
 
 namespace {
 
+// The stack index of local l of the current frame; Local_stack_index reports a local outside the frame.
+int32_t Local_index(int32_t l) {
+  if (l >= 1 && l <= top_stack_index - base_stack_index - 2) return int32_t(base_stack_index + l - 1);
+  return Local_stack_index(l);
+}
+
 // The record of the variable at stack index s when it holds the kind, else null.
 const data_type* Record_of_kind(int32_t s, data_kind_type kind) {
   if (s < 1 || s + 2 >= top_stack_index) return nullptr;
@@ -90,9 +96,9 @@ struct word_family_type {
   int32_t (*pop)();                // its operand pop
 };
 
-const word_family_type kIntegerFamily = {integer_kind, integer_lit, integer_negate, integer_add,
+constexpr word_family_type kIntegerFamily = {integer_kind, integer_lit, integer_negate, integer_add,
                                          Eval_integer, Load_integer_operand, Pop_integer_operand};
-const word_family_type kLongFamily = {long_kind, long_lit, long_negate, long_add,
+constexpr word_family_type kLongFamily = {long_kind, long_lit, long_negate, long_add,
                                       Eval_long, Load_long_operand, Pop_long_operand};
 
 bool Is_direct_word(const expr_type* e, const word_family_type& f) {
@@ -101,17 +107,20 @@ bool Is_direct_word(const expr_type* e, const word_family_type& f) {
          (e->kind >= f.add && e->kind - f.add <= int32_t(modulo));
 }
 
-int32_t Value_word(expr_type* e, const word_family_type& f) {
+// The value of an expression of the family, which is a template argument so that each family's evaluator
+// is compiled with its kinds as constants.
+template <const word_family_type& f>
+int32_t Value_word(expr_type* e) {
   Require_operand(e);
   if (e->kind == f.literal) return f.kind == integer_kind ? e->integer_value : e->long_value;
   if (Is_stack_variable(e)) return Read_variable(e, f.kind, Word_of, f.load, f.pop);
   if (e->kind == integer_array_deref && f.kind == integer_kind) {
     return Read_element(e, Get_addr_integer, Load_integer_operand, Pop_integer_operand);
   }
-  if (e->kind == f.negate) return int32_t(-int64_t(Value_word(e->unary.operand, f)));
+  if (e->kind == f.negate) return int32_t(-int64_t(Value_word<f>(e->unary.operand)));
   if (e->kind >= f.add && e->kind - f.add <= int32_t(modulo)) {
-    int64_t left = Value_word(e->binary.left, f);
-    int64_t right = Value_word(e->binary.right, f);
+    int64_t left = Value_word<f>(e->binary.left);
+    int64_t right = Value_word<f>(e->binary.right);
     return int32_t(Arithmetic(arithmetic_type(e->kind - f.add), left, right));
   }
   f.eval(e);
@@ -142,8 +151,8 @@ char Char_value(expr_type* e) {
   }
 }
 
-int32_t Integer_value(expr_type* e) { return Value_word(e, kIntegerFamily); }
-int32_t Long_value(expr_type* e) { return Value_word(e, kLongFamily); }
+int32_t Integer_value(expr_type* e) { return Value_word<kIntegerFamily>(e); }
+int32_t Long_value(expr_type* e) { return Value_word<kLongFamily>(e); }
 
 float Scalar_value(expr_type* e) {
   Require_operand(e);
@@ -153,7 +162,7 @@ float Scalar_value(expr_type* e) {
     case local_identifier:
     case nested_identifier: return Read_variable(e, scalar_kind, Scalar_of, Load_scalar_operand, Pop_scalar_operand);
     case scalar_negate: return -Scalar_value(e->unary.operand);
-    case integer_to_scalar: return float(Value_word(e->unary.operand, kIntegerFamily));
+    case integer_to_scalar: return float(Value_word<kIntegerFamily>(e->unary.operand));
     case scalar_add:
     case scalar_subtract:
     case scalar_multiply:
@@ -187,13 +196,9 @@ bool Boolean_value(expr_type* e) {
 
 }  // namespace
 
-bool Is_stack_variable(const expr_type* e) {
-  return e && (e->kind == global_identifier || e->kind == local_identifier || e->kind == nested_identifier);
-}
-
 int32_t Stack_variable_index(const expr_type* e) {
   int32_t s = e->kind == global_identifier  ? e->global_index
-              : e->kind == local_identifier ? Local_stack_index(e->local_offset)
+              : e->kind == local_identifier ? Local_index(e->local_offset)
                                             : Nested_stack_index(e);
   Cache_stack_index(s);
   return s;

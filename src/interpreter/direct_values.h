@@ -11,6 +11,8 @@
 #include <cstdint>
 
 #include "interpreter/data.h"
+#include "interpreter/data_stack.h"
+#include "program/exprs.h"
 #include "program/forward.h"
 
 // Whether the typed evaluators and the simple statements take the direct shapes (the default). Tests clear
@@ -44,7 +46,18 @@ bool Assign_element(expr_type* target, expr_type* value, data_kind_type kind);
 
 // Whether an expression (null is none) is a variable of the data stack: a global, a local of the current frame or of
 // another frame (a nested identifier).
-bool Is_stack_variable(const expr_type* e);
+inline bool Is_stack_variable(const expr_type* e) {
+  return e && (e->kind == global_identifier || e->kind == local_identifier || e->kind == nested_identifier);
+}
 
 // The stack index of such a variable, cached in addr_cache as its address push would.
 int32_t Stack_variable_index(const expr_type* e);
+
+// Writes the record of stack index s, as Set_global_stack does (which reports an index outside the stack).
+inline void Store_stack_record(int32_t s, data_type data) {
+  if (s >= 1 && s + 2 < top_stack_index) {
+    stack[s + 2] = data;
+  } else {
+    Set_global_stack(s, data);
+  }
+}

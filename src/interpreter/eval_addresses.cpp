@@ -140,9 +140,7 @@ int32_t Nested_stack_index(const expr_type* e) {
   return int32_t(Stack_addr_to_index(a));
 }
 
-void Require_operand(const void* operand) {
-  if (!operand) Bad_case(__FILE__, __LINE__);
-}
+void Report_missing_operand() { Bad_case(__FILE__, __LINE__); }
 
 void Check_divisor(bool is_zero) {
   if (is_zero) Runtime_error("Cannot divide by zero.");

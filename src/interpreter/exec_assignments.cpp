@@ -30,7 +30,7 @@ bool Assign_direct(expr_type* target, expr_type* value, T (*value_of)(expr_type*
   if (!direct_evaluation || !Is_stack_variable(target)) return false;
   int32_t s = Stack_variable_index(target);
   if (s == 0) return false;
-  Set_global_stack(s, to_data(value_of(value)));
+  Store_stack_record(s, to_data(value_of(value)));
   return true;
 }
 

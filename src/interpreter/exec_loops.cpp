@@ -61,7 +61,7 @@ void Exec_for_loop(stmt_type* stmt) {
   bool direct = direct_evaluation && counter.kind == stack_addr && counter.index != 0;
   for (int64_t v = first; v <= last && !Jump_pending(); v++) {
     if (direct) {
-      Set_global_stack(counter.index, Integer_to_data(int32_t(v)));
+      Store_stack_record(counter.index, Integer_to_data(int32_t(v)));
     } else {
       Set_addr_integer(counter, int32_t(v));
     }
