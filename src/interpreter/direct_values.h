@@ -1,5 +1,6 @@
-// Direct evaluation: the hottest expression shapes (literals, integer, long and scalar variables of the data
-// stack, their arithmetic and comparisons) computed into C++ values instead of through the operand stack.
+// Direct evaluation: the hottest expression shapes (literals, char, integer, long and scalar variables of
+// the data stack, their arithmetic and comparisons, and integer and char elements of array variables with
+// plain subscripts) computed into C++ values instead of through the operand stack.
 //
 // Each Value_ function gives the value that the typed evaluator of the same type would push, with the same
 // errors in the same order: operands are evaluated left to right, a variable read stores its address in
