@@ -36,6 +36,7 @@ play: build
 
 bench: configure
 	cmake --build $(BUILD) --target benchmarks -j $(JOBS)
+	python3 bench/compare/compare.py $(BUILD)
 
 # The clang build, with AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer; it also holds the fuzz targets.
 $(CLANG_BUILD)/build.ninja:

@@ -6,7 +6,7 @@ packages="
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  python3
+  python3 lua5.4
   zlib1g-dev libssl-dev libcrypto++-dev libexpat1-dev
   libgl-dev libglu1-mesa-dev
   libpng-dev

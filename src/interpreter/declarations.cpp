@@ -7,6 +7,7 @@
 #include "interpreter/addresses.h"
 #include "interpreter/array_exprs.h"
 #include "interpreter/data_stack.h"
+#include "interpreter/direct_values.h"
 #include "interpreter/exec_graphics.h"
 #include "interpreter/expressions.h"
 #include "interpreter/interpret.h"
@@ -104,6 +105,21 @@ void Make_code_variable(const decl_type* decl, addr_type addr) {
     Set_addr_code(addr, code);
   }
   Set_addr_stack_index(Get_offset_addr(addr, 1), code->static_link);
+}
+
+// A variable of one record of the data stack, made directly: it starts uninitialised and takes its
+// initialiser, as Make_variable makes it through the variable's address. False, with nothing done, for any
+// other declaration.
+bool Make_stack_variable(decl_type* decl) {
+  bool one_record = decl->kind >= boolean_decl && decl->kind <= double_decl;
+  if (!direct_evaluation || !one_record || decl->data.is_native || !Is_stack_variable(decl->data.var_expr)) {
+    return false;
+  }
+  int32_t s = Stack_variable_index(decl->data.var_expr);
+  if (s == 0) return false;
+  Store_stack_record(s, Get_error_data());
+  Run_initialiser(decl, addr_type{stack_addr, s, 0});
+  return true;
 }
 
 // Makes the variable at addr for its declaration's kind and runs its initialiser.
@@ -248,6 +264,7 @@ void Interpret_data_decl(decl_type* decl) {
     Exec_reference_decl(decl);
     return;
   }
+  if (Make_stack_variable(decl)) return;
   Eval_addr(decl->data.var_expr);
   addr_type addr = Pop_addr_operand();
   Make_variable(decl, addr);

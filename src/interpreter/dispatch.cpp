@@ -87,7 +87,7 @@ code_type* Proto_target(stmt_type* stmt) {
 }  // namespace
 
 void Push_param_frame(stmt_type* stmt, code_type** code, receiver_value_type* receiver) {
-  *receiver = receiver_value_type{false, false, 0, Stack_index_to_addr(0)};
+  *receiver = receiver_value_type{false, false, 0, addr_type{stack_addr, 0, 0}};
   code_type* named = stmt->method.code;
   switch (stmt->kind) {
     case static_method_stmt:

@@ -78,22 +78,6 @@ void Push_component_addr(expr_type* vector, int32_t n) {
   Push_addr_operand(Get_offset_addr(Pop_addr_operand(), n));
 }
 
-// The stack index of local l of the current frame; a local outside the frame is internal error 10.
-int32_t Local_stack_index(int32_t l) {
-  if (l < 1 || l > Stack_frame_height()) {
-    OVError(kErrInternal, 0, __FILE__, __LINE__, "Tried to use local %ld outside of the current frame.", long(l));
-  }
-  return int32_t(Local_index_to_global(l));
-}
-
-// The stack index of a variable of another frame: dynamic links first, then static links.
-int32_t Nested_stack_index(const expr_type* e) {
-  const expr_type* local = e->nested_id.local;
-  if (!local || local->kind != local_identifier) Bad_case(__FILE__, __LINE__);
-  stack_addr_type a = {local->local_offset, e->nested_id.static_levels, e->nested_id.dynamic_levels};
-  return int32_t(Stack_addr_to_index(a));
-}
-
 // The base of a struct or class type, which a new_itself expression stands for.
 expr_type* Type_base(const type_type* type) {
   if (type->kind != struct_type && type->kind != class_type) Bad_case(__FILE__, __LINE__);
@@ -142,9 +126,21 @@ void Eval_shared_kinds(expr_type* e, const value_kinds_type& kinds) {
   Bad_case(__FILE__, __LINE__);
 }
 
-void Require_operand(const void* operand) {
-  if (!operand) Bad_case(__FILE__, __LINE__);
+int32_t Local_stack_index(int32_t l) {
+  if (l < 1 || l > Stack_frame_height()) {
+    OVError(kErrInternal, 0, __FILE__, __LINE__, "Tried to use local %ld outside of the current frame.", long(l));
+  }
+  return int32_t(Local_index_to_global(l));
 }
+
+int32_t Nested_stack_index(const expr_type* e) {
+  const expr_type* local = e->nested_id.local;
+  if (!local || local->kind != local_identifier) Bad_case(__FILE__, __LINE__);
+  stack_addr_type a = {local->local_offset, e->nested_id.static_levels, e->nested_id.dynamic_levels};
+  return int32_t(Stack_addr_to_index(a));
+}
+
+void Report_missing_operand() { Bad_case(__FILE__, __LINE__); }
 
 void Check_divisor(bool is_zero) {
   if (is_zero) Runtime_error("Cannot divide by zero.");

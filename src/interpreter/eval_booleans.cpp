@@ -4,6 +4,7 @@
 
 #include "interpreter/addresses.h"
 #include "interpreter/array_exprs.h"
+#include "interpreter/direct_values.h"
 #include "interpreter/eval_shared.h"
 #include "interpreter/expressions.h"
 #include "interpreter/handles.h"
@@ -14,22 +15,6 @@
 #include "program/types.h"
 
 namespace {
-
-// The six comparisons, in the order of every typed comparison family from its equal kind on.
-enum comparison_type { equal = 0, not_equal, less_than, greater_than, less_equal, greater_equal };
-
-template <class T>
-bool Compare(comparison_type c, T left, T right) {
-  switch (c) {
-    case equal: return left == right;
-    case not_equal: return left != right;
-    case less_than: return left < right;
-    case greater_than: return left > right;
-    case less_equal: return left <= right;
-    case greater_equal: return left >= right;
-  }
-  return false;
-}
 
 // Evaluates both operands with one evaluator, pops them with one reader and pushes the comparison the
 // kind makes (its distance from the family's equal kind).
@@ -124,6 +109,7 @@ const value_kinds_type kBooleanKinds = {Eval_boolean, Load_boolean_operand, bool
 
 void Eval_boolean(expr_type* e) {
   Require_operand(e);
+  if (direct_evaluation && Is_direct_boolean(e)) return Push_boolean_operand(Value_boolean(e));
   switch (e->kind) {
     case not_op:
       Eval_boolean(e->unary.operand);

@@ -7,30 +7,13 @@
 #include <cstdint>
 
 #include "interpreter/arrays.h"
+#include "interpreter/direct_values.h"
 #include "interpreter/eval_shared.h"
 #include "interpreter/expressions.h"
 #include "interpreter/loads_stores.h"
 #include "interpreter/operand_stack.h"
 
 namespace {
-
-// The five arithmetic kinds of every integer family, in order from its add kind.
-enum arithmetic_type { add = 0, subtract, multiply, divide, modulo };
-
-int64_t Arithmetic(arithmetic_type op, int64_t left, int64_t right) {
-  switch (op) {
-    case add: return left + right;
-    case subtract: return left - right;
-    case multiply: return left * right;
-    case divide:
-      Check_divisor(right == 0);
-      return left / right;
-    case modulo:
-      Check_divisor(right == 0);
-      return left % right;
-  }
-  return 0;
-}
 
 // Evaluates both operands of an arithmetic kind of a family and returns the unwrapped result.
 int64_t Family_arithmetic(expr_type* e, expr_kind_type add_kind, void (*eval)(expr_type*), int64_t (*pop)()) {
@@ -75,6 +58,7 @@ const value_kinds_type kLongKinds = {Eval_long, Load_long_operand, long_array_de
 
 void Eval_char(expr_type* e) {
   Require_operand(e);
+  if (direct_evaluation && Is_direct_char(e)) return Push_char_operand(Value_char(e));
   if (e->kind == char_lit) return Push_char_operand(e->char_value);
   Eval_shared_kinds(e, kCharKinds);
 }
@@ -110,6 +94,7 @@ void Eval_short(expr_type* e) {
 
 void Eval_integer(expr_type* e) {
   Require_operand(e);
+  if (direct_evaluation && Is_direct_integer(e)) return Push_integer_operand(Value_integer(e));
   switch (e->kind) {
     case integer_negate: return Push_negation(e, Eval_integer, Pop_integer, Push_integer);
     case short_to_integer: return Push_widened(e, Eval_short, Pop_short, Push_integer);
@@ -129,6 +114,7 @@ void Eval_integer(expr_type* e) {
 
 void Eval_long(expr_type* e) {
   Require_operand(e);
+  if (direct_evaluation && Is_direct_long(e)) return Push_long_operand(Value_long(e));
   switch (e->kind) {
     case long_negate: return Push_negation(e, Eval_long, Pop_long, Push_long);
     case integer_to_long: return Push_widened(e, Eval_integer, Pop_integer, Push_long);

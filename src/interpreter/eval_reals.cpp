@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "foundation/vector.h"
+#include "interpreter/direct_values.h"
 #include "interpreter/eval_shared.h"
 #include "interpreter/expressions.h"
 #include "interpreter/loads_stores.h"
@@ -13,22 +14,6 @@
 namespace {
 
 using complex_type = std::complex<float>;
-
-// The arithmetic kinds shared by the floating-point families, in order from each family's add kind.
-enum real_arithmetic_type { add = 0, subtract, multiply, divide };
-
-template <class T>
-T Real_arithmetic(real_arithmetic_type op, T left, T right) {
-  switch (op) {
-    case add: return left + right;
-    case subtract: return left - right;
-    case multiply: return left * right;
-    case divide:
-      Check_divisor(right == T(0));
-      return left / right;
-  }
-  return T(0);
-}
 
 // A negative base has a real power only for a whole exponent; any other exponent stops the run.
 float Scalar_power(float base, float exponent) {
@@ -60,10 +45,10 @@ void Push_double_binary(expr_type* e) {
 complex_type Complex_arithmetic(real_arithmetic_type op, complex_type l, complex_type r) {
   float a = l.real(), b = l.imag(), c = r.real(), d = r.imag();
   switch (op) {
-    case add: return {a + c, b + d};
-    case subtract: return {a - c, b - d};
-    case multiply: return {a * c - b * d, a * d + b * c};
-    case divide: {
+    case real_add: return {a + c, b + d};
+    case real_subtract: return {a - c, b - d};
+    case real_multiply: return {a * c - b * d, a * d + b * c};
+    case real_divide: {
       float norm = c * c + d * d;
       return {(a * c + b * d) / norm, (b * c - a * d) / norm};
     }
@@ -98,6 +83,7 @@ const value_kinds_type kComplexKinds = {Eval_complex, Load_complex_operand, comp
 
 void Eval_scalar(expr_type* e) {
   Require_operand(e);
+  if (direct_evaluation && Is_direct_scalar(e)) return Push_scalar_operand(Value_scalar(e));
   switch (e->kind) {
     case scalar_negate:
       Eval_scalar(e->unary.operand);

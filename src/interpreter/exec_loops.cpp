@@ -8,6 +8,8 @@
 
 #include "interpreter/addresses.h"
 #include "interpreter/array_exprs.h"
+#include "interpreter/data_stack.h"
+#include "interpreter/direct_values.h"
 #include "interpreter/exec_internal.h"
 #include "interpreter/expressions.h"
 #include "interpreter/operand_stack.h"
@@ -38,17 +40,12 @@ addr_type Variable_addr(const decl_type* decl) {
   return Pop_addr_operand();
 }
 
-int32_t Integer_value(expr_type* e) {
-  Eval_integer(e);
-  return Pop_integer_operand();
-}
-
 }  // namespace
 
 void Exec_while_loop(stmt_type* stmt) {
   for (;;) {
-    Eval_boolean(stmt->block.condition);  // also in the pass that a pending jump ends
-    if (!Pop_boolean_operand() || Jump_pending()) break;
+    bool condition = Value_boolean(stmt->block.condition);  // also in the pass that a pending jump ends
+    if (!condition || Jump_pending()) break;
     Interpret_block(stmt->block.decls, stmt->block.stmts);
     Handle_continue(stmt);
   }
@@ -59,10 +56,15 @@ void Exec_while_loop(stmt_type* stmt) {
 // each pass, so a complete run leaves it at the last value and an empty range leaves it unwritten.
 void Exec_for_loop(stmt_type* stmt) {
   addr_type counter = Variable_addr(stmt->for_range.counter_decl);
-  int64_t first = Integer_value(stmt->for_range.first_expr);
-  int64_t last = Integer_value(stmt->for_range.last_expr);
+  int64_t first = Value_integer(stmt->for_range.first_expr);
+  int64_t last = Value_integer(stmt->for_range.last_expr);
+  bool direct = direct_evaluation && counter.kind == stack_addr && counter.index != 0;
   for (int64_t v = first; v <= last && !Jump_pending(); v++) {
-    Set_addr_integer(counter, int32_t(v));
+    if (direct) {
+      Store_stack_record(counter.index, Integer_to_data(int32_t(v)));
+    } else {
+      Set_addr_integer(counter, int32_t(v));
+    }
     Interpret_block(stmt->for_range.decls, stmt->for_range.stmts);
     Handle_continue(stmt);
   }

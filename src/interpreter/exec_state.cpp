@@ -1,4 +1,5 @@
 // The control-flow state of statement execution and its reset.
+#include "host/check_events.h"
 #include "interpreter/runtime_error.h"
 #include "interpreter/statements.h"
 
@@ -8,6 +9,7 @@ bool continuing_on = false;
 stmt_type* loop_break_ptr = nullptr;
 stmt_type* continue_break_ptr = nullptr;
 int32_t event_counter = 1;
+void (*event_check)() = CheckEvents;
 
 void Init_exec_stmts() {
   current_stmt_ptr = nullptr;
@@ -17,4 +19,7 @@ void Init_exec_stmts() {
   continuing_on = false;
 }
 
-void Init_event_counter() { event_counter = 1; }
+void Init_event_counter() {
+  event_counter = 1;
+  event_check = CheckEvents;
+}

@@ -3,10 +3,10 @@
 #include <cstdint>
 
 #include "foundation/exit.h"
-#include "host/check_events.h"
 #include "interpreter/array_assignments.h"
 #include "interpreter/array_exprs.h"
 #include "interpreter/console.h"
+#include "interpreter/direct_values.h"
 #include "interpreter/exec_internal.h"
 #include "interpreter/expressions.h"
 #include "interpreter/interpret.h"
@@ -26,12 +26,11 @@ constexpr uint32_t kEventCheckInterval = 512;
 // Counts a statement (wrapping at 32 bits) and checks events when the count is a multiple of the interval.
 void Count_statement() {
   event_counter = int32_t(uint32_t(event_counter) + 1);
-  if (uint32_t(event_counter) % kEventCheckInterval == 0) CheckEvents();
+  if (uint32_t(event_counter) % kEventCheckInterval == 0) event_check();
 }
 
 void Exec_if(stmt_type* stmt) {
-  Eval_boolean(stmt->if_else.condition);
-  if (Pop_boolean_operand()) return Interpret_block(stmt->if_else.then_decls, stmt->if_else.then_stmts);
+  if (Value_boolean(stmt->if_else.condition)) return Interpret_block(stmt->if_else.then_decls, stmt->if_else.then_stmts);
   Interpret_block(stmt->if_else.else_decls, stmt->if_else.else_stmts);
 }
 

@@ -10,9 +10,14 @@
 
 #include "program/forward.h"
 
-// Stops the run as an impossible case (error type 17) when a node lacks an operand that its kind must have,
+// Stops the run as an impossible case (error type 17): a node lacks an operand that its kind must have,
 // which only a damaged applet file gives it.
-void Require_operand(const void* operand);
+void Report_missing_operand();
+
+// Reports a missing operand when operand is null; inline, since every evaluation checks its node.
+inline void Require_operand(const void* operand) {
+  if (!operand) Report_missing_operand();
+}
 
 // Pushes the address of an assignable expression: one operand, or two for an array element or a field.
 void Eval_addr(expr_type* expr);

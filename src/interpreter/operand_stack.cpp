@@ -88,7 +88,7 @@ void Push_code_operand(code_type* code) { Push(Code_to_data(code)); }
 
 void Push_stack_index_operand(int32_t index) {
   Push(Stack_index_to_data(index));
-  addr_cache = Stack_index_to_addr(index);
+  Cache_stack_index(index);
 }
 
 bool Pop_boolean_operand() { return Pop().value.low_byte != 0; }

@@ -26,6 +26,9 @@ extern data_type* operand_stack_top_ptr;
 // The last stack, handle or memref address pushed as an operand; the itself expression reads it.
 extern addr_type addr_cache;
 
+// Makes stack index s the cached address, as Push_stack_index_operand(s) does.
+inline void Cache_stack_index(int32_t s) { addr_cache = addr_type{stack_addr, s, 0}; }
+
 // Frees any previous array, makes an empty stack of 1024 entries and clears the cached address.
 void Init_operand_stacks();
 

@@ -30,7 +30,10 @@ extern int32_t event_counter;
 // Clears the current statement, the break and continue flags and the loops they name.
 void Init_exec_stmts();
 
-// Puts the event counter back to its initial value 1.
+// The periodic event check of the statement walk: CheckEvents, unless a test counts the checks instead.
+extern void (*event_check)();
+
+// Puts the event counter back to its initial value 1 and the event check back to CheckEvents.
 void Init_event_counter();
 
 // Runs a statement list.

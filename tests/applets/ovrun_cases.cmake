@@ -15,7 +15,8 @@ endfunction()
 
 # The applets of these runs beyond the ones packed above; NAME.debug.txt, when present, is packed beside.
 set(ov_run_applets strings writes arithmetic control scopes procedures recursion classes interfaces lifecycle
-    references array_index divide args report graphics endless)
+    references array_index divide args report graphics endless direct uninit uninit_element divide_loop
+    gc_loop)
 foreach(applet ${ov_run_applets})
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${applet}.debug.txt)
     ov_pack_applet(${applet}.txt ${OV_TEST_APPLETS}/${applet}.ovvm DEBUG ${applet}.debug.txt)
@@ -46,3 +47,8 @@ ov_run_case(args_two          args           0       a "b c")
 ov_run_case(report            report         255)
 ov_run_case(graphics          graphics       0)
 ov_run_case(endless           endless        255)     # ends at the data-stack limit, not the thread stack
+ov_run_case(direct            direct         0)
+ov_run_case(uninit            uninit         255)
+ov_run_case(uninit_element    uninit_element 255)
+ov_run_case(divide_loop       divide_loop    255)
+ov_run_case(gc_loop           gc_loop        0)

@@ -1,12 +1,10 @@
 // Statement execution: conditions, case tables, loops with break and continue, returns, answers, exit, and
 // the event check's cadence.
-#include <chrono>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "exec_test_support.h"
-#include "host/check_events.h"
+#include "interpreter/direct_values.h"
 #include "interpreter/runtime_error.h"
 #include "program/stmts.h"
 
@@ -254,27 +252,46 @@ TEST_F(ExecControlTest, KindsWithoutExecutionAreImpossibleCases) {
   refused->kind = null_stmt;
 }
 
-// Events are checked at the 511th statement and then at every 512th. A check after a pause of more than a
-// millisecond moves the last-sleep time stamp; no check leaves it.
+// The statement walk's event checks, counted through the test hook instead of made.
+int checks_made = 0;
+void Count_check() { checks_made++; }
+
+// Events are checked at the 511th statement and then at every 512th.
 TEST_F(ExecControlTest, EventsAreCheckedAtThe511thStatementThenEvery512th) {
+  checks_made = 0;
+  event_check = Count_check;
   stmt_type* nothing = New_stmt(null_stmt);
   b.Main({nothing});
-  auto run = [&](int count) {
+  auto checks_after = [&](int count) {
     for (int n = 0; n < count; n++) Interpret_stmt(nothing);
+    return checks_made;
   };
-  auto checked_by_next = [&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    int64_t before = Last_sleep_time();
-    run(1);
-    return Last_sleep_time() != before;
-  };
-  run(509);
-  EXPECT_FALSE(checked_by_next());  // the 510th
-  EXPECT_TRUE(checked_by_next());   // the 511th
-  EXPECT_FALSE(checked_by_next());  // the 512th
-  run(509);
-  EXPECT_FALSE(checked_by_next());  // the 1022nd
-  EXPECT_TRUE(checked_by_next());   // the 1023rd
+  EXPECT_EQ(checks_after(509), 0);
+  EXPECT_EQ(checks_after(1), 0);  // the 510th
+  EXPECT_EQ(checks_after(1), 1);  // the 511th
+  EXPECT_EQ(checks_after(1), 1);  // the 512th
+  EXPECT_EQ(checks_after(510), 1);  // up to the 1022nd
+  EXPECT_EQ(checks_after(1), 2);  // the 1023rd
+}
+
+// Every statement entered counts, also those that the direct evaluators run, so a loop of assignments makes
+// the same checks at the same statements with and without them.
+TEST_F(ExecControlTest, DirectStatementsCountForTheEventCheck) {
+  auto v = Integers(3);
+  stmt_type* loop = b.For(v[0], b.Int(1), b.Int(700),
+                          {Add(v[1], 1), b.Assign(v[2], b.Binary(integer_multiply, b.Id(v[1]), b.Int(2)))});
+  b.Main({loop});
+  for (bool direct : {true, false}) {
+    Init_event_counter();
+    checks_made = 0;
+    event_check = Count_check;
+    direct_evaluation = direct;
+    Interpret_stmt(loop);
+    EXPECT_EQ(event_counter, 1 + 1 + 2 * 700) << direct;
+    EXPECT_EQ(checks_made, 2) << direct;  // the 511th and the 1023rd
+  }
+  direct_evaluation = true;
+  EXPECT_EQ(Value(v[2]), 2 * 2 * 700);
 }
 
 }  // namespace

@@ -3,14 +3,17 @@
 // method calls run as under a host that never stops the applet. The program runs on a thread with the
 // player's engine stack, so that the run's data-stack limit ends a runaway recursion first. The exit status
 // is the run's: 0 when the program ends, 255 when an error of the applet stops it. The tree lives until the
-// process ends, as in the engine.
+// process ends, as in the engine. OV_PLAIN_TREE_WALK set in the environment (tests only) turns the direct
+// evaluators off.
 #include <pthread.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "applet_loader.h"
 #include "foundation/exit.h"
 #include "host/ovx_main.h"
+#include "interpreter/direct_values.h"
 #include "interpreter/interpret.h"
 #include "platform/headless_window.h"
 #include "player/engine_thread.h"
@@ -39,6 +42,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s FILE.ovvm [ARGS...]\n", argv[0]);
     return 1;
   }
+  if (std::getenv("OV_PLAIN_TREE_WALK")) direct_evaluation = false;
   Run run{argc, argv};
   pthread_t engine;
   if (!Start_with_engine_stack(&engine, Run_applet, &run)) {

@@ -1,0 +1,295 @@
+// Direct evaluation of literals, data-stack variables, integer, long and scalar arithmetic and comparisons.
+#include "interpreter/direct_values.h"
+
+#include "interpreter/addresses.h"
+#include "interpreter/arrays.h"
+#include "interpreter/data_stack.h"
+#include "interpreter/eval_shared.h"
+#include "interpreter/expressions.h"
+#include "interpreter/loads_stores.h"
+#include "interpreter/operand_stack.h"
+#include "program/arrays.h"
+
+bool direct_evaluation = true;
+
+namespace {
+
+// The stack index of local l of the current frame; Local_stack_index reports a local outside the frame.
+int32_t Local_index(int32_t l) {
+  if (l >= 1 && l <= top_stack_index - base_stack_index - 2) return int32_t(base_stack_index + l - 1);
+  return Local_stack_index(l);
+}
+
+// The record of the variable at stack index s when it holds the kind, else null.
+const data_type* Record_of_kind(int32_t s, data_kind_type kind) {
+  if (s < 1 || s + 2 >= top_stack_index) return nullptr;
+  const data_type* record = &stack[s + 2];
+  return record->kind == kind ? record : nullptr;
+}
+
+// A variable of the data stack read as its typed evaluator reads it. A record of another kind (or an index
+// outside the stack) goes through the address and load of the general path, which reports it.
+template <class T>
+T Read_variable(const expr_type* e, data_kind_type kind, T (*value)(const data_type&), void (*load)(),
+                T (*pop)()) {
+  int32_t s = Stack_variable_index(e);
+  const data_type* record = Record_of_kind(s, kind);
+  if (record) return value(*record);
+  Eval_addr(const_cast<expr_type*>(e));
+  load();
+  return pop();
+}
+
+int32_t Word_of(const data_type& d) { return d.value.word; }
+char Char_of(const data_type& d) { return char(d.value.low_byte); }
+float Scalar_of(const data_type& d) { return d.value.scalar; }
+
+int32_t Integer_value(expr_type* e);
+
+// Whether the subscripts of an element access are plain.
+bool Plain_indices(const array_index_list_type* list) {
+  if (!list) return false;
+  for (const array_index_type* i = list->head; i; i = i->next) {
+    if (i->expr && !Is_plain(i->expr)) return false;
+  }
+  return true;
+}
+
+// The element of an integer or char array variable with plain subscripts, as Eval_addr reaches it: the
+// array's handle read from its variable, the subscripts evaluated in order and checked against the bounds,
+// and the element's address cached. The array's reference is not taken, since nothing can run between
+// the read of the handle and the use of the element. False, with nothing evaluated, when the access is not
+// of that shape or the variable holds no handle record (the general path then reports it).
+bool Direct_element(expr_type* e, addr_type* element) {
+  expr_type* array = e->array_deref.array;
+  if (!array || !Is_stack_variable(array) || !Plain_indices(e->array_deref.indices)) return false;
+  const data_type* record = Record_of_kind(Stack_variable_index(array), handle_kind);
+  if (!record) return false;
+  int32_t h = record->value.word;
+  for (array_index_type* i = e->array_deref.indices->head; i; i = i->next) {
+    if (i->expr) i->value = Integer_value(i->expr);
+  }
+  *element = addr_type{handle_addr, h, Deref_array(h, e->array_deref.indices, 1)};
+  addr_cache = *element;
+  return true;
+}
+
+// An element read through its address, or through the general path's address and load when it is not of
+// the direct shape.
+template <class T>
+T Read_element(expr_type* e, T (*read)(addr_type), void (*load)(), T (*pop)()) {
+  addr_type element;
+  if (Direct_element(e, &element)) return read(element);
+  Eval_addr(e);
+  load();
+  return pop();
+}
+
+// The shapes of a 32-bit family (integer or long): its record kind, literal, operators and evaluator.
+struct word_family_type {
+  data_kind_type kind;             // the variables' record kind
+  expr_kind_type literal;          // the literal kind
+  expr_kind_type negate;           // the negation kind
+  expr_kind_type add;              // the first of the five arithmetic kinds
+  void (*eval)(expr_type*);        // the family's typed evaluator
+  void (*load)();                  // its load through an address
+  int32_t (*pop)();                // its operand pop
+};
+
+constexpr word_family_type kIntegerFamily = {integer_kind, integer_lit, integer_negate, integer_add,
+                                         Eval_integer, Load_integer_operand, Pop_integer_operand};
+constexpr word_family_type kLongFamily = {long_kind, long_lit, long_negate, long_add,
+                                      Eval_long, Load_long_operand, Pop_long_operand};
+
+bool Is_direct_word(const expr_type* e, const word_family_type& f) {
+  return e->kind == f.literal || e->kind == f.negate || Is_stack_variable(e) ||
+         (e->kind == integer_array_deref && f.kind == integer_kind) ||
+         (e->kind >= f.add && e->kind - f.add <= int32_t(modulo));
+}
+
+// The value of an expression of the family, which is a template argument so that each family's evaluator
+// is compiled with its kinds as constants.
+template <const word_family_type& f>
+int32_t Value_word(expr_type* e) {
+  Require_operand(e);
+  if (e->kind == f.literal) return f.kind == integer_kind ? e->integer_value : e->long_value;
+  if (Is_stack_variable(e)) return Read_variable(e, f.kind, Word_of, f.load, f.pop);
+  if (e->kind == integer_array_deref && f.kind == integer_kind) {
+    return Read_element(e, Get_addr_integer, Load_integer_operand, Pop_integer_operand);
+  }
+  if (e->kind == f.negate) return int32_t(-int64_t(Value_word<f>(e->unary.operand)));
+  if (e->kind >= f.add && e->kind - f.add <= int32_t(modulo)) {
+    int64_t left = Value_word<f>(e->binary.left);
+    int64_t right = Value_word<f>(e->binary.right);
+    return int32_t(Arithmetic(arithmetic_type(e->kind - f.add), left, right));
+  }
+  f.eval(e);
+  return f.pop();
+}
+
+// A comparison of one family, both operands evaluated left to right.
+template <class T>
+bool Compared(expr_type* e, expr_kind_type equal_kind, T (*value)(expr_type*)) {
+  T left = value(e->binary.left);
+  T right = value(e->binary.right);
+  return Compare(comparison_type(e->kind - equal_kind), left, right);
+}
+
+bool Is_in(expr_kind_type kind, expr_kind_type first, expr_kind_type last) { return kind >= first && kind <= last; }
+
+char Char_value(expr_type* e) {
+  Require_operand(e);
+  switch (e->kind) {
+    case char_lit: return e->char_value;
+    case global_identifier:
+    case local_identifier:
+    case nested_identifier: return Read_variable(e, char_kind, Char_of, Load_char_operand, Pop_char_operand);
+    case char_array_deref: return Read_element(e, Get_addr_char, Load_char_operand, Pop_char_operand);
+    default:
+      Eval_char(e);
+      return Pop_char_operand();
+  }
+}
+
+int32_t Integer_value(expr_type* e) { return Value_word<kIntegerFamily>(e); }
+int32_t Long_value(expr_type* e) { return Value_word<kLongFamily>(e); }
+
+float Scalar_value(expr_type* e) {
+  Require_operand(e);
+  switch (e->kind) {
+    case scalar_lit: return e->scalar_value;
+    case global_identifier:
+    case local_identifier:
+    case nested_identifier: return Read_variable(e, scalar_kind, Scalar_of, Load_scalar_operand, Pop_scalar_operand);
+    case scalar_negate: return -Scalar_value(e->unary.operand);
+    case integer_to_scalar: return float(Value_word<kIntegerFamily>(e->unary.operand));
+    case scalar_add:
+    case scalar_subtract:
+    case scalar_multiply:
+    case scalar_divide: {
+      float left = Scalar_value(e->binary.left);
+      float right = Scalar_value(e->binary.right);
+      return Real_arithmetic(real_arithmetic_type(e->kind - scalar_add), left, right);
+    }
+    default:
+      Eval_scalar(e);
+      return Pop_scalar_operand();
+  }
+}
+
+bool Boolean_value(expr_type* e) {
+  Require_operand(e);
+  if (Is_in(e->kind, integer_equal, integer_greater_equal)) return Compared(e, integer_equal, Integer_value);
+  if (Is_in(e->kind, long_equal, long_greater_equal)) return Compared(e, long_equal, Long_value);
+  if (Is_in(e->kind, scalar_equal, scalar_greater_equal)) return Compared(e, scalar_equal, Scalar_value);
+  switch (e->kind) {
+    case true_val: return true;
+    case false_val: return false;
+    case not_op: return !Boolean_value(e->unary.operand);
+    case and_op: return Boolean_value(e->binary.left) && Boolean_value(e->binary.right);
+    case or_op: return Boolean_value(e->binary.left) || Boolean_value(e->binary.right);
+    default:
+      Eval_boolean(e);
+      return Pop_boolean_operand();
+  }
+}
+
+}  // namespace
+
+int32_t Stack_variable_index(const expr_type* e) {
+  int32_t s = e->kind == global_identifier  ? e->global_index
+              : e->kind == local_identifier ? Local_index(e->local_offset)
+                                            : Nested_stack_index(e);
+  Cache_stack_index(s);
+  return s;
+}
+
+bool Is_plain(const expr_type* e) {
+  if (!e) return false;
+  switch (e->kind) {
+    case integer_lit:
+    case long_lit:
+    case char_lit:
+    case scalar_lit:
+    case true_val:
+    case false_val:
+    case global_identifier:
+    case local_identifier:
+    case nested_identifier: return true;
+    case not_op:
+    case integer_negate:
+    case long_negate:
+    case scalar_negate:
+    case integer_to_scalar: return Is_plain(e->unary.operand);
+    case integer_array_deref:
+    case char_array_deref:
+      return e->array_deref.array && Is_stack_variable(e->array_deref.array) &&
+             Plain_indices(e->array_deref.indices);
+    default:
+      break;
+  }
+  bool binary = e->kind == and_op || e->kind == or_op || Is_in(e->kind, integer_equal, long_mod) ||
+                Is_in(e->kind, scalar_equal, scalar_divide);
+  return binary && Is_plain(e->binary.left) && Is_plain(e->binary.right);
+}
+
+bool Assign_element(expr_type* target, expr_type* value, data_kind_type kind) {
+  expr_kind_type element_kind = kind == integer_kind ? integer_array_deref : char_array_deref;
+  if (!direct_evaluation || !target || target->kind != element_kind || !Is_plain(value)) return false;
+  addr_type element;
+  if (!Direct_element(target, &element)) return false;
+  if (kind == integer_kind) {
+    Set_addr_integer(element, Integer_value(value));
+  } else {
+    Set_addr_char(element, Char_value(value));
+  }
+  return true;
+}
+
+bool Is_direct_integer(const expr_type* e) { return Is_direct_word(e, kIntegerFamily); }
+bool Is_direct_long(const expr_type* e) { return Is_direct_word(e, kLongFamily); }
+
+bool Is_direct_char(const expr_type* e) {
+  return e->kind == char_lit || e->kind == char_array_deref || Is_stack_variable(e);
+}
+
+bool Is_direct_scalar(const expr_type* e) {
+  return e->kind == scalar_lit || e->kind == scalar_negate || e->kind == integer_to_scalar ||
+         Is_stack_variable(e) || Is_in(e->kind, scalar_add, scalar_divide);
+}
+
+bool Is_direct_boolean(const expr_type* e) {
+  return e->kind == true_val || e->kind == false_val || e->kind == not_op || e->kind == and_op ||
+         e->kind == or_op || Is_in(e->kind, integer_equal, integer_greater_equal) ||
+         Is_in(e->kind, long_equal, long_greater_equal) || Is_in(e->kind, scalar_equal, scalar_greater_equal);
+}
+
+int32_t Value_integer(expr_type* e) {
+  if (direct_evaluation) return Integer_value(e);
+  Eval_integer(e);
+  return Pop_integer_operand();
+}
+
+int32_t Value_long(expr_type* e) {
+  if (direct_evaluation) return Long_value(e);
+  Eval_long(e);
+  return Pop_long_operand();
+}
+
+char Value_char(expr_type* e) {
+  if (direct_evaluation) return Char_value(e);
+  Eval_char(e);
+  return Pop_char_operand();
+}
+
+float Value_scalar(expr_type* e) {
+  if (direct_evaluation) return Scalar_value(e);
+  Eval_scalar(e);
+  return Pop_scalar_operand();
+}
+
+bool Value_boolean(expr_type* e) {
+  if (direct_evaluation) return Boolean_value(e);
+  Eval_boolean(e);
+  return Pop_boolean_operand();
+}

@@ -1,0 +1,64 @@
+// Direct evaluation: the hottest expression shapes (literals, char, integer, long and scalar variables of
+// the data stack, their arithmetic and comparisons, and integer and char elements of array variables with
+// plain subscripts) computed into C++ values instead of through the operand stack.
+//
+// Each Value_ function gives the value that the typed evaluator of the same type would push, with the same
+// errors in the same order: operands are evaluated left to right, a variable read stores its address in
+// addr_cache as its push would, and a variable whose record is not of the type is read through the general
+// path, which reports it. Any other shape goes to the typed evaluator and its value is popped. The values
+// are plain numbers, never handles or memrefs, so nothing the collector must see is held outside a stack.
+#pragma once
+
+#include <cstdint>
+
+#include "interpreter/data.h"
+#include "interpreter/data_stack.h"
+#include "program/exprs.h"
+#include "program/forward.h"
+
+// Whether the typed evaluators and the simple statements take the direct shapes (the default). Tests clear
+// it to run the plain tree walk and compare the two.
+extern bool direct_evaluation;
+
+// Whether an expression kind is one that the direct evaluator of its type computes itself.
+bool Is_direct_char(const expr_type* e);
+bool Is_direct_integer(const expr_type* e);
+bool Is_direct_long(const expr_type* e);
+bool Is_direct_scalar(const expr_type* e);
+bool Is_direct_boolean(const expr_type* e);
+
+// The value of an expression of each type: the direct shapes when direct_evaluation is set, else the
+// typed evaluator's value popped.
+char Value_char(expr_type* e);
+int32_t Value_integer(expr_type* e);
+int32_t Value_long(expr_type* e);
+float Value_scalar(expr_type* e);
+bool Value_boolean(expr_type* e);
+
+// Whether an expression is plain: literals, data-stack variables, integer and char elements of array
+// variables with plain subscripts, and the integer, long, scalar and boolean operators over plain operands.
+// A plain expression calls nothing and stores nothing.
+bool Is_plain(const expr_type* e);
+
+// An assignment of a plain value to an element of an integer (kind integer) or char (kind char) array
+// variable whose subscripts are plain: the element is reached as Eval_addr reaches it, then the value
+// evaluated and stored. False, with nothing done, for any other assignment.
+bool Assign_element(expr_type* target, expr_type* value, data_kind_type kind);
+
+// Whether an expression (null is none) is a variable of the data stack: a global, a local of the current frame or of
+// another frame (a nested identifier).
+inline bool Is_stack_variable(const expr_type* e) {
+  return e && (e->kind == global_identifier || e->kind == local_identifier || e->kind == nested_identifier);
+}
+
+// The stack index of such a variable, cached in addr_cache as its address push would.
+int32_t Stack_variable_index(const expr_type* e);
+
+// Writes the record of stack index s, as Set_global_stack does (which reports an index outside the stack).
+inline void Store_stack_record(int32_t s, data_type data) {
+  if (s >= 1 && s + 2 < top_stack_index) {
+    stack[s + 2] = data;
+  } else {
+    Set_global_stack(s, data);
+  }
+}

@@ -1,0 +1,17 @@
+# Runs an applet with ovrun twice, with the direct evaluators and with the plain tree walk
+# (OV_PLAIN_TREE_WALK), and checks that both runs print the same output and error text and end with the same
+# status. Variables: OVRUN (the program), APPLET, ARGS (arguments separated by "|").
+string(REPLACE "|" ";" arguments "${ARGS}")
+execute_process(COMMAND ${OVRUN} ${APPLET} ${arguments}
+                OUTPUT_VARIABLE direct_output ERROR_VARIABLE direct_errors RESULT_VARIABLE direct_status)
+execute_process(COMMAND ${CMAKE_COMMAND} -E env OV_PLAIN_TREE_WALK=1 ${OVRUN} ${APPLET} ${arguments}
+                OUTPUT_VARIABLE plain_output ERROR_VARIABLE plain_errors RESULT_VARIABLE plain_status)
+if(NOT direct_status STREQUAL plain_status)
+  message(FATAL_ERROR "exit status ${direct_status} with the direct evaluators, ${plain_status} without")
+endif()
+if(NOT direct_output STREQUAL plain_output)
+  message(FATAL_ERROR "output with the direct evaluators:\n${direct_output}\nwithout:\n${plain_output}")
+endif()
+if(NOT direct_errors STREQUAL plain_errors)
+  message(FATAL_ERROR "errors with the direct evaluators:\n${direct_errors}\nwithout:\n${plain_errors}")
+endif()
