@@ -25,6 +25,10 @@ namespace {
 
 constexpr int kAllocationFailureStatus = 11;
 constexpr int kErrorTextSize = 80;
+// A text past this size gets room for the largest text a stream delivers at once, so that it is not copied
+// again and again as it grows. The block is zero-filled by mapping fresh pages, which become memory only as
+// the text fills them.
+constexpr size_t kLargeText = size_t(1) << 20;
 
 struct RecordFree {
   void operator()(bytecode_file_type* record) const { OVFree(record); }
@@ -129,10 +133,8 @@ signed char Bytecode_Get_char() {
 }
 
 void Bytecode_Get_rest(std::string* text) {
-  // Room for the largest text a stream delivers, so that a large text is never copied as it grows. The
-  // block is zero-filled by mapping fresh pages, which become memory only as the text fills them.
-  text->reserve(text->size() + kMaxProgramText);
   while (Bytecode_next_char != kBytecodeEndChar) {
+    if (text->size() > kLargeText && text->capacity() < kMaxProgramText) text->reserve(kMaxProgramText);
     text->push_back(char(Bytecode_next_char));
     bytecode_file_type* file = Bytecode_current_file;
     const unsigned char* from = file->buffer + file->position;
