@@ -1,7 +1,7 @@
 // Hostile files on the player's loading path, each refused by ovrun in a process of its own: a debug file
 // whose text counts 20,000,000 include names, and an applet whose inline resource inflates to 1,000 MB.
-// Both are made in a temporary folder before timing starts. Each run reports the child's wall time, its
-// peak resident memory and its exit status (255: refused).
+// Both are made in a temporary folder before timing starts. Each run reports the child's wall time, and the
+// largest CPU time and peak resident memory of its runs, and its exit status (255: refused).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -119,8 +119,16 @@ std::string Inline_bomb() {
   return path;
 }
 
-// Runs ovrun on the applet in a child process, its output dropped; its exit status and peak memory in MB.
-int Run_ovrun(const std::string& applet, double* peak_mb) {
+// What one child run used.
+struct ChildUse {
+  double peak_mb;      // peak resident memory
+  double cpu_seconds;  // user and system time
+};
+
+double Seconds(const timeval& time) { return double(time.tv_sec) + double(time.tv_usec) / 1e6; }
+
+// Runs ovrun on the applet in a child process, its output dropped; its exit status and what it used.
+int Run_ovrun(const std::string& applet, ChildUse* use) {
   pid_t child = fork();
   if (child == 0) {
     std::freopen("/dev/null", "w", stdout);
@@ -131,21 +139,25 @@ int Run_ovrun(const std::string& applet, double* peak_mb) {
   int status = 0;
   rusage usage{};
   wait4(child, &status, 0, &usage);
-  *peak_mb = double(usage.ru_maxrss) / 1024;
+  use->peak_mb = double(usage.ru_maxrss) / 1024;
+  use->cpu_seconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 void Refuse(benchmark::State& state, const std::string& applet) {
   double peak_mb = 0;
+  double cpu_seconds = 0;
   int status = 0;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
-    double peak = 0;
-    status = Run_ovrun(applet, &peak);
+    ChildUse use{};
+    status = Run_ovrun(applet, &use);
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    peak_mb = std::max(peak_mb, peak);
+    peak_mb = std::max(peak_mb, use.peak_mb);
+    cpu_seconds = std::max(cpu_seconds, use.cpu_seconds);
   }
   state.counters["peak_MB"] = peak_mb;
+  state.counters["cpu_s"] = cpu_seconds;
   state.counters["status"] = status;
   if (status != 255) state.SkipWithError("the file was not refused");
 }
