@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "display/backend_window.h"
+#include "display/video_settings.h"
 #include "viewing_checks.h"
 
 namespace {
@@ -10,12 +12,21 @@ namespace {
 using viewing_test::Ends_as_bad_case;
 using viewing_test::Printed;
 
+// Culling asks the current window how its backend last projected: a window record stands in, perspective
+// unless a test says otherwise.
 class VisibilityTest : public viewing_test::ViewingTest {
  protected:
   void SetUp() override {
     ViewingTest::SetUp();
     Use_projection(400, 300);
+    window_.projection.orthographic = 0;
+    current_window_ptr = &window_;
   }
+  void TearDown() override {
+    current_window_ptr = nullptr;
+    ViewingTest::TearDown();
+  }
+  backend_window window_{};
 };
 
 bounding_type Bounds_of(bounding_kind_type kind, const trans_type& t) {
@@ -67,6 +78,12 @@ TEST_F(VisibilityTest, BoundsAgainstTheViewPyramid) {
     EXPECT_EQ(Viewport_visibility(bounds, &c.t, current_viewport_ptr, false), completely_visible)
         << c.name << " under an orthographic backend projection";
   }
+}
+
+TEST_F(VisibilityTest, AWindowProjectingOrthographicallySeesEveryBoundsWhole) {
+  window_.projection.orthographic = 1;
+  trans_type behind = {{0, -10, 0}, x_vector, y_vector, z_vector};
+  EXPECT_EQ(Bounds_visibility(Bounds_of(box_bounds, behind), &behind, current_viewport_ptr), completely_visible);
 }
 
 TEST_F(VisibilityTest, DecidedAnswersAgreeWithSamplesOfRandomBoxes) {
