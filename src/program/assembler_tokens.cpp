@@ -40,9 +40,10 @@ asm_token_state s_Asm = {s_NoText, 0, 0, 0, true, 0, 0, 0, kMaxAsmMemory};
 // What the allocator adds to each block: its header and the rounding of the size.
 constexpr uint64_t kAllocationOverhead = 16;
 
-// The first allocation of a text read from the input; it doubles as the input grows. A block this large is
-// mapped rather than carved from the heap, so it costs nothing until filled and grows without a copy.
-constexpr size_t kFirstTextCapacity = size_t(64) << 20;
+// The first allocation of a text read from the input; it grows fourfold at a time, so that a large text is
+// copied little on its way up.
+constexpr size_t kFirstTextCapacity = size_t(1) << 20;
+constexpr size_t kTextGrowth = 4;
 
 // The input is read in pieces of this size.
 constexpr size_t kInputPiece = size_t(1) << 20;
@@ -76,10 +77,10 @@ void Free_text() {
 }
 
 // Makes room for at least `room` more characters and the end character after them: at least `first` bytes,
-// or twice as many as before.
+// or kTextGrowth times as many as before.
 void Reserve_text(size_t room, size_t first) {
   if (s_Asm.size + room < s_Asm.capacity) return;
-  size_t capacity = std::max({first, s_Asm.capacity * 2, s_Asm.size + room + 1});
+  size_t capacity = std::max({first, s_Asm.capacity * kTextGrowth, s_Asm.size + room + 1});
   char* old = s_Asm.text == s_NoText ? nullptr : s_Asm.text;
   char* text = static_cast<char*>(OVRealloc(old, capacity));
   Check_allocation(text, __FILE__, __LINE__);
@@ -150,9 +151,9 @@ void Init_asms() {
 void Load_asm_input() {
   Free_text();
   for (;;) {
-    Reserve_text(kInputPiece, kFirstTextCapacity);
+    if (s_Asm.size + 1 >= s_Asm.capacity) Reserve_text(kInputPiece, kFirstTextCapacity);
     char* chunk = s_Asm.text + s_Asm.size;
-    size_t got = Get_input_chars(chunk, kInputPiece);
+    size_t got = Get_input_chars(chunk, std::min(kInputPiece, s_Asm.capacity - s_Asm.size - 1));
     s_Asm.size += got;
     if (got == 0 || std::memchr(chunk, kEnd, got)) break;  // nothing after an end character is read
   }
