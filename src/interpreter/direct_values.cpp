@@ -8,6 +8,7 @@
 #include "interpreter/expressions.h"
 #include "interpreter/loads_stores.h"
 #include "interpreter/operand_stack.h"
+#include "interpreter/statements.h"
 #include "program/arrays.h"
 
 bool direct_evaluation = true;
@@ -101,6 +102,15 @@ bool Is_direct_word(const expr_type* e, const word_family_type& f) {
          (e->kind >= f.add && e->kind - f.add <= int32_t(modulo));
 }
 
+// 32-bit arithmetic wrapped as Arithmetic wraps it. A quotient or remainder whose divisor is neither 0 nor -1
+// cannot overflow, so it is taken in 32 bits, which is faster; the others go through Arithmetic, which
+// reports the zero divisor.
+int32_t Word_arithmetic(arithmetic_type op, int32_t left, int32_t right) {
+  if (op == divide && right != 0 && right != -1) return left / right;
+  if (op == modulo && right != 0 && right != -1) return left % right;
+  return int32_t(Arithmetic(op, left, right));
+}
+
 // The value of an expression of the family, which is a template argument so that each family's evaluator
 // is compiled with its kinds as constants.
 template <const word_family_type& f>
@@ -117,13 +127,16 @@ int32_t Value_word(expr_type* e) {
     case expr_kind_type(int(f.add) + int(multiply)):
     case expr_kind_type(int(f.add) + int(divide)):
     case expr_kind_type(int(f.add) + int(modulo)): {
-      int64_t left = Value_word<f>(e->binary.left);
-      int64_t right = Value_word<f>(e->binary.right);
-      return int32_t(Arithmetic(arithmetic_type(e->kind - f.add), left, right));
+      int32_t left = Value_word<f>(e->binary.left);
+      int32_t right = Value_word<f>(e->binary.right);
+      return Word_arithmetic(arithmetic_type(e->kind - f.add), left, right);
     }
     case integer_array_deref:
       if (f.kind == integer_kind) return Read_element(e, Get_addr_integer, Load_integer_operand, Pop_integer_operand);
       break;
+    case user_fn:  // the call leaves its answer on the operand stack
+      Interpret_stmt(e->call.method_call);
+      return f.pop();
     default: break;
   }
   f.eval(e);

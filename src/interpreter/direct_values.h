@@ -1,6 +1,7 @@
 // Direct evaluation: the hottest expression shapes (literals, char, integer, long and scalar variables of
-// the data stack, their arithmetic and comparisons, and integer and char elements of array variables with
-// plain subscripts) computed into C++ values instead of through the operand stack.
+// the data stack, their arithmetic and comparisons, integer and char elements of array variables with
+// plain subscripts, and integer and long function calls, whose answer is popped) computed into C++ values
+// instead of through the operand stack.
 //
 // Each Value_ function gives the value that the typed evaluator of the same type would push, with the same
 // errors in the same order: operands are evaluated left to right, a variable read stores its address in
