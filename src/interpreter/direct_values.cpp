@@ -8,17 +8,12 @@
 #include "interpreter/expressions.h"
 #include "interpreter/loads_stores.h"
 #include "interpreter/operand_stack.h"
+#include "interpreter/statements.h"
 #include "program/arrays.h"
 
 bool direct_evaluation = true;
 
 namespace {
-
-// The stack index of local l of the current frame; Local_stack_index reports a local outside the frame.
-int32_t Local_index(int32_t l) {
-  if (l >= 1 && l <= top_stack_index - base_stack_index - 2) return int32_t(base_stack_index + l - 1);
-  return Local_stack_index(l);
-}
 
 // The record of the variable at stack index s when it holds the kind, else null.
 const data_type* Record_of_kind(int32_t s, data_kind_type kind) {
@@ -107,21 +102,42 @@ bool Is_direct_word(const expr_type* e, const word_family_type& f) {
          (e->kind >= f.add && e->kind - f.add <= int32_t(modulo));
 }
 
+// 32-bit arithmetic wrapped as Arithmetic wraps it. A quotient or remainder whose divisor is neither 0 nor -1
+// cannot overflow, so it is taken in 32 bits, which is faster; the others go through Arithmetic, which
+// reports the zero divisor.
+int32_t Word_arithmetic(arithmetic_type op, int32_t left, int32_t right) {
+  if (op == divide && right != 0 && right != -1) return left / right;
+  if (op == modulo && right != 0 && right != -1) return left % right;
+  return int32_t(Arithmetic(op, left, right));
+}
+
 // The value of an expression of the family, which is a template argument so that each family's evaluator
 // is compiled with its kinds as constants.
 template <const word_family_type& f>
 int32_t Value_word(expr_type* e) {
   Require_operand(e);
-  if (e->kind == f.literal) return f.kind == integer_kind ? e->integer_value : e->long_value;
-  if (Is_stack_variable(e)) return Read_variable(e, f.kind, Word_of, f.load, f.pop);
-  if (e->kind == integer_array_deref && f.kind == integer_kind) {
-    return Read_element(e, Get_addr_integer, Load_integer_operand, Pop_integer_operand);
-  }
-  if (e->kind == f.negate) return int32_t(-int64_t(Value_word<f>(e->unary.operand)));
-  if (e->kind >= f.add && e->kind - f.add <= int32_t(modulo)) {
-    int64_t left = Value_word<f>(e->binary.left);
-    int64_t right = Value_word<f>(e->binary.right);
-    return int32_t(Arithmetic(arithmetic_type(e->kind - f.add), left, right));
+  switch (e->kind) {
+    case f.literal: return f.kind == integer_kind ? e->integer_value : e->long_value;
+    case global_identifier:
+    case local_identifier:
+    case nested_identifier: return Read_variable(e, f.kind, Word_of, f.load, f.pop);
+    case f.negate: return int32_t(-int64_t(Value_word<f>(e->unary.operand)));
+    case f.add:
+    case expr_kind_type(int(f.add) + int(subtract)):
+    case expr_kind_type(int(f.add) + int(multiply)):
+    case expr_kind_type(int(f.add) + int(divide)):
+    case expr_kind_type(int(f.add) + int(modulo)): {
+      int32_t left = Value_word<f>(e->binary.left);
+      int32_t right = Value_word<f>(e->binary.right);
+      return Word_arithmetic(arithmetic_type(e->kind - f.add), left, right);
+    }
+    case integer_array_deref:
+      if (f.kind == integer_kind) return Read_element(e, Get_addr_integer, Load_integer_operand, Pop_integer_operand);
+      break;
+    case user_fn:  // the call leaves its answer on the operand stack
+      Interpret_stmt(e->call.method_call);
+      return f.pop();
+    default: break;
   }
   f.eval(e);
   return f.pop();
@@ -196,10 +212,8 @@ bool Boolean_value(expr_type* e) {
 
 }  // namespace
 
-int32_t Stack_variable_index(const expr_type* e) {
-  int32_t s = e->kind == global_identifier  ? e->global_index
-              : e->kind == local_identifier ? Local_index(e->local_offset)
-                                            : Nested_stack_index(e);
+int32_t Nested_variable_index(const expr_type* e) {
+  int32_t s = Nested_stack_index(e);
   Cache_stack_index(s);
   return s;
 }

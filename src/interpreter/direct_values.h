@@ -1,6 +1,7 @@
 // Direct evaluation: the hottest expression shapes (literals, char, integer, long and scalar variables of
-// the data stack, their arithmetic and comparisons, and integer and char elements of array variables with
-// plain subscripts) computed into C++ values instead of through the operand stack.
+// the data stack, their arithmetic and comparisons, integer and char elements of array variables with
+// plain subscripts, and integer and long function calls, whose answer is popped) computed into C++ values
+// instead of through the operand stack.
 //
 // Each Value_ function gives the value that the typed evaluator of the same type would push, with the same
 // errors in the same order: operands are evaluated left to right, a variable read stores its address in
@@ -13,6 +14,8 @@
 
 #include "interpreter/data.h"
 #include "interpreter/data_stack.h"
+#include "interpreter/eval_shared.h"
+#include "interpreter/operand_stack.h"
 #include "program/exprs.h"
 #include "program/forward.h"
 
@@ -51,8 +54,22 @@ inline bool Is_stack_variable(const expr_type* e) {
   return e && (e->kind == global_identifier || e->kind == local_identifier || e->kind == nested_identifier);
 }
 
-// The stack index of such a variable, cached in addr_cache as its address push would.
-int32_t Stack_variable_index(const expr_type* e);
+// The stack index of a nested identifier's variable, cached in addr_cache.
+int32_t Nested_variable_index(const expr_type* e);
+
+// The stack index of local l of the current frame; Local_stack_index reports a local outside the frame.
+inline int32_t Local_index(int32_t l) {
+  if (l >= 1 && l <= top_stack_index - base_stack_index - 2) return int32_t(base_stack_index + l - 1);
+  return Local_stack_index(l);
+}
+
+// The stack index of a data-stack variable, cached in addr_cache as its address push would.
+inline int32_t Stack_variable_index(const expr_type* e) {
+  if (e->kind == nested_identifier) return Nested_variable_index(e);
+  int32_t s = e->kind == global_identifier ? e->global_index : Local_index(e->local_offset);
+  Cache_stack_index(s);
+  return s;
+}
 
 // Writes the record of stack index s, as Set_global_stack does (which reports an index outside the stack).
 inline void Store_stack_record(int32_t s, data_type data) {
