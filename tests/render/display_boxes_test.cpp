@@ -40,13 +40,16 @@ TEST(DisplayBoxes, UpdateGrowsAnEmptyBoxToThePixelAndClipLimitsIt) {
   EXPECT_EQ(Sector_screen_box({7, 8, 15, 16}), (screen_box_type{0, 1, 1, 2}));
 }
 
+// Two corners or ends, and what clipping them gives.
+struct Clip_case {
+  pixel_type a, b;
+  bool visible;
+  pixel_type clipped_a, clipped_b;
+};
+
 TEST(DisplayBoxes, BlocksCollapsedOntoABorderAreNotVisible) {
   const screen_box_type box{0, 0, 10, 10};
-  struct Case {
-    pixel_type a, b;
-    bool visible;
-    pixel_type clipped_a, clipped_b;
-  } cases[] = {
+  Clip_case cases[] = {
       {{2, 2}, {5, 5}, true, {2, 2}, {5, 5}},
       {{-5, 2}, {20, 30}, true, {0, 2}, {10, 10}},
       {{-5, 2}, {-1, 5}, false, {0, 2}, {0, 5}},      // onto h min
@@ -55,7 +58,7 @@ TEST(DisplayBoxes, BlocksCollapsedOntoABorderAreNotVisible) {
       {{2, 14}, {5, 11}, false, {2, 10}, {5, 10}},    // onto v max
       {{4, 14}, {4, 11}, true, {4, 10}, {4, 10}},     // a point inside the h range stays visible
   };
-  for (Case& c : cases) {
+  for (Clip_case& c : cases) {
     bool visible = !c.visible;
     Clip_block_to_screen_box(&c.a, &c.b, &visible, box);
     EXPECT_EQ(visible, c.visible) << c.clipped_a.h << "," << c.clipped_a.v;
@@ -66,11 +69,7 @@ TEST(DisplayBoxes, BlocksCollapsedOntoABorderAreNotVisible) {
 
 TEST(DisplayBoxes, LinesAreClippedToTheBoxWithItsMaximaLowered) {
   const screen_box_type box{0, 0, 10, 10};
-  struct Case {
-    pixel_type a, b;
-    bool visible;
-    pixel_type clipped_a, clipped_b;
-  } cases[] = {
+  Clip_case cases[] = {
       {{1, 1}, {8, 9}, true, {1, 1}, {8, 9}},           // inside: unchanged
       {{-5, -5}, {-1, 20}, false, {-5, -5}, {-1, 20}},  // wholly left
       {{2, 10}, {7, 15}, false, {2, 10}, {7, 15}},      // wholly below the lowered v max
@@ -79,7 +78,7 @@ TEST(DisplayBoxes, LinesAreClippedToTheBoxWithItsMaximaLowered) {
       {{-10, 5}, {20, 5}, true, {0, 5}, {9, 5}},
       {{-2, 8}, {8, -2}, true, {0, 6}, {6, 0}},          // diagonal through a corner region
   };
-  for (Case& c : cases) {
+  for (Clip_case& c : cases) {
     bool visible = !c.visible;
     Clip_line_to_screen_box(&c.a, &c.b, &visible, box);
     EXPECT_EQ(visible, c.visible) << c.clipped_a.h << "," << c.clipped_a.v;
