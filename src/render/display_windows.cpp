@@ -98,25 +98,35 @@ void Store_h_line(display_window_type* w, int32_t from_h, int32_t to_h, int32_t 
   for (int32_t h = first; h <= last; h++) Store_pixel(w, h, v);
 }
 
-// The integer Bresenham walk from a to b.
+// The integer Bresenham walk from a to b (error 2 minor - major, minor steps while it is positive), taken
+// only over the steps whose major coordinate lies in the raster: the minor offset of step i is computed
+// directly, so ends far outside cost nothing.
 void Store_line(display_window_type* w, pixel_type a, pixel_type b) {
   Update_screen_box(&w->raster.box, a);
   Update_screen_box(&w->raster.box, b);
   int64_t dh = std::abs(int64_t(b.h) - a.h), dv = std::abs(int64_t(b.v) - a.v);
-  int32_t step_h = b.h > a.h ? 1 : (b.h < a.h ? -1 : 0);
-  int32_t step_v = b.v > a.v ? 1 : (b.v < a.v ? -1 : 0);
+  int64_t step_h = b.h > a.h ? 1 : (b.h < a.h ? -1 : 0);
+  int64_t step_v = b.v > a.v ? 1 : (b.v < a.v ? -1 : 0);
   bool h_major = dh >= dv;
   int64_t major = h_major ? dh : dv, minor = h_major ? dv : dh;
-  int64_t error = 2 * minor - major;
-  pixel_type p = a;
-  for (int64_t i = 0; i <= major; i++) {
-    Store_pixel(w, p.h, p.v);
-    while (error > 0) {
-      error -= 2 * major;
-      (h_major ? p.v : p.h) += h_major ? step_v : step_h;
-    }
-    error += 2 * minor;
-    (h_major ? p.h : p.v) += h_major ? step_h : step_v;
+  int64_t major_start = h_major ? a.h : a.v, minor_start = h_major ? a.v : a.h;
+  int64_t major_step = h_major ? step_h : step_v, minor_step = h_major ? step_v : step_h;
+  int64_t major_limit = h_major ? w->size.h : w->size.v;
+  // Steps i in 0..major with major_start + i * major_step in 0..major_limit.
+  int64_t first = 0, last = major;
+  if (major_step > 0) {
+    first = std::max(first, -major_start);
+    last = std::min(last, major_limit - major_start);
+  } else if (major_step < 0) {
+    first = std::max(first, major_start - major_limit);
+    last = std::min(last, major_start);
+  }
+  for (int64_t i = first; i <= last; i++) {
+    int64_t error = 2 * minor - major + 2 * minor * (i - 1);
+    int64_t offset = i == 0 || error <= 0 ? 0 : (error + 2 * major - 1) / (2 * major);
+    int64_t major_at = major_start + i * major_step, minor_at = minor_start + offset * minor_step;
+    if (minor_at < 0 || minor_at > (h_major ? w->size.v : w->size.h)) continue;
+    Store_pixel(w, int32_t(h_major ? major_at : minor_at), int32_t(h_major ? minor_at : major_at));
   }
 }
 

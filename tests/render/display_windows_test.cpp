@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,37 @@ TEST_F(DisplayTest, RasterWritesOutsideTheRasterAreSkipped) {
   EXPECT_EQ(Pixel_color({16, 5}), black_color);
   EXPECT_EQ(Pixel_color({1, 0}), white_color);
   EXPECT_EQ(w->pen, (pixel_type{40, 5}));
+  // Ends at the far limits of the coordinates: only the steps inside are walked.
+  Clear_window();
+  Draw_line({-2000000000, 3}, {2000000000, 3});
+  Draw_line({7, 2000000000}, {7, -2000000000});
+  EXPECT_EQ(Pixel_color({0, 3}), black_color);
+  EXPECT_EQ(Pixel_color({16, 3}), black_color);
+  EXPECT_EQ(Pixel_color({7, 0}), black_color);
+  EXPECT_EQ(Pixel_color({7, 16}), black_color);
+  EXPECT_EQ(Pixel_color({6, 4}), white_color);
+}
+
+TEST_F(DisplayTest, RasterLinesFollowTheBresenhamWalkInTheirDirection) {
+  struct Case {
+    pixel_type from, to;
+    std::vector<pixel_type> drawn;
+  } cases[] = {
+      {{0, 0}, {4, 1}, {{0, 0}, {1, 0}, {2, 0}, {3, 1}, {4, 1}}},
+      {{4, 1}, {0, 0}, {{4, 1}, {3, 1}, {2, 1}, {1, 0}, {0, 0}}},
+      {{1, 1}, {2, 6}, {{1, 1}, {1, 2}, {1, 3}, {2, 4}, {2, 5}, {2, 6}}},
+      {{3, 3}, {3, 3}, {{3, 3}}},
+  };
+  display_window_type* w = Open_saving(8, 8, show_nowhere);
+  for (const Case& c : cases) {
+    Clear_window();
+    Draw_line(c.from, c.to);
+    for (int32_t v = 0; v <= 8; v++)
+      for (int32_t h = 0; h <= 8; h++) {
+        bool expected = std::find(c.drawn.begin(), c.drawn.end(), pixel_type{h, v}) != c.drawn.end();
+        EXPECT_EQ(Raster_at(w, h, v) == 0, expected) << c.from.h << "," << c.from.v << " at " << h << "," << v;
+      }
+  }
 }
 
 TEST_F(DisplayTest, AClearResetsOnlyTheSectorsDrawnSinceTheLastOne) {
