@@ -5,16 +5,7 @@
 #include <cstdint>
 
 #include "foundation/vector.h"
-
-// An inclusive pixel rectangle; empty when a minimum lies above its maximum.
-struct screen_box_type {
-  int32_t h_min;  // leftmost column
-  int32_t v_min;  // top row
-  int32_t h_max;  // rightmost column
-  int32_t v_max;  // bottom row
-
-  friend bool operator==(const screen_box_type&, const screen_box_type&) = default;
-};
+#include "render/screen_box.h"
 
 // The reset (empty) box.
 inline constexpr screen_box_type kEmptyScreenBox{0x7fff, 0x7fff, -1, -1};

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <random>
 
+#include "display_box_compare.h"
 #include "render/display_colors.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "../display/video_fixture.h"
 #include "display/backend.h"
 #include "display/video_windows.h"
+#include "display_box_compare.h"
 #include "ov_test.h"
 
 namespace {
