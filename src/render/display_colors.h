@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "foundation/vector.h"
+#include "render/kind_colors.h"
 
 // A colour as three bytes.
 struct pixel_color_type {
@@ -16,9 +17,7 @@ struct pixel_color_type {
   friend bool operator==(const pixel_color_type&, const pixel_color_type&) = default;
 };
 
-// The named colours.
-inline constexpr color_type black_color{0, 0, 0};
-inline constexpr color_type white_color{1, 1, 1};
+// The named colours (black_color and white_color come with the kind colours).
 inline constexpr color_type grey_color{0.5f, 0.5f, 0.5f};
 inline constexpr color_type red_color{1, 0, 0};
 inline constexpr color_type green_color{0, 1, 0};
