@@ -40,6 +40,19 @@ TEST(RasterProbe, TheShownFrameHoldsWhatWasDrawn) {
             expected);
 }
 
+TEST(RasterProbe, TheDisplayWindowsDrawTheSamePictureAndClipTheirLine) {
+  ovtest::TempDir frames;
+  ASSERT_EQ(Run_probe(frames.path(), "display -width 40 -height 30").status, 0);
+  // The backend case's pixels, then the clipped line: it ends one short of the last column.
+  std::string expected =
+      "40 30\n"
+      "ff0000 ff0000 000000 00ff00 00ff00 000000 0000ff ffff00 000000 ffffff ffffff "
+      "ff00ff ff00ff 000000 000000\n";
+  EXPECT_EQ(Read_png(frames / "frame-00001.png", "1,1 10,8 11,8 12,1 16,3 13,1 0,12 8,12 9,12 39,29 0,29 "
+                                                 "20,20 38,20 39,20 19,20"),
+            expected);
+}
+
 TEST(RasterProbe, TheFrameTakesTheDefaultSize) {
   ovtest::TempDir frames;
   ASSERT_EQ(Run_probe(frames.path(), "").status, 0);
