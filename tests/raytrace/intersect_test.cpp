@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/coord_axes.h"
+#include "instances.h"
 #include "ov_test.h"
 #include "raytrace/intersection_kinds.h"
 #include "raytrace/last_hit.h"
@@ -15,18 +16,6 @@ class Dispatch : public ::testing::Test {
 };
 
 ray_type Ray(vector_type origin, vector_type direction) { return {origin, direction}; }
-
-// An instance of a kind placed by a frame, with complete sweeps.
-ray_object_inst_type Instance(object_kind_type kind, const trans_type& frame = unit_trans) {
-  ray_object_inst_type inst{};
-  inst.kind = kind;
-  Trans_to_axes(&inst.object_axes, &frame);
-  inst.sweep[kLongEnd] = 360;
-  inst.sweep[kLatStart] = -90;
-  inst.sweep[kLatEnd] = 90;
-  inst.ratio = 0.5f;
-  return inst;
-}
 
 struct kind_case {
   object_kind_type kind;
@@ -82,8 +71,8 @@ TEST_F(Dispatch, TheNearestHitIsRecordedInItsLocalFrame) {
   // A sphere stretched threefold along x, and a unit sphere further along the ray.
   const trans_type stretched{{0, 0, 0}, {3, 0, 0}, {0, 1, 0}, {0, 0, 1}};
   const trans_type moved{{5, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-  ray_object_inst_type near_sphere = Instance(sphere_object, stretched);
-  ray_object_inst_type far_sphere = Instance(sphere_object, moved);
+  ray_object_inst_type near_sphere = Instance(sphere_object, 0.5f, stretched);
+  ray_object_inst_type far_sphere = Instance(sphere_object, 0.5f, moved);
   const ray_type ray = Ray({-10, 0, 0}, {1, 0, 0});
   EXPECT_NEAR(Closest_intersection(ray, 1e-6f, kMissDistance, &far_sphere), 14, 1e-5);
   EXPECT_NEAR(Closest_intersection(ray, 1e-6f, kMissDistance, &near_sphere), 7, 1e-5);
@@ -96,7 +85,7 @@ TEST_F(Dispatch, TheNearestHitIsRecordedInItsLocalFrame) {
   // An equally near hit (the same sphere mirrored, so its local ray runs the other way) does not replace
   // the first.
   const trans_type mirrored{{0, 0, 0}, {-3, 0, 0}, {0, -1, 0}, {0, 0, 1}};
-  ray_object_inst_type twin = Instance(sphere_object, mirrored);
+  ray_object_inst_type twin = Instance(sphere_object, 0.5f, mirrored);
   EXPECT_EQ(Closest_intersection(ray, 1e-6f, kMissDistance, &twin), closest_t);
   EXPECT_NEAR(closest_local_ray.direction.x, 1.0f / 3.0f, 1e-6);
 }
@@ -142,7 +131,7 @@ TEST_F(Dispatch, ClippingPlanesKeepTheHalfOppositeTheirNormal) {
   EXPECT_EQ(t_max, 2);
   // Two planes whose kept halves do not meet leave nothing.
   const trans_type facing{{0, 0, 1}, {1, 0, 0}, {0, -1, 0}, {0, 0, -1}};
-  ray_object_inst_type second = Instance(clipping_plane, facing);
+  ray_object_inst_type second = Instance(clipping_plane, 0.5f, facing);
   plane.next = &second;
   ray = Ray({0, 0, -5}, {0, 0, 1});
   t_min = 0;

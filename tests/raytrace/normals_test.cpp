@@ -7,23 +7,12 @@
 #include <random>
 
 #include "modeller/volumes.h"
+#include "instances.h"
 #include "ov_test.h"
 #include "raytrace/intersect.h"
 #include "raytrace/intersection_kinds.h"
 
 namespace {
-
-// An instance of a kind with complete sweeps and its shape value.
-ray_object_inst_type Instance(object_kind_type kind, float ratio) {
-  ray_object_inst_type inst{};
-  inst.kind = kind;
-  Trans_to_axes(&inst.object_axes, &unit_trans);
-  inst.sweep[kLongEnd] = 360;
-  inst.sweep[kLatStart] = -90;
-  inst.sweep[kLatEnd] = 90;
-  inst.ratio = ratio;
-  return inst;
-}
 
 using field = std::function<double(double, double, double)>;
 
