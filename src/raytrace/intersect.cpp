@@ -8,6 +8,7 @@
 #include "raytrace/planar_tracer.h"
 #include "raytrace/quadric_tracer.h"
 #include "raytrace/quartic_tracer.h"
+#include "raytrace/triangle_tracer.h"
 
 namespace {
 
@@ -74,6 +75,19 @@ float Flat_intersection(const ray_type& ray, float t_min, float t_max, const ray
   }
 }
 
+// Meshes and volumes, smooth or flat; the same hit whichever crossing is wanted.
+float Mesh_intersection(const ray_type& ray, float t_min, float t_max, const ray_object_inst_type* inst) {
+  triangle_type* triangles = inst->mesh_data ? inst->mesh_data->triangles : nullptr;
+  const bool smooth = inst->kind == mesh_object ? inst->mesh_flags[0] : inst->volume->smoothing;
+  if (smooth) {
+    return Smooth_triangle_mesh_intersection(ray, t_min, t_max, triangles, &last_ray_normal_interpolation,
+                                             &last_ray_texture_interpolation, &last_ray_u_axis_interpolation,
+                                             &last_ray_v_axis_interpolation);
+  }
+  return Triangle_mesh_intersection(ray, t_min, t_max, triangles, &last_ray_normal, &last_ray_texture_interpolation,
+                                    &last_ray_u_axis_interpolation, &last_ray_v_axis_interpolation);
+}
+
 bool Is_solid(object_kind_type kind) {
   return (kind >= complex_object && kind <= hyperboloid2_object) || kind == torus_object || kind == block_object ||
          kind == blob_object;
@@ -86,6 +100,7 @@ float Dispatch(const ray_type& ray, float t_min, float t_max, const ray_object_i
     return 0.0f;
   }
   if (Is_solid(inst->kind)) return Solid_intersection(ray, t_min, t_max, inst, which);
+  if (inst->kind == mesh_object || inst->kind == volume_object) return Mesh_intersection(ray, t_min, t_max, inst);
   if (which == second_closest_hit) return kMissDistance;
   return Flat_intersection(ray, t_min, t_max, inst);
 }

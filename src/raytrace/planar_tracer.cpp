@@ -27,17 +27,6 @@ bool Sweep_ok(float x, float y, float start, float end) {
 
 bool In_unit_triangle(float x, float y) { return x > -1.0f && y > -1.0f && x + y < 0.0f; }
 
-// One blend over a polygon triangle: the first, second and third vertex values a, b, c.
-void Fill_blend(interpolation_type* blend, float w, float y, vector_type a, vector_type b, vector_type c) {
-  blend->t = w;
-  blend->u = y;
-  blend->v = y;
-  blend->A = b;
-  blend->B = a;
-  blend->C = c;
-  blend->D = a;
-}
-
 // The first triangle hit in list order, its distance and point in the triangle's frame.
 triangle_type* First_triangle_hit(const ray_type& ray, float t_min, float t_max, triangle_type* triangles,
                                   float* t, float* x, float* y) {
@@ -51,20 +40,16 @@ triangle_type* First_triangle_hit(const ray_type& ray, float t_min, float t_max,
   return nullptr;
 }
 
-// The weight along the blend of a polygon triangle hit; the first vertex (y = 1) takes 0, where every weight
-// gives that vertex's value.
-float Triangle_weight(float x, float y) { return y < 1.0f ? x / (1.0f - y) : 0.0f; }
-
 float Polygon_hit(ray_type ray, float t_min, float t_max, triangle_type* triangles, bool shaded) {
   float t, x, y;
   const triangle_type* hit = First_triangle_hit(ray, t_min, t_max, triangles, &t, &x, &y);
   if (!hit) return kMissDistance;
   const float w = Triangle_weight(x, y);
   vertex_geometry_type* const* g = hit->vertex_data;
-  Fill_blend(&last_ray_texture_interpolation, w, y, g[0]->texture, g[1]->texture, g[2]->texture);
-  Fill_blend(&last_ray_u_axis_interpolation, w, y, g[0]->u_tangent, g[1]->u_tangent, g[2]->u_tangent);
-  Fill_blend(&last_ray_v_axis_interpolation, w, y, g[0]->v_tangent, g[1]->v_tangent, g[2]->v_tangent);
-  if (shaded) Fill_blend(&last_ray_normal_interpolation, w, y, g[0]->normal, g[1]->normal, g[2]->normal);
+  Fill_triangle_blend(&last_ray_texture_interpolation, w, y, g[0]->texture, g[1]->texture, g[2]->texture);
+  Fill_triangle_blend(&last_ray_u_axis_interpolation, w, y, g[0]->u_tangent, g[1]->u_tangent, g[2]->u_tangent);
+  Fill_triangle_blend(&last_ray_v_axis_interpolation, w, y, g[0]->v_tangent, g[1]->v_tangent, g[2]->v_tangent);
+  if (shaded) Fill_triangle_blend(&last_ray_normal_interpolation, w, y, g[0]->normal, g[1]->normal, g[2]->normal);
   return t;
 }
 
@@ -109,6 +94,19 @@ void Start_faces(const ray_type& ray, bool skip[3]) {
 }
 
 }  // namespace
+
+void Fill_triangle_blend(interpolation_type* blend, float w, float y, vector_type first, vector_type second,
+                         vector_type third) {
+  blend->t = w;
+  blend->u = y;
+  blend->v = y;
+  blend->A = second;
+  blend->B = first;
+  blend->C = third;
+  blend->D = first;
+}
+
+float Triangle_weight(float x, float y) { return y < 1.0f ? x / (1.0f - y) : 0.0f; }
 
 float Plane_intersection(ray_type ray, float t_min, float t_max) {
   float t, x, y;
