@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/coord_axes.h"
+#include "modeller/volumes.h"
 #include "instances.h"
 #include "ov_test.h"
 #include "raytrace/intersection_kinds.h"
@@ -44,12 +45,21 @@ TEST_F(Dispatch, EveryKindHitsAndMisses) {
       {parallelogram_object, down, 5, down_outside},
       {torus_object, across, 4, across_high},
       {block_object, across, 4, across_high},
+      {shaded_triangle_object, down, 5, Ray({0.5f, 0.5f, 5}, {0, 0, -1})},
+      {blob_object, across, 4.4588039f, across_high},
   };
+  triangle_normals_type normals{{z_vector, z_vector, z_vector}, nullptr};
+  metaball_type* ball = New_metaball({0, 0, 0}, 1, 1);
   for (const auto& c : cases) {
     ray_object_inst_type inst = Instance(c.kind);
+    inst.normals = &normals;
+    inst.metaballs = ball;
+    inst.threshold = 0.5f;
+    inst.blob_scale = {1, 1, 1};
     EXPECT_NEAR(Closest_intersection(c.hit, 1e-6f, kMissDistance, &inst), c.distance, 1e-5) << c.kind;
     EXPECT_EQ(Closest_intersection(c.miss, 1e-6f, kMissDistance, &inst), kMissDistance) << c.kind;
   }
+  Free_metaballs(&ball);
 }
 
 TEST_F(Dispatch, FlatKindsHaveNoFarSideAndPointsAndLinesAreInvisible) {
