@@ -1,0 +1,9 @@
+#include "raytrace/last_hit.h"
+
+float closest_t = 1e38f;
+ray_type closest_local_ray;
+vector_type last_ray_normal;
+interpolation_type last_ray_normal_interpolation;
+interpolation_type last_ray_texture_interpolation;
+interpolation_type last_ray_u_axis_interpolation;
+interpolation_type last_ray_v_axis_interpolation;

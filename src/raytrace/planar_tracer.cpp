@@ -1,0 +1,179 @@
+#include "raytrace/planar_tracer.h"
+
+#include <cmath>
+
+#include "foundation/errors.h"
+#include "foundation/transform.h"
+#include "modeller/geometry.h"
+#include "raytrace/last_hit.h"
+#include "raytrace/quadric_tracer.h"
+
+namespace {
+
+// Where the ray crosses z = 0 inside the span (bounds count): false when it runs parallel or crosses outside.
+bool Plane_crossing(const ray_type& ray, float t_min, float t_max, float* t, float* x, float* y) {
+  const vector_type o = ray.origin, d = ray.direction;
+  if (std::fabs(d.z) < 1e-6f) return false;
+  *t = -o.z / d.z;
+  if (*t < t_min || *t > t_max) return false;
+  *x = o.x + *t * d.x;
+  *y = o.y + *t * d.y;
+  return true;
+}
+
+bool Sweep_ok(float x, float y, float start, float end) {
+  return (start == 0.0f && end == 360.0f) || Longitude_ok(x, y, start, end);
+}
+
+bool In_unit_triangle(float x, float y) { return x > -1.0f && y > -1.0f && x + y < 0.0f; }
+
+// The first triangle hit in list order, its distance and point in the triangle's frame.
+triangle_type* First_triangle_hit(const ray_type& ray, float t_min, float t_max, triangle_type* triangles,
+                                  float* t, float* x, float* y) {
+  for (triangle_type* triangle = triangles; triangle; triangle = triangle->next) {
+    ray_type local = ray;
+    Transform_ray(&local, &triangle->frame_inverse);
+    if (Plane_crossing(local, t_min, t_max, t, x, y) && *x >= 0.0f && *y >= 0.0f && *x + *y <= 1.0f) {
+      return triangle;
+    }
+  }
+  return nullptr;
+}
+
+float Polygon_hit(ray_type ray, float t_min, float t_max, triangle_type* triangles, bool shaded) {
+  float t, x, y;
+  const triangle_type* hit = First_triangle_hit(ray, t_min, t_max, triangles, &t, &x, &y);
+  if (!hit) return kMissDistance;
+  const float w = Triangle_weight(x, y);
+  vertex_geometry_type* const* g = hit->vertex_data;
+  Fill_triangle_blend(&last_ray_texture_interpolation, w, y, g[0]->texture, g[1]->texture, g[2]->texture);
+  Fill_triangle_blend(&last_ray_u_axis_interpolation, w, y, g[0]->u_tangent, g[1]->u_tangent, g[2]->u_tangent);
+  Fill_triangle_blend(&last_ray_v_axis_interpolation, w, y, g[0]->v_tangent, g[1]->v_tangent, g[2]->v_tangent);
+  if (shaded) Fill_triangle_blend(&last_ray_normal_interpolation, w, y, g[0]->normal, g[1]->normal, g[2]->normal);
+  return t;
+}
+
+float Component(vector_type v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
+
+// The distance to the face of the given side on an axis when it lies inside the span and the other two
+// coordinates of its point are inside the cube (all strict), else the miss distance.
+float Cube_face(const ray_type& ray, int axis, float face, float t_min, float t_max) {
+  const float t = (face - Component(ray.origin, axis)) / Component(ray.direction, axis);
+  if (!(t_min < t && t < t_max)) return kMissDistance;
+  const vector_type p = ray.origin + ray.direction * t;
+  for (int other = 0; other < 3; ++other) {
+    if (other != axis && !(std::fabs(Component(p, other)) < 1.0f)) return kMissDistance;
+  }
+  return t;
+}
+
+// The last counting face over the axes not skipped: exit faces, or entry faces.
+float Cube_faces(const ray_type& ray, float t_min, float t_max, bool exit, const bool skip[3]) {
+  float result = kMissDistance;
+  for (int axis = 0; axis < 3; ++axis) {
+    const float d = Component(ray.direction, axis);
+    if (d == 0.0f || skip[axis]) continue;
+    const float face = (d > 0.0f) == exit ? 1.0f : -1.0f;
+    const float t = Cube_face(ray, axis, face, t_min, t_max);
+    if (t != kMissDistance) result = t;
+  }
+  return result;
+}
+
+// The axes a ray starting on the cube may not leave through: the face it lies on, and, from beyond the cube,
+// the whole dominant axis.
+void Start_faces(const ray_type& ray, bool skip[3]) {
+  for (int axis = 0; axis < 3; ++axis) {
+    const float o = std::fabs(Component(ray.origin, axis));
+    const bool dominant = o >= std::fabs(Component(ray.origin, (axis + 1) % 3)) &&
+                          o >= std::fabs(Component(ray.origin, (axis + 2) % 3));
+    const bool towards_start =
+        o != 0.0f && (Component(ray.direction, axis) > 0.0f) == (Component(ray.origin, axis) > 0.0f);
+    skip[axis] = dominant && (o > 1.0f || towards_start);
+  }
+}
+
+}  // namespace
+
+void Fill_triangle_blend(interpolation_type* blend, float w, float y, vector_type first, vector_type second,
+                         vector_type third) {
+  blend->t = w;
+  blend->u = y;
+  blend->v = y;
+  blend->A = second;
+  blend->B = first;
+  blend->C = third;
+  blend->D = first;
+}
+
+float Triangle_weight(float x, float y) { return y < 1.0f ? x / (1.0f - y) : 0.0f; }
+
+float Plane_intersection(ray_type ray, float t_min, float t_max) {
+  float t, x, y;
+  return Plane_crossing(ray, t_min, t_max, &t, &x, &y) ? t : kMissDistance;
+}
+
+float Disk_intersection(ray_type ray, float t_min, float t_max, float long_start, float long_end) {
+  float t, x, y;
+  if (!Plane_crossing(ray, t_min, t_max, &t, &x, &y)) return kMissDistance;
+  if (static_cast<double>(x) * x + static_cast<double>(y) * y > 1.0) return kMissDistance;
+  return Sweep_ok(x, y, long_start, long_end) ? t : kMissDistance;
+}
+
+float Ring_intersection(ray_type ray, float t_min, float t_max, float inner, float long_start, float long_end) {
+  float t, x, y;
+  if (!Plane_crossing(ray, t_min, t_max, &t, &x, &y)) return kMissDistance;
+  const float r2 = static_cast<float>(static_cast<double>(x) * x + static_cast<double>(y) * y);
+  if (r2 < inner * inner || r2 > 1.0f) return kMissDistance;
+  return Sweep_ok(x, y, long_start, long_end) ? t : kMissDistance;
+}
+
+float Triangle_intersection(ray_type ray, float t_min, float t_max) {
+  float t, x, y;
+  return Plane_crossing(ray, t_min, t_max, &t, &x, &y) && In_unit_triangle(x, y) ? t : kMissDistance;
+}
+
+float Parallelogram_intersection(ray_type ray, float t_min, float t_max) {
+  float t, x, y;
+  if (!Plane_crossing(ray, t_min, t_max, &t, &x, &y)) return kMissDistance;
+  return x > -1.0f && x < 1.0f && y > -1.0f && y < 1.0f ? t : kMissDistance;
+}
+
+float Polygon_triangle_intersection(ray_type ray, float t_min, float t_max, triangle_type* triangles) {
+  return Polygon_hit(ray, t_min, t_max, triangles, false);
+}
+
+float Shaded_polygon_triangle_intersection(ray_type ray, float t_min, float t_max, triangle_type* triangles) {
+  return Polygon_hit(ray, t_min, t_max, triangles, true);
+}
+
+float Shaded_triangle_intersection(ray_type ray, float t_min, float t_max, const triangle_normals_type* normals) {
+  float t, x, y;
+  if (!Plane_crossing(ray, t_min, t_max, &t, &x, &y) || !In_unit_triangle(x, y)) return kMissDistance;
+  const float s = static_cast<float>(0.5 - 0.5 * static_cast<double>(y));
+  interpolation_type* blend = &last_ray_normal_interpolation;
+  blend->t = (x + 1.0f) / (1.0f - y);
+  blend->u = s;
+  blend->v = s;
+  blend->A = normals->normals[2];
+  blend->B = normals->normals[0];
+  blend->C = normals->normals[2];
+  blend->D = normals->normals[1];
+  return t;
+}
+
+float Unit_cube_intersection(ray_type ray, float t_min, float t_max, intersection_type which) {
+  switch (which) {
+    case closest_hit: {
+      const bool none[3] = {false, false, false};
+      return std::fmin(Cube_faces(ray, t_min, t_max, true, none), Cube_faces(ray, t_min, t_max, false, none));
+    }
+    case second_closest_hit: {
+      bool skip[3];
+      Start_faces(ray, skip);
+      return Cube_faces(ray, t_min, t_max, true, skip);
+    }
+  }
+  OVError(kErrBadCase, 0, "renderer/nonplanar_tracer", 0, nullptr);
+  return 0.0f;
+}

@@ -1,0 +1,209 @@
+#include "raytrace/quartic_tracer.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "foundation/errors.h"
+#include "foundation/roots.h"
+#include "raytrace/planar_tracer.h"
+#include "raytrace/quadric_tracer.h"
+
+namespace {
+
+constexpr const char* kSource = "renderer/quartic_tracer";
+
+// Where the search starts along the ray: 0 from inside the unit cube, else the cube's distance (maybe a miss).
+float Bounding_cube_start(const ray_type& ray, intersection_type which) {
+  const vector_type o = ray.origin;
+  if (std::fabs(o.x) > 1.0f || std::fabs(o.y) > 1.0f || std::fabs(o.z) > 1.0f) {
+    return Unit_cube_intersection(ray, 0.0f, kMissDistance, which);
+  }
+  return 0.0f;
+}
+
+// One crossing of a metaball's sphere of influence, at a distance along the unit direction in metaball space.
+struct metaball_hit_type {
+  bool entering;
+  double distance;
+  const metaball_type* metaball;
+  int polynomial;  // index of the metaball's density polynomial in the pool
+};
+
+// The crossings of the current blob ray and their density polynomials; kept between rays so that tracing
+// allocates only when a ray needs more than any before it.
+std::vector<metaball_hit_type> blob_hits;
+std::vector<std::array<double, 5>> blob_polynomials;
+
+// Pushes the entering and leaving crossings of each metaball sphere that the ray meets.
+void Collect_blob_hits(const metaball_type* metaballs, vector_type origin, vector_type unit) {
+  for (const metaball_type* ball = metaballs; ball; ball = ball->next) {
+    const float radius = ball->radius;
+    const vector_type b = (origin - ball->centre) * (1.0f / radius);
+    const float a = Dot_product(unit, unit);
+    const float e = 2.0f * Dot_product(unit, b);
+    const float disc = static_cast<float>(static_cast<double>(e) * e - 4.0 * a * (Dot_product(b, b) - 1.0f));
+    if (!(disc > -1e-6f)) continue;
+    const double q = std::sqrt(std::fabs(disc));
+    double enter = radius * (-e - q) / (2.0 * a);
+    const double leave = radius * (q - e) / (2.0 * a);
+    if (enter < 1e-6) enter = 0.0;
+    if (!(leave > enter)) continue;
+    const int polynomial = static_cast<int>(blob_polynomials.size());
+    blob_polynomials.push_back({});
+    blob_hits.push_back({true, enter, ball, polynomial});
+    blob_hits.push_back({false, leave, ball, polynomial});
+  }
+}
+
+// A metaball's density along the unit direction, as a polynomial in the distance.
+std::array<double, 5> Metaball_polynomial(const metaball_type& ball, vector_type origin, vector_type unit) {
+  const vector_type v = origin - ball.centre;
+  const double p = Dot_product(v, unit), w = Dot_product(v, v);
+  const double c4 = ball.quartic_coefficient, c2 = ball.square_coefficient;
+  return {ball.strength + c2 * w + c4 * w * w, 2.0 * p * (2.0 * c4 * w + c2), 2.0 * c4 * (2.0 * p * p + w) + c2,
+          4.0 * c4 * p, c4};
+}
+
+// The polynomial c(x + shift), by repeated synthetic division.
+void Shift_polynomial(const double c[5], double shift, double shifted[5]) {
+  for (int n = 0; n < 5; ++n) shifted[n] = c[n];
+  for (int k = 0; k < 4; ++k) {
+    for (int n = 3; n >= k; --n) shifted[n] += shift * shifted[n + 1];
+  }
+}
+
+// The ray distances of the roots of the summed density that lie strictly inside the interval and in the span,
+// in increasing order. The quartic is solved about the interval's start: about a far origin its roots come
+// out too inexact to place them in the interval.
+std::vector<float> Interval_roots(const double sum[5], double from, double to, float length, float t_min,
+                                  float t_max) {
+  std::vector<float> found;
+  if (sum[4] == 0.0) return found;
+  double local[5], roots[4];
+  Shift_polynomial(sum, from, local);
+  const int count = Quartic_roots(local, roots);
+  for (int n = 0; n < count; ++n) {
+    double rho = roots[n] + from;
+    float tau = static_cast<float>(rho / length);
+    if (std::fabs(rho) < 1e-6) rho = tau = 1e-6f;
+    if (from < rho && rho < to && t_min <= tau && tau < t_max) found.push_back(tau);
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+bool Full_torus_sweeps(float long_start, float long_end, float tube_start, float tube_end) {
+  return long_start == 0.0f && long_end == 360.0f && tube_start == -90.0f && tube_end == 90.0f;
+}
+
+}  // namespace
+
+void Init_quartic_tracer() {
+  blob_hits.clear();
+  blob_polynomials.clear();
+}
+
+float Torus_intersection(ray_type ray, float t_min, float t_max, intersection_type which, float r, float long_start,
+                         float long_end, float tube_start, float tube_end) {
+  if (which != closest_hit && which != second_closest_hit) {
+    OVError(kErrBadCase, 0, kSource, 0, nullptr);
+    return kMissDistance;
+  }
+  const float t0 = Bounding_cube_start(ray, which);
+  if (t0 == kMissDistance) return kMissDistance;
+  const float start = static_cast<float>(static_cast<double>(t0) * 0.99);
+  vector_type o = ray.origin;
+  const vector_type d = ray.direction;
+  if (start != 0.0f) o = o + d * start;
+
+  const float v = r * o.z;
+  const float length = std::sqrt(d.x * d.x + d.y * d.y + (r * d.z) * (r * d.z));
+  if (!(length > 0.0f)) return kMissDistance;
+  const float k = std::sqrt(1.0f - r) / length;
+  const vector_type dir{d.x * k, d.y * k, r * d.z * k};
+  const float h = 1.0f - r;
+  const float g = o.x * o.x + o.y * o.y;
+  const float e = o.x * dir.x + o.y * dir.y;
+  const float i = e + v * dir.z;
+  const float j = v * v + g + h * h - r * r;
+  const double hd = h, id = i, jd = j;
+  const double coefficients[5] = {
+      jd * jd - 4.0 * hd * hd * g,
+      4.0 * id * jd - 8.0 * hd * hd * e,
+      4.0 * id * id + 2.0 * hd * jd - 4.0 * hd * hd * (static_cast<double>(dir.x) * dir.x + static_cast<double>(dir.y) * dir.y),
+      4.0 * hd * id,
+      hd * hd};
+  double roots[4];
+  const int count = Quartic_roots(coefficients, roots);
+
+  const bool full = Full_torus_sweeps(long_start, long_end, tube_start, tube_end);
+  float distances[4];
+  for (int n = 0; n < count; ++n) {
+    const float s = static_cast<float>(roots[n]);
+    distances[n] = kMissDistance;
+    if (!full) {
+      if (!(s > 0.0f && s < kMissDistance)) continue;
+      const vector_type p{o.x + s * dir.x, o.y + s * dir.y, v + s * dir.z};
+      const float radial = static_cast<float>(std::sqrt(static_cast<double>(p.x) * p.x + static_cast<double>(p.y) * p.y) + r - 1.0);
+      if (!Longitude_ok(p.x, p.y, long_start, long_end) || !Longitude_ok(radial, p.z, tube_start, tube_end)) continue;
+    }
+    distances[n] = static_cast<float>(start + roots[n] * k);
+  }
+
+  // A ray starting on the surface has a root at (or within rounding of) 0: that one is its start.
+  int start_root = -1;
+  if (which == second_closest_hit) {
+    for (int n = 0; n < count; ++n) {
+      if (distances[n] != kMissDistance &&
+          (start_root < 0 || std::fabs(distances[n]) < std::fabs(distances[start_root]))) {
+        start_root = n;
+      }
+    }
+  }
+  float nearest = kMissDistance;
+  for (int n = 0; n < count; ++n) {
+    if (n != start_root && t_min < distances[n] && distances[n] < t_max) nearest = std::fmin(nearest, distances[n]);
+  }
+  return nearest;
+}
+
+float Blob_intersection(ray_type ray, float t_min, float t_max, intersection_type which, metaball_type* metaballs,
+                        float threshold, vector_type scale) {
+  if (which != closest_hit && which != second_closest_hit) {
+    OVError(kErrBadCase, 0, kSource, 0, nullptr);
+    return kMissDistance;
+  }
+  if (Bounding_cube_start(ray, which) == kMissDistance) return kMissDistance;
+  const vector_type origin{ray.origin.x * scale.x, ray.origin.y * scale.y, ray.origin.z * scale.z};
+  const vector_type direction{ray.direction.x * scale.x, ray.direction.y * scale.y, ray.direction.z * scale.z};
+  const float length = Vector_length(direction);
+  if (!(length > 0.0f)) return kMissDistance;
+  const vector_type unit = direction * (1.0f / length);
+
+  blob_hits.clear();
+  blob_polynomials.clear();
+  Collect_blob_hits(metaballs, origin, unit);
+  std::stable_sort(blob_hits.begin(), blob_hits.end(),
+                   [](const metaball_hit_type& a, const metaball_hit_type& b) { return a.distance < b.distance; });
+
+  // A ray starting on the surface finds its start first; the one after it is where it leaves.
+  const size_t wanted = which == closest_hit ? 1 : 2;
+  size_t seen = 0;
+  double sum[5] = {-threshold, 0, 0, 0, 0};
+  int active = 0;
+  for (size_t n = 0; n < blob_hits.size(); ++n) {
+    const metaball_hit_type& hit = blob_hits[n];
+    std::array<double, 5>& polynomial = blob_polynomials[hit.polynomial];
+    if (hit.entering) polynomial = Metaball_polynomial(*hit.metaball, origin, unit);
+    const double sign = hit.entering ? 1.0 : -1.0;
+    for (int c = 0; c < 5; ++c) sum[c] += sign * polynomial[c];
+    active += hit.entering ? 1 : -1;
+    if (active <= 0 || n + 1 == blob_hits.size()) continue;
+    for (float tau : Interval_roots(sum, hit.distance, blob_hits[n + 1].distance, length, t_min, t_max)) {
+      if (++seen == wanted) return tau;
+    }
+  }
+  return kMissDistance;
+}

@@ -1,0 +1,99 @@
+// The ray tracer's own records of placed objects: an instance with its frames and kind data, the path of a
+// hit through nested instances, the per-hit interpolation record and the tessellated form of an instance.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/coord_axes.h"
+#include "foundation/vector.h"
+#include "modeller/bounds.h"
+#include "render/attributes.h"
+#include "render/scene_objects.h"
+
+struct ray_object_decl_type;
+struct ray_object_inst_type;
+struct surface_type;
+struct triangle_type;
+struct mesh_voxel_type;
+struct triangle_voxel_type;
+struct face_node_type;
+struct triangle_node_type;
+
+// A value blended from four corners: P + (Q - P)·t with P = A + (B - A)·u and Q = C + (D - C)·v.
+struct interpolation_type {
+  float t, u, v;              // the weights
+  vector_type A, B, C, D;     // the corner values
+  interpolation_type* next;   // free-list link
+};
+
+// The blended value of an interpolation record.
+vector_type Interpolate(const interpolation_type& blend);
+
+// The tessellated form of an instance, for the mesh and triangle tracers, with the records of its last hit.
+struct ray_mesh_data_type {
+  surface_type* surface;                    // counted reference
+  triangle_type* triangles;                 // the triangles of its faces
+  interpolation_type normal_interpolation;  // the last hit's records
+  interpolation_type texture_interpolation;
+  interpolation_type u_axis_interpolation;
+  interpolation_type v_axis_interpolation;
+  vector_type face_normal;                  // the last hit's flat normal
+  face_node_type* face_nodes;
+  mesh_voxel_type* mesh_voxels;
+  triangle_node_type* triangle_nodes;
+  triangle_voxel_type* triangle_voxels;
+  ray_mesh_data_type* next;                 // free-list link
+};
+
+// The slots of the path of a hit.
+constexpr int kHierarchyDepth = 32;
+
+// The path of a hit: the primitive and the enclosing complex-object instances, outermost first.
+struct hierarchical_object_type {
+  ray_object_inst_type* primitive;  // the primitive that was hit
+  void* face;                       // the face of a faceted primitive, else null
+  void* point;                      // a second element of the hit; null for every primitive
+  int32_t depth;                    // number of enclosing instances
+  ray_object_inst_type* path[kHierarchyDepth];
+};
+
+// Clears the primitive, face, point and depth.
+void Init_hierarchical_obj(hierarchical_object_type* hit);
+
+// Sweep slots: longitude start and end, latitude (or the torus's tube angle) start and end, in degrees.
+enum sweep_slot : int { kLongStart = 0, kLongEnd = 1, kLatStart = 2, kLatEnd = 3 };
+
+// One placed object of the ray tracer's copy of the scene.
+struct ray_object_inst_type {
+  int32_t id;                       // object id (a complex object's: its declaration's)
+  ray_object_inst_type* next;       // in its list or a free list
+  object_attributes_type attributes;
+  coord_axes_type object_axes;      // local (unit shape or nested unit cube) to the enclosing frame
+  coord_axes_type shader_axes;
+  coord_axes_type normal_axes;
+  coord_axes_type shader_normal_axes;
+  float sweep[4];                   // see sweep_slot
+  ray_mesh_data_type* mesh_data;    // tessellated form, or null
+  ray_object_inst_type* owner;      // the instance owning mesh_data
+  bounding_type bounds;
+  ray_type last_ray;                // the last intersection with this instance
+  float last_distance;
+  hierarchical_object_type last_hit;
+  object_kind_type kind;
+  // The kind's datum.
+  ray_object_decl_type* decl;         // complex object
+  float ratio;                        // cone, hyperboloids, ring, torus: the shape value
+  float threshold;                    // blob
+  polygon_type* polygon;              // flat polygon
+  shaded_polygon_type* shaded_polygon;
+  mesh_type* mesh;
+  metaball_type* metaballs;           // blob
+  points_type* points;
+  lines_type* lines;
+  volume_type* volume;
+  triangle_normals_type* normals;     // shaded triangle
+  // The further words.
+  interpolation_type* interpolation;  // shaded triangle: the last hit's normal blend
+  bool mesh_flags[3];                 // mesh: smooth, weld vertices, closed
+  vector_type blob_scale;             // blob: the half-extents of its box
+};

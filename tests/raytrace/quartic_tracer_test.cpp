@@ -1,0 +1,61 @@
+#include "raytrace/quartic_tracer.h"
+
+#include <gtest/gtest.h>
+
+#include "distance_checks.h"
+#include "ov_test.h"
+#include "raytrace/quadric_tracer.h"
+
+namespace {
+
+class TorusTracer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Init_quadric_tracer();
+    Init_quartic_tracer();
+  }
+};
+
+ray_type Ray(vector_type origin, vector_type direction) { return {origin, direction}; }
+
+struct torus_case {
+  const char* name;
+  ray_type ray;
+  intersection_type which;
+  float long_start, long_end, tube_start, tube_end;
+  float expected;
+};
+
+TEST_F(TorusTracer, ClosedFormDistances) {
+  constexpr float miss = kMissDistance;
+  const torus_case cases[] = {
+      {"outer wall", Ray({-5, 0, 0}, {1, 0, 0}), closest_hit, 0, 360, -90, 90, 4},
+      {"above the equator", Ray({-5, 0, 0.5f}, {1, 0, 0}), closest_hit, 0, 360, -90, 90, 4.0334936f},
+      {"down the tube", Ray({0.75f, 0, -5}, {0, 0, 1}), closest_hit, 0, 360, -90, 90, 4},
+      {"through the hole", Ray({0, 0, -5}, {0, 0, 1}), closest_hit, 0, 360, -90, 90, miss},
+      {"beside the cube", Ray({-5, 2, 0}, {1, 0, 0}), closest_hit, 0, 360, -90, 90, miss},
+      {"zero direction", Ray({0.75f, 0, 0}, {0, 0, 0}), closest_hit, 0, 360, -90, 90, miss},
+      {"longitude cut", Ray({-5, 0, 0}, {1, 0, 0}), closest_hit, 0, 90, 0, 360, 5.5f},
+      {"inner half of the tube", Ray({-5, 0, 0}, {1, 0, 0}), closest_hit, 0, 360, 90, 270, 4.5f},
+      // Starting on the tube: the far wall of that tube.
+      {"far wall across", Ray({-0.9665064f, 0, 0.5f}, {1, 0, 0}), second_closest_hit, 0, 360, -90, 90, 0.4330127f},
+      {"far wall up", Ray({0.75f, 0, -1}, {0, 0, 1}), second_closest_hit, 0, 360, -90, 90, 2},
+      {"far wall from the outer equator", Ray({1, 0, 0}, {-1, 0, 0}), second_closest_hit, 0, 360, -90, 90, 0.5f},
+      {"second from beyond the cube", Ray({-5, 0, 0.5f}, {1, 0, 0}), second_closest_hit, 0, 360, -90, 90, miss},
+  };
+  for (const auto& c : cases) {
+    const float t = Torus_intersection(c.ray, 1e-6f, miss, c.which, 0.25f, c.long_start, c.long_end, c.tube_start,
+                                       c.tube_end);
+    Expect_distance(t, c.expected, c.name);
+  }
+}
+
+TEST_F(TorusTracer, AnUnknownCrossingIsABadCase) {
+  EXPECT_NE(ovtest::Exit_status([] {
+              Torus_intersection(Ray({-5, 0, 0}, {1, 0, 0}), 0, kMissDistance, static_cast<intersection_type>(2),
+                                 0.25f, 0, 360, -90, 90);
+            }),
+            0);
+}
+
+}  // namespace
