@@ -5,6 +5,7 @@
 #include "foundation/coord_axes.h"
 #include "foundation/errors.h"
 #include "raytrace/last_hit.h"
+#include "raytrace/mesh_tracer.h"
 #include "raytrace/planar_tracer.h"
 #include "raytrace/quadric_tracer.h"
 #include "raytrace/quartic_tracer.h"
@@ -93,8 +94,16 @@ bool Is_solid(object_kind_type kind) {
          kind == blob_object;
 }
 
+// The curved kinds, which may be traced from their facets.
+bool Is_curved(object_kind_type kind) {
+  return (kind >= sphere_object && kind <= hyperboloid2_object) || kind == torus_object || kind == blob_object;
+}
+
 float Dispatch(const ray_type& ray, float t_min, float t_max, const ray_object_inst_type* inst,
                intersection_type which) {
+  if (inst->mesh_data && Is_curved(inst->kind)) {
+    return Fast_mesh_intersection(ray, t_min, t_max, inst->mesh_data->surface);
+  }
   if (inst->kind > volume_object || inst->kind < complex_object) {
     OVError(kErrBadCase, 0, kSource, 0, nullptr);
     return 0.0f;
@@ -118,6 +127,9 @@ float Record(const ray_type& local, float t) {
 void Init_intersect() {
   closest_t = kMissDistance;
   closest_local_ray = {zero_vector, zero_vector};
+  source_face_ptr = nullptr;
+  source_point_ptr = nullptr;
+  target_face_ptr = nullptr;
   Init_quadric_tracer();
   Init_quartic_tracer();
 }

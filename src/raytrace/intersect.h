@@ -8,7 +8,8 @@
 // Resets the last-hit records and the intersectors' tables and pools.
 void Init_intersect();
 
-// The distance of the first hit of the instance inside the span, or the miss distance.
+// The distance of the first hit of the instance inside the span, or the miss distance. A curved kind that has
+// a tessellated form is traced from its facets.
 float Closest_intersection(ray_type ray, float t_min, float t_max, ray_object_inst_type* inst);
 
 // For a ray starting on a closed solid: where it leaves it; flat kinds always miss.

@@ -18,6 +18,8 @@ struct mesh_voxel_type;
 struct triangle_voxel_type;
 struct face_node_type;
 struct triangle_node_type;
+struct face_type;
+struct point_type;
 
 // A value blended from four corners: P + (Q - P)·t with P = A + (B - A)·u and Q = C + (D - C)·v.
 struct interpolation_type {
@@ -51,8 +53,8 @@ constexpr int kHierarchyDepth = 32;
 // The path of a hit: the primitive and the enclosing complex-object instances, outermost first.
 struct hierarchical_object_type {
   ray_object_inst_type* primitive;  // the primitive that was hit
-  void* face;                       // the face of a faceted primitive, else null
-  void* point;                      // a second element of the hit; null for every primitive
+  face_type* face;                  // the face of a faceted primitive, else null
+  point_type* point;                // a second element of the hit; null for every primitive
   int32_t depth;                    // number of enclosing instances
   ray_object_inst_type* path[kHierarchyDepth];
 };

@@ -4,14 +4,25 @@
 
 #include "foundation/transform.h"
 #include "modeller/geometry.h"
+#include "modeller/topology.h"
 #include "raytrace/intersection_kinds.h"
+#include "raytrace/last_hit.h"
 #include "raytrace/planar_tracer.h"
 
 namespace {
 
+bool Around_source_point(const triangle_type* triangle) {
+  if (!source_point_ptr) return false;
+  for (const vertex_type* vertex : triangle->vertices) {
+    if (vertex && vertex->point == source_point_ptr) return true;
+  }
+  return false;
+}
+
 // Where the ray hits the triangle (edges count) at a distance of at least 1e-6 inside the span.
 bool Triangle_hit(ray_type ray, float t_min, float t_max, const triangle_type* triangle, float* t, float* x,
                   float* y) {
+  if (Around_source_point(triangle)) return false;
   Transform_ray(&ray, &triangle->frame_inverse);
   const vector_type o = ray.origin, d = ray.direction;
   if (std::fabs(d.z) < 1e-6f) return false;
@@ -23,12 +34,14 @@ bool Triangle_hit(ray_type ray, float t_min, float t_max, const triangle_type* t
   return *t >= t_min && *t <= t_max;
 }
 
-// The nearest triangle hit (the first of equally near ones), its distance and point.
+// The nearest triangle hit (the first of equally near ones), its distance and point; the triangles of
+// source_face_ptr are skipped, and the nearest one's face goes to target_face_ptr.
 const triangle_type* Nearest_triangle(const ray_type& ray, float t_min, float t_max, triangle_type* triangles,
                                       float* t, float* x, float* y) {
   const triangle_type* nearest = nullptr;
   *t = kMissDistance;
   for (const triangle_type* triangle = triangles; triangle; triangle = triangle->next) {
+    if (triangle->face && triangle->face == source_face_ptr) continue;
     float u, hx, hy;
     if (Triangle_hit(ray, t_min, t_max, triangle, &u, &hx, &hy) && u < *t) {
       nearest = triangle;
@@ -37,6 +50,7 @@ const triangle_type* Nearest_triangle(const ray_type& ray, float t_min, float t_
       *y = hy;
     }
   }
+  if (nearest) target_face_ptr = nearest->face;
   return nearest;
 }
 

@@ -1,6 +1,7 @@
 // Rays against the triangle lists of meshes and volumes: the nearest triangle hit, with the face normal or
 // the blended vertex normals, and the blends of the texture coordinate and axes. Every triangle is tested in
-// list order.
+// list order; hits closer than 1e-6 are ignored, and so are the triangles of source_face_ptr and those
+// around source_point_ptr. The nearest triangle's face goes to target_face_ptr.
 #pragma once
 
 #include "foundation/vector.h"

@@ -6,6 +6,7 @@
 #include "foundation/transform.h"
 #include "instances.h"
 #include "modeller/geometry.h"
+#include "modeller/topology.h"
 #include "raytrace/intersect.h"
 #include "raytrace/intersection_kinds.h"
 #include "raytrace/last_hit.h"
@@ -32,10 +33,14 @@ class TriangleLists : public ::testing::Test {
       g.u_tangent = x_vector;
       g.v_tangent = y_vector;
       triangle.vertex_data[n] = &g;
+      vertex_type& vertex = vertices_.emplace_back();
+      vertex.point = &points_.emplace_back();
+      triangle.vertices[n] = &vertex;
     }
     face_geometry_type& face = faces_.emplace_back();
     face.normal = Normalize_copy(Cross_product(x, y));
     triangle.face_data = &face;
+    triangle.face = &topology_faces_.emplace_back();
     if (triangles_.size() > 1) triangles_[triangles_.size() - 2].next = &triangle;
     return &triangles_.front();
   }
@@ -44,6 +49,9 @@ class TriangleLists : public ::testing::Test {
   std::deque<triangle_type> triangles_;
   std::deque<vertex_geometry_type> geometry_;
   std::deque<face_geometry_type> faces_;
+  std::deque<face_type> topology_faces_;
+  std::deque<vertex_type> vertices_;
+  std::deque<point_type> points_;
 };
 
 ray_type Down(float x, float y) { return {{x, y, 5}, {0, 0, -1}}; }
@@ -76,6 +84,33 @@ TEST_F(TriangleLists, MeshesTakeTheNearestTriangleAndPolygonsTheFirst) {
             kMissDistance);
 }
 
+TEST_F(TriangleLists, ARayLeavingAFaceOrAPointSkipsItsTriangles) {
+  // Two stacked triangles: the near one at z = 0, the far one at z = -1.
+  Add({0, 1, -1}, {0, 0, -1}, {1, 0, -1});
+  triangle_type* list = Add({0, 1, 0}, {0, 0, 0}, {1, 0, 0});
+  triangle_type* near = list->next;
+  auto trace = [&](bool smooth) {
+    vector_type normal;
+    return smooth ? Smooth_triangle_mesh_intersection(Down(0.25f, 0.25f), 0, kMissDistance, list,
+                                                      &last_ray_normal_interpolation, &last_ray_texture_interpolation,
+                                                      &last_ray_u_axis_interpolation, &last_ray_v_axis_interpolation)
+                  : Triangle_mesh_intersection(Down(0.25f, 0.25f), 0, kMissDistance, list, &normal,
+                                               &last_ray_texture_interpolation, &last_ray_u_axis_interpolation,
+                                               &last_ray_v_axis_interpolation);
+  };
+  for (bool smooth : {false, true}) {
+    EXPECT_EQ(trace(smooth), 5);
+    EXPECT_EQ(target_face_ptr, near->face);
+    source_face_ptr = near->face;
+    EXPECT_EQ(trace(smooth), 6);
+    EXPECT_EQ(target_face_ptr, list->face);
+    source_face_ptr = nullptr;
+    source_point_ptr = near->vertices[1]->point;
+    EXPECT_EQ(trace(smooth), 6);
+    source_point_ptr = nullptr;
+  }
+}
+
 TEST_F(TriangleLists, DispatchOfMeshesVolumesAndPolygons) {
   Add({0, 1, -1}, {0, 0, -1}, {1, 0, -1});
   triangle_type* list = Add({0, 1, 0}, {0, 0, 0}, {1, 0, 0});
@@ -95,10 +130,17 @@ TEST_F(TriangleLists, DispatchOfMeshesVolumesAndPolygons) {
   last_ray_normal = zero_vector;
   EXPECT_EQ(Closest_intersection(Down(0.25f, 0.25f), 0, kMissDistance, &flat), 5);
   EXPECT_EQ(last_ray_normal, z_vector);
-  ray_object_inst_type polygon = Instance(flat_polygon_object);
-  polygon.mesh_data = &data;
-  EXPECT_EQ(Closest_intersection(Down(0.25f, 0.25f), 0, kMissDistance, &polygon), 6);
-  EXPECT_EQ(Second_closest_intersection(Down(0.25f, 0.25f), 0, kMissDistance, &polygon), kMissDistance);
+  EXPECT_EQ(Closest_intersection(Down(3, 3), 0, kMissDistance, &flat), kMissDistance);
+  for (object_kind_type kind : {flat_polygon_object, shaded_polygon_object}) {
+    ray_object_inst_type polygon = Instance(kind);
+    polygon.mesh_data = &data;
+    last_ray_normal_interpolation = {};
+    EXPECT_EQ(Closest_intersection(Down(0.25f, 0.25f), 0, kMissDistance, &polygon), 6) << kind;
+    // Only the shaded polygon blends its vertex normals, whose z is 1.
+    EXPECT_EQ(Interpolate(last_ray_normal_interpolation).z, kind == shaded_polygon_object ? 1 : 0) << kind;
+    EXPECT_EQ(Second_closest_intersection(Down(0.25f, 0.25f), 0, kMissDistance, &polygon), kMissDistance);
+    EXPECT_EQ(Closest_intersection(Down(3, 3), 0, kMissDistance, &polygon), kMissDistance) << kind;
+  }
   EXPECT_EQ(Closest_intersection(Down(3, 3), 0, kMissDistance, &mesh), kMissDistance);
 }
 
