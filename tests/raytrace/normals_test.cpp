@@ -93,6 +93,7 @@ TEST(SurfaceNormals, ABlobNormalFollowsItsBoxScale) {
   inst.metaballs = New_metaball({0, 0, 0}, 1, 1);
   inst.threshold = 0.5f;
   inst.blob_scale = {1.5f, 1, 1};
+  const trans_type stretched{{0, 0, 0}, {1.5f, 0, 0}, {0, 1, 0}, {0, 0, 1}};
   // A point at 45 degrees in metaball space; in local coordinates the gradient tilts by the scale.
   const vector_type p{0.3f / 1.5f, 0.3f, 0};
   const vector_type n = Find_surface_normal(&inst, p);
@@ -104,6 +105,15 @@ TEST(SurfaceNormals, ABlobNormalFollowsItsBoxScale) {
   const float gy = (density({p.x, p.y + h, 0}) - density({p.x, p.y - h, 0})) / (2 * h);
   EXPECT_NEAR(n.x / n.y, gx / gy, 1e-3);
   EXPECT_NEAR(n.x / n.y, 1.5f, 1e-4);
+  // The box frame stretches x by 1.5, so p is the world point (0.3, 0.3, 0) of a round metaball; carried by
+  // the frame's normal axes, the normal points radially there, at 45 degrees.
+  Trans_to_axes(&inst.object_axes, &stretched);
+  vector_type world = n;
+  const coord_axes_type normal_axes = Normal_axes(inst.object_axes);
+  Transform_vector_from_axes(&world, &normal_axes);
+  EXPECT_NEAR(world.x / world.y, 1, 1e-4);
+  EXPECT_EQ(world.z, 0);
+  EXPECT_GT(world.x, 0);
   // Outside every sphere of influence: no normal.
   EXPECT_EQ(Find_surface_normal(&inst, {1, 1, 1}), zero_vector);
   Free_metaballs(&inst.metaballs);
