@@ -64,8 +64,12 @@ TEST_F(Dispatch, EveryKindHitsAndMisses) {
 
 TEST_F(Dispatch, FlatKindsHaveNoFarSideAndPointsAndLinesAreInvisible) {
   const ray_type down = Ray({-0.5f, -0.5f, 5}, {0, 0, -1});
-  for (object_kind_type kind : {plane_object, disk_object, ring_object, triangle_object, parallelogram_object}) {
+  triangle_normals_type normals{{z_vector, z_vector, z_vector}, nullptr};
+  for (object_kind_type kind :
+       {plane_object, disk_object, ring_object, triangle_object, parallelogram_object, shaded_triangle_object}) {
     ray_object_inst_type inst = Instance(kind);
+    inst.normals = &normals;
+    ASSERT_EQ(Closest_intersection(down, 1e-6f, kMissDistance, &inst), 5) << kind;
     EXPECT_EQ(Second_closest_intersection(down, 1e-6f, kMissDistance, &inst), kMissDistance) << kind;
   }
   for (object_kind_type kind : {points_object, lines_object}) {
