@@ -55,7 +55,9 @@ class PNGLoader : public ImageLoader {
 
  private:
   bool Read_header();
-  void Copy_rows(const unsigned char* pixels, unsigned char* rgb, unsigned char* alpha) const;
+  void Split_row(const unsigned char* in, size_t y, unsigned char* rgb, unsigned char* alpha) const;
+  void Read_rows(std::vector<png_bytep>& rows, std::vector<unsigned char>& scratch, unsigned char* rgb,
+                 unsigned char* alpha);
 
   png_structp png_ = nullptr;  // the read record
   png_infop info_ = nullptr;   // its info record
@@ -94,39 +96,55 @@ bool PNGLoader::Read_header() {
   return true;
 }
 
-// The decoded rows, top first, into the buffers from their last row up.
-void PNGLoader::Copy_rows(const unsigned char* pixels, unsigned char* rgb, unsigned char* alpha) const {
-  const size_t channels = has_alpha ? 4 : 3;
-  const size_t row_bytes = size_t(width) * channels;
-  for (size_t y = 0; y < size_t(height); y++) {
-    const unsigned char* in = pixels + y * row_bytes;
-    const size_t out_row = size_t(height) - 1 - y;
-    unsigned char* out = rgb + out_row * size_t(width) * 3;
-    for (size_t x = 0; x < size_t(width); x++, in += channels, out += 3) {
-      std::memcpy(out, in, 3);
-      if (has_alpha && alpha != nullptr) alpha[out_row * size_t(width) + x] = in[3];
+// Splits a decoded RGBA row (picture row y from the top) into the buffers' row counted from the bottom.
+void PNGLoader::Split_row(const unsigned char* in, size_t y, unsigned char* rgb, unsigned char* alpha) const {
+  const size_t out_row = size_t(height) - 1 - y;
+  unsigned char* out = rgb + out_row * size_t(width) * 3;
+  unsigned char* out_alpha = alpha ? alpha + out_row * size_t(width) : nullptr;
+  for (size_t x = 0; x < size_t(width); x++, in += 4, out += 3) {
+    std::memcpy(out, in, 3);
+    if (out_alpha) out_alpha[x] = in[3];
+  }
+}
+
+// Colour rows go straight into the buffer, bottom-up; RGBA rows are split, one at a time unless the image is
+// interlaced, which needs every row kept until the last pass.
+void PNGLoader::Read_rows(std::vector<png_bytep>& rows, std::vector<unsigned char>& scratch, unsigned char* rgb,
+                          unsigned char* alpha) {
+  const size_t row_bytes = png_get_rowbytes(png_, info_);
+  const size_t count = size_t(height);
+  if (!has_alpha) {
+    for (size_t y = 0; y < count; y++) rows[y] = rgb + (count - 1 - y) * row_bytes;
+    png_read_image(png_, rows.data());
+  } else if (png_get_interlace_type(png_, info_) != PNG_INTERLACE_NONE) {
+    for (size_t y = 0; y < count; y++) rows[y] = scratch.data() + y * row_bytes;
+    png_read_image(png_, rows.data());
+    for (size_t y = 0; y < count; y++) Split_row(rows[y], y, rgb, alpha);
+  } else {
+    for (size_t y = 0; y < count; y++) {
+      png_read_row(png_, scratch.data(), nullptr);
+      Split_row(scratch.data(), y, rgb, alpha);
     }
   }
+  png_read_end(png_, nullptr);
 }
 
 bool PNGLoader::Load(unsigned char* rgb, unsigned char* alpha, int frame) {
   if (frame != 0 || !opened_) return false;
   opened_ = false;
+  const bool interlaced = png_get_interlace_type(png_, info_) != PNG_INTERLACE_NONE;
   const size_t row_bytes = png_get_rowbytes(png_, info_);
-  std::vector<unsigned char> pixels;
   std::vector<png_bytep> rows;
+  std::vector<unsigned char> scratch;
   try {
-    pixels.resize(row_bytes * size_t(height));
     rows.resize(size_t(height));
+    if (has_alpha) scratch.resize(interlaced ? row_bytes * size_t(height) : row_bytes);
   } catch (const std::bad_alloc&) {
     return false;
   }
-  for (size_t y = 0; y < rows.size(); y++) rows[y] = pixels.data() + y * row_bytes;
-  if (setjmp(png_jmpbuf(png_))) return false;
-  png_read_image(png_, rows.data());
-  png_read_end(png_, nullptr);
   if (alpha != nullptr && !has_alpha) std::memset(alpha, 255, size_t(width) * size_t(height));
-  Copy_rows(pixels.data(), rgb, alpha);
+  if (setjmp(png_jmpbuf(png_))) return false;
+  Read_rows(rows, scratch, rgb, alpha);
   return true;
 }
 
