@@ -42,7 +42,8 @@ inline void Decode_every_frame(const uint8_t* data, size_t size) {
   const int64_t pixels = int64_t(imagelib_width(handle)) * imagelib_height(handle);
   int frames = imagelib_frames(handle);
   if (frames * pixels * 4 > kMaxAnimationBytes) frames = 1;
-  std::vector<unsigned char> rgb(size_t(pixels) * 3), alpha(size_t(pixels));
+  std::vector<unsigned char> rgb(static_cast<size_t>(pixels) * 3);
+  std::vector<unsigned char> alpha(static_cast<size_t>(pixels));
   for (int frame = 0; frame < frames; frame++) imagelib_load(handle, rgb.data(), alpha.data(), frame);
   imagelib_load(handle, rgb.data(), nullptr, 0);
   imagelib_duration(handle, frames - 1);

@@ -89,14 +89,13 @@ TEST_F(ImageFilesTest, AnimationsHoldEveryFrameFromTheFirst) {
 }
 
 TEST_F(ImageFilesTest, TheArtNoticeShowsOnceAndArtImagesFail) {
-  OVFile art = Copy("rgba.png");
   ovtest::Write_file(folder_ / "a.art", "JG\x04\x0e\0\0\0\0 more bytes");
   OVFile first(folder_ / "a.art");
   testing::internal::CaptureStdout();
   EXPECT_EQ(LoadImageNow(&first, true, nullptr), nullptr);
   EXPECT_EQ(LoadImageNow(std::string("JG\x04\x0e\0\0\0\0 more", 13), true, nullptr), nullptr);
   WarnAboutARTFiles();
-  std::string printed = testing::internal::GetCapturedStdout();
+  testing::internal::GetCapturedStdout();
   ASSERT_EQ(ovtest::Alerts().size(), 1u);
   const std::string text = std::string(
                                "This applet has attempted to load an AOL ART file.\nYou are likely running AOL, and many "
