@@ -9,7 +9,7 @@ packages="
   python3 lua5.4
   zlib1g-dev libssl-dev libcrypto++-dev libexpat1-dev
   libgl-dev libglu1-mesa-dev
-  libpng-dev
+  libpng-dev libjpeg62-turbo-dev libgif-dev
 "
 
 missing=""

@@ -1,5 +1,6 @@
 // The image library's C interface: decoding, encoding and scaling of images through byte callbacks.
-// This version has no decoder or encoder yet: no source opens, no format is recognised, nothing is saved.
+// Decoders (JPEG, PNG, GIF with every frame) fill buffers bottom-up; encoders (PNG, JPEG, TGA) take the
+// buffer's first row as the picture's top row, so an image decoded and encoded again comes out upside down.
 #pragma once
 
 #include "host/component_client.h"
@@ -12,7 +13,7 @@ using ImageWriteProc = bool (*)(void* user, const char* data, long count);  // t
 // An opened image source.
 class ImageLoader;
 
-// Opens a source of a known format; null for any other.
+// Opens a source of a known format; null for any other, for ART, or for an image above the size caps.
 ImageLoader* imagelib_open(ImageReadProc read, ImageSeekProc seek, void* user);
 // The opened image's height, width and frame count; -1 for no image.
 int imagelib_height(ImageLoader* handle);
@@ -26,12 +27,16 @@ bool imagelib_has_alpha(ImageLoader* handle);
 bool imagelib_load(ImageLoader* handle, unsigned char* rgb, unsigned char* alpha, int frame);
 // Releases an opened image.
 void imagelib_close(ImageLoader* handle);
-// Encodes an RGB image as "PNG", "JPEG"/"JPG" or "TGA"/"Targa"; false for any other format or a failure.
+// Encodes an RGB image as "PNG", "JPEG"/"JPG" or "TGA"/"Targa" (any case); false for any other format, a
+// side below 1 (or above 65535 for TGA) or a failure; a failed save leaves what was written.
 bool imagelib_save(ImageWriteProc write, void* user, const char* format, unsigned char* rgb, int width,
                    int height);
 // Rescales an RGB image and, when both have one, its alpha plane.
 void imagelib_scale(int sourceWidth, int sourceHeight, unsigned char* sourceRgb, unsigned char* sourceAlpha,
                     int targetWidth, int targetHeight, unsigned char* targetRgb, unsigned char* targetAlpha);
+// The format code of a source from its first 8 bytes, after which it seeks back to 0: 0 none (also for
+// fewer than 8 bytes or a failed seek), 1 JPEG, 2 GIF, 3 PNG, 4 ART.
+int IImageLib_SniffFormat(ImageReadProc read, ImageSeekProc seek, void* user);
 // "JPG", "GIF", "PNG" or "ART" for a recognised source, null otherwise.
 const char* imagelib_get_format(ImageReadProc read, ImageSeekProc seek, void* user);
 

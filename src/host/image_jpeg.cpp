@@ -1,0 +1,223 @@
+// JPEG decoding and encoding with libjpeg through the image library's byte callbacks. Every libjpeg error
+// jumps back to the call that started the work, which then fails: a corrupt file never ends the run.
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+#include "host/image_loader.h"
+#include "host/image_savers.h"
+
+namespace {
+
+constexpr size_t kJpegBufferSize = 4096;
+const JOCTET kFakeEndOfImage[2] = {0xFF, JPEG_EOI};
+
+// libjpeg's error manager with the place to jump back to.
+struct JpegError {
+  jpeg_error_mgr pub;  // libjpeg's part; must come first
+  jmp_buf jump;        // set by the call that started the work
+};
+
+[[noreturn]] void Jpeg_error_exit(j_common_ptr info) {
+  longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
+}
+
+jpeg_error_mgr* Jpeg_errors(JpegError* error) {
+  jpeg_error_mgr* manager = jpeg_std_error(&error->pub);
+  manager->error_exit = Jpeg_error_exit;
+  return manager;
+}
+
+// The source manager: reads 4096 bytes at a time through the read callback.
+struct JpegSource {
+  jpeg_source_mgr pub;              // libjpeg's part; must come first
+  ImageReadProc read;               // the source
+  void* user;                       // its user pointer
+  bool at_start;                    // nothing was read yet
+  JOCTET buffer[kJpegBufferSize];   // the bytes read
+};
+
+void Source_init(j_decompress_ptr) {}
+void Source_term(j_decompress_ptr) {}
+
+// A source that ends early gets a fake end-of-image marker, so a cut file still decodes.
+boolean Source_fill(j_decompress_ptr info) {
+  JpegSource* source = reinterpret_cast<JpegSource*>(info->src);
+  long got = source->read(source->user, reinterpret_cast<char*>(source->buffer), kJpegBufferSize);
+  if (got <= 0) {
+    if (source->at_start) ERREXIT(info, JERR_INPUT_EMPTY);
+    WARNMS(info, JWRN_JPEG_EOF);
+    source->pub.next_input_byte = kFakeEndOfImage;
+    source->pub.bytes_in_buffer = sizeof kFakeEndOfImage;
+    return TRUE;
+  }
+  source->at_start = false;
+  source->pub.next_input_byte = source->buffer;
+  source->pub.bytes_in_buffer = size_t(got);
+  return TRUE;
+}
+
+void Source_skip(j_decompress_ptr info, long count) {
+  jpeg_source_mgr* source = info->src;
+  while (count > long(source->bytes_in_buffer)) {
+    count -= long(source->bytes_in_buffer);
+    source->fill_input_buffer(info);
+  }
+  if (count > 0) {
+    source->next_input_byte += count;
+    source->bytes_in_buffer -= size_t(count);
+  }
+}
+
+class JPEGLoader : public ImageLoader {
+ public:
+  ~JPEGLoader() override {
+    if (created_) jpeg_destroy_decompress(&info_);
+  }
+  bool Open() override;
+  bool Load(unsigned char* rgb, unsigned char* alpha, int frame) override;
+
+ private:
+  void Start_source();
+  void Read_rows(unsigned char* rgb);
+
+  jpeg_decompress_struct info_ = {};  // the decompression record
+  JpegError error_ = {};              // its error manager
+  JpegSource source_ = {};            // its source manager
+  bool created_ = false;              // info_ holds a created record
+  bool opened_ = false;               // the header was read and the image not yet decoded
+};
+
+void JPEGLoader::Start_source() {
+  source_.read = read;
+  source_.user = user;
+  source_.at_start = true;
+  source_.pub.init_source = Source_init;
+  source_.pub.fill_input_buffer = Source_fill;
+  source_.pub.skip_input_data = Source_skip;
+  source_.pub.resync_to_restart = jpeg_resync_to_restart;
+  source_.pub.term_source = Source_term;
+  info_.src = &source_.pub;
+}
+
+bool JPEGLoader::Open() {
+  info_.err = Jpeg_errors(&error_);
+  if (setjmp(error_.jump)) return false;
+  jpeg_create_decompress(&info_);
+  created_ = true;
+  Start_source();
+  jpeg_read_header(&info_, TRUE);
+  info_.out_color_space = JCS_RGB;
+  jpeg_calc_output_dimensions(&info_);
+  if (info_.output_components != 3) return false;
+  if (!Image_size_allowed(info_.output_width, info_.output_height)) return false;
+  width = int(info_.output_width);
+  height = int(info_.output_height);
+  durations.assign(1, 0);
+  opened_ = true;
+  return true;
+}
+
+// Scanlines from the top row, each into the buffer row counted from the bottom.
+void JPEGLoader::Read_rows(unsigned char* rgb) {
+  const size_t row_bytes = size_t(width) * 3;
+  while (info_.output_scanline < info_.output_height) {
+    JSAMPROW row = rgb + (size_t(height) - 1 - info_.output_scanline) * row_bytes;
+    if (jpeg_read_scanlines(&info_, &row, 1) != 1) ERREXIT(&info_, JERR_INPUT_EOF);
+  }
+}
+
+bool JPEGLoader::Load(unsigned char* rgb, unsigned char* alpha, int frame) {
+  if (frame != 0 || !opened_) return false;
+  opened_ = false;
+  if (setjmp(error_.jump)) {
+    jpeg_abort_decompress(&info_);
+    return false;
+  }
+  if (alpha != nullptr) std::memset(alpha, 255, size_t(width) * size_t(height));
+  jpeg_start_decompress(&info_);
+  if (int(info_.output_width) != width || int(info_.output_height) != height || info_.output_components != 3) {
+    ERREXIT(&info_, JERR_BAD_STATE);
+  }
+  Read_rows(rgb);
+  jpeg_finish_decompress(&info_);
+  return true;
+}
+
+// The destination manager: passes each full 4096-byte buffer, and at the end the rest, to the callback.
+struct JpegDestination {
+  jpeg_destination_mgr pub;         // libjpeg's part; must come first
+  ImageWriteProc write;             // the sink
+  void* user;                       // its user pointer
+  JOCTET buffer[kJpegBufferSize];   // bytes not yet written
+};
+
+void Destination_init(j_compress_ptr info) {
+  JpegDestination* destination = reinterpret_cast<JpegDestination*>(info->dest);
+  destination->pub.next_output_byte = destination->buffer;
+  destination->pub.free_in_buffer = kJpegBufferSize;
+}
+
+void Destination_flush(j_compress_ptr info, size_t count) {
+  JpegDestination* destination = reinterpret_cast<JpegDestination*>(info->dest);
+  if (count > 0 && !destination->write(destination->user, reinterpret_cast<const char*>(destination->buffer),
+                                       long(count))) {
+    ERREXIT(info, JERR_FILE_WRITE);
+  }
+}
+
+boolean Destination_empty(j_compress_ptr info) {
+  Destination_flush(info, kJpegBufferSize);
+  Destination_init(info);
+  return TRUE;
+}
+
+void Destination_term(j_compress_ptr info) { Destination_flush(info, kJpegBufferSize - info->dest->free_in_buffer); }
+
+// One compression from start to end; the caller holds the jump point.
+void Compress_rows(jpeg_compress_struct* info, unsigned char* rgb, int width, int height) {
+  info->image_width = JDIMENSION(width);
+  info->image_height = JDIMENSION(height);
+  info->input_components = 3;
+  info->in_color_space = JCS_RGB;
+  jpeg_set_defaults(info);
+  jpeg_set_quality(info, 90, TRUE);
+  jpeg_start_compress(info, TRUE);
+  const size_t row_bytes = size_t(width) * 3;
+  while (info->next_scanline < info->image_height) {
+    JSAMPROW row = rgb + size_t(info->next_scanline) * row_bytes;
+    jpeg_write_scanlines(info, &row, 1);
+  }
+  jpeg_finish_compress(info);
+}
+
+// The state of one save, kept in memory that the jump back cannot clobber.
+struct JpegSave {
+  jpeg_compress_struct info;     // the compression record
+  JpegError error;               // its error manager
+  JpegDestination destination;   // its destination manager
+  bool done;                     // the image was written to the end
+};
+
+}  // namespace
+
+ImageLoader* ImageLoader::NewJPEG() { return new JPEGLoader(); }
+
+bool Imagelib_save_jpeg(ImageWriteProc write, void* user, unsigned char* rgb, int width, int height) {
+  JpegSave* save = new JpegSave();
+  save->info.err = Jpeg_errors(&save->error);
+  if (setjmp(save->error.jump) == 0) {
+    jpeg_create_compress(&save->info);
+    save->destination = {{nullptr, 0, Destination_init, Destination_empty, Destination_term}, write, user, {}};
+    save->info.dest = &save->destination.pub;
+    Compress_rows(&save->info, rgb, width, height);
+    save->done = true;
+  }
+  jpeg_destroy_compress(&save->info);
+  bool done = save->done;
+  delete save;
+  return done;
+}
