@@ -125,6 +125,7 @@ TEST_F(SystemNatives, ScreenClicksSpanMinusOneToOneOverTheWindow) {
   EXPECT_EQ(Click(1), kMousePress) << "raster kind keeps pixels";
   EXPECT_EQ(Get_local_vector(4), (vector_type{100, 50, 0}));
   Pop_stack_frame();
+  Window_call(23, window);
 }
 
 TEST_F(SystemNatives, AClickOfAnUnknownCoordinateKindIsAnImpossibleCase) {
@@ -146,6 +147,8 @@ TEST_F(SystemNatives, TheMouseComesInPixelsOrScreenCoordinates) {
   EXPECT_EQ(Pop_vector_operand(), (vector_type{0.5f, 0.5f, 0}));
   Set_local_integer(1, 9);
   runtimetest::Expect_bad_case([] { Exec_native_method(29); });
+  Pop_stack_frame();
+  Window_call(23, window);
 }
 
 TEST_F(SystemNatives, WheelTurnsAreWholeDeltasWithTheirModifiers) {
