@@ -16,7 +16,7 @@ endfunction()
 # The applets of these runs beyond the ones packed above; NAME.debug.txt, when present, is packed beside.
 set(ov_run_applets strings writes arithmetic control scopes procedures recursion classes interfaces lifecycle
     references array_index divide args report graphics endless direct uninit uninit_element divide_loop
-    gc_loop)
+    gc_loop receivers receiver_bounds)
 foreach(applet ${ov_run_applets})
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${applet}.debug.txt)
     ov_pack_applet(${applet}.txt ${OV_TEST_APPLETS}/${applet}.ovvm DEBUG ${applet}.debug.txt)
@@ -52,3 +52,5 @@ ov_run_case(uninit            uninit         255)
 ov_run_case(uninit_element    uninit_element 255)
 ov_run_case(divide_loop       divide_loop    255)
 ov_run_case(gc_loop           gc_loop        0)
+ov_run_case(receivers         receivers      255)     # calls through array elements, then a nil one
+ov_run_case(receiver_bounds   receiver_bounds 255)
