@@ -4,6 +4,7 @@
 #include "foundation/errors.h"
 #include "interpreter/addresses.h"
 #include "interpreter/arrays.h"
+#include "interpreter/direct_values.h"
 #include "interpreter/expressions.h"
 #include "interpreter/handles.h"
 #include "interpreter/interpret.h"
@@ -153,6 +154,7 @@ void Eval_array(expr_type* e) {
 
 void Eval_struct(expr_type* e) {
   Require_operand(e);
+  if (Push_struct_element(e)) return;
   switch (e->kind) {
     case struct_array_deref:
     case struct_array_subrange:

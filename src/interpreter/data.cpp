@@ -5,48 +5,6 @@
 #include "program/addrs.h"
 #include "program/model_support.h"
 
-namespace {
-
-// A record of a kind with every value byte cleared.
-data_type New_data(data_kind_type kind) {
-  data_type data{};
-  data.kind = kind;
-  return data;
-}
-
-data_type Byte_data(data_kind_type kind, uint8_t value) {
-  data_type data = New_data(kind);
-  data.value.low_byte = value;
-  return data;
-}
-
-data_type Word_data(data_kind_type kind, int32_t value) {
-  data_type data = New_data(kind);
-  data.value.word = value;
-  return data;
-}
-
-}  // namespace
-
-data_type Get_error_data() { return New_data(error_kind); }
-
-data_type Boolean_to_data(bool value) { return Byte_data(boolean_kind, value ? 1 : 0); }
-data_type Char_to_data(char value) { return Byte_data(char_kind, static_cast<uint8_t>(value)); }
-data_type Byte_to_data(unsigned char value) { return Byte_data(byte_kind, value); }
-data_type Short_to_data(int32_t value) { return Word_data(short_kind, value); }
-data_type Integer_to_data(int32_t value) { return Word_data(integer_kind, value); }
-data_type Long_to_data(int32_t value) { return Word_data(long_kind, value); }
-data_type Stack_index_to_data(int32_t index) { return Word_data(stack_index_kind, index); }
-data_type Heap_index_to_data(int32_t index) { return Word_data(heap_index_kind, index); }
-data_type Handle_to_data(int32_t handle) { return Word_data(handle_kind, handle); }
-data_type Memref_to_data(int32_t memref) { return Word_data(memref_kind, memref); }
-
-data_type Scalar_to_data(float value) {
-  data_type data = New_data(scalar_kind);
-  data.value.scalar = value;
-  return data;
-}
-
 data_type Double_to_data(double value) {
   data_type data = New_data(double_kind);
   data.value.real = value;

@@ -43,22 +43,48 @@ struct data_type {
 };
 static_assert(sizeof(data_value_type) == 8 && sizeof(data_type) == 16);
 
+// A record of a kind with every value byte cleared.
+inline data_type New_data(data_kind_type kind) {
+  data_type data{};
+  data.kind = kind;
+  return data;
+}
+
+// Records of a kind holding a low byte or a word, the other value bytes cleared.
+inline data_type Byte_data(data_kind_type kind, uint8_t value) {
+  data_type data = New_data(kind);
+  data.value.low_byte = value;
+  return data;
+}
+
+inline data_type Word_data(data_kind_type kind, int32_t value) {
+  data_type data = New_data(kind);
+  data.value.word = value;
+  return data;
+}
+
 // A record of kind error.
-data_type Get_error_data();
+inline data_type Get_error_data() { return New_data(error_kind); }
 
 // Records of each kind holding the argument (the value bytes the kind does not use are zero).
-data_type Boolean_to_data(bool value);
-data_type Char_to_data(char value);
-data_type Byte_to_data(unsigned char value);
-data_type Short_to_data(int32_t value);
-data_type Integer_to_data(int32_t value);
-data_type Long_to_data(int32_t value);
-data_type Scalar_to_data(float value);
+inline data_type Boolean_to_data(bool value) { return Byte_data(boolean_kind, value ? 1 : 0); }
+inline data_type Char_to_data(char value) { return Byte_data(char_kind, static_cast<uint8_t>(value)); }
+inline data_type Byte_to_data(unsigned char value) { return Byte_data(byte_kind, value); }
+inline data_type Short_to_data(int32_t value) { return Word_data(short_kind, value); }
+inline data_type Integer_to_data(int32_t value) { return Word_data(integer_kind, value); }
+inline data_type Long_to_data(int32_t value) { return Word_data(long_kind, value); }
+inline data_type Stack_index_to_data(int32_t index) { return Word_data(stack_index_kind, index); }
+inline data_type Heap_index_to_data(int32_t index) { return Word_data(heap_index_kind, index); }
+inline data_type Handle_to_data(int32_t handle) { return Word_data(handle_kind, handle); }
+inline data_type Memref_to_data(int32_t memref) { return Word_data(memref_kind, memref); }
+
+inline data_type Scalar_to_data(float value) {
+  data_type data = New_data(scalar_kind);
+  data.value.scalar = value;
+  return data;
+}
+
 data_type Double_to_data(double value);
-data_type Stack_index_to_data(int32_t index);
-data_type Heap_index_to_data(int32_t index);
-data_type Handle_to_data(int32_t handle);
-data_type Memref_to_data(int32_t memref);
 data_type Type_to_data(type_type* type);
 data_type Code_to_data(code_type* code);
 

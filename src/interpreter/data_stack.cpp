@@ -23,38 +23,6 @@ namespace {
 
 constexpr long kInitialCapacity = 256;
 
-// Stack indices live in 32-bit records, so the capacity never passes this.
-constexpr long kLargestCapacity = INT32_MAX;
-
-// The frame base that the link at entry e holds; a link outside the stack in use is internal error 10.
-long Follow_link(long e) {
-  long link = stack[e].value.word;
-  if (link < 1 || link + 1 >= top_stack_index) {
-    OVError(kErrInternal, 0, __FILE__, __LINE__, "Tried to follow a broken frame link.");
-  }
-  return link;
-}
-
-// The entry that a stack address names.
-long Resolve_stack_addr(const stack_addr_type& a) {
-  long frame = base_stack_index;
-  for (int32_t level = 0; level < a.dynamic_levels; level++) {
-    long next = Follow_link(frame + 1);
-    if (next == frame) break;  // the global frame links to itself
-    frame = next;
-  }
-  for (int32_t level = 0; level < a.static_levels; level++) {
-    long next = Follow_link(frame);
-    if (next == frame) break;
-    frame = next;
-  }
-  long entry = frame + long(a.index) + 1;
-  if (a.index < 1 || entry >= top_stack_index) {
-    OVError(kErrInternal, 0, __FILE__, __LINE__, "Tried to use local %d outside of its frame.", a.index);
-  }
-  return entry;
-}
-
 // The entry of local l of the current frame.
 long Local_entry(long l) {
   if (l < 1 || l > Stack_frame_height()) {
@@ -94,7 +62,7 @@ data_type* New_stack(long capacity) {
 
 void Double_stack() {
   long capacity = max_stack_index;
-  if ((max_stack_size != 0 && max_stack_size < 2 * capacity) || 2 * capacity > kLargestCapacity) {
+  if ((max_stack_size != 0 && max_stack_size < 2 * capacity) || 2 * capacity > kLargestStackCapacity) {
     Runtime_error("Stack overflow.");
   }
   data_type* grown = New_stack(2 * capacity);
@@ -118,34 +86,16 @@ void Push_stack_data(data_type data) {
   top_stack_index++;
 }
 
-void Push_stack(long n) {
-  if (n < 0) {
-    OVError(kErrInternal, 0, __FILE__, __LINE__, "Cannot push a negative number of entries on to stack.");
-    return;
-  }
-  if (n > kLargestCapacity) Runtime_error("Stack overflow.");
-  top_stack_index += n;
-  while (top_stack_index >= max_stack_index) Double_stack();
+void Report_negative_push() {
+  OVError(kErrInternal, 0, __FILE__, __LINE__, "Cannot push a negative number of entries on to stack.");
 }
 
-void Push_stack_frame(long static_link) {
-  while (top_stack_index + 2 >= max_stack_index) Double_stack();
-  stack[top_stack_index] = Stack_index_to_data(int32_t(static_link));
-  stack[top_stack_index + 1] = Stack_index_to_data(int32_t(base_stack_index));
-  base_stack_index = top_stack_index;
-  top_stack_index += 2;
+void Report_broken_link() {
+  OVError(kErrInternal, 0, __FILE__, __LINE__, "Tried to follow a broken frame link.");
 }
 
-void Pop_stack_frame() {
-  long old_base = base_stack_index;
-  long link = stack[old_base + 1].value.word;
-  if (link < 1 || link >= old_base) {
-    OVError(kErrInternal, 0, __FILE__, __LINE__, "Tried to follow a broken frame link.");
-    return;
-  }
-  for (long e = old_base + 1; e <= top_stack_index; e++) stack[e].kind = error_kind;
-  top_stack_index = old_base;
-  base_stack_index = link;
+void Report_local_outside_frame(int32_t index) {
+  OVError(kErrInternal, 0, __FILE__, __LINE__, "Tried to use local %d outside of its frame.", index);
 }
 
 long Get_static_link() { return base_stack_index; }
@@ -156,10 +106,6 @@ long Stack_frame_height() { return top_stack_index - base_stack_index - 2; }
 
 long Stack_height() { return top_stack_index - 1; }
 
-void Get_stack(data_type* out, const stack_addr_type* a) { *out = stack[Resolve_stack_addr(*a)]; }
-
-void Set_stack(stack_addr_type a, data_type data) { stack[Resolve_stack_addr(a)] = data; }
-
 void Get_local_stack(data_type* out, long l) { *out = stack[Local_entry(l)]; }
 
 void Set_local_stack(long l, data_type data) { stack[Local_entry(l)] = data; }
@@ -167,8 +113,6 @@ void Set_local_stack(long l, data_type data) { stack[Local_entry(l)] = data; }
 void Get_global_stack(data_type* out, long s) { *out = stack[Global_entry(s)]; }
 
 void Set_global_stack(long s, data_type data) { stack[Global_entry(s)] = data; }
-
-long Stack_addr_to_index(stack_addr_type a) { return Resolve_stack_addr(a) - 2; }
 
 long Local_index_to_global(long l) { return base_stack_index + l - 1; }
 

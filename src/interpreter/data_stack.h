@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "interpreter/data.h"
+#include "interpreter/runtime_error.h"
 
 // A variable relative to the current frame: follow dynamic links, then static links, then take a local.
 struct stack_addr_type {
@@ -53,14 +54,41 @@ void Set_max_stack_size(long limit);
 // Writes a record at the top and raises the top.
 void Push_stack_data(data_type data);
 
+// Reports a push of a negative number of entries (internal error 10).
+void Report_negative_push();
+
+// Stack indices live in 32-bit records, so the capacity never passes this.
+constexpr long kLargestStackCapacity = INT32_MAX;
+
 // Raises the top by n entries without writing them; a negative n is internal error 10.
-void Push_stack(long n);
+inline void Push_stack(long n) {
+  if (n < 0) return Report_negative_push();
+  if (n > kLargestStackCapacity) Runtime_error("Stack overflow.");
+  top_stack_index += n;
+  while (top_stack_index >= max_stack_index) Double_stack();
+}
 
 // Opens a frame with the given static link; its dynamic link is the current base.
-void Push_stack_frame(long static_link);
+inline void Push_stack_frame(long static_link) {
+  while (top_stack_index + 2 >= max_stack_index) Double_stack();
+  stack[top_stack_index] = Stack_index_to_data(int32_t(static_link));
+  stack[top_stack_index + 1] = Stack_index_to_data(int32_t(base_stack_index));
+  base_stack_index = top_stack_index;
+  top_stack_index += 2;
+}
+
+// Reports a frame link outside the stack in use (internal error 10).
+void Report_broken_link();
 
 // Closes the current frame: its entries above the static link become uninitialised.
-void Pop_stack_frame();
+inline void Pop_stack_frame() {
+  long old_base = base_stack_index;
+  long link = stack[old_base + 1].value.word;
+  if (link < 1 || link >= old_base) return Report_broken_link();
+  for (long e = old_base + 1; e <= top_stack_index; e++) stack[e].kind = error_kind;
+  top_stack_index = old_base;
+  base_stack_index = link;
+}
 
 // The current base: the static link for code nested directly in the current code.
 long Get_static_link();
@@ -74,9 +102,37 @@ long Stack_frame_height();
 // The number of entries in use, entry 0 not counted.
 long Stack_height();
 
+// Reports a stack address whose local lies outside its frame (internal error 10).
+void Report_local_outside_frame(int32_t index);
+
+// The frame base that the link at entry e holds; a link outside the stack in use is reported.
+inline long Follow_link(long e) {
+  long link = stack[e].value.word;
+  if (link < 1 || link + 1 >= top_stack_index) Report_broken_link();
+  return link;
+}
+
+// The entry that a stack address names.
+inline long Resolve_stack_addr(const stack_addr_type& a) {
+  long frame = base_stack_index;
+  for (int32_t level = 0; level < a.dynamic_levels; level++) {
+    long next = Follow_link(frame + 1);
+    if (next == frame) break;  // the global frame links to itself
+    frame = next;
+  }
+  for (int32_t level = 0; level < a.static_levels; level++) {
+    long next = Follow_link(frame);
+    if (next == frame) break;
+    frame = next;
+  }
+  long entry = frame + long(a.index) + 1;
+  if (a.index < 1 || entry >= top_stack_index) Report_local_outside_frame(a.index);
+  return entry;
+}
+
 // Read and write the entry a stack address names.
-void Get_stack(data_type* out, const stack_addr_type* a);
-void Set_stack(stack_addr_type a, data_type data);
+inline void Get_stack(data_type* out, const stack_addr_type* a) { *out = stack[Resolve_stack_addr(*a)]; }
+inline void Set_stack(stack_addr_type a, data_type data) { stack[Resolve_stack_addr(a)] = data; }
 
 // Read and write local l of the current frame.
 void Get_local_stack(data_type* out, long l);
@@ -87,7 +143,7 @@ void Get_global_stack(data_type* out, long s);
 void Set_global_stack(long s, data_type data);
 
 // The stack index of the entry a stack address names.
-long Stack_addr_to_index(stack_addr_type a);
+inline long Stack_addr_to_index(stack_addr_type a) { return Resolve_stack_addr(a) - 2; }
 
 // The stack index of local l of the current frame.
 long Local_index_to_global(long l);

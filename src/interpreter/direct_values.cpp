@@ -7,6 +7,7 @@
 #include "interpreter/eval_shared.h"
 #include "interpreter/expressions.h"
 #include "interpreter/loads_stores.h"
+#include "interpreter/memrefs.h"
 #include "interpreter/operand_stack.h"
 #include "interpreter/statements.h"
 #include "program/arrays.h"
@@ -257,6 +258,13 @@ bool Assign_element(expr_type* target, expr_type* value, data_kind_type kind) {
   } else {
     Set_addr_char(element, Char_value(value));
   }
+  return true;
+}
+
+bool Push_struct_element(expr_type* e) {
+  addr_type element;
+  if (!direct_evaluation || e->kind != struct_array_deref || !Direct_element(e, &element)) return false;
+  Push_memref_operand(Clone_memref(Get_addr_memref(element)));
   return true;
 }
 

@@ -48,6 +48,11 @@ bool Is_plain(const expr_type* e);
 // evaluated and stored. False, with nothing done, for any other assignment.
 bool Assign_element(expr_type* target, expr_type* value, data_kind_type kind);
 
+// A struct pointer element of an array variable with plain subscripts, reached as Eval_addr reaches it and
+// its memref cloned and pushed as Load_memref_operand pushes it. False, with nothing done, for any other
+// expression.
+bool Push_struct_element(expr_type* e);
+
 // Whether an expression (null is none) is a variable of the data stack: a global, a local of the current frame or of
 // another frame (a nested identifier).
 inline bool Is_stack_variable(const expr_type* e) {

@@ -28,14 +28,23 @@
 
 namespace {
 
+// Run a statement or declaration list, most often empty on a call's path, without a call when it is.
+void Run_stmts(stmt_type* list) {
+  if (list) Interpret_stmts(list);
+}
+
+void Run_decls(decl_type* list) {
+  if (list) Interpret_decls(list);
+}
+
 // Runs a code's own work: a native's handler, or its locals and body.
 void Run_code(code_type* code) {
   if (code->implementation == kNativeImplementation) {
     Exec_native_method(code->decl->data.native_index);
     return;
   }
-  Interpret_decls(code->local_decls);
-  Interpret_stmts(code->body_stmts);
+  Run_decls(code->local_decls);
+  Run_stmts(code->body_stmts);
 }
 
 // Selects the code of a call, pushes its frame and assigns its parameters; returns the code.
@@ -49,7 +58,7 @@ code_type* Enter_call(stmt_type* stmt) {
 
 // Releases the callee's parameters and closes its frame.
 void Leave_call(code_type* code) {
-  Interpret_stmts(code->implicit_free_stmts);
+  Run_stmts(code->implicit_free_stmts);
   Pop_stack_frame();
 }
 
@@ -73,8 +82,8 @@ void Run_as_current(code_type* code) {
 void Call_procedure(stmt_type* stmt) {
   code_type* code = Enter_call(stmt);
   Run_as_current(code);
-  Interpret_stmts(stmt->method.return_stmts);
-  Interpret_stmts(stmt->method.after_stmts);
+  Run_stmts(stmt->method.return_stmts);
+  Run_stmts(stmt->method.after_stmts);
   returning_from = false;
   Leave_call(code);
 }
@@ -219,12 +228,12 @@ void Assign_params(stmt_type* stmt, receiver_value_type* receiver) {
     Assign_receiver(stmt->method.receiver_stmts, receiver);
   }
   Free_receiver(receiver);
-  Interpret_decls(code->param_decls);
-  Interpret_stmts(stmt->method.param_stmts);
-  Interpret_decls(code->optional_param_decls);
-  Interpret_stmts(code->optional_param_stmts);
-  Interpret_stmts(stmt->method.optional_param_stmts);
-  Interpret_decls(code->return_decls);
+  Run_decls(code->param_decls);
+  Run_stmts(stmt->method.param_stmts);
+  Run_decls(code->optional_param_decls);
+  Run_stmts(code->optional_param_stmts);
+  Run_stmts(stmt->method.optional_param_stmts);
+  Run_decls(code->return_decls);
   if (apply_options) ProcessStandardArguments();
 }
 

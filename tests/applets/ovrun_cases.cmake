@@ -28,7 +28,7 @@ endfunction()
 # The applets of these runs beyond the ones packed above; NAME.debug.txt, when present, is packed beside.
 set(ov_run_applets strings writes arithmetic control scopes procedures recursion classes interfaces lifecycle
     references array_index divide args report graphics endless direct uninit uninit_element divide_loop
-    gc_loop natives_math natives_system natives_withdrawn)
+    gc_loop natives_math natives_system natives_withdrawn receivers receiver_bounds)
 foreach(applet ${ov_run_applets})
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${applet}.debug.txt)
     ov_pack_applet(${applet}.txt ${OV_TEST_APPLETS}/${applet}.ovvm DEBUG ${applet}.debug.txt)
@@ -80,3 +80,5 @@ add_custom_command(
   VERBATIM)
 add_custom_target(pack_natives_old_applet ALL DEPENDS ${OV_TEST_APPLETS}/natives_old_applet.ovvm)
 ov_run_case(natives_old_applet natives_old_applet 255)
+ov_run_case(receivers         receivers      255)     # calls through array elements, then a nil one
+ov_run_case(receiver_bounds   receiver_bounds 255)

@@ -1,6 +1,10 @@
 # Runs an applet with ovrun twice, with the direct evaluators and with the plain tree walk
 # (OV_PLAIN_TREE_WALK), and checks that both runs print the same output and error text and end with the same
 # status. Variables: OVRUN (the program), APPLET, ARGS (arguments separated by "|").
+# A missing applet would fail both runs alike, so it is an error of its own.
+if(NOT EXISTS ${APPLET})
+  message(FATAL_ERROR "no applet ${APPLET}")
+endif()
 string(REPLACE "|" ";" arguments "${ARGS}")
 execute_process(COMMAND ${OVRUN} ${APPLET} ${arguments}
                 OUTPUT_VARIABLE direct_output ERROR_VARIABLE direct_errors RESULT_VARIABLE direct_status)
