@@ -88,7 +88,18 @@ void Draw_line_3d(const line_pen_type<P>& pen, const line_3d_walk_type& walk, co
   Update_t3d_screen_box(int32_t(x), int32_t(y));
   Update_t3d_screen_box(T3d_screen_int(e.x, std::ceil), T3d_screen_int(e.y, std::ceil));
   int64_t last = std::min<int64_t>(end, walk.x_major ? pen.window->width : pen.window->height);
-  for (int64_t d = 2 * walk.d_minor - walk.d_major; major < last;) {
+  int64_t d = 2 * walk.d_minor - walk.d_major;
+  if (major < -1 && major < last && walk.d_major > 0) {
+    // Steps before the window are taken at once: the walk resumes one step before its first visible pixel.
+    int64_t k = std::min(last, int64_t(-1)) - major;
+    __int128 twice_major = 2 * __int128(walk.d_major);
+    int64_t m = std::min<int64_t>(k, int64_t((2 * __int128(walk.d_minor) * k + walk.d_major) / twice_major));
+    d = int64_t(2 * __int128(walk.d_minor) * (k + 1) - walk.d_major - twice_major * m);
+    major += k, minor += walk.minor_step * m;
+    over_z += float(k) * over_z_step;
+    c = {c.red + float(k) * c_step.red, c.green + float(k) * c_step.green, c.blue + float(k) * c_step.blue};
+  }
+  while (major < last) {
     major++;
     if (d >= 0) {
       minor += walk.minor_step;
