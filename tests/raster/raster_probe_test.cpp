@@ -40,6 +40,22 @@ TEST(RasterProbe, TheShownFrameHoldsWhatWasDrawn) {
             expected);
 }
 
+TEST(RasterProbe, TheShownFrameHoldsTheFilledAndTexturedPolygonsAndTheLine) {
+  ovtest::TempDir frames;
+  ASSERT_EQ(Run_probe(frames.path(), "-width 40 -height 30").status, 0);
+  // Row r carries y = r + 1 and starts one row above the top at y 2: red on row 1, half way (y 6) on row 5,
+  // y 9 (7/8 of the way to blue) on the last row 8; columns 20..35.
+  std::string gouraud = "ff0000 7f007f 1f00df 000000 000000 000000 ";
+  // Texel columns and rows turn at u' = v' = 0.5: the middle of the square.
+  std::string textured = "ff0000 0000ff 00ff00 ffffff 000000 ";
+  // The line from its rounded-up start, one step down per step.
+  std::string line = "ffff00 ffff00 ffff00 000000\n";
+  EXPECT_EQ(Read_png(frames / "frame-00001.png", "20,1 35,5 28,8 36,5 28,9 28,0 "
+                                                 "22,17 34,17 22,25 34,25 37,20 "
+                                                 "2,16 7,21 12,26 12,25"),
+            "40 30\n" + gouraud + textured + line);
+}
+
 TEST(RasterProbe, TheDisplayWindowsDrawTheSamePictureAndClipTheirLine) {
   ovtest::TempDir frames;
   ASSERT_EQ(Run_probe(frames.path(), "display -width 40 -height 30").status, 0);

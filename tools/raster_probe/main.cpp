@@ -2,18 +2,27 @@
 // window of the software rasteriser (W x H, by default 640 x 480) and shows it once. With ORV_FRAME_DIR set,
 // the frame is written there as frame-00001.png. The picture, on black: a red rectangle from (1, 1) to
 // (10, 8), a green line from (12, 1) to (16, 3), a span on row 12 from x 0 (blue) to 8 (yellow), and white
-// pixels in the two bottom corners. With "display" the picture goes through the display windows instead,
-// which add a magenta line on row 20 from the middle to past the right edge, clipped to the window.
+// pixels in the two bottom corners. Then, through the 3-D slots with depth 2 between near 1 and far 100: a
+// rectangle from (20, 2) to (36, 10) whose colour goes from red at the top to blue at the bottom, a square
+// from (20, 16) to (36, 28) textured with a 2 x 2 checker (red, blue over green, white), and a yellow line
+// from (2, 16) to (12, 26). With "display" the picture goes through the display windows instead, without the
+// 3-D part, and adds a magenta line on row 20 from the middle to past the right edge, clipped to the window.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "display/backend.h"
 #include "display/video_settings.h"
 #include "display/video_windows.h"
 #include "foundation/exit.h"
+#include "display/z_texture.h"
 #include "host/standard_options.h"
 #include "platform/headless_window.h"
 #include "render/display_windows.h"
+#include "render/images.h"
+#include "render/materials.h"
+#include "render/z_pipeline.h"
 
 namespace {
 
@@ -29,6 +38,50 @@ void Draw_picture(int32_t width, int32_t height) {
   backend.Set_color(1, 1, 1);
   backend.Draw_pixel(width - 1, height - 1);
   backend.Draw_pixel(0, height - 1);
+}
+
+// Adds a vertex at (x, y) and depth 2 with texture coordinates (u, v).
+void Add_vertex(float x, float y, float u, float v) {
+  vector_type texture = {u, v, 0}, position = {x, y, 2};
+  Set_z_texture(&texture);
+  Add_z_vertex(&position);
+}
+
+// The 3-D part of the picture, drawn through slots 24 and 25.
+void Draw_3d_picture() {
+  Init_z_vertices();
+  Init_z_pipeline();
+  backend_projection projection = {};
+  projection.near = 1;
+  projection.far = 100;
+  backend.Set_3d_projection(projection);
+  const color_type red = {1, 0, 0}, blue = {0, 0, 1};
+  Begin_z_polygon();
+  for (auto [x, y] : {std::pair{20.0f, 2.0f}, {36.0f, 2.0f}, {36.0f, 10.0f}, {20.0f, 10.0f}}) {
+    Set_z_color(y < 5 ? &red : &blue);
+    Add_vertex(x, y, 0, 0);
+  }
+  backend.Draw_3d_polygon();
+
+  image_type checker(2, 2);
+  const uint8_t texels[12] = {255, 0, 0, 0, 0, 255, 0, 255, 0, 255, 255, 255};
+  std::copy(texels, texels + 12, checker.pixels);
+  z_texture_type texture;
+  texture.image = &checker;
+  texture.complete = true;
+  material_type material = {};
+  material.texture = &texture;
+  backend.Set_material(&material, false);
+  vertex_color = {1, 1, 1};
+  Begin_z_polygon();
+  Add_vertex(20, 16, 0, 0), Add_vertex(36, 16, 1, 0), Add_vertex(36, 28, 1, 1), Add_vertex(20, 28, 0, 1);
+  backend.Draw_3d_polygon();
+  backend.Set_material(nullptr, false);
+
+  vertex_color = {1, 1, 0};
+  Begin_z_line();
+  Add_vertex(2, 16, 0, 0), Add_vertex(12, 26, 0, 0);
+  backend.Draw_3d_line();
 }
 
 // The same picture through the display windows, with the clipped line.
@@ -74,6 +127,7 @@ int main(int argc, char** argv) {
     Init_video();
     Set_video_window(Open_video_window("raster_probe", size.h, size.v, size.h / 2, size.v / 2));
     Draw_picture(size.h, size.v);
+    Draw_3d_picture();
     Show_video_window();
   }
   OVExit(0);
