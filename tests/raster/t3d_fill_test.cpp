@@ -1,13 +1,17 @@
 // The flat and Gouraud polygon fillers at every pixel depth, on frame buffers of exactly width x height.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <random>
 #include <vector>
 
 #include "raster/t3d_3d.h"
+#include "render/z_buffers.h"
+#include "render/z_scan.h"
 #include "z_feed.h"
 
 namespace {
@@ -196,6 +200,95 @@ TEST_P(T3dFillTest, RandomMeshesAndFansCoverTheirRectangleOnce) {
     pixel_set expected = Box(int(x0), int(std::ceil(y0)) - 1, int(x1) - 1, int(std::ceil(y1)) - 2);
     Expect_partition(Coverages(Random_mesh(random, x0, y0, x1, y1, 5, 4), Fill), expected);
     Expect_partition(Coverages(Random_fan(random, x0, y0, x1, y1), Fill), expected);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The fillers against the z-buffer's own scan converter, on the same screen polygons.
+class T3dFillAgreementTest : public t3dtest::T3d3dTest {
+ protected:
+  void SetUp() override {
+    T3d3dTest::SetUp();
+    Open_3d(32, 64, 48);
+    Init_z_buffer();
+    z_buffer_id_ = Open_z_buffer({64, 48});
+    Set_z_mode(flat_z_mode);
+  }
+
+  void TearDown() override {
+    Close_z_buffer(z_buffer_id_);
+    Init_z_buffer();
+    T3d3dTest::TearDown();
+  }
+
+  // The pixels the fillers cover, on a cleared window.
+  static pixel_set Filled(const std::vector<screen_vertex>& vertices) {
+    Clear_black();
+    t3dtest::Pend_polygon(vertices);
+    backend.Draw_3d_polygon();
+    return Drawn(0);
+  }
+
+  // The pixels the scan converter covers: the entries of the cleared z-buffer that it wrote.
+  static pixel_set Scanned(const std::vector<screen_vertex>& vertices) {
+    Clear_z_buffer();
+    t3dtest::Pend_polygon(vertices);
+    Draw_z_polygon();
+    pixel_set covered;
+    for (int y = 0; y < 48; y++) {
+      for (int x = 0; x < 64; x++) {
+        const uint8_t* entry = z_buffer_ptr->data + y * z_buffer_ptr->row_stride + x * z_buffer_ptr->column_stride;
+        float depth;
+        std::memcpy(&depth, entry, sizeof depth);
+        if (depth < infinity) covered.insert({x, y});
+      }
+    }
+    return covered;
+  }
+
+  int z_buffer_id_ = 0;
+};
+
+// Distance from (x, y) to the outline of the polygon.
+float Outline_distance(const std::vector<screen_vertex>& polygon, float x, float y) {
+  float best = INFINITY;
+  for (size_t i = 0; i < polygon.size(); i++) {
+    const screen_vertex &a = polygon[i], &b = polygon[(i + 1) % polygon.size()];
+    float dx = b.x - a.x, dy = b.y - a.y;
+    float t = std::clamp(((x - a.x) * dx + (y - a.y) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+    best = std::min(best, std::hypot(x - (a.x + t * dx), y - (a.y + t * dy)));
+  }
+  return best;
+}
+
+// The pixels that one mask has and the other lacks lie within one pixel of the outline: their sampling
+// point (both sample row r at y = r + 1) is at most one pixel diagonal from it.
+void Expect_same_within_outline_band(const pixel_set& a, const pixel_set& b,
+                                     const std::vector<screen_vertex>& polygon) {
+  for (const pixel_set* mask : {&a, &b}) {
+    const pixel_set& other = mask == &a ? b : a;
+    for (const auto& [x, y] : *mask) {
+      if (other.count({x, y})) continue;
+      EXPECT_LE(Outline_distance(polygon, x + 0.5f, y + 1.0f), 1.5f) << x << "," << y;
+    }
+  }
+}
+
+TEST_F(T3dFillAgreementTest, TheFillersAndTheScanConverterCoverTheSamePixelsWithinOne) {
+  const std::vector<std::vector<screen_vertex>> polygons = {
+      {{10, 10, 2}, {20, 10, 2}, {20, 20, 2}, {10, 20, 2}},
+      {{3.3f, 2.7f, 2}, {60.1f, 17.4f, 3}, {25.6f, 45.9f, 4}},
+      {{0, 0, 2}, {64.25f, 0, 2}, {64.25f, 48.25f, 2}},
+      {{30.5f, 1.5f, 2}, {31.2f, 40.5f, 2}, {29.9f, 40.7f, 2}},
+      {{5, 30, 2}, {15, 12, 2}, {40, 22, 2}, {50, 44, 2}, {20, 46, 2}},
+  };
+  for (size_t i = 0; i < polygons.size(); i++) {
+    pixel_set fillers = Filled(polygons[i]), scan = Scanned(polygons[i]);
+    EXPECT_GT(fillers.size(), 0u) << i;
+    Expect_same_within_outline_band(fillers, scan, polygons[i]);
   }
 }
 

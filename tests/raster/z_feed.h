@@ -2,7 +2,7 @@
 // screen positions (clipping off), and a t3d window fixture with a depth mapping.
 #pragma once
 
-#include <initializer_list>
+#include <vector>
 
 #include "raster/t3d_depth.h"
 #include "render/z_pipeline.h"
@@ -25,7 +25,7 @@ struct list_form {
 };
 
 // Adds the vertices to the current list.
-inline void Add_vertices(std::initializer_list<screen_vertex> vertices, const list_form& form) {
+inline void Add_vertices(const std::vector<screen_vertex>& vertices, const list_form& form) {
   for (const screen_vertex& v : vertices) {
     if (form.per_vertex) Set_z_color(&v.color);
     if (form.textured) {
@@ -38,14 +38,14 @@ inline void Add_vertices(std::initializer_list<screen_vertex> vertices, const li
 }
 
 // Makes the vertices the pending polygon.
-inline void Pend_polygon(std::initializer_list<screen_vertex> vertices, const list_form& form = {}) {
+inline void Pend_polygon(const std::vector<screen_vertex>& vertices, const list_form& form = {}) {
   vertex_color = form.color;
   Begin_z_polygon();
   Add_vertices(vertices, form);
 }
 
 // Makes the vertices the pending line (a polyline of its first and last vertex).
-inline void Pend_line(std::initializer_list<screen_vertex> vertices, const list_form& form = {}) {
+inline void Pend_line(const std::vector<screen_vertex>& vertices, const list_form& form = {}) {
   vertex_color = form.color;
   Begin_z_line();
   Add_vertices(vertices, form);
