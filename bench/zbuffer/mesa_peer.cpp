@@ -6,7 +6,6 @@
 #include <GL/gl.h>
 
 #include <algorithm>
-#include <chrono>
 
 namespace {
 
@@ -48,7 +47,7 @@ long Covered_pixels(int width, int height) {
 }  // namespace
 
 peer_result Run_mesa_peer(const std::vector<bench_triangle>& triangles, int width, int height, int frames) {
-  if (!Make_context(width, height)) return {false, 0, 0};
+  if (!Make_context(width, height)) return {false, {0, 0}, 0};
   std::vector<float> positions, colors;
   for (const bench_triangle& t : triangles)
     for (int k = 0; k < 3; k++) {
@@ -66,13 +65,6 @@ peer_result Run_mesa_peer(const std::vector<bench_triangle>& triangles, int widt
   glShadeModel(GL_SMOOTH);
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_COLOR_ARRAY);
-  Draw_frame(positions, colors);
-  std::vector<double> times;
-  for (int i = 0; i < frames; i++) {
-    auto start = std::chrono::steady_clock::now();
-    Draw_frame(positions, colors);
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-  }
-  std::sort(times.begin(), times.end());
-  return {true, times[times.size() / 2], Covered_pixels(width, height)};
+  frame_times times = Time_frames(frames, [&] { Draw_frame(positions, colors); });
+  return {true, times, Covered_pixels(width, height)};
 }

@@ -4,12 +4,13 @@
 
 #include <vector>
 
+#include "frame_timer.h"
 #include "sphere.h"
 
 // One driver's result.
 struct peer_result {
   bool ok;             // the context could be made
-  double ms_per_frame;  // median time of a frame (clear, draw, finish)
+  frame_times times;   // medians of a frame (clear, draw, finish)
   long covered;        // pixels whose depth was written
 };
 

@@ -4,8 +4,6 @@
 // its own. Prints one table of the median ms per frame and the covered pixels, and fails when a driver's
 // coverage differs from the z-buffer's by more than 1 %. "peer" runs the Mesa side only (GALLIUM_DRIVER picks
 // the driver) and prints "ms covered".
-#include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -46,8 +44,8 @@ long Covered_entries() {
   return covered;
 }
 
-// The z-buffer's median ms per frame; *covered gets the pixels of the last frame.
-double Time_z_buffer(const std::vector<bench_triangle>& triangles, long* covered) {
+// The z-buffer's frame times; *covered gets the pixels of the last frame.
+frame_times Time_z_buffer(const std::vector<bench_triangle>& triangles, long* covered) {
   OVHeadlessWindow window;
   mainWindow = &window;
   window.Fix_size(kWidth, kHeight);
@@ -58,20 +56,15 @@ double Time_z_buffer(const std::vector<bench_triangle>& triangles, long* covered
   Init_z_buffer();
   Open_z_buffer({kWidth, kHeight});
   Disable_z_clipping();
-  std::vector<double> times;
-  for (int i = 0; i <= kFrames; i++) {
-    auto start = std::chrono::steady_clock::now();
+  frame_times times = Time_frames(kFrames, [&] {
     backend.Set_color(0, 0, 0);
     Clear_window();
     Clear_z_buffer();
     Set_z_mode(gouraud_z_mode);
     Draw_sphere(triangles);
-    if (i > 0)
-      times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-  }
+  });
   *covered = Covered_entries();
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+  return times;
 }
 
 // Runs this program as a Mesa peer with the driver; false when it fails.
@@ -79,8 +72,8 @@ bool Run_peer(const char* self, const char* driver, peer_result* result) {
   std::string command = std::string("GALLIUM_DRIVER=") + driver + " LP_NUM_THREADS=1 '" + self + "' peer";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return false;
-  int fields = std::fscanf(pipe, "%lf %ld", &result->ms_per_frame, &result->covered);
-  result->ok = pclose(pipe) == 0 && fields == 2;
+  int fields = std::fscanf(pipe, "%lf %lf %ld", &result->times.wall_ms, &result->times.cpu_ms, &result->covered);
+  result->ok = pclose(pipe) == 0 && fields == 3;
   return result->ok;
 }
 
@@ -91,14 +84,14 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "peer") == 0) {
     peer_result result = Run_mesa_peer(triangles, kWidth, kHeight, kFrames);
     if (!result.ok) return 1;
-    std::printf("%f %ld\n", result.ms_per_frame, result.covered);
+    std::printf("%f %f %ld\n", result.times.wall_ms, result.times.cpu_ms, result.covered);
     return 0;
   }
   long covered = 0;
-  double ms = Time_z_buffer(triangles, &covered);
+  frame_times times = Time_z_buffer(triangles, &covered);
   std::printf("%zu triangles, %d x %d, median of %d frames\n", triangles.size(), kWidth, kHeight, kFrames);
-  std::printf("%-24s %10s %10s\n", "renderer", "ms/frame", "pixels");
-  std::printf("%-24s %10.2f %10ld\n", "z-buffer (target < 25)", ms, covered);
+  std::printf("%-24s %10s %10s %10s\n", "renderer", "ms/frame", "cpu ms", "pixels");
+  std::printf("%-24s %10.2f %10.2f %10ld\n", "z-buffer (target < 25)", times.wall_ms, times.cpu_ms, covered);
   bool agree = true;
   for (const char* driver : {"llvmpipe", "softpipe"}) {
     peer_result peer{};
@@ -107,7 +100,7 @@ int main(int argc, char** argv) {
       agree = false;
       continue;
     }
-    std::printf("%-24s %10.2f %10ld\n", driver, peer.ms_per_frame, peer.covered);
+    std::printf("%-24s %10.2f %10.2f %10ld\n", driver, peer.times.wall_ms, peer.times.cpu_ms, peer.covered);
     agree = agree && std::labs(peer.covered - covered) <= covered / 100;
   }
   if (!agree) std::printf("coverage differs by more than 1 %% (or a driver failed)\n");
