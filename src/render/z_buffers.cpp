@@ -190,7 +190,10 @@ void Set_parity_buffer(int id) {
 }
 
 void Close_z_buffer(int id) { Close_buffer(&z_buffers, id, &z_buffer_ptr); }
-void Close_parity_buffer(int id) { Close_buffer(&parity_buffers, id, &parity_buffer_ptr); }
+void Close_parity_buffer(int id) {
+  Close_buffer(&parity_buffers, id, &parity_buffer_ptr);
+  if (!parity_buffer_ptr) parity_mode = no_parity;
+}
 void Resize_z_buffer(int id, pixel_type size) { Resize_buffer(&z_buffers, id, size); }
 void Resize_parity_buffer(int id, pixel_type size) { Resize_buffer(&parity_buffers, id, size); }
 

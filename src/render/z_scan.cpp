@@ -234,9 +234,12 @@ void Add_z_edge(z_vertex_list_type* list, z_vertex_type* a, z_vertex_type* b) {
   y_max = std::max(y_max, last);
 }
 
+// A chain already in order (the usual case from one row to the next) is left as it is.
 void Sort_z_edges(z_edge_type** chain) {
   z_edge_type* head = *chain;
-  if (!head || !head->next) return;
+  z_edge_type* e = head;
+  while (e && e->next && !(e->next->x < e->x)) e = e->next;
+  if (!e || !e->next) return;
   z_edge_type* slow = head;
   for (z_edge_type* fast = head->next; fast && fast->next; fast = fast->next->next) slow = slow->next;
   z_edge_type* second = slow->next;
