@@ -180,15 +180,15 @@ void Expect_partition(const std::vector<pixel_set>& coverages, const pixel_set& 
     EXPECT_TRUE(expected.count(p)) << p.first << "," << p.second;
     if (n < 2) continue;
     bool single = false;
+    int x = p.first, y = p.second;
     for (const pixel_set& c : coverages) {
-      auto on_row = [&](int x) { return c.count({x, p.second}) > 0; };
-      if (c.count(p) && !on_row(p.first - 1) && !on_row(p.first + 1)) single = true;
+      if (c.count({x, y}) && !c.count({x - 1, y}) && !c.count({x + 1, y})) single = true;
     }
     EXPECT_TRUE(single) << p.first << "," << p.second << " drawn " << n << " times";
   }
 }
 
-TEST_P(T3dFillTest, RandomMeshesAndFansCoverTheirRectangleOnce) {
+TEST_P(T3dFillTest, RandomMeshesAndFansCoverTheirRectangleOnceButForSinglePixelScanlines) {
   std::mt19937 random(23);
   for (int round = 0; round < 4; round++) {
     // Whole x bounds: a single-pixel scanline at a tip on the right side would otherwise draw the column of
