@@ -10,7 +10,7 @@
 using t3d_triangle_drawer = std::function<void(z_vertex_type* const* vertices, z_vertex_list_kind_type kind,
                                                const color_type& color)>;
 
-// Consumes z_polygon_list and z_hole_list: merges the holes into the polygon, clips and projects it when
-// clipping is on, triangulates every list into the filler's chain, draws every triangle with the kind and
-// colour of the chain's first list, recycles the chain and frees the lists.
+// Consumes z_polygon_list and z_hole_list: clips and projects the polygon and its holes when clipping is on,
+// merges the holes into the polygon, triangulates every list into the filler's chain, draws every triangle
+// with the kind and colour of the chain's first list, recycles the chain and frees the lists.
 void Draw_t3d_pending_polygon(z_triangle_type* triangles, const t3d_triangle_drawer& draw);

@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "raster/t3d_3d.h"
+#include "render/graphics_pipeline.h"
+#include "render/projections.h"
+#include "render/viewports.h"
 #include "render/z_buffers.h"
 #include "render/z_scan.h"
 #include "z_feed.h"
@@ -290,6 +293,62 @@ TEST_F(T3dFillAgreementTest, TheFillersAndTheScanConverterCoverTheSamePixelsWith
     EXPECT_GT(fillers.size(), 0u) << i;
     Expect_same_within_outline_band(fillers, scan, polygons[i]);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// With clipping on, a face-on square in eye space with a square hole, drawn through the 32-bit filler.
+class T3dClippedFillTest : public t3dtest::T3d3dTest {
+ protected:
+  void SetUp() override {
+    T3d3dTest::SetUp();
+    Open_3d(32, 64, 48);
+    Init_graphics_pipeline();
+    current_projection_ptr = New_projection(perspective, 60, {0, 0, 64, 48}, 1.0f);
+    current_viewport_ptr = New_viewport(current_projection_ptr);
+    backend_projection projection = {};
+    projection.near = 0.01f;
+    projection.far = 1000;
+    backend.Set_3d_projection(projection);
+    Enable_z_clipping();
+  }
+
+  void TearDown() override {
+    Disable_z_clipping();
+    Free_projection(&current_projection_ptr);
+    Free_viewport(&current_viewport_ptr);
+    Init_graphics_pipeline();
+    T3d3dTest::TearDown();
+  }
+
+  // The pixel whose scanline samples the projection of the eye-space point.
+  static std::pair<int, int> Pixel_of(vector_type eye) {
+    vector_type screen = Perspective_point_to_point(&eye);
+    return {int(screen.x), int(std::ceil(screen.y)) - 1};
+  }
+
+  static void Add_eye(float x, float y, float z) {
+    vector_type p = {x, y, z};
+    Add_z_vertex(&p);
+  }
+};
+
+TEST_F(T3dClippedFillTest, HolesAreClippedAndProjectedBeforeTheyAreMerged) {
+  vertex_color = {1, 1, 1};
+  Begin_z_polygon();
+  Add_eye(-1, 5, -1), Add_eye(1, 5, -1), Add_eye(1, 5, 1), Add_eye(-1, 5, 1);
+  Begin_z_hole();
+  Add_eye(-0.4f, 5, -0.4f), Add_eye(0.4f, 5, -0.4f), Add_eye(0.4f, 5, 0.4f), Add_eye(-0.4f, 5, 0.4f);
+  backend.Draw_3d_polygon();
+  EXPECT_EQ(z_polygon_list, nullptr);
+  EXPECT_EQ(z_hole_list, nullptr);
+  pixel_set drawn = Drawn(0);
+  EXPECT_FALSE(drawn.count(Pixel_of({0, 5, 0})));
+  EXPECT_TRUE(drawn.count(Pixel_of({0.7f, 5, 0})));
+  EXPECT_TRUE(drawn.count(Pixel_of({0, 5, -0.7f})));
+  EXPECT_FALSE(drawn.count(Pixel_of({1.3f, 5, 0})));
 }
 
 }  // namespace
