@@ -3,10 +3,14 @@
 
 #include <cstdint>
 
+class image_type;
+
 // A texture over an image, shared by the materials that hold it.
 struct z_texture_type {
-  bool transparent = false;  // the image has alpha values below 255
-  int32_t references = 0;    // the holders
+  image_type* image = nullptr;  // the image drawn, or null
+  bool complete = false;        // the image is ready for drawing
+  bool transparent = false;     // the image has alpha values (set by the software rasteriser)
+  int32_t references = 0;       // the holders
 
   // A holder more.
   void AddRef();

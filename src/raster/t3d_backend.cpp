@@ -15,6 +15,7 @@
 #include "raster/t3d_depth.h"
 #include "raster/t3d_draw.h"
 #include "raster/t3d_pixels.h"
+#include "raster/t3d_texture.h"
 
 const backend_type t3d_transport = [] {
   backend_type transport = dib_transport;

@@ -60,6 +60,9 @@ class image_type {
 
   bool HaveAlpha() const;
 
+  // The image that answers: the resource's decoded image when there is one, else this.
+  const image_type& Effective() const;
+
   // Gives the image an all-0 alpha plane when it has none; returns the plane.
   uint8_t* AddAlpha();
 
@@ -81,9 +84,6 @@ class image_type {
   ImageObject* resource;  // the download this image stands for, or null
 
  private:
-  // The image that answers: the resource's decoded image when there is one, else this.
-  const image_type& Effective() const;
-
   // Allocates black pixels for the current size; an oversized image ends the run.
   void Allocate_pixels();
 

@@ -40,6 +40,22 @@ TEST(RasterProbe, TheShownFrameHoldsWhatWasDrawn) {
             expected);
 }
 
+TEST(RasterProbe, TheShownFrameHoldsTheFilledAndTexturedPolygonsAndTheLine) {
+  ovtest::TempDir frames;
+  ASSERT_EQ(Run_probe(frames.path(), "-width 40 -height 30").status, 0);
+  // Row r carries y = r + 1 and starts one row above the top at y 2: red on row 1, half way (y 6) on row 5,
+  // y 9 (7/8 of the way to blue) on the last row 8; columns 20..35.
+  std::string gouraud = "ff0000 7f007f 1f00df 000000 000000 000000 ";
+  // Texel columns and rows turn at u' = v' = 0.5: the middle of the square.
+  std::string textured = "ff0000 0000ff 00ff00 ffffff 000000 ";
+  // The line from its rounded-up start, one step down per step.
+  std::string line = "ffff00 ffff00 ffff00 000000\n";
+  EXPECT_EQ(Read_png(frames / "frame-00001.png", "20,1 35,5 28,8 36,5 28,9 28,0 "
+                                                 "22,17 34,17 22,25 34,25 37,20 "
+                                                 "2,16 7,21 12,26 12,25"),
+            "40 30\n" + gouraud + textured + line);
+}
+
 TEST(RasterProbe, TheDisplayWindowsDrawTheSamePictureAndClipTheirLine) {
   ovtest::TempDir frames;
   ASSERT_EQ(Run_probe(frames.path(), "display -width 40 -height 30").status, 0);
@@ -50,6 +66,25 @@ TEST(RasterProbe, TheDisplayWindowsDrawTheSamePictureAndClipTheirLine) {
       "ff00ff ff00ff 000000 000000\n";
   EXPECT_EQ(Read_png(frames / "frame-00001.png", "1,1 10,8 11,8 12,1 16,3 13,1 0,12 8,12 9,12 39,29 0,29 "
                                                  "20,20 38,20 39,20 19,20"),
+            expected);
+}
+
+TEST(RasterProbe, TheZBufferFrontDoorDrawsNearerInFrontAndTheGouraudEndColours) {
+  ovtest::TempDir frames;
+  ASSERT_EQ(Run_probe(frames.path(), "zbuffer -width 40 -height 30").status, 0);
+  // The squares: red alone, green over the overlap, green alone, black beside them; the strip's first and
+  // last columns (0.2 grey, then 1.0: the colour after the run) and the column after it; the line's ends;
+  // the points.
+  std::string expected =
+      "40 30\n"
+      "ff0000 00ff00 00ff00 00ff00 000000 "
+      "333333 ffffff 000000 333333 "
+      "ffff00 ffff00 000000 "
+      "ffffff ffffff\n";
+  EXPECT_EQ(Read_png(frames / "frame-00001.png", "5,5 12,12 15,15 21,21 3,3 "
+                                                 "24,24 27,24 28,24 24,25 "
+                                                 "2,27 20,27 21,27 "
+                                                 "30,5 35,7"),
             expected);
 }
 

@@ -1,0 +1,141 @@
+// The software rasteriser's textures.
+#include "raster/t3d_texture.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "display/video_settings.h"
+#include "display/z_texture.h"
+#include "raster/t3d_3d.h"
+#include "raster/t3d_backend.h"
+#include "raster/t3d_pixels.h"
+#include "raster/t3d_polygon.h"
+#include "raster/t3d_triangle.h"
+#include "render/images.h"
+#include "render/materials.h"
+
+namespace {
+
+// One texel.
+struct texel_type {
+  uint8_t r, g, b;  // colour
+  uint8_t a;        // alpha, 255 without an alpha plane
+};
+
+// The image a texture draws, or null.
+const image_type* Texture_image(const z_texture_type* texture) {
+  return texture && texture->image ? &texture->image->Effective() : nullptr;
+}
+
+// A texel coordinate brought into the image in one step: above max into (0, max], below 0 into [0, max).
+// Not a number, and any coordinate along an axis of one texel, gives 0.
+float Wrap(float u, int32_t max) {
+  if (max <= 0 || std::isnan(u)) return 0;
+  float size = float(max);
+  if (u > size) {
+    u = std::fmod(u, size);
+    return u > 0 ? u : size;
+  }
+  if (u < 0) {
+    u = std::fmod(u, size) + size;
+    return u < size ? u : 0;
+  }
+  return u;
+}
+
+// The texel nearest to (u, v): column trunc(u + 0.5) and row trunc(v + 0.5) of the wrapped coordinates.
+texel_type Texel(const image_type& image, float u, float v) {
+  if (!image.pixels) return {0, 0, 0, 255};
+  auto index = [](float w, int32_t max) { return std::clamp(int32_t(std::trunc(w + 0.5f)), 0, max); };
+  int64_t row = index(Wrap(v, image.max_v), image.max_v), column = index(Wrap(u, image.max_h), image.max_h);
+  int64_t at = row * image.width + column;
+  const uint8_t* rgb = image.pixels + at * 3;
+  return {rgb[0], rgb[1], rgb[2], image.alpha ? image.alpha[at] : uint8_t(255)};
+}
+
+texel_type Current_texel(float u, float v) {
+  const image_type* image = current_window_ptr ? Texture_image(current_window_ptr->current_texture) : nullptr;
+  return image ? Texel(*image, u, v) : texel_type{0, 0, 0, 255};
+}
+
+// A texel times a colour: each channel's low byte of trunc(texel * colour).
+template <class P>
+typename P::element Modulated(texel_type t, float r, float g, float b) {
+  return P::Bytes(Channel_byte(r, t.r), Channel_byte(g, t.g), Channel_byte(b, t.b));
+}
+
+// Pixels of texels times the list colour, or times the interpolated colour that follows the texel
+// coordinates when per_vertex is set. Transparent shading keeps only texels of alpha 128 and more.
+template <class P, bool transparent, bool per_vertex>
+struct texture_shade_type {
+  const image_type* image;  // the image drawn
+  color_type color;         // the list colour
+  void operator()(typename P::element* pixel, uint32_t* entry, uint32_t depth, const float* q) const {
+    texel_type t = Texel(*image, q[0], q[1]);
+    if (transparent && t.a < 128) return;
+    *entry = depth;
+    *pixel = per_vertex ? Modulated<P>(t, q[2], q[3], q[4]) : Modulated<P>(t, color.red, color.green, color.blue);
+  }
+};
+
+template <class P>
+void Draw_untextured_polygon() {
+  if constexpr (P::depth == 8) Draw_t3d_3d_polygon8();
+  else if constexpr (P::depth == 16) Draw_t3d_3d_polygon16();
+  else Draw_t3d_3d_polygon24();
+}
+
+template <class P, bool transparent>
+void Draw_textured_polygon() {
+  static z_triangle_type triangles{};
+  const image_type* image = Texture_image(current_window_ptr->current_texture);
+  if (!image) return Draw_untextured_polygon<P>();
+  t3d_target_type<P> target = T3d_target<P>(current_window_ptr);
+  t3d_texel_scale_type scale = {float(image->max_h), float(image->max_v)};
+  Draw_t3d_pending_polygon(&triangles, [&](z_vertex_type* const* vertices, z_vertex_list_kind_type kind,
+                                           const color_type& color) {
+    if (kind == gouraud_z_list) {
+      texture_shade_type<P, transparent, true> shade{image, color};
+      Fill_t3d_triangle<P, t3d_values_type::texture_color>(target, vertices, scale, shade);
+    } else {
+      texture_shade_type<P, transparent, false> shade{image, color};
+      Fill_t3d_triangle<P, t3d_values_type::texture>(target, vertices, scale, shade);
+    }
+  });
+}
+
+}  // namespace
+
+void Set_t3d_material(material_type* material, bool) {
+  backend_window* window = current_window_ptr;
+  z_texture_type* texture = material ? material->texture : nullptr;
+  if (texture && !texture->complete) texture = nullptr;
+  if (texture && texture == window->current_texture) return;
+  if (texture) texture->transparent = texture->image && texture->image->HaveAlpha();
+  if (window->current_texture) window->current_texture->Release();
+  window->current_texture = texture;
+  if (texture) texture->AddRef();
+  Install3DPolygonFunctions(window);
+}
+
+void Delete_t3d_texture(z_texture_type* texture) {
+  if (current_window_ptr && current_window_ptr->current_texture == texture) backend.Set_material(nullptr, false);
+}
+
+void GetTexel_NearestWrap(float u, float v, unsigned char* r, unsigned char* g, unsigned char* b) {
+  texel_type t = Current_texel(u, v);
+  *r = t.r, *g = t.g, *b = t.b;
+}
+
+void GetTransparentTexel_NearestWrap(float u, float v, unsigned char* r, unsigned char* g, unsigned char* b,
+                                     unsigned char* a) {
+  texel_type t = Current_texel(u, v);
+  *r = t.r, *g = t.g, *b = t.b, *a = t.a;
+}
+
+void Draw_t3d_3d_textured_polygon8() { Draw_textured_polygon<t3d_pixel8, false>(); }
+void Draw_t3d_3d_textured_polygon16() { Draw_textured_polygon<t3d_pixel16, false>(); }
+void Draw_t3d_3d_textured_polygon24() { Draw_textured_polygon<t3d_pixel32, false>(); }
+void Draw_t3d_3d_transparent_textured_polygon8() { Draw_textured_polygon<t3d_pixel8, true>(); }
+void Draw_t3d_3d_transparent_textured_polygon16() { Draw_textured_polygon<t3d_pixel16, true>(); }
+void Draw_t3d_3d_transparent_textured_polygon24() { Draw_textured_polygon<t3d_pixel32, true>(); }

@@ -1,0 +1,23 @@
+// Z points and lines: the pending point set and polyline chain drawn with the depth test (points strictly
+// nearer, line pixels nearer or equal), lines by a Bresenham walk interpolating depth and, in
+// gouraud_z_mode, colour; thick lines as one quadrilateral per segment through the polygon scan converter.
+// Each operation consumes its pending list unless the window draws z itself and the backend takes it.
+#pragma once
+
+#include "render/z_vertices.h"
+
+// Draws and consumes z_point_list.
+void Draw_z_points();
+
+// Draws and consumes the chain z_line_list.
+void Draw_z_line();
+
+// Draws the chain z_line_list with segments width pixels to each side, and consumes it.
+void Draw_z_thick_line(float width);
+
+// One segment in screen positions from a to b, of the list's kind, in the current z and parity modes.
+void Draw_z_segment(z_vertex_list_type* list, z_vertex_type* a, z_vertex_type* b);
+
+// The quadrilateral of one thick segment: width beyond each end and to each side (a square of side
+// 2 x width around a when the ends share a position).
+void Thick_segment_corners(vector_type a, vector_type b, float width, vector_type corners[4]);

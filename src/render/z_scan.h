@@ -1,0 +1,70 @@
+// Z polygon scan conversion: the pending polygon is prepared (holes, clipping and projection, convex pieces),
+// its edges put into the selected buffer's per-row edge table, and spans filled row by row with the depth
+// test, in one colour or with interpolated vertex colours, under the parity modes.
+//
+// Row i is sampled at v = i + 1 and column j at h = j + 1: an edge from a to b (a.y <= b.y) covers rows
+// trunc(a.y) to trunc(b.y) - 1 and a span from L to R columns trunc(L.x) to trunc(R.x) - 1. A pixel is drawn
+// when its depth is less than or equal to the stored one. A full scan leaves the table and the active list
+// empty. Engine thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "render/z_vertices.h"
+
+// One polygon edge of the edge table.
+struct z_edge_type {
+  float x;                   // h at the current row
+  float x_step;              // change of x per row
+  float z;                   // depth at the current row
+  float z_step;              // change of z per row
+  vector_type point;         // shading point times depth (phong)
+  vector_type point_step;    // its change per row
+  vector_type normal;        // normal (phong)
+  vector_type normal_step;   // its change per row
+  vector_type texture;       // texture coordinates times depth (phong)
+  vector_type texture_step;  // its change per row
+  vector_type u_axis;        // texture tangent u (phong)
+  vector_type u_axis_step;   // its change per row
+  vector_type v_axis;        // texture tangent v (phong)
+  vector_type v_axis_step;   // its change per row
+  color_type color;          // colour (gouraud)
+  color_type color_step;     // its change per row
+  int32_t last_row;          // the last row the edge spans
+  z_edge_type* next;         // row chain, then the active list; pool link
+};
+
+// The kind of the polygon whose edges are in the table.
+extern z_vertex_list_kind_type z_polygon_kind;
+
+// Draws and consumes the pending polygon (or hands it to the backend when the window draws z itself).
+void Draw_z_polygon();
+
+// Prepares the pending polygon, builds the edge table and releases the polygon's lists.
+void End_z_polygon();
+
+// The preparation: holes removed, clipped and projected when enabled, convex pieces outside flat_z_mode,
+// the backend colour set for a flat list.
+void Prep_z_polygon();
+
+// Adds the edge a -> b of the list to the table.
+void Add_z_edge(z_vertex_list_type* list, z_vertex_type* a, z_vertex_type* b);
+
+// Sorts an edge chain by ascending x (merge sort).
+void Sort_z_edges(z_edge_type** chain);
+
+// Scans the edge table in the backend's current colour.
+void Flat_shade_polygon();
+
+// Scans the edge table with the edges' interpolated colours.
+void Gouraud_shade_polygon();
+
+// Moves row i's chain to the front of the active list, empties the row and sorts the active list.
+void Activate_z_edges(int32_t row);
+
+// Returns the active edges whose last row is i to the pool and advances the others by their x and z steps
+// (and colour or Phong steps by the polygon's kind).
+void Advance_z_edges(int32_t row);
+
+// Returns the edges of table rows y_min to y_max to the pool and empties the span.
+void Empty_z_edge_table();
