@@ -206,6 +206,17 @@ z_mode_type Get_z_mode() { return z_buffer_mode; }
 void Set_parity_mode(parity_mode_type mode) { parity_mode = parity_buffer_ptr ? mode : no_parity; }
 parity_mode_type Get_parity_mode() { return parity_mode; }
 
+parity_mode_type Checked_parity_mode() {
+  switch (parity_mode) {
+    case no_parity:
+    case set_parity:
+    case not_parity:
+      return parity_mode;
+  }
+  Bad_mode(parity_mode);
+  return no_parity;
+}
+
 void Write_z_mode(z_mode_type mode) {
   switch (mode) {
     case flat_z_mode: OVPrintf("flat_z_mode"); return;

@@ -116,8 +116,7 @@ void Draw_z_line() {
 void Draw_z_segment(z_vertex_list_type* list, z_vertex_type* a, z_vertex_type* b) {
   z_walk_type walk;
   if (!z_buffer_ptr || !Start_z_walk(a->position, b->position, &walk)) return;
-  parity_mode_type mode = Get_parity_mode();
-  if (mode != no_parity && mode != set_parity && mode != not_parity) Bad_case("parity mode", mode);
+  parity_mode_type mode = Checked_parity_mode();
   bool gouraud = z_buffer_mode == gouraud_z_mode;
   float za = a->position.z + (b->position.z - a->position.z) * walk.t_start;
   float zb = a->position.z + (b->position.z - a->position.z) * walk.t_end;

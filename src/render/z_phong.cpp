@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "display/backend.h"
-#include "foundation/errors.h"
 #include "render/camera.h"
 #include "render/display_windows.h"
 #include "render/graphics_pipeline.h"
@@ -53,11 +52,6 @@ phong_values_type Step(const phong_values_type& a, const phong_values_type& b, f
   auto step = [s](vector_type x, vector_type y) { return (y - x) * s; };
   return {step(a.point, b.point), step(a.normal, b.normal), step(a.texture, b.texture), step(a.u_axis, b.u_axis),
           step(a.v_axis, b.v_axis)};
-}
-
-void Check_parity_mode(parity_mode_type mode) {
-  if (mode != no_parity && mode != set_parity && mode != not_parity)
-    OVError(kErrBadCase, 0, __FILE__, __LINE__, "parity mode %d", static_cast<int>(mode));
 }
 
 // Shades and draws one pixel at the shading point P with texture T.
@@ -118,8 +112,7 @@ void Phong_segment(z_vertex_type* a, z_vertex_type* b, parity_mode_type mode) {
 
 void Phong_z_polygon() {
   Scan_z_edge_table([](int32_t row) {
-    parity_mode_type mode = Get_parity_mode();
-    Check_parity_mode(mode);
+    parity_mode_type mode = Checked_parity_mode();
     For_each_z_span(row, [mode](const z_edge_type& left, const z_edge_type& right, const z_span_type& span) {
       Phong_span(left, right, span, mode);
     });
@@ -133,8 +126,7 @@ void Phong_z_line() {
   for (z_vertex_list_type* list = z_line_list; list; list = list->next) {
     for (z_vertex_type* v = list->first; v; v = v->next) Update_z_screen_boxes(v->position);
     for (z_vertex_type* a = list->first; a && a->next; a = a->next) {
-      parity_mode_type mode = Get_parity_mode();
-      Check_parity_mode(mode);
+      parity_mode_type mode = Checked_parity_mode();
       if (mode == not_parity) Phong_shade_not_parity_line(a, a->next);
       else Phong_segment(a, a->next, mode);
     }

@@ -106,4 +106,14 @@ TEST_F(ZParityTest, DrawingGrowsTheParityBoxSoAClearResetsEveryByte) {
     for (int h = 0; h <= 40; h++) ASSERT_EQ(Parity(h, v), 0) << h << "," << v;
 }
 
+TEST_F(ZParityTest, AnUnknownParityModeEndsTheRun) {
+  parity_mode = static_cast<parity_mode_type>(3);
+  Begin_z_line();
+  ztest::Add(1, 1, 1);
+  ztest::Add(5, 1, 1);
+  EXPECT_NE(ovtest::Exit_status([] { Draw_z_line(); }), 0);
+  parity_mode = no_parity;
+  Free_z_vertex_lists(&z_line_list);
+}
+
 }  // namespace
