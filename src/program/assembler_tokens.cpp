@@ -99,23 +99,6 @@ void Start_text() {
   s_Asm.asm_newline = true;
 }
 
-// Moves up to count characters of the current input into out, from its current character on, as
-// Bytecode_Get_char gives them one at a time (the stream's buffer is taken whole); 0 at the end.
-size_t Get_input_chars(char* out, size_t count) {
-  size_t taken = 0;
-  while (taken < count && Bytecode_next_char != kBytecodeEndChar) {
-    out[taken++] = char(Bytecode_next_char);
-    bytecode_file_type* file = Bytecode_current_file;
-    size_t buffered = size_t(std::max(0, file->count - file->position));
-    size_t run = std::min(count - taken, buffered);
-    std::memcpy(out + taken, file->buffer + file->position, run);
-    file->position += int32_t(run);
-    taken += run;
-    Bytecode_Get_next_char();
-  }
-  return taken;
-}
-
 // The blank before a word or name, unless the token starts a line.
 void Blank_unless_newline() {
   if (!s_Asm.asm_newline) Match_space();
@@ -153,7 +136,7 @@ void Load_asm_input() {
   for (;;) {
     if (s_Asm.size + 1 >= s_Asm.capacity) Reserve_text(kInputPiece, kFirstTextCapacity);
     char* chunk = s_Asm.text + s_Asm.size;
-    size_t got = Get_input_chars(chunk, std::min(kInputPiece, s_Asm.capacity - s_Asm.size - 1));
+    size_t got = Bytecode_Get_chars(chunk, std::min(kInputPiece, s_Asm.capacity - s_Asm.size - 1));
     s_Asm.size += got;
     if (got == 0 || std::memchr(chunk, kEnd, got)) break;  // nothing after an end character is read
   }

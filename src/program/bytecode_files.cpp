@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -52,15 +53,21 @@ void Start_input(bytecode_file_type* record) {
   Bytecode_Get_next_char();
 }
 
-void Refill(bytecode_file_type* file) {
-  file->count = Bytecode_OVFREAD(file->handle, file->buffer, kBytecodeBufferSize);
+// Reads up to size bytes of the file's stream into out; notes the end and reports a failure.
+int Read_into(bytecode_file_type* file, unsigned char* out, int size) {
+  int count = Bytecode_OVFREAD(file->handle, out, size);
   if (Bytecode_OVFEOF(file->handle)) {
     file->end = 1;
   } else if (Bytecode_OVFERROR(file->handle) != 0) {
     int error = errno;
     OVPrintf("Read failure on file %s: %s(%d)\n", file->name, std::strerror(error), error);
-    if (file->count <= 0) file->end = 1;
+    if (count <= 0) file->end = 1;
   }
+  return count;
+}
+
+void Refill(bytecode_file_type* file) {
+  file->count = Read_into(file, file->buffer, kBytecodeBufferSize);
   file->position = 0;
 }
 
@@ -120,6 +127,25 @@ void Bytecode_Get_next_char() {
     }
   }
   Bytecode_next_char = static_cast<signed char>(file->buffer[file->position++]);
+}
+
+size_t Bytecode_Get_chars(char* out, size_t count) {
+  size_t taken = 0;
+  while (taken < count && Bytecode_next_char != kBytecodeEndChar) {
+    out[taken++] = char(Bytecode_next_char);
+    bytecode_file_type* file = Bytecode_current_file;
+    size_t run = std::min(count - taken, size_t(std::max(0, file->count - file->position)));
+    std::memcpy(out + taken, file->buffer + file->position, run);
+    file->position += int32_t(run);
+    taken += run;
+    // With the buffer drained, a large rest comes straight from the stream.
+    size_t rest = std::min<size_t>(count - taken, INT_MAX);
+    if (rest >= size_t(kBytecodeBufferSize) && !file->end) {
+      taken += size_t(std::max(0, Read_into(file, reinterpret_cast<unsigned char*>(out + taken), int(rest))));
+    }
+    Bytecode_Get_next_char();
+  }
+  return taken;
 }
 
 signed char Bytecode_Get_char() {

@@ -2,6 +2,7 @@
 // beneath it, sent to the applet container and its compressed streams or to memory files.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -48,6 +49,11 @@ void Bytecode_Get_next_char();
 
 // The current character; advances to the next.
 signed char Bytecode_Get_char();
+
+// Moves up to count characters into out, from the current character on, as Bytecode_Get_char would give
+// them until the end character; a byte equal to the end character inside the input is copied too. Returns
+// how many were moved (0 at the end).
+size_t Bytecode_Get_chars(char* out, size_t count);
 
 // The container's program-text stream (type 1) or a memory file; null when it cannot be opened.
 OVVMFILE* Bytecode_OVFOPEN(const char* path, const char* mode);

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr size_t kReadPiece = 1024;
+constexpr size_t kReadPiece = size_t(64) << 10;
 
 }  // namespace
 
@@ -21,15 +21,16 @@ bool slurp_rest_of_file(FILE* file, std::string& out) {
   long start = std::ftell(file);
   if (start >= 0 && std::fseek(file, 0, SEEK_END) == 0) {
     long end = std::ftell(file);
-    if (end > start) out.reserve(out.size() + size_t(end - start) + 1);
+    if (end > start) out.reserve(out.size() + size_t(end - start) + kReadPiece);
   }
   if (start >= 0) std::fseek(file, start, SEEK_SET);
-  char piece[kReadPiece];
   size_t got;
-  do {
-    got = std::fread(piece, 1, sizeof piece, file);
-    out.append(piece, got);
-  } while (got == sizeof piece);
+  do {  // straight into the room reserved
+    size_t had = out.size();
+    out.resize(had + kReadPiece);
+    got = std::fread(out.data() + had, 1, kReadPiece, file);
+    out.resize(had + got);
+  } while (got == kReadPiece);
   bool failed = std::ferror(file) != 0;
   if (start >= 0) std::fseek(file, start, SEEK_SET);
   return !failed;

@@ -2,6 +2,7 @@
 // in the same way on both sides, so the two stay in step word by word.
 #include "program/word_markers.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "foundation/errors.h"
@@ -10,8 +11,8 @@
 
 namespace {
 
-// Decoding stops short of the buffer's end so that a word and the last partial word always fit.
-constexpr unsigned kDecodeLimit = kWaterMarkBufferSize - 4;
+// The bit of a word in the filter of code words.
+unsigned Filter_bit(uint32_t word) { return (word * 0x9E3779B1u) >> 26; }
 
 // The next interval length: 3 after 2 or less, seven times up to 1024, else 1024 less.
 uint32_t Next_interval_length(uint32_t length) {
@@ -60,6 +61,7 @@ void WaterMarkIO::Initialize() {
   m_second_escape = 0;
   m_sealed = false;
   m_escape_word = 0;
+  Rebuild_filter();
   for (const WaterMarkCode& code : m_codes) {
     if (code.active && code.action == kMarkEscape) {
       m_escape_word = code.word;
@@ -70,7 +72,17 @@ void WaterMarkIO::Initialize() {
 
 bool WaterMarkIO::HasError() const { return m_file && std::ferror(m_file); }
 
+void WaterMarkIO::Rebuild_filter() {
+  m_code_filter = 0;
+  for (const WaterMarkCode& code : m_codes) {
+    if (code.active) m_code_filter |= uint64_t(1) << Filter_bit(code.word);
+  }
+}
+
+bool WaterMarkIO::May_be_code(uint32_t word) const { return (m_code_filter >> Filter_bit(word)) & 1; }
+
 int WaterMarkIO::Active_entry(uint32_t word) const {
+  if (!May_be_code(word)) return -1;
   for (int i = 0; i < kWaterMarkCodeCount; ++i) {
     if (m_codes[i].active && m_codes[i].word == word) return i;
   }
@@ -93,58 +105,63 @@ void WaterMarkIO::Start_action(int entry, uint32_t word) {
   OVError(kErrBadCase, m_codes[entry].action, __FILE__, __LINE__, "marker action");
 }
 
-void WaterMarkIO::Decode_word(uint32_t word) {
+unsigned WaterMarkIO::Decode_word(uint32_t word, unsigned char* out) {
   switch (static_cast<ReadState>(m_state)) {
     case kStateNormal: {
       int entry = Active_entry(word);
-      if (entry < 0) {
-        unsigned char bytes[4];
-        Store_le32(word, bytes);
-        Append_decoded(bytes, 4);
-      } else {
+      if (entry >= 0) {
         Start_action(entry, word);
+        return 0;
       }
-      return;
+      Store_le32(word, out);
+      return 4;
     }
-    case kStateDropNext: m_state = kStateNormal; return;
-    case kStateLiteral: {
-      unsigned char bytes[4];
-      Store_le32(word, bytes);
-      Append_decoded(bytes, 4);
+    case kStateDropNext: m_state = kStateNormal; return 0;
+    case kStateLiteral:
+      Store_le32(word, out);
       m_state = kStateNormal;
-      return;
-    }
+      return 4;
     case kStateSkipping:
       if (word == m_skip_word) m_state = kStateNormal;
-      return;
+      return 0;
     case kStateSetEntry10:
     case kStateSetEntry9: {
       WaterMarkCode& code = m_codes[m_state == kStateSetEntry10 ? 10 : 9];
       code.word = word;
       code.active = 1;
+      Rebuild_filter();
       m_state = kStateNormal;
-      return;
+      return 0;
     }
   }
   OVError(kErrBadCase, m_state, __FILE__, __LINE__, "marker reader state");
+  return 0;
 }
 
-void WaterMarkIO::Append_decoded(const unsigned char* bytes, unsigned count) {
-  std::memcpy(m_buffer + m_fill, bytes, count);
-  m_fill += count;
-}
-
-void WaterMarkIO::Decode_raw_words() {
-  while (m_raw_count >= 4 && m_fill < kDecodeLimit) {
-    Decode_word(Load_le32(m_raw + m_raw_cursor));
-    m_raw_cursor += 4;
-    m_raw_count -= 4;
+// Decodes raw words into out, which has room for at least one word; returns the bytes written. A data word
+// outside the code filter is copied as it stands.
+unsigned WaterMarkIO::Decode_raw_words(unsigned char* out, unsigned room) {
+  const unsigned char* raw = m_raw + m_raw_cursor;
+  size_t words = std::min<size_t>(m_raw_count / 4, room / 4);
+  unsigned fill = 0;
+  for (size_t i = 0; i < words; ++i, raw += 4) {
+    uint32_t word = Load_le32(raw);
+    if (m_state == kStateNormal && !May_be_code(word)) {
+      std::memcpy(out + fill, raw, 4);
+      fill += 4;
+    } else {
+      fill += Decode_word(word, out + fill);
+    }
   }
-  if (m_input_ended && m_raw_count > 0 && m_raw_count < 4) {
-    Append_decoded(m_raw + m_raw_cursor, unsigned(m_raw_count));
+  m_raw_cursor += words * 4;
+  m_raw_count -= words * 4;
+  if (m_input_ended && m_raw_count > 0 && m_raw_count < 4 && room - fill >= m_raw_count) {
+    std::memcpy(out + fill, raw, m_raw_count);
+    fill += unsigned(m_raw_count);
     m_raw_cursor += m_raw_count;
     m_raw_count = 0;
   }
+  return fill;
 }
 
 // Tops the raw buffer up from the file; false after a read error.
@@ -163,12 +180,15 @@ bool WaterMarkIO::Fill_raw_from_file() {
   return true;
 }
 
+// Tops the raw input up when it comes from a file; false after a read error.
+bool WaterMarkIO::Top_up_raw() { return !m_file || m_input_ended || Fill_raw_from_file(); }
+
 // Decodes the next block of raw words into the buffer; false after a read error.
 bool WaterMarkIO::Refill() {
   m_fill = 0;
   m_read_pos = 0;
-  if (m_file && !m_input_ended && !Fill_raw_from_file()) return false;
-  Decode_raw_words();
+  if (!Top_up_raw()) return false;
+  m_fill = Decode_raw_words(m_buffer, kWaterMarkBufferSize);
   return true;
 }
 
@@ -178,7 +198,13 @@ unsigned WaterMarkIO::Read(unsigned char* buffer, unsigned count) {
   while (delivered < count) {
     if (m_read_pos >= m_fill) {
       if (m_input_ended && m_raw_count == 0) break;
-      if (!Refill()) break;
+      // Whole words are decoded straight into the caller's buffer; the buffer takes only a last partial one.
+      if (count - delivered < 4) {
+        if (!Refill()) break;
+      } else {
+        if (!Top_up_raw()) break;
+        delivered += Decode_raw_words(buffer + delivered, count - delivered);
+      }
       continue;
     }
     unsigned take = std::min(count - delivered, m_fill - m_read_pos);
@@ -265,6 +291,7 @@ void WaterMarkIO::Write_new_code_word(int action) {
   WaterMarkCode& target = m_codes[action == kMarkSetEntry10 ? 10 : 9];
   target.word = word;
   target.active = 1;
+  Rebuild_filter();
   if (target.action == kMarkEscape) m_second_escape = word;
   WriteWord(word);
 }

@@ -53,12 +53,14 @@ class WaterMarkIO {
     kStateSetEntry9 = 5,   // the next word becomes the code word of entry 9
   };
 
+  void Rebuild_filter();
+  bool May_be_code(uint32_t word) const;
   int Active_entry(uint32_t word) const;
   void Start_action(int entry, uint32_t word);
-  void Decode_word(uint32_t word);
-  void Append_decoded(const unsigned char* bytes, unsigned count);
-  void Decode_raw_words();
+  unsigned Decode_word(uint32_t word, unsigned char* out);
+  unsigned Decode_raw_words(unsigned char* out, unsigned room);
   bool Fill_raw_from_file();
+  bool Top_up_raw();
   bool Refill();
   void Write_data_word(uint32_t word);
   void Start_interval();
@@ -69,6 +71,7 @@ class WaterMarkIO {
   void Store(const unsigned char* bytes, unsigned count);
 
   WaterMarkCode m_codes[kWaterMarkCodeCount];  // this stream's copy of the marker table
+  uint64_t m_code_filter = 0;                   // a bit per active code word (Filter_bit); clear: no code
   FILE* m_file = nullptr;                       // the underlying file, or null
   std::string* m_text = nullptr;                // the underlying string, or null
   Mode m_mode = kRead;                          // the direction

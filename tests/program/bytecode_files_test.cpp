@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <vector>
 
 #include "container_fixtures.h"
 #include "foundation/memory.h"
@@ -69,6 +70,23 @@ TEST_F(BytecodeFiles, EndCharacterAtTheBufferBoundaries) {
     ASSERT_TRUE(Bytecode_Open_file(Packed(text).c_str()));
     EXPECT_EQ(Read_chars(), text) << size;
     EXPECT_EQ(Bytecode_current_file->end, 1) << size;
+    Bytecode_Close_file();
+  }
+}
+
+TEST_F(BytecodeFiles, RunsOfCharactersAreTheTextWhateverTheirLength) {
+  std::string text;
+  for (int i = 0; text.size() < 100000; ++i) text += "stmt " + std::to_string(i * 7919) + "\n";
+  // Runs shorter than the buffer, across it, and far longer (taken straight from the stream).
+  for (size_t run : {size_t(1), size_t(2047), size_t(5000), size_t(1) << 20}) {
+    ASSERT_TRUE(Bytecode_Open_file(Packed(text).c_str()));
+    std::string got;
+    for (int i = 0; i < 3; ++i) got += static_cast<char>(Bytecode_Get_char());
+    std::vector<char> out(run);
+    for (size_t n; (n = Bytecode_Get_chars(out.data(), run)) > 0;) got.append(out.data(), n);
+    EXPECT_EQ(got, text) << run;
+    EXPECT_EQ(Bytecode_next_char, kBytecodeEndChar) << run;
+    EXPECT_EQ(Bytecode_Get_chars(out.data(), run), 0u) << run;
     Bytecode_Close_file();
   }
 }

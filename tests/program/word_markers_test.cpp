@@ -60,7 +60,7 @@ std::string Hand_built_text() {
 }
 
 TEST(WordMarkerReader, StripsHandBuiltMarkersFromAString) {
-  for (unsigned piece : {1u, 3u, 7u, 4096u}) {
+  for (unsigned piece : {1u, 3u, 7u, 4096u, 16384u, 70000u}) {
     WaterMarkIO layer(new std::string(Hand_built_words()), WaterMarkIO::kRead);
     EXPECT_EQ(Read_layer(layer, piece), Hand_built_text()) << "pieces of " << piece;
   }
@@ -73,9 +73,12 @@ TEST(WordMarkerReader, StripsHandBuiltMarkersFromAFile) {
   for (int i = 0; i < 10000; ++i) filler += Words({uint32_t(0x10000 + i)});
   filler += Words({0x6DDF928A});
   ovtest::Write_file(dir / "words", filler + Hand_built_words());
-  WaterMarkIO layer(std::fopen((dir / "words").c_str(), "rb"), WaterMarkIO::kRead);
-  EXPECT_EQ(Read_layer(layer, 5), Hand_built_text());
-  EXPECT_FALSE(layer.HasError());
+  // Small reads go through the layer's buffer, large ones are decoded straight into the caller's.
+  for (unsigned piece : {5u, 16384u, 65536u}) {
+    WaterMarkIO layer(std::fopen((dir / "words").c_str(), "rb"), WaterMarkIO::kRead);
+    EXPECT_EQ(Read_layer(layer, piece), Hand_built_text()) << "pieces of " << piece;
+    EXPECT_FALSE(layer.HasError());
+  }
 }
 
 // A payload rich in code words, so that escapes (both kinds) and every marker action occur.
@@ -107,8 +110,10 @@ TEST(WordMarkerLayer, RoundTripKeepsEveryPayloadByte) {
       writer.Flush();
     }
     EXPECT_GT(stored.size(), payload.size()) << "markers were added";
-    WaterMarkIO reader(new std::string(stored), WaterMarkIO::kRead);
-    EXPECT_EQ(Read_layer(reader, 1000), payload) << "seed " << seed;
+    for (unsigned piece : {1000u, 40000u}) {
+      WaterMarkIO reader(new std::string(stored), WaterMarkIO::kRead);
+      EXPECT_EQ(Read_layer(reader, piece), payload) << "seed " << seed << ", pieces of " << piece;
+    }
   }
 }
 
