@@ -253,7 +253,7 @@ void Grid_paraboloid(grid_type* grid, float start, float end) {
 // that the apex row keeps a direction (a radius whose square underflows counts as 0).
 void Grid_hyperboloid1(grid_type* grid, float radius, float start, float end) {
   float rr = radius * radius;
-  Fill_revolved(grid, start, end, grid_facets, [radius, rr](float c, float s, int i, int j) {
+  Fill_revolved(grid, start, end, grid_facets, [rr](float c, float s, int i, int j) {
     float w = lattitude[j];
     float z = 1.0f - 2.0f * w;
     float g = std::sqrt(w * w * (1.0f - rr) + rr);
