@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/coord_axes.h"
+#include "render/render_state.h"
 #include "render/primitives.h"
 #include "render/scene_objects.h"
 
