@@ -38,12 +38,14 @@ struct z_buffer_type {
   screen_box_type screen_box;  // touched since the last clear; empty is (0x7fff, 0x7fff, -1, -1)
   int32_t mode;              // the z mode (or parity mode) copied into the current one on selection
   int32_t id;                // 1..16
-  z_buffer_type* next;       // pool link
 };
 using parity_buffer_type = z_buffer_type;
 
 // Most buffers of each kind opened in a run.
 constexpr int32_t kMaxZBuffers = 16;
+
+// The largest width or height of a buffer.
+constexpr int32_t kMaxZBufferSide = 32767;
 
 // The depth of an empty entry.
 constexpr float infinity = 1e38f;
@@ -78,7 +80,7 @@ int Open_parity_buffer(pixel_type size);
 void Set_z_buffer(int id);
 void Set_parity_buffer(int id);
 
-// Releases a buffer; its id is not given out again. An id that is not open ends the run.
+// Releases a buffer and its record; its id is not given out again. An id that is not open ends the run.
 void Close_z_buffer(int id);
 void Close_parity_buffer(int id);
 

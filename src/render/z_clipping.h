@@ -24,13 +24,8 @@ enum edge_visibility_type : int32_t {
 // A side of the view pyramid, in the order of its frustum's normals (0 to 3).
 using window_edge_type = int32_t;
 
-// Two planes through the eye, clipped to in turn.
-struct quadrant_type {
-  vector_type first;   // the first plane's normal
-  vector_type second;  // the second plane's normal
-};
-
-// Clip by the user planes and the viewport, then project every vertex.
+// Clip by the user planes and the viewport, then project every vertex. Only perspective viewports are
+// clipped; another kind ends the run as an impossible case.
 void Clip_and_project_z_polygon(z_vertex_list_type* list, viewport_type* viewport, projection_type* projection);
 void Clip_and_project_z_line(z_vertex_list_type* chain, viewport_type* viewport, projection_type* projection);
 void Clip_and_project_z_point(z_vertex_list_type* list, viewport_type* viewport, projection_type* projection);
@@ -52,13 +47,6 @@ void Clip_z_point_to_region(z_vertex_list_type* list, clipping_plane_type* plane
 void Clip_z_polygon_to_pyramid(z_vertex_list_type* list, const pyramid_type* pyramid);
 void Clip_z_line_to_pyramid(z_vertex_list_type* chain, pyramid_type pyramid);
 void Clip_z_point_to_pyramid(z_vertex_list_type* list, pyramid_type pyramid);
-
-// Planes through the eye, and two of them in turn.
-void Clip_z_polygon_to_origin_plane(z_vertex_list_type* list, vector_type normal);
-void Clip_z_line_to_origin_plane(z_vertex_list_type* chain, vector_type normal);
-void Clip_z_point_to_origin_plane(z_vertex_list_type* list, vector_type normal);
-void Clip_z_polygon_to_quadrant(z_vertex_list_type* list, quadrant_type quadrant);
-void Clip_z_line_to_quadrant(z_vertex_list_type* chain, quadrant_type quadrant);
 
 // Classify edge a -> b; for leaving and entering edges the cut point is written into scratch.
 void Clip_edge_to_plane(plane_type plane, z_vertex_list_type* list, z_vertex_type* a, z_vertex_type* b,

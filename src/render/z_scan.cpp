@@ -1,0 +1,302 @@
+// Z polygon scan conversion: preparation, the edge table and the flat and Gouraud scans.
+#include "render/z_scan.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include "display/backend.h"
+#include "display/video_settings.h"
+#include "foundation/errors.h"
+#include "foundation/memory.h"
+#include "render/display_windows.h"
+#include "render/projections.h"
+#include "render/viewports.h"
+#include "render/z_clipping.h"
+#include "render/z_holes.h"
+#include "render/z_pipeline.h"
+#include "render/z_span.h"
+#include "render/z_triangles.h"
+
+z_vertex_list_kind_type z_polygon_kind = flat_z_list;
+
+namespace {
+
+z_edge_type* New_z_edge() {
+  if (z_edge_type* edge = z_edge_free_list) {
+    z_edge_free_list = edge->next;
+    return edge;
+  }
+  auto* edge = static_cast<z_edge_type*>(OVMalloc(sizeof(z_edge_type)));
+  Check_allocation(edge, __FILE__, __LINE__);
+  return edge;
+}
+
+void Pool_z_edge(z_edge_type* edge) {
+  edge->next = z_edge_free_list;
+  z_edge_free_list = edge;
+}
+
+// The last row of the selected edge table: the size of the buffer that owns it.
+int32_t Edge_table_last_row() {
+  if (parity_buffer_ptr && parity_buffer_ptr->edge_table == z_edge_table_ptr) return parity_buffer_ptr->size.v;
+  return z_buffer_ptr->size.v;
+}
+
+// The last column every selected buffer holds.
+int32_t Last_column() {
+  int32_t last = z_buffer_ptr->size.h;
+  return parity_buffer_ptr ? std::min(last, parity_buffer_ptr->size.h) : last;
+}
+
+bool Finite(vector_type p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+// x truncated towards zero and held to low..high (not-a-number: low), without an out-of-range conversion.
+int32_t Clamped_trunc(double x, int32_t low, int32_t high) {
+  if (!(x >= low)) return low;
+  if (!(x <= high)) return high;
+  return static_cast<int32_t>(x);
+}
+
+color_type Color_sum(color_type a, color_type b, float s) {
+  return {a.red + b.red * s, a.green + b.green * s, a.blue + b.blue * s};
+}
+
+color_type Color_difference(color_type b, color_type a) {
+  return {b.red - a.red, b.green - a.green, b.blue - a.blue};
+}
+
+// The Phong values of an edge: normal and axes directly, point and texture times the depth.
+void Set_phong_edge(z_edge_type* e, const z_vertex_type* a, const z_vertex_type* b, float k, float m) {
+  auto set = [k, m](vector_type* value, vector_type* step, vector_type va, vector_type vb) {
+    *step = (vb - va) * k;
+    *value = va + *step * m;
+  };
+  set(&e->normal, &e->normal_step, a->normal, b->normal);
+  set(&e->u_axis, &e->u_axis_step, a->u_axis, b->u_axis);
+  set(&e->v_axis, &e->v_axis_step, a->v_axis, b->v_axis);
+  set(&e->point, &e->point_step, a->point * a->position.z, b->point * b->position.z);
+  set(&e->texture, &e->texture_step, a->texture * a->position.z, b->texture * b->position.z);
+}
+
+// Merges two sorted edge chains.
+z_edge_type* Merge_z_edges(z_edge_type* a, z_edge_type* b) {
+  z_edge_type head{};
+  z_edge_type* tail = &head;
+  while (a && b) {
+    z_edge_type** smaller = b->x < a->x ? &b : &a;
+    tail = tail->next = *smaller;
+    *smaller = (*smaller)->next;
+  }
+  tail->next = a ? a : b;
+  return head.next;
+}
+
+// Walks a flat span in runs of visible and hidden columns; each visible run is drawn in one line.
+void Flat_span(const z_edge_type& left, const z_edge_type& right, const z_span_type& span) {
+  parity_mode_type mode = Get_parity_mode();
+  if (mode != no_parity && mode != set_parity && mode != not_parity)
+    OVError(kErrBadCase, 0, __FILE__, __LINE__, "parity mode %d", static_cast<int>(mode));
+  bool test_parity = mode != no_parity, toggle = mode == set_parity;
+  float dz = Span_step(span, left.z, right.z);
+  float z = left.z + dz * span.offset;
+  for (int32_t h = span.first; h <= span.last;) {
+    int32_t start = h;
+    bool visible = Z_column_visible(span, h, z, test_parity);
+    do {
+      if (visible) span.depths[h] = z;
+      if (toggle) Toggle_parity(&span.parity[h]);
+      h++;
+      z += dz;
+    } while (h <= span.last && Z_column_visible(span, h, z, test_parity) == visible);
+    if (visible) Draw_h_line(start, h - 1, span.row);
+  }
+}
+
+// Walks a Gouraud span: each visible run starts in its first column's colour and ends, in Draw_span, with
+// the colour of the column after it.
+void Gouraud_span(const z_edge_type& left, const z_edge_type& right, const z_span_type& span) {
+  parity_mode_type mode = Get_parity_mode();
+  if (mode != no_parity && mode != set_parity && mode != not_parity)
+    OVError(kErrBadCase, 0, __FILE__, __LINE__, "parity mode %d", static_cast<int>(mode));
+  bool test_parity = mode == not_parity, toggle = mode == set_parity;
+  float dz = Span_step(span, left.z, right.z);
+  float inverse = span.width == 0.0f ? 0.0f : 1.0f / span.width;
+  color_type dc = Color_sum({0, 0, 0}, Color_difference(right.color, left.color), inverse);
+  float z = left.z + dz * span.offset;
+  color_type c = Color_sum(left.color, dc, span.offset);
+  for (int32_t h = span.first; h <= span.last;) {
+    int32_t start = h;
+    bool visible = Z_column_visible(span, h, z, test_parity);
+    if (visible) backend.Set_color(c.red, c.green, c.blue);
+    do {
+      if (visible) span.depths[h] = z;
+      if (visible && toggle) Toggle_parity(&span.parity[h]);
+      h++;
+      z += dz;
+      c = Color_sum(c, dc, 1.0f);
+    } while (h <= span.last && Z_column_visible(span, h, z, test_parity) == visible);
+    if (visible) Draw_span(start, h - 1, span.row, c);
+  }
+}
+
+void Bad_kind(int kind) { OVError(kErrBadCase, 0, __FILE__, __LINE__, "kind %d", kind); }
+
+}  // namespace
+
+bool Z_span(int32_t row, const z_edge_type& left, const z_edge_type& right, z_span_type* span) {
+  int32_t last_column = Last_column();
+  span->row = row;
+  span->first = Clamped_trunc(left.x, 0, last_column + 1);
+  span->last = std::min(Clamped_trunc(right.x, -1, last_column + 1) - 1, last_column);
+  if (std::isnan(left.x) || std::isnan(right.x) || span->last < span->first) return false;
+  span->offset = static_cast<float>(span->first) - left.x + 1.0f;
+  span->width = right.x - left.x;
+  span->depths = Index_z_buffer(z_buffer_ptr, 0, row);
+  span->parity = parity_buffer_ptr ? Index_parity_buffer(parity_buffer_ptr, 0, row) : nullptr;
+  return true;
+}
+
+float Span_step(const z_span_type& span, float a, float b) { return span.width == 0.0f ? 0.0f : (b - a) / span.width; }
+
+void Draw_z_polygon() {
+  if (use_z_hardware) {
+    backend.Draw_3d_polygon();
+    return;
+  }
+  End_z_polygon();
+  switch (z_buffer_mode) {
+    case flat_z_mode:
+      Flat_shade_polygon();
+      return;
+    case gouraud_z_mode:
+      switch (z_polygon_kind) {
+        case flat_z_list: Flat_shade_polygon(); return;
+        case gouraud_z_list: Gouraud_shade_polygon(); return;
+        case phong_z_list: return;
+      }
+      Bad_kind(z_polygon_kind);
+      return;
+  }
+  Bad_kind(z_buffer_mode);
+}
+
+void End_z_polygon() {
+  Prep_z_polygon();
+  Empty_z_edge_table();
+  for (z_vertex_list_type* list = z_polygon_list; list; list = list->next)
+    for (z_vertex_type* v = list->first; v; v = v->next) Add_z_edge(list, v, v->next ? v->next : list->first);
+  if (y_min < y_max)
+    for (int32_t row = y_min; row <= y_max; row++) Sort_z_edges(Index_z_edge_table(z_edge_table_ptr, row));
+  if (z_polygon_list) z_polygon_kind = z_polygon_list->kind;
+  Free_z_vertex_lists(&z_polygon_list);
+}
+
+void Prep_z_polygon() {
+  if (!z_polygon_list) return;
+  Remove_z_holes(z_polygon_list, &z_hole_list);
+  if (z_clipping_enabled) Clip_and_project_z_polygon(z_polygon_list, current_viewport_ptr, current_projection_ptr);
+  if (z_buffer_mode != flat_z_mode) Convexify_z_polygons(z_polygon_list);
+  if (z_polygon_list->kind == flat_z_list) {
+    const color_type& c = z_polygon_list->color;
+    backend.Set_color(c.red, c.green, c.blue);
+  }
+}
+
+// Edges with a non-finite end add nothing; rows are clamped to the table before any is indexed.
+void Add_z_edge(z_vertex_list_type* list, z_vertex_type* a, z_vertex_type* b) {
+  Update_z_screen_boxes(a->position);
+  if (!z_edge_table_ptr || !z_buffer_ptr || !Finite(a->position) || !Finite(b->position)) return;
+  if (a->position.y > b->position.y) std::swap(a, b);
+  int32_t last_row = Edge_table_last_row();
+  int32_t first = Clamped_trunc(a->position.y, 0, last_row + 1);
+  int32_t last = Clamped_trunc(b->position.y, 0, last_row + 1) - 1;
+  last = std::min(last, last_row);
+  if (last < first) return;
+  float k = 1.0f / (b->position.y - a->position.y);
+  float m = static_cast<float>(first) - a->position.y + 1.0f;
+  z_edge_type* e = New_z_edge();
+  e->x_step = (b->position.x - a->position.x) * k;
+  e->x = a->position.x + e->x_step * m;
+  e->z_step = (b->position.z - a->position.z) * k;
+  e->z = a->position.z + e->z_step * m;
+  if (list->kind == gouraud_z_list) {
+    e->color_step = Color_sum({0, 0, 0}, Color_difference(b->color, a->color), k);
+    e->color = Color_sum(a->color, e->color_step, m);
+  } else if (list->kind == phong_z_list) {
+    Set_phong_edge(e, a, b, k, m);
+  }
+  e->last_row = last;
+  z_edge_type** head = Index_z_edge_table(z_edge_table_ptr, first);
+  e->next = *head;
+  *head = e;
+  y_min = std::min(y_min, first);
+  y_max = std::max(y_max, last);
+}
+
+void Sort_z_edges(z_edge_type** chain) {
+  z_edge_type* head = *chain;
+  if (!head || !head->next) return;
+  z_edge_type* slow = head;
+  for (z_edge_type* fast = head->next; fast && fast->next; fast = fast->next->next) slow = slow->next;
+  z_edge_type* second = slow->next;
+  slow->next = nullptr;
+  Sort_z_edges(&head);
+  Sort_z_edges(&second);
+  *chain = Merge_z_edges(head, second);
+}
+
+void Flat_shade_polygon() {
+  Scan_z_edge_table([](int32_t row) { For_each_z_span(row, Flat_span); });
+}
+
+void Gouraud_shade_polygon() {
+  Scan_z_edge_table([](int32_t row) { For_each_z_span(row, Gouraud_span); });
+}
+
+void Activate_z_edges(int32_t row) {
+  z_edge_type** head = Index_z_edge_table(z_edge_table_ptr, row);
+  if (z_edge_type* chain = *head) {
+    z_edge_type* tail = chain;
+    while (tail->next) tail = tail->next;
+    tail->next = z_active_edge_list;
+    z_active_edge_list = chain;
+    *head = nullptr;
+  }
+  Sort_z_edges(&z_active_edge_list);
+}
+
+void Advance_z_edges(int32_t row) {
+  for (z_edge_type** link = &z_active_edge_list; *link;) {
+    z_edge_type* e = *link;
+    if (e->last_row == row) {
+      *link = e->next;
+      Pool_z_edge(e);
+      continue;
+    }
+    e->x += e->x_step;
+    e->z += e->z_step;
+    if (z_polygon_kind == gouraud_z_list) {
+      e->color = Color_sum(e->color, e->color_step, 1.0f);
+    } else if (z_polygon_kind == phong_z_list) {
+      e->point += e->point_step;
+      e->normal += e->normal_step;
+      e->texture += e->texture_step;
+      e->u_axis += e->u_axis_step;
+      e->v_axis += e->v_axis_step;
+    }
+    link = &e->next;
+  }
+}
+
+void Empty_z_edge_table() {
+  for (int32_t row = y_min; z_edge_table_ptr && row <= y_max; row++) {
+    z_edge_type** head = Index_z_edge_table(z_edge_table_ptr, row);
+    while (z_edge_type* e = *head) {
+      *head = e->next;
+      Pool_z_edge(e);
+    }
+  }
+  y_min = 0x7fff;
+  y_max = -1;
+}

@@ -1,0 +1,201 @@
+// Ear cutting of z polygons into triangles or convex pieces, and the reusable triangle chains.
+#include "render/z_triangles.h"
+
+#include <initializer_list>
+
+#include "foundation/errors.h"
+#include "foundation/memory.h"
+#include "render/z_holes.h"
+
+namespace {
+
+// The state of an ear-cutting walk around a list's ring.
+struct ear_walk_type {
+  z_vertex_list_type* list;  // the list walked
+  z_vertex_type* v;          // the current vertex
+  z_vertex_type* pred;       // its predecessor in the ring
+  int32_t remaining;         // vertices left in the ring
+};
+
+// Whether the turn from one unit direction to the next is in the list's own sense.
+bool Turns_convex(const z_vertex_list_type* list, vector2_type from, vector2_type to) {
+  float cross = Cross_product2(from, to);
+  return list->orientation ? cross > 0.0f : cross < 0.0f;
+}
+
+// Orients the list, closes its ring and starts at its first vertex.
+ear_walk_type Start_walk(z_vertex_list_type* list) {
+  Orient_z_polygon(list);
+  list->last->next = list->first;
+  return {list, list->first, list->last, list->vertex_number};
+}
+
+bool Is_ear(const ear_walk_type& walk) {
+  z_vertex_type* b = walk.v->next;
+  z_vertex_type* n = b->next;
+  return b->convex && (!walk.v->convex || !n->convex) && !Edge_intersection(walk.v, walk.v, n);
+}
+
+// Takes b = v.next out of the ring and updates the turns at v and at the new successor.
+z_vertex_type* Cut_ear(ear_walk_type* walk) {
+  z_vertex_type* v = walk->v;
+  z_vertex_type* b = v->next;
+  z_vertex_type* n = b->next;
+  v->next = n;
+  v->direction = Normalize2(Difference2(Vector_to_vector2(n->position), Vector_to_vector2(v->position)));
+  v->convex = Turns_convex(walk->list, walk->pred->direction, v->direction);
+  n->convex = Turns_convex(walk->list, v->direction, n->direction);
+  walk->remaining--;
+  return b;
+}
+
+// Cuts ears until three vertices are left or a whole round finds none; on_ear gets each ear (v, b, n)
+// before b is taken out, and returns b's new place (or null).
+template <typename OnEar>
+void Cut_ears(ear_walk_type* walk, OnEar& on_ear) {
+  z_vertex_type* stop = walk->v;
+  while (walk->remaining > 3) {
+    if (Is_ear(*walk)) {
+      on_ear(walk->v, walk->v->next, walk->v->next->next);
+      on_ear.Removed(Cut_ear(walk));
+      stop = walk->v;
+      continue;
+    }
+    walk->pred = walk->v;
+    walk->v = walk->v->next;
+    if (walk->v == stop) return;
+  }
+}
+
+// Collects triangles and keeps the removed vertices in order.
+struct triangle_sink_type {
+  z_triangle_type* triangles;  // the chain filled
+  z_vertex_list_type* list;    // the source list
+  z_vertex_type* removed;      // first removed vertex
+  z_vertex_type* removed_tail;  // last removed vertex
+
+  void operator()(z_vertex_type* a, z_vertex_type* b, z_vertex_type* c) {
+    Add_new_z_triangle(triangles, list->kind, &list->color, a, b, c);
+  }
+  void Removed(z_vertex_type* b) {
+    if (removed_tail) removed_tail->next = b;
+    else removed = b;
+    removed_tail = b;
+    b->next = nullptr;
+  }
+};
+
+// Makes ears into new three-vertex lists, newest first after the list; removed vertices are pooled.
+struct piece_sink_type {
+  z_vertex_list_type* list;    // the source list
+  z_vertex_list_type* pieces;  // the ear lists, newest first
+
+  void operator()(z_vertex_type* a, z_vertex_type* b, z_vertex_type* c) {
+    z_vertex_list_type* ear = New_z_vertex_list(list->kind, list->color, list->textured);
+    for (z_vertex_type* v : {a, b, c}) Add_new_z_vertex(ear, v);
+    ear->next = pieces;
+    pieces = ear;
+  }
+  void Removed(z_vertex_type* b) {
+    Free_z_vertex(&b);
+    list->vertex_number--;
+  }
+};
+
+bool Same_position(const z_vertex_type* a, const z_vertex_type* b) { return a->position == b->position; }
+
+}  // namespace
+
+void Triangulate_z_polygons(z_vertex_list_type* chain, z_triangle_type* triangles) {
+  for (; chain; chain = chain->next) {
+    if (chain->vertex_number > 4) Triangulate_z_poly(chain, triangles);
+    else if (chain->vertex_number == 4) Triangulate_z_quad(chain, triangles);
+    else if (chain->vertex_number == 3)
+      Add_new_z_triangle(triangles, chain->kind, &chain->color, chain->first, chain->first->next, chain->last);
+  }
+}
+
+void Triangulate_z_poly(z_vertex_list_type* list, z_triangle_type* triangles) {
+  ear_walk_type walk = Start_walk(list);
+  triangle_sink_type sink{triangles, list, nullptr, nullptr};
+  Cut_ears(&walk, sink);
+  z_vertex_type* v = walk.v;
+  while (walk.remaining > 3) {
+    sink(v, v->next, v->next->next);
+    z_vertex_type* b = v->next;
+    v->next = b->next;
+    walk.remaining--;
+    sink.Removed(b);
+  }
+  sink(v, v->next, v->next->next);
+  z_vertex_type* third = v->next->next;
+  list->first = v;
+  third->next = sink.removed;
+  list->last = sink.removed_tail ? sink.removed_tail : third;
+  list->last->next = nullptr;
+}
+
+void Triangulate_z_quad(z_vertex_list_type* list, z_triangle_type* triangles) {
+  z_vertex_type* a = list->first;
+  z_vertex_type* b = a->next;
+  z_vertex_type* c = b->next;
+  z_vertex_type* d = c->next;
+  if (Same_position(a, c)) return;
+  if (!Same_position(a, b) && !Same_position(b, c)) Add_new_z_triangle(triangles, list->kind, &list->color, a, b, c);
+  if (!Same_position(a, d) && !Same_position(c, d)) Add_new_z_triangle(triangles, list->kind, &list->color, a, c, d);
+}
+
+void Convexify_z_polygons(z_vertex_list_type* chain) {
+  while (chain) {
+    z_vertex_list_type* successor = chain->next;
+    if (chain->vertex_number > 4) Convexify_z_poly(chain);
+    chain = successor;
+  }
+}
+
+void Convexify_z_polygon(z_vertex_list_type* list) {
+  if (list->vertex_number > 4) Convexify_z_poly(list);
+}
+
+void Convexify_z_poly(z_vertex_list_type* list) {
+  ear_walk_type walk = Start_walk(list);
+  piece_sink_type sink{list, nullptr};
+  Cut_ears(&walk, sink);
+  list->first = walk.v;
+  list->last = walk.pred;
+  list->last->next = nullptr;
+  if (!sink.pieces) return;
+  z_vertex_list_type* tail = sink.pieces;
+  while (tail->next) tail = tail->next;
+  tail->next = list->next;
+  list->next = sink.pieces;
+}
+
+void Add_new_z_triangle(z_triangle_type* triangles, z_vertex_list_kind_type kind, color_type* color,
+                        z_vertex_type* a, z_vertex_type* b, z_vertex_type* c) {
+  z_triangle_type* t = triangles;
+  while (t->in_use && t->next) t = t->next;
+  if (t->in_use) {
+    auto* fresh = static_cast<z_triangle_type*>(OVMalloc(sizeof(z_triangle_type)));
+    Check_allocation(fresh, __FILE__, __LINE__);
+    t = t->next = fresh;
+  }
+  t->a = a;
+  t->b = b;
+  t->c = c;
+  t->kind = kind;
+  t->color = color;
+  t->in_use = true;
+}
+
+void Recycle_z_triangles(z_triangle_type* triangles) {
+  for (; triangles; triangles = triangles->next) triangles->in_use = false;
+}
+
+void Free_z_triangles(z_triangle_type* triangles) {
+  while (triangles) {
+    z_triangle_type* next = triangles->next;
+    OVFree(triangles);
+    triangles = next;
+  }
+}
