@@ -529,16 +529,13 @@ void Render_surface(surface_type* surface, bool clip) { Software_draw(surface, c
 void Render_surface_bounds(bounding_kind_type kind, bool clip) {
   switch (kind) {
     case square_bounds:
-      if (Software_path())
-        Render_surface(Block_b_rep(), clip);
-      else
-        Draw_surface(Parallelogram_b_rep(), unit_trans, clip);
-      return;
     case box_bounds:
-      if (Software_path())
-        Render_surface(Block_b_rep(), clip);
-      else
-        Draw_surface(Block_b_rep(), unit_trans, clip);
+      // The software path draws only in the main walk, as Draw_surface does.
+      if (Software_path()) {
+        if (!grabLayeredObjects) Render_surface(Block_b_rep(), clip);
+      } else {
+        Draw_surface(kind == square_bounds ? Parallelogram_b_rep() : Block_b_rep(), unit_trans, clip);
+      }
       return;
     case unbounded_plane:
     case unbounded_solid:

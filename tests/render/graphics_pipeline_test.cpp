@@ -15,6 +15,7 @@
 #include "render/projections.h"
 #include "render/render_state.h"
 #include "render/surface_data.h"
+#include "surface_records.h"
 
 namespace {
 
@@ -140,14 +141,7 @@ class Shading : public Pipeline {
  protected:
   void SetUp() override {
     Pipeline::SetUp();
-    surface = Block_b_rep();
-    Bind_point_geometry(surface, surface->geometry);
-    Bind_vertex_geometry(surface, surface->geometry);
-    Bind_face_geometry(surface, surface->geometry);
-    Init_point_data(surface);
-    Init_vertex_data(surface);
-    Init_face_data(surface);
-    Init_edge_data(surface);
+    surface = Prepared(Block_b_rep());
     g_pipeline.SetupPipeline(&null_attributes);
     g_pipeline.color = Normal_as_color;
   }

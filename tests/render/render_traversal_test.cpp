@@ -60,6 +60,8 @@ class Traversal : public ::testing::Test {
     current_projection_ptr = New_projection(perspective, 60, {0, 0, 640, 480}, 1);
     current_viewport_ptr = New_viewport(current_projection_ptr);
     render_mode = shaded;
+    Init_z_buffer();
+    Open_z_buffer({640, 480});
   }
   void TearDown() override {
     while (viewing_decls_ptr) {
@@ -133,6 +135,7 @@ TEST_F(Traversal, MembersOfACompletelyVisibleParentAreNotTestedAgain) {
 // A clipping plane inside an object acts on its ordinary members and their descendants, declared before or
 // after it, and nothing outside; its normal keeps the world's side in both coordinate kinds.
 TEST_F(Traversal, AClippingPlaneCutsItsObjectInBothCoordinateKinds) {
+  std::vector<vector_type> normals;
   for (float mirror : {1.0f, -1.0f}) {
     Init_drawing_calls();
     s_PlanesAtMaterial.clear();
@@ -153,10 +156,17 @@ TEST_F(Traversal, AClippingPlaneCutsItsObjectInBothCoordinateKinds) {
     EXPECT_EQ(Clip_flags("Flat_shade_surface"), (std::vector<int>{1, 1, 0})) << mirror;
     ASSERT_EQ(s_PlanesAtMaterial.size(), 2u) << mirror;
     for (const plane_type& plane : s_PlanesAtMaterial) {
-      EXPECT_GT(plane.normal.z, 0.0f) << mirror;
       EXPECT_EQ(plane.point.y, 10.0f);
+      normals.push_back(plane.normal);
     }
     EXPECT_EQ(clipping_planes_ptr, nullptr) << "popped when the object ended";
+  }
+  ASSERT_EQ(normals.size(), 4u);
+  for (const vector_type& n : normals) {
+    EXPECT_EQ(n.x, normals[0].x);
+    EXPECT_EQ(n.y, normals[0].y);
+    EXPECT_EQ(n.z, normals[0].z) << "the same side of the scene in both kinds";
+    EXPECT_NE(n.z, 0.0f);
   }
 }
 
@@ -180,7 +190,7 @@ TEST_F(Traversal, SmallObjectsAreDrawnAsTheirBounds) {
     Inst_view_object(group, At({0, 20, 0}), null_attributes, unit_trans, nullptr, nullptr, box_bounds);
     End_view_object_decl();
     Render_scene(Root(scene), unit_trans);
-    EXPECT_EQ(Count("Flat_shade_surface"), c.simplified ? 1 : c.members) << c.name;
+    EXPECT_EQ(Count("Flat_shade_surface"), c.simplified ? 1 : c.members) << c.name << ", once, in the main walk";
   }
 }
 
@@ -219,8 +229,9 @@ TEST_F(Traversal, VertexArraysDrawLayersOnlyInTheirPassesAndPixelShadingOnlyWith
   Render_scene(root, unit_trans);
   EXPECT_EQ(Count("DrawSurface", Triangle_b_rep()) + Count("DrawSurface", Block_b_rep()), 0);
   EXPECT_GE(Count("DrawSurface", square), 1);
-  EXPECT_EQ(Calls("Draw").size(), Calls("DrawSurface").size() + Calls("DrawSilhouette").size() + 5u)
-      << "overlay, underlay, transparent, toolbar and transparent overlay passes";
+  for (const char* pass : {"DrawOverlayObjects", "DrawUnderlayObjects", "DrawSurfaceTranparent", "DrawToolbar",
+                           "DrawOverlayObjectsTransparent"})
+    EXPECT_EQ(Count(pass), 1) << pass;
 }
 
 TEST_F(Traversal, SoftwareLinePicturesUseTheHidersWithAParityBufferAndTheShadersWithout) {

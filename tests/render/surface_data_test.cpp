@@ -8,24 +8,13 @@
 #include "modeller/b_rep_prims.h"
 #include "render/render_state.h"
 #include "render/surface_data.h"
+#include "surface_records.h"
 
 namespace {
 
 class SurfaceData : public ::testing::Test {
  protected:
   void SetUp() override { Init_object_units(); }
-
-  // Binds the surface's geometry and fills all four arrays.
-  static surface_type* Prepared(surface_type* surface) {
-    Bind_point_geometry(surface, surface->geometry);
-    Bind_vertex_geometry(surface, surface->geometry);
-    Bind_face_geometry(surface, surface->geometry);
-    Init_point_data(surface);
-    Init_vertex_data(surface);
-    Init_edge_data(surface);
-    Init_face_data(surface);
-    return surface;
-  }
 
   static trans_type Placed_at(vector_type origin) { return {origin, x_vector, y_vector, z_vector}; }
 
@@ -61,14 +50,16 @@ TEST_F(SurfaceData, ACubeAheadShowsOneFaceWithItsSilhouette) {
   Find_face_visibility(cube, &ahead);
   ASSERT_EQ(Front_faces(), 1);
   Find_silhouette(cube);
-  int silhouette_edges = 0, hidden_edges = 0;
+  int silhouette_edges = 0, hidden_edges = 0, edges = 0;
   for (const edge_type* edge = cube->topology->first_edge; edge; edge = edge->next) {
+    if (edge->kind == duplicate_edge) continue;  // repeats its twin across a face boundary
+    edges++;
     int state = Get_edge_data(edge->id)->silhouette;
     silhouette_edges += state == on_silhouette;
     hidden_edges += state == hidden_silhouette;
   }
   EXPECT_EQ(silhouette_edges, 4);
-  EXPECT_EQ(hidden_edges, cube->topology->edge_count - 4);
+  EXPECT_EQ(hidden_edges, edges - 4);
   for (const point_type* point = cube->topology->first_point; point; point = point->next) {
     bool near_face = point->point_geometry->position.y < 0.0f;
     EXPECT_EQ(Get_point_data(point->id)->silhouette, near_face ? on_silhouette : hidden_silhouette);
@@ -108,7 +99,7 @@ TEST_F(SurfaceData, ASmallerSurfaceReusesTheStorage) {
 }
 
 TEST_F(SurfaceData, NormalsStayPerpendicularUnderAnUnevenScale) {
-  surface_type* triangle = Prepared(Triangle_b_rep());
+  Prepared(Triangle_b_rep());
   const float c = std::sqrt(0.5f);
   trans_type tilt = {zero_vector, {c, 0, -c}, y_vector, {c, 0, c}};  // 45 degrees about y
   trans_type scale = {zero_vector, {2, 0, 0}, y_vector, z_vector};

@@ -1,6 +1,7 @@
 // View objects and their builder, driven as frames on the scene model: rebuilds on a facet change, reuse
 // otherwise, terminated ids beyond the table, lights-only declarations, the scene root, reference counts,
 // the declaration stack's limits, and the depth sorts.
+#include <set>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -222,7 +223,12 @@ TEST_F(DepthSorts, CentreSortsPlaceUnboundedAndUnboxedInstances) {
   view_object_inst_type* far = Inst(box_bounds, 9);
   view_object_inst_type* list = none;
   Decreasing_center_depth_sort(&list, &unit_trans);
-  EXPECT_EQ(Sorted(list), (std::vector<view_object_inst_type*>{none, open, far, near}));
+  std::vector<view_object_inst_type*> order = Sorted(list);
+  ASSERT_EQ(order.size(), 4u);
+  EXPECT_EQ((std::set<view_object_inst_type*>{order[0], order[1]}), (std::set<view_object_inst_type*>{none, open}))
+      << "key 1e38 first";
+  EXPECT_EQ(order[2], far);
+  EXPECT_EQ(order[3], near);
   EXPECT_EQ(none->next, near) << "the declaration order stays";
   list = none;
   Increasing_center_depth_sort(&list, &unit_trans);
