@@ -264,6 +264,19 @@ TEST_F(Traversal, SoftwareLinePicturesUseTheHidersWithAParityBufferAndTheShaders
   }
 }
 
+// Silhouette wireframes on the software path go to the software line drawer, never to the array drawer.
+TEST_F(Traversal, SoftwareSilhouetteWireframesUseTheSoftwareDrawer) {
+  object_attributes_type a;
+  Set_render_mode_attributes(&a, wireframe);
+  Set_edge_mode_attributes(&a, silhouette_edges);
+  view_object_decl_type* scene = Open({-1, 1, 9, 11, -1, 1});
+  Block(At({0, 10, 0}), a);
+  End_view_object_decl();
+  Render_scene(Root(scene), unit_trans);
+  EXPECT_EQ(Count("Silhouette_z_surface", Block_b_rep()), 1);
+  EXPECT_EQ(Count("DrawSilhouette"), 0);
+}
+
 TEST_F(Traversal, NearAndFarPlanesAreRoundedOutwards) {
   use_z_hardware = true;
   g_backend_caps.hardware_projection = 1;
