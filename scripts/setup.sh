@@ -8,7 +8,7 @@ packages="
   clang libclang-rt-14-dev
   python3 lua5.4
   zlib1g-dev libssl-dev libcrypto++-dev libexpat1-dev
-  libgl-dev libglu1-mesa-dev
+  libgl-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri
   libpng-dev
 "
 

@@ -4,6 +4,13 @@
 #include <cstddef>
 #include <cstring>
 
+#include "render/projections.h"
+#include "render/viewports.h"
+#include "render/z_clipping.h"
+#include "render/z_holes.h"
+#include "render/z_pipeline.h"
+#include "render/z_triangles.h"
+
 void Noop() {}
 void Noop1i(int) {}
 void Noop1b(bool) {}
@@ -30,13 +37,29 @@ void Draw_stub_text(const char*, const vector_type*, const char*, bool, bool, bo
 
 void Get_stub_caps(backend_caps& caps) { caps = {}; }
 
-// Until the z pipeline keeps pending lists there is nothing to consume.
-void Draw_stub_3d_polygon() {}
-void Draw_stub_3d_textured_polygon() {}
-void Draw_stub_3d_line() {}
-void Draw_stub_3d_textured_line() {}
-void Draw_stub_3d_points() {}
-void Draw_stub_3d_textured_points() {}
+void Draw_stub_3d_polygon() {
+  if (!z_polygon_list) return;
+  Remove_z_holes(z_polygon_list, &z_hole_list);
+  if (z_clipping_enabled) Clip_and_project_z_polygon(z_polygon_list, current_viewport_ptr, current_projection_ptr);
+  Convexify_z_polygons(z_polygon_list);
+  Free_z_vertex_lists(&z_polygon_list);
+}
+
+void Draw_stub_3d_textured_polygon() { Draw_stub_3d_polygon(); }
+
+void Draw_stub_3d_line() {
+  if (!z_line_list) return;
+  if (z_clipping_enabled) Clip_and_project_z_line(z_line_list, current_viewport_ptr, current_projection_ptr);
+  Free_z_vertex_lists(&z_line_list);
+}
+
+void Draw_stub_3d_textured_line() { Draw_stub_3d_line(); }
+
+void Draw_stub_3d_points() {
+  if (z_point_list) Free_z_vertex_lists(&z_point_list);
+}
+
+void Draw_stub_3d_textured_points() { Draw_stub_3d_points(); }
 void Draw_stub_3d_thick_line(float) {}
 void Draw_stub_3d_textured_thick_line(float) {}
 

@@ -190,7 +190,10 @@ void Set_parity_buffer(int id) {
 }
 
 void Close_z_buffer(int id) { Close_buffer(&z_buffers, id, &z_buffer_ptr); }
-void Close_parity_buffer(int id) { Close_buffer(&parity_buffers, id, &parity_buffer_ptr); }
+void Close_parity_buffer(int id) {
+  Close_buffer(&parity_buffers, id, &parity_buffer_ptr);
+  if (!parity_buffer_ptr) parity_mode = no_parity;
+}
 void Resize_z_buffer(int id, pixel_type size) { Resize_buffer(&z_buffers, id, size); }
 void Resize_parity_buffer(int id, pixel_type size) { Resize_buffer(&parity_buffers, id, size); }
 
@@ -202,6 +205,17 @@ z_mode_type Get_z_mode() { return z_buffer_mode; }
 
 void Set_parity_mode(parity_mode_type mode) { parity_mode = parity_buffer_ptr ? mode : no_parity; }
 parity_mode_type Get_parity_mode() { return parity_mode; }
+
+parity_mode_type Checked_parity_mode() {
+  switch (parity_mode) {
+    case no_parity:
+    case set_parity:
+    case not_parity:
+      return parity_mode;
+  }
+  Bad_mode(parity_mode);
+  return no_parity;
+}
 
 void Write_z_mode(z_mode_type mode) {
   switch (mode) {

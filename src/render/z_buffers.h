@@ -100,6 +100,9 @@ z_mode_type Get_z_mode();
 void Set_parity_mode(parity_mode_type mode);
 parity_mode_type Get_parity_mode();
 
+// The current parity mode for a scan converter; a value outside the three modes ends the run.
+parity_mode_type Checked_parity_mode();
+
 // Print the mode's name; an unknown one ends the run.
 void Write_z_mode(z_mode_type mode);
 void Write_parity_mode(parity_mode_type mode);

@@ -94,9 +94,7 @@ z_edge_type* Merge_z_edges(z_edge_type* a, z_edge_type* b) {
 
 // Walks a flat span in runs of visible and hidden columns; each visible run is drawn in one line.
 void Flat_span(const z_edge_type& left, const z_edge_type& right, const z_span_type& span) {
-  parity_mode_type mode = Get_parity_mode();
-  if (mode != no_parity && mode != set_parity && mode != not_parity)
-    OVError(kErrBadCase, 0, __FILE__, __LINE__, "parity mode %d", static_cast<int>(mode));
+  parity_mode_type mode = Checked_parity_mode();
   bool test_parity = mode != no_parity, toggle = mode == set_parity;
   float dz = Span_step(span, left.z, right.z);
   float z = left.z + dz * span.offset;
@@ -116,9 +114,7 @@ void Flat_span(const z_edge_type& left, const z_edge_type& right, const z_span_t
 // Walks a Gouraud span: each visible run starts in its first column's colour and ends, in Draw_span, with
 // the colour of the column after it.
 void Gouraud_span(const z_edge_type& left, const z_edge_type& right, const z_span_type& span) {
-  parity_mode_type mode = Get_parity_mode();
-  if (mode != no_parity && mode != set_parity && mode != not_parity)
-    OVError(kErrBadCase, 0, __FILE__, __LINE__, "parity mode %d", static_cast<int>(mode));
+  parity_mode_type mode = Checked_parity_mode();
   bool test_parity = mode == not_parity, toggle = mode == set_parity;
   float dz = Span_step(span, left.z, right.z);
   float inverse = span.width == 0.0f ? 0.0f : 1.0f / span.width;
@@ -234,9 +230,12 @@ void Add_z_edge(z_vertex_list_type* list, z_vertex_type* a, z_vertex_type* b) {
   y_max = std::max(y_max, last);
 }
 
+// A chain already in order (the usual case from one row to the next) is left as it is.
 void Sort_z_edges(z_edge_type** chain) {
   z_edge_type* head = *chain;
-  if (!head || !head->next) return;
+  z_edge_type* e = head;
+  while (e && e->next && !(e->next->x < e->x)) e = e->next;
+  if (!e || !e->next) return;
   z_edge_type* slow = head;
   for (z_edge_type* fast = head->next; fast && fast->next; fast = fast->next->next) slow = slow->next;
   z_edge_type* second = slow->next;

@@ -53,6 +53,25 @@ TEST(RasterProbe, TheDisplayWindowsDrawTheSamePictureAndClipTheirLine) {
             expected);
 }
 
+TEST(RasterProbe, TheZBufferFrontDoorDrawsNearerInFrontAndTheGouraudEndColours) {
+  ovtest::TempDir frames;
+  ASSERT_EQ(Run_probe(frames.path(), "zbuffer -width 40 -height 30").status, 0);
+  // The squares: red alone, green over the overlap, green alone, black beside them; the strip's first and
+  // last columns (0.2 grey, then 1.0: the colour after the run) and the column after it; the line's ends;
+  // the points.
+  std::string expected =
+      "40 30\n"
+      "ff0000 00ff00 00ff00 00ff00 000000 "
+      "333333 ffffff 000000 333333 "
+      "ffff00 ffff00 000000 "
+      "ffffff ffffff\n";
+  EXPECT_EQ(Read_png(frames / "frame-00001.png", "5,5 12,12 15,15 21,21 3,3 "
+                                                 "24,24 27,24 28,24 24,25 "
+                                                 "2,27 20,27 21,27 "
+                                                 "30,5 35,7"),
+            expected);
+}
+
 TEST(RasterProbe, TheFrameTakesTheDefaultSize) {
   ovtest::TempDir frames;
   ASSERT_EQ(Run_probe(frames.path(), "").status, 0);

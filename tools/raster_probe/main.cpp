@@ -1,10 +1,16 @@
-// raster_probe [display] [-width W] [-height H]: draws a fixed picture through the backend table on a headless
+// raster_probe [display | zbuffer] [-width W] [-height H]: draws a fixed picture through the backend table on a headless
 // window of the software rasteriser (W x H, by default 640 x 480) and shows it once. With ORV_FRAME_DIR set,
 // the frame is written there as frame-00001.png. The picture, on black: a red rectangle from (1, 1) to
 // (10, 8), a green line from (12, 1) to (16, 3), a span on row 12 from x 0 (blue) to 8 (yellow), and white
 // pixels in the two bottom corners. With "display" the picture goes through the display windows instead,
-// which add a magenta line on row 20 from the middle to past the right edge, clipped to the window.
+// which add a magenta line on row 20 from the middle to past the right edge, clipped to the window. With
+// "zbuffer" the picture goes through the z-buffer's front door into the display windows: on black, a green
+// square at depth 3 over columns and rows 10 to 21 drawn before a red one at depth 5 over 4 to 15 (green stays
+// in front), a Gouraud strip on rows 24 and 25 from column 24 to 27 (black at its left edge, 0.8 grey at its
+// right, drawn from 0.2 to 1.0 grey), a yellow line on row 27 from column 2 to 20, and white points at (30, 5)
+// and (35, 7).
 #include <cstdio>
+#include <initializer_list>
 #include <cstring>
 
 #include "display/backend.h"
@@ -14,6 +20,10 @@
 #include "host/standard_options.h"
 #include "platform/headless_window.h"
 #include "render/display_windows.h"
+#include "render/z_buffers.h"
+#include "render/z_lines.h"
+#include "render/z_pipeline.h"
+#include "render/z_scan.h"
 
 namespace {
 
@@ -51,24 +61,76 @@ void Draw_display_picture(pixel_type size) {
   if (visible) Draw_line(from, to);
 }
 
+// Adds the screen point (h, v, depth) to the current z list.
+void Add(float h, float v, float depth) {
+  vector_type p{h, v, depth};
+  Add_z_vertex(&p);
+}
+
+// Feeds a polygon of screen points in one colour and draws it.
+void Draw_flat_z_polygon(std::initializer_list<vector_type> points, color_type color) {
+  Set_z_color(&color);
+  Begin_z_polygon();
+  for (const vector_type& p : points) Add_z_vertex(&p);
+  Draw_z_polygon();
+}
+
+// The front-door picture through the z-buffer.
+void Draw_z_picture(pixel_type size) {
+  Init_z_vertices();
+  Init_z_pipeline();
+  Init_z_buffer();
+  Open_z_buffer(size);
+  Clear_z_buffer();
+  backend.Set_color(0, 0, 0);
+  Clear_window();
+  Draw_flat_z_polygon({{10, 10, 3}, {22, 10, 3}, {22, 22, 3}, {10, 22, 3}}, {0, 1, 0});
+  Draw_flat_z_polygon({{4, 4, 5}, {16, 4, 5}, {16, 16, 5}, {4, 16, 5}}, {1, 0, 0});
+  Set_z_mode(gouraud_z_mode);
+  color_type black{0, 0, 0}, grey{0.8f, 0.8f, 0.8f};
+  Begin_z_polygon();
+  Set_z_color(&black);
+  Add(24, 24, 1);
+  Set_z_color(&grey);
+  Add(28, 24, 1);
+  Add(28, 26, 1);
+  Set_z_color(&black);
+  Add(24, 26, 1);
+  Draw_z_polygon();
+  Set_z_mode(flat_z_mode);
+  color_type yellow{1, 1, 0}, white{1, 1, 1};
+  Set_z_color(&yellow);
+  Begin_z_line();
+  Add(2, 27, 1);
+  Add(20, 27, 1);
+  Draw_z_line();
+  Set_z_color(&white);
+  Begin_z_points();
+  Add(30.5f, 5.5f, 1);
+  Add(35.2f, 7.9f, 1);
+  Draw_z_points();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   bool display = argc > 1 && std::strcmp(argv[1], "display") == 0;
-  int first = display ? 2 : 1;
+  bool zbuffer = argc > 1 && std::strcmp(argv[1], "zbuffer") == 0;
+  int first = display || zbuffer ? 2 : 1;
   int count = argc - first;
   if (!ParseStandardArguments(count, argv + first) || count != 0) {
-    std::fprintf(stderr, "usage: %s [display] [-width W] [-height H]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [display | zbuffer] [-width W] [-height H]\n", argv[0]);
     return 1;
   }
   OVHeadlessWindow window;
   mainWindow = &window;
   window.Fix_size(g_h_size, g_v_size);
   pixel_type size = window.Size();
-  if (display) {
+  if (display || zbuffer) {
     Init_display();
     Open_window("raster_probe", size, {size.h / 2, size.v / 2});
-    Draw_display_picture(size);
+    if (display) Draw_display_picture(size);
+    else Draw_z_picture(size);
     Show_window();
   } else {
     Init_video();

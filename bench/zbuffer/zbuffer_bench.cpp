@@ -1,0 +1,108 @@
+// zbuffer_bench [peer]: one 640 x 480 frame (clear, draw) of a 20,000-triangle Gouraud sphere through the
+// z-buffer's front door (clipping off, Gouraud mode, a headless software window, no raster saved), against the
+// same screen-space triangles drawn by Mesa's llvmpipe with one thread and by softpipe, each in a process of
+// its own. Prints one table of the median ms per frame and the covered pixels, and fails when a driver's
+// coverage differs from the z-buffer's by more than 1 %. "peer" runs the Mesa side only (GALLIUM_DRIVER picks
+// the driver) and prints "ms covered".
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "display/backend.h"
+#include "display/video_windows.h"
+#include "host/host_window.h"
+#include "mesa_peer.h"
+#include "platform/headless_window.h"
+#include "render/display_windows.h"
+#include "render/z_buffers.h"
+#include "render/z_pipeline.h"
+#include "render/z_scan.h"
+#include "sphere.h"
+
+namespace {
+
+constexpr int kWidth = 640, kHeight = 480, kTriangles = 20000, kFrames = 30;
+
+// Feeds every triangle through the front door and draws it.
+void Draw_sphere(const std::vector<bench_triangle>& triangles) {
+  for (const bench_triangle& t : triangles) {
+    Begin_z_polygon();
+    for (int k = 0; k < 3; k++) {
+      Set_z_color(&t.color[k]);
+      Add_z_vertex(&t.corner[k]);
+    }
+    Draw_z_polygon();
+  }
+}
+
+long Covered_entries() {
+  long covered = 0;
+  for (int v = 0; v < kHeight; v++)
+    for (int h = 0; h < kWidth; h++) covered += *Index_z_buffer(z_buffer_ptr, h, v) < infinity;
+  return covered;
+}
+
+// The z-buffer's frame times; *covered gets the pixels of the last frame.
+frame_times Time_z_buffer(const std::vector<bench_triangle>& triangles, long* covered) {
+  OVHeadlessWindow window;
+  mainWindow = &window;
+  window.Fix_size(kWidth, kHeight);
+  Init_display();
+  Open_window("zbuffer_bench", {kWidth, kHeight}, {kWidth / 2, kHeight / 2});
+  Init_z_vertices();
+  Init_z_pipeline();
+  Init_z_buffer();
+  Open_z_buffer({kWidth, kHeight});
+  Disable_z_clipping();
+  frame_times times = Time_frames(kFrames, [&] {
+    backend.Set_color(0, 0, 0);
+    Clear_window();
+    Clear_z_buffer();
+    Set_z_mode(gouraud_z_mode);
+    Draw_sphere(triangles);
+  });
+  *covered = Covered_entries();
+  return times;
+}
+
+// Runs this program as a Mesa peer with the driver; false when it fails.
+bool Run_peer(const char* self, const char* driver, peer_result* result) {
+  std::string command = std::string("GALLIUM_DRIVER=") + driver + " LP_NUM_THREADS=1 '" + self + "' peer";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return false;
+  int fields = std::fscanf(pipe, "%lf %lf %ld", &result->times.wall_ms, &result->times.cpu_ms, &result->covered);
+  result->ok = pclose(pipe) == 0 && fields == 3;
+  return result->ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<bench_triangle> triangles = Make_sphere(kTriangles, kWidth, kHeight);
+  if (argc > 1 && std::strcmp(argv[1], "peer") == 0) {
+    peer_result result = Run_mesa_peer(triangles, kWidth, kHeight, kFrames);
+    if (!result.ok) return 1;
+    std::printf("%f %f %ld\n", result.times.wall_ms, result.times.cpu_ms, result.covered);
+    return 0;
+  }
+  long covered = 0;
+  frame_times times = Time_z_buffer(triangles, &covered);
+  std::printf("%zu triangles, %d x %d, median of %d frames\n", triangles.size(), kWidth, kHeight, kFrames);
+  std::printf("%-24s %10s %10s %10s\n", "renderer", "ms/frame", "cpu ms", "pixels");
+  std::printf("%-24s %10.2f %10.2f %10ld\n", "z-buffer (target < 25)", times.wall_ms, times.cpu_ms, covered);
+  bool agree = true;
+  for (const char* driver : {"llvmpipe", "softpipe"}) {
+    peer_result peer{};
+    if (!Run_peer(argv[0], driver, &peer)) {
+      std::printf("%-24s %10s\n", driver, "failed");
+      agree = false;
+      continue;
+    }
+    std::printf("%-24s %10.2f %10.2f %10ld\n", driver, peer.times.wall_ms, peer.times.cpu_ms, peer.covered);
+    agree = agree && std::labs(peer.covered - covered) <= covered / 100;
+  }
+  if (!agree) std::printf("coverage differs by more than 1 %% (or a driver failed)\n");
+  return agree ? 0 : 1;
+}

@@ -1,0 +1,144 @@
+// Per-pixel Phong drawing of z polygons and lines.
+#include "render/z_phong.h"
+
+#include <cmath>
+
+#include "display/backend.h"
+#include "render/camera.h"
+#include "render/display_windows.h"
+#include "render/graphics_pipeline.h"
+#include "render/projections.h"
+#include "render/viewports.h"
+#include "render/z_buffers.h"
+#include "render/z_clipping.h"
+#include "render/z_lines.h"
+#include "render/z_pipeline.h"
+#include "render/z_span.h"
+#include "render/z_walk.h"
+
+namespace {
+
+// The Phong values at one place: shading point, normal, texture and axes.
+struct phong_values_type {
+  vector_type point;    // shading point (times depth in polygons)
+  vector_type normal;   // normal
+  vector_type texture;  // texture coordinates (times depth in polygons)
+  vector_type u_axis;   // texture tangent u
+  vector_type v_axis;   // texture tangent v
+
+  phong_values_type& operator+=(const phong_values_type& d) {
+    point += d.point;
+    normal += d.normal;
+    texture += d.texture;
+    u_axis += d.u_axis;
+    v_axis += d.v_axis;
+    return *this;
+  }
+};
+
+phong_values_type Edge_values(const z_edge_type& e) { return {e.point, e.normal, e.texture, e.u_axis, e.v_axis}; }
+
+phong_values_type Vertex_values(const z_vertex_type& v) { return {v.point, v.normal, v.texture, v.u_axis, v.v_axis}; }
+
+// a + (b - a) * t for every value.
+phong_values_type Lerp(const phong_values_type& a, const phong_values_type& b, float t) {
+  auto lerp = [t](vector_type x, vector_type y) { return x + (y - x) * t; };
+  return {lerp(a.point, b.point), lerp(a.normal, b.normal), lerp(a.texture, b.texture), lerp(a.u_axis, b.u_axis),
+          lerp(a.v_axis, b.v_axis)};
+}
+
+// (b - a) * s for every value.
+phong_values_type Step(const phong_values_type& a, const phong_values_type& b, float s) {
+  auto step = [s](vector_type x, vector_type y) { return (y - x) * s; };
+  return {step(a.point, b.point), step(a.normal, b.normal), step(a.texture, b.texture), step(a.u_axis, b.u_axis),
+          step(a.v_axis, b.v_axis)};
+}
+
+// Shades and draws one pixel at the shading point P with texture T.
+void Shade_pixel(int32_t h, int32_t v, vector_type p, const phong_values_type& q, vector_type t, bool edge) {
+  vector_type view = p - eye_point;
+  float distance = Vector_length(view);
+  vector_type direction = distance > 0.0f ? view * (1.0f / distance) : zero_vector;
+  color_type c = edge ? Shade_edge_point(p, q.normal, direction, t, q.u_axis, q.v_axis, distance)
+                      : Shade_point(p, q.normal, direction, t, q.u_axis, q.v_axis, distance);
+  backend.Set_color(c.red, c.green, c.blue);
+  Draw_pixel({h, v});
+}
+
+// One span of a Phong polygon; point and texture are interpolated times the depth and divided by it.
+void Phong_span(const z_edge_type& left, const z_edge_type& right, const z_span_type& span, parity_mode_type mode) {
+  float inverse = span.width == 0.0f ? 0.0f : 1.0f / span.width;
+  float dz = Span_step(span, left.z, right.z);
+  phong_values_type d = Step(Edge_values(left), Edge_values(right), inverse);
+  phong_values_type q = Edge_values(left);
+  q += Step({}, d, span.offset);
+  float z = left.z + dz * span.offset;
+  for (int32_t h = span.first; h <= span.last; h++, z += dz, q += d) {
+    if (Z_column_visible(span, h, z, mode != no_parity)) {
+      Shade_pixel(h, span.row, q.point * (1.0f / z), q, q.texture * (1.0f / z), false);
+      span.depths[h] = z;
+    }
+    if (mode == set_parity) Toggle_parity(&span.parity[h]);
+  }
+}
+
+// The Phong walk of one segment; values are interpolated directly.
+void Phong_segment(z_vertex_type* a, z_vertex_type* b, parity_mode_type mode) {
+  z_walk_type walk;
+  if (!z_buffer_ptr || !Start_z_walk(a->position, b->position, &walk)) return;
+  float za = a->position.z + (b->position.z - a->position.z) * walk.t_start;
+  float zb = a->position.z + (b->position.z - a->position.z) * walk.t_end;
+  phong_values_type q = Lerp(Vertex_values(*a), Vertex_values(*b), walk.t_start);
+  phong_values_type q_end = Lerp(Vertex_values(*a), Vertex_values(*b), walk.t_end);
+  float inverse = walk.major == 0 ? 0.0f : 1.0f / static_cast<float>(walk.major);
+  phong_values_type d = Step(q, q_end, inverse);
+  float dz = (zb - za) * inverse, z = za;
+  Walk_z_segment(walk, [&](int32_t h, int32_t v) {
+    if (Z_pixel_in_buffers(h, v)) {
+      float* stored = Index_z_buffer(z_buffer_ptr, h, v);
+      uint8_t* parity = mode == no_parity ? nullptr : Index_parity_buffer(parity_buffer_ptr, h, v);
+      if (z <= *stored && (!parity || *parity == 0)) {
+        Shade_pixel(h, v, q.point, q, q.texture, true);
+        *stored = z;
+      }
+      if (mode == set_parity) Toggle_parity(parity);
+    }
+    z += dz;
+    q += d;
+  });
+}
+
+}  // namespace
+
+void Phong_z_polygon() {
+  Scan_z_edge_table([](int32_t row) {
+    parity_mode_type mode = Checked_parity_mode();
+    For_each_z_span(row, [mode](const z_edge_type& left, const z_edge_type& right, const z_span_type& span) {
+      Phong_span(left, right, span, mode);
+    });
+    Update_window();
+  });
+}
+
+void Phong_z_line() {
+  if (!z_line_list) return;
+  if (z_clipping_enabled) Clip_and_project_z_line(z_line_list, current_viewport_ptr, current_projection_ptr);
+  for (z_vertex_list_type* list = z_line_list; list; list = list->next) {
+    for (z_vertex_type* v = list->first; v; v = v->next) Update_z_screen_boxes(v->position);
+    for (z_vertex_type* a = list->first; a && a->next; a = a->next) {
+      parity_mode_type mode = Checked_parity_mode();
+      if (mode == not_parity) Phong_shade_not_parity_line(a, a->next);
+      else Phong_segment(a, a->next, mode);
+    }
+  }
+  Free_z_vertex_lists(&z_line_list);
+}
+
+void Phong_shade_not_parity_line(z_vertex_type* a, z_vertex_type* b) { Phong_segment(a, b, not_parity); }
+
+// A point set of a Phong surface is drawn as plain points.
+void Phong_z_points() {
+  Draw_z_points();
+}
+
+void Phong_z_thick_line(float) { Phong_z_line(); }

@@ -1,0 +1,61 @@
+// Starting the Bresenham walk of the z line drawers.
+#include "render/z_walk.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "render/z_buffers.h"
+
+namespace {
+
+// The largest column and row every selected buffer holds.
+pixel_type Buffer_limit() {
+  pixel_type limit = z_buffer_ptr ? z_buffer_ptr->size : pixel_type{0, 0};
+  if (parity_buffer_ptr) {
+    limit.h = std::min(limit.h, parity_buffer_ptr->size.h);
+    limit.v = std::min(limit.v, parity_buffer_ptr->size.v);
+  }
+  return limit;
+}
+
+// Narrows [t0, t1] to where p + t d lies within low..high on one axis; false when nothing is left.
+bool Cut_axis(double p, double d, double low, double high, double* t0, double* t1) {
+  if (d == 0.0) return low <= p && p <= high;
+  double ta = (low - p) / d, tb = (high - p) / d;
+  if (ta > tb) std::swap(ta, tb);
+  *t0 = std::max(*t0, ta);
+  *t1 = std::min(*t1, tb);
+  return *t0 <= *t1;
+}
+
+}  // namespace
+
+bool Z_pixel_in_buffers(int32_t h, int32_t v) {
+  if (!z_buffer_ptr) return false;
+  pixel_type limit = Buffer_limit();
+  return 0 <= h && h <= limit.h && 0 <= v && v <= limit.v;
+}
+
+bool Start_z_walk(vector_type a, vector_type b, z_walk_type* walk) {
+  if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) return false;
+  pixel_type limit = Buffer_limit();
+  double t0 = 0.0, t1 = 1.0;
+  double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+  if (!Cut_axis(a.x, dx, -1.0, limit.h + 1.0, &t0, &t1) || !Cut_axis(a.y, dy, -1.0, limit.v + 1.0, &t0, &t1))
+    return false;
+  double ha = std::floor(a.x + t0 * dx + 0.5), va = std::floor(a.y + t0 * dy + 0.5);
+  double xb = t1 == 1.0 ? b.x : a.x + t1 * dx, yb = t1 == 1.0 ? b.y : a.y + t1 * dy;
+  double hb = std::floor(xb + 0.5), vb = std::floor(yb + 0.5);
+  walk->h = static_cast<int32_t>(ha);
+  walk->v = static_cast<int32_t>(va);
+  int32_t dh = std::abs(static_cast<int32_t>(hb) - walk->h), dv = std::abs(static_cast<int32_t>(vb) - walk->v);
+  walk->sh = hb < ha ? -1 : 1;
+  walk->sv = vb < va ? -1 : 1;
+  walk->v_major = dh < dv;
+  walk->major = std::max(dh, dv);
+  walk->minor = std::min(dh, dv);
+  walk->t_start = static_cast<float>(t0);
+  walk->t_end = static_cast<float>(t1);
+  return true;
+}

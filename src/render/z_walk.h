@@ -1,0 +1,46 @@
+// The Bresenham walk of the z line drawers: pixels from one screen position to another, with the parameter
+// range of the segment that the walk covers.
+//
+// A segment reaching far beyond the buffers is first cut to the buffers' rectangle widened by one pixel, so a
+// walk never takes more steps than the buffer is wide; pixels outside the buffers are stepped over.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/vector.h"
+
+// One walk.
+struct z_walk_type {
+  int32_t h, v;      // the current pixel
+  int32_t sh, sv;    // the signs of the steps
+  int32_t major;     // pixels along the major axis minus one
+  int32_t minor;     // steps along the minor axis
+  bool v_major;      // the walk steps in v every pixel
+  float t_start;     // where on the segment the walk starts (0 unless cut)
+  float t_end;       // where it ends (1 unless cut)
+};
+
+// Starts the walk from a to b (x and y); false when an end is not finite or the segment misses the buffers.
+bool Start_z_walk(vector_type a, vector_type b, z_walk_type* walk);
+
+// Whether the pixel lies in every selected buffer.
+bool Z_pixel_in_buffers(int32_t h, int32_t v);
+
+// Calls pixel(h, v) for the major + 1 pixels in order (also for those outside the buffers: callers test).
+template <typename Pixel>
+void Walk_z_segment(z_walk_type walk, Pixel pixel) {
+  int32_t err = 2 * walk.minor - walk.major;
+  int32_t& major_coordinate = walk.v_major ? walk.v : walk.h;
+  int32_t& minor_coordinate = walk.v_major ? walk.h : walk.v;
+  int32_t major_sign = walk.v_major ? walk.sv : walk.sh;
+  int32_t minor_sign = walk.v_major ? walk.sh : walk.sv;
+  for (int32_t i = 0; i <= walk.major; i++) {
+    pixel(walk.h, walk.v);
+    while (err > 0) {
+      minor_coordinate += minor_sign;
+      err -= 2 * walk.major;
+    }
+    major_coordinate += major_sign;
+    err += 2 * walk.minor;
+  }
+}

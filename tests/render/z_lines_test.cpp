@@ -1,0 +1,182 @@
+// Z points, lines and thick lines.
+#include "render/z_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "render/z_phong.h"
+#include "render/z_pipeline.h"
+#include "z_fixture.h"
+
+namespace {
+
+using ztest::Add;
+using ztest::Near;
+using ztest::Recorded;
+
+class ZLineTest : public ztest::ZTest {
+ protected:
+  void SetUp() override {
+    ZTest::SetUp();
+    Open(40, 30);
+  }
+};
+
+int g_projections = 0;  // points projected by the counting projector
+
+vector_type Counting_projector(const vector_type* p) {
+  g_projections++;
+  return Perspective_point_to_point(p);
+}
+
+TEST_F(ZLineTest, PointsPassOnlyWhenStrictlyNearer) {
+  struct Case {
+    float stored;
+    bool drawn;
+  } cases[] = {{2.0f, false}, {2.5f, true}};
+  for (const Case& c : cases) {
+    Recorded() = {};
+    *Index_z_buffer(z_buffer_ptr, 3, 4) = c.stored;
+    Begin_z_points();
+    Add(3.9f, 4.2f, 2.0f);
+    Draw_z_points();
+    EXPECT_EQ(Recorded().hits.count({3, 4}), c.drawn ? 1u : 0u);
+    EXPECT_EQ(Depth(3, 4), 2.0f);
+    EXPECT_EQ(z_point_list, nullptr);
+  }
+}
+
+TEST_F(ZLineTest, AnHMajorLineCoversSixPixels) {
+  Begin_z_line();
+  Add(0.4f, 0.6f, 1);
+  Add(4.6f, 2.4f, 1);
+  Draw_z_line();
+  std::vector<std::pair<int, int>> pixels;
+  for (const auto& [pixel, hits] : Recorded().hits) pixels.push_back(pixel);
+  EXPECT_EQ(pixels.size(), 6u);
+  EXPECT_EQ(Recorded().hits.count({0, 1}), 1u);
+  EXPECT_EQ(Recorded().hits.count({5, 2}), 1u);
+  EXPECT_EQ(z_line_list, nullptr);
+}
+
+TEST_F(ZLineTest, EndsOnOnePixelDrawItWithTheFirstEndsDepthAndColour) {
+  Set_z_mode(gouraud_z_mode);
+  color_type a{1, 0, 0}, b{0, 0, 1};
+  Begin_z_line();
+  Set_z_color(&a);
+  Add(5.2f, 5.1f, 3);
+  Set_z_color(&b);
+  Add(5.4f, 4.9f, 7);
+  Draw_z_line();
+  EXPECT_EQ(Recorded().hits.size(), 1u);
+  EXPECT_TRUE(Near(Recorded().canvas[{5, 5}], a));
+  EXPECT_EQ(Depth(5, 5), 3.0f);
+}
+
+TEST_F(ZLineTest, AVerticalLineStepsItsDepth) {
+  Begin_z_line();
+  Add(7, 2, 1);
+  Add(7, 5, 4);
+  Draw_z_line();
+  EXPECT_EQ(Recorded().hits.size(), 4u);
+  for (int v = 2; v <= 5; v++) EXPECT_FLOAT_EQ(Depth(7, v), 1.0f + (v - 2));
+}
+
+TEST_F(ZLineTest, AFlatListsGouraudLineTakesTheListsColour) {
+  Set_z_mode(gouraud_z_mode);
+  color_type c{0, 1, 0};
+  Set_z_color(&c);
+  Begin_z_line();
+  Add(1, 1, 1);
+  Add(6, 1, 1);
+  Draw_z_line();
+  for (const auto& [pixel, color] : Recorded().canvas) EXPECT_TRUE(Near(color, c));
+}
+
+TEST_F(ZLineTest, AThickLineOfWidthOneIsAQuadrilateral) {
+  vector_type corners[4];
+  Thick_segment_corners({10, 10, 1}, {20, 10, 1}, 1, corners);
+  EXPECT_EQ(corners[0], (vector_type{9, 9, 1}));
+  EXPECT_EQ(corners[1], (vector_type{9, 11, 1}));
+  EXPECT_EQ(corners[2], (vector_type{21, 11, 1}));
+  EXPECT_EQ(corners[3], (vector_type{21, 9, 1}));
+  Thick_segment_corners({5, 5, 1}, {5, 5, 2}, 2, corners);
+  EXPECT_EQ(corners[0], (vector_type{3, 3, 1}));
+  EXPECT_EQ(corners[2], (vector_type{7, 7, 2}));
+  Begin_z_line();
+  Add(10, 10, 1);
+  Add(20, 10, 1);
+  Draw_z_thick_line(1);
+  EXPECT_EQ(Recorded().hits.size(), 24u);
+  EXPECT_EQ(Row(9), (std::vector<int>{9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}));
+  EXPECT_EQ(Row(10).size(), 12u);
+  EXPECT_EQ(z_line_list, nullptr);
+  EXPECT_EQ(z_polygon_list, nullptr);
+}
+
+TEST_F(ZLineTest, AClippedThickLineIsProjectedOnce) {
+  Set_viewing(60);
+  g_pipeline.project_point = Counting_projector;
+  g_projections = 0;
+  Enable_z_clipping();
+  Begin_z_line();
+  Add(0, 5, 0);
+  Add(0.5f, 5, 0.5f);
+  Draw_z_thick_line(1);
+  EXPECT_TRUE(z_clipping_enabled);
+  EXPECT_EQ(g_projections, 2);
+  EXPECT_FALSE(Recorded().hits.empty());
+}
+
+TEST_F(ZLineTest, NonFiniteAndHugeLinesAndPointsWriteNothingOutside) {
+  std::vector<std::pair<vector_type, vector_type>> segments{
+      {{NAN, 1, 1}, {5, 5, 1}}, {{-1e30f, 3, 1}, {1e30f, 3, 1}}, {{2, -1e30f, 1}, {3, 1e30f, 1}},
+      {{1e30f, 1e30f, 1}, {-1e30f, -1e30f, 1}}, {{5, 5, NAN}, {9, 9, 1}}};
+  for (const auto& [a, b] : segments) {
+    for (int kind = 0; kind < 4; kind++) {
+      Begin_z_line();
+      Add_z_vertex(&a);
+      Add_z_vertex(&b);
+      if (kind == 0) Draw_z_line();
+      if (kind == 1) Draw_z_thick_line(2);
+      if (kind == 2) Phong_z_line();
+      if (kind == 3) Phong_z_thick_line(2);
+    }
+    Begin_z_points();
+    Add_z_vertex(&a);
+    Add_z_vertex(&b);
+    Draw_z_points();
+  }
+  for (const auto& [pixel, hits] : Recorded().hits) {
+    EXPECT_TRUE(pixel.first >= 0 && pixel.first <= 40 && pixel.second >= 0 && pixel.second <= 30);
+  }
+  EXPECT_GT(Recorded().hits.count({20, 3}), 0u);
+}
+
+TEST_F(ZLineTest, PhongPointsAndThickLinesKeepThePoolsSteady) {
+  int vertices = 0, lists = 0;
+  for (int frame = 0; frame < 50; frame++) {
+    Begin_z_points();
+    Add(1, 1, 1);
+    Add(2, 2, 1);
+    Phong_z_points();
+    Begin_z_line();
+    Set_z_phong_list();
+    Add(3, 3, 1);
+    Add(8, 4, 1);
+    Phong_z_thick_line(2);
+    EXPECT_EQ(z_point_list, nullptr);
+    EXPECT_EQ(z_line_list, nullptr);
+    if (frame == 0) {
+      vertices = Pooled_z_vertices();
+      lists = Pooled_z_vertex_lists();
+    }
+  }
+  EXPECT_EQ(Pooled_z_vertices(), vertices);
+  EXPECT_EQ(Pooled_z_vertex_lists(), lists);
+  EXPECT_GT(Recorded().hits.count({2, 2}), 0u);
+}
+
+}  // namespace
