@@ -73,6 +73,7 @@ class Traversal : public ::testing::Test {
     Free_projection(&current_projection_ptr);
     current_window_ptr = nullptr;
     Prepare_transport_noop();
+    Free_faceted_b_reps();  // the cached unit tessellations
   }
 
   // Opens a declaration with an extent box.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "modeller/b_rep.h"
+#include "modeller/b_rep_prims.h"
 #include "modeller/geometry.h"
 #include "modeller/grid_prims.h"
 #include "modeller/topology.h"
@@ -28,7 +29,10 @@ class ViewObjects : public ::testing::Test {
     Init_anim();
     Init_preview();
   }
-  void TearDown() override { Free_every_view_declaration(); }
+  void TearDown() override {
+    Free_every_view_declaration();
+    Free_faceted_b_reps();  // the cached unit tessellations
+  }
 
   static void Free_every_view_declaration() {
     if (viewing_scene_ptr) Free_view_object_inst(&viewing_scene_ptr);
