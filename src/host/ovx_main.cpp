@@ -22,7 +22,7 @@
 #include "program/assembler.h"
 #include "program/bytecode_files.h"
 #include "program/debug_file.h"
-#include "render/frame_settings.h"
+#include "render/render_state.h"
 
 syntax_tree_type* syntax_tree_ptr = nullptr;
 

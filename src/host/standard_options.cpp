@@ -11,7 +11,7 @@
 #include "host/ov_log.h"
 #include "host/preferences.h"
 #include "host/standard_arguments.h"
-#include "render/frame_settings.h"
+#include "render/render_state.h"
 
 bool g_bInstall = false;
 

@@ -4,6 +4,7 @@
 #include "interpreter/exec_graphics.h"
 #include "interpreter/interpret.h"
 #include "render/picture_driver.h"
+#include "render/render_state.h"
 #include "render/scene_objects.h"
 
 namespace {
@@ -18,6 +19,7 @@ void Init_exec_graphics() {
   code_data_free_list = nullptr;
   Init_object_units();
   Init_picture_units();
+  Init_picture_driver();
   Init_model_contexts();
 }
 

@@ -15,7 +15,6 @@
 #include "natives/native_copies.h"
 #include "plugin/stack_mutex.h"
 #include "program/codes.h"
-#include "render/frame_settings.h"
 #include "render/picture_driver.h"
 #include "render/render_state.h"
 #include "render/object_identity.h"

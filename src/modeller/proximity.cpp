@@ -4,7 +4,7 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "render/normalize.h"
+#include "render/surface_data.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "foundation/errors.h"
-#include "render/normalize.h"
+#include "render/surface_data.h"
 
 namespace {
 

@@ -20,3 +20,7 @@ color_type Clip_color(const color_type* color) {
 void Write_color(color_type color) {
   OVPrintf("%4.4f " "%4.4f " "%4.4f", double(color.red), double(color.green), double(color.blue));
 }
+
+void Init_colors() {}
+void Init_pixel_colors() {}
+void Init_antialias() {}

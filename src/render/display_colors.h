@@ -49,3 +49,10 @@ color_type Clip_color(const color_type* color);
 
 // Prints the three channels.
 void Write_color(color_type color);
+
+// The named and pixel colours are compile-time constants; both are kept as steps of the start-up order.
+void Init_colors();
+void Init_pixel_colors();
+
+// Antialiased lines keep no buffer; kept as a step of the start-up order.
+void Init_antialias();

@@ -5,7 +5,7 @@
 
 #include "foundation/errors.h"
 #include "render/kind_colors.h"
-#include "render/normalize.h"
+#include "render/surface_data.h"
 #include "render/render_state.h"
 
 light_type* light_list = nullptr;

@@ -1,14 +1,8 @@
 // The picture driver and the render state around a picture (the renderer's stand-in).
 #include "render/picture_driver.h"
 
-#include "modeller/mesh_settings.h"
-#include "render/frame_settings.h"
 #include "render/render_calls.h"
 #include "render/render_state.h"
-
-bool animating = false;
-int32_t frame_number = 1;
-std::string window_name;
 
 namespace {
 
@@ -22,20 +16,9 @@ picture_units_type s_PictureUnits;
 
 }  // namespace
 
-void Init_picture_units() {
-  Init_state_vars();
+void Init_picture_driver() {
   s_PictureUnits = picture_units_type{};
   Init_render_calls();
-}
-
-void Init_state_vars() {
-  rendering = false;
-  animating = false;
-  frame_number = 1;
-  window_name.clear();
-  Init_mesh_settings();
-  // The start-up clears the starting frame before it reads the command line; a chosen one is kept.
-  if (starting_frame_number == 0) starting_frame_number = 1;
 }
 
 void Set_window_viewing() { Record_render_call(set_window_viewing_call, 0); }

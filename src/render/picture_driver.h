@@ -4,23 +4,11 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
-// An anim is running: the pictures drawn meanwhile are numbered.
-extern bool animating;
+#include "render/render_state.h"
 
-// The number of the frame being built and drawn.
-extern int32_t frame_number;
-
-// The name of the picture's window, from the applet's "window_name".
-extern std::string window_name;
-
-// Starts the picture units of a run: the render state (Init_state_vars), no windows or buffers yet.
-void Init_picture_units();
-
-// The render state's start values: not rendering, not animating, frame 1, no window name, the mesh
-// settings' defaults, and the starting frame 1 unless the command line chose one.
-void Init_state_vars();
+// Forgets the windows and buffers opened and the recorded calls.
+void Init_picture_driver();
 
 // Rebuilds the projection, viewport and eyes of the current window from the viewing settings.
 void Set_window_viewing();

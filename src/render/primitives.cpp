@@ -6,7 +6,7 @@
 
 #include "foundation/coord_axes.h"
 #include "modeller/extents.h"
-#include "render/normalize.h"
+#include "render/surface_data.h"
 
 namespace {
 

@@ -231,15 +231,6 @@ void Init_objects() {
   model_attr_stack_ptr = New_attributes_stack();
 }
 
-void Init_object_units() {
-  Init_attributes_stack();
-  Init_kind_colors();
-  Init_objects();
-  Init_materials();
-  Init_lighting();
-  Init_anim();
-}
-
 void Push_object_stack(object_decl_type* decl) {
   if (s_Scene->top >= kObjectStackTop) {
     OVError(kErrInternal, 0, __FILE__, __LINE__, "object stack overflow");

@@ -121,10 +121,6 @@ extern int32_t min_object_complexity;
 // stack, fresh model stacks.
 void Init_objects();
 
-// Starts the scene units of a run: attribute defaults, kind colours, materials, lights, objects and their
-// identities.
-void Init_object_units();
-
 // Pushes a declaration (or null) and makes it current; above 255 open ones error type 10 "object stack
 // overflow".
 void Push_object_stack(object_decl_type* decl);

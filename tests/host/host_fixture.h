@@ -21,7 +21,7 @@
 #include "host/standard_options.h"
 #include "host/trimmed_nurbs_client.h"
 #include "ov_test.h"
-#include "render/frame_settings.h"
+#include "render/render_state.h"
 
 namespace hosttest {
 
@@ -30,7 +30,8 @@ inline void Reset_startup_state() {
   Init_exit_handlers();
   Init_named_paths();
   Init_video_settings();
-  Init_frame_settings();
+  show_pictures = true;
+  starting_frame_number = 1;
   Init_standard_arguments();
   Init_standard_options();
   Init_ov_log();

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "display/video_windows.h"
 #include "display/video_settings.h"
 #include "host/host_stop.h"
 #include "host/host_window.h"
@@ -128,6 +129,7 @@ class KeptWindowTest : public OVXRunTest {
  protected:
   void SetUp() override {
     OVXRunTest::SetUp();
+    Init_video();  // started already, so the run's start-up keeps the window below
     current_window_ptr = reinterpret_cast<backend_window*>(&window_record_);
   }
 
@@ -181,6 +183,7 @@ TEST_F(KeptWindowTest, TheAppletsFolderFollowsTheResourceFoldersOfTheCommandLine
   for (const Case& c : cases) {
     Reset_startup_state();
     mainWindow = &window_;
+    Init_video();  // started already, so the run's start-up keeps the window below
     current_window_ptr = reinterpret_cast<backend_window*>(&window_record_);
     ScopedCwd cwd(c.cwd);
     Start({"Orvantium3D", c.path, "-rp", "2", "/res", "rel"});

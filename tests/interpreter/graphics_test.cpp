@@ -11,7 +11,7 @@
 #include "interpreter/shape_cache.h"
 #include "natives/native_binding.h"
 #include "program/stmts.h"
-#include "render/frame_settings.h"
+#include "render/render_state.h"
 #include "render/render_calls.h"
 #include "render/object_identity.h"
 #include "render/scene_objects.h"

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "foundation/coord_axes.h"
+#include "render/object_identity.h"
+#include "render/render_state.h"
 #include "render/primitives.h"
 #include "render/scene_objects.h"
 
@@ -15,8 +17,14 @@ namespace {
 
 class Primitives : public ::testing::Test {
  protected:
-  void SetUp() override { Init_object_units(); }
-  void TearDown() override { Init_object_units(); }
+  void SetUp() override { Start_units(); }
+  void TearDown() override { Start_units(); }
+
+  // The scene units and the object identities that the picture units start.
+  static void Start_units() {
+    Init_object_units();
+    Init_anim();
+  }
 
   // Frees an instance a test made.
   static void Drop(object_inst_type* inst) {

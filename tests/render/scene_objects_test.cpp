@@ -19,8 +19,14 @@ namespace {
 
 class Scene : public ::testing::Test {
  protected:
-  void SetUp() override { Init_object_units(); }
-  void TearDown() override { Init_object_units(); }
+  void SetUp() override { Start_units(); }
+  void TearDown() override { Start_units(); }
+
+  // The scene units and the object identities that the picture units start.
+  static void Start_units() {
+    Init_object_units();
+    Init_anim();
+  }
 
   // An object holding a unit sphere at a place; returns its declaration.
   static object_decl_type* Sphere_object(vector_type at) {

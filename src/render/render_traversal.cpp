@@ -1,0 +1,655 @@
+// The render traversal: Render_scene's set-up and passes, the walk over the view tree, and the choice of
+// renderer for each surface.
+#include "render/render_traversal.h"
+
+#include <cmath>
+
+#include "display/array_passes.h"
+#include "display/backend.h"
+#include "display/video_settings.h"
+#include "foundation/errors.h"
+#include "modeller/b_rep.h"
+#include "modeller/b_rep_prims.h"
+#include "modeller/clipping.h"
+#include "modeller/extents.h"
+#include "modeller/proximity.h"
+#include "raytrace/shading_coords.h"
+#include "render/backend_lighting.h"
+#include "render/camera.h"
+#include "render/graphics_pipeline.h"
+#include "render/projections.h"
+#include "render/render_state.h"
+#include "render/surface_shaders.h"
+#include "render/view_objects.h"
+#include "render/viewports.h"
+#include "render/z_buffers.h"
+
+trans_stack_type* trans_stack_ptr = nullptr;
+trans_stack_type* shader_stack_ptr = nullptr;
+coord_stack_type* coord_stack_ptr = nullptr;
+coord_stack_type* normal_stack_ptr = nullptr;
+attributes_stack_type* attributes_stack_ptr = nullptr;
+int32_t shader_stack_height = 0;
+coord_axes_type shader_axes;
+coord_axes_type normal_shader_axes;
+hierarchical_object_type hierarchical_obj;
+trans_type world_to_eye = unit_trans;
+trans_type eye_to_world = unit_trans;
+uint8_t grabLayeredObjects = 0;
+uint8_t g_manualNearFar = 0;
+float g_z_near = 0.01f;
+float g_z_far = 1000.0f;
+
+namespace {
+
+constexpr float kDefaultNear = 0.01f;
+constexpr float kDefaultFar = 1000.0f;
+
+bool Software_path() { return backend.SetVertexArray == NoopPtrF; }
+
+bool Orthographic_mapping() { return current_projection_ptr && current_projection_ptr->kind == orthographic; }
+
+coord_axes_type Axes_of(const trans_type& t) {
+  coord_axes_type axes;
+  Trans_to_axes(&axes, &t);
+  return axes;
+}
+
+// The map of the unit cube onto a declaration's box, followed by t; t alone when there is no box.
+trans_type Box_trans_then(const view_object_decl_type* decl, const trans_type& t) {
+  if (!decl || Null_extent_box(decl->extent_box)) return t;
+  trans_type box;
+  Extent_box_trans(&box, decl->extent_box);
+  Transform_trans(&box, &t);
+  return box;
+}
+
+// The frame's backend projection: from the current projection when the backend projects, else the depths
+// of the planes projected by the engine.
+backend_projection Make_backend_projection(float near, float far) {
+  backend_projection p{};
+  if (g_backend_caps.hardware_projection && current_projection_ptr) {
+    const projection_type* projection = current_projection_ptr;
+    p.orthographic = projection->requested_kind != perspective;
+    p.projected = projection->kind != perspective;
+    p.h_min = projection->screen_box.h_min;
+    p.v_min = projection->screen_box.v_min;
+    p.h_max = projection->screen_box.h_max;
+    p.v_max = projection->screen_box.v_max;
+    p.field_of_view = float(2.0 * std::atan(double(p.v_max / 2) / double(projection->eye_distance[0])));
+    p.aspect_ratio = float(p.h_max) / float(p.v_max) / projection->aspect_ratio;
+  } else {
+    vector_type far_point = {0.0f, far, 0.0f}, near_point = {0.0f, near, 0.0f};
+    far = g_pipeline.project_point(&far_point).z;
+    near = g_pipeline.project_point(&near_point).z;
+    p.projected = 1;
+  }
+  p.near = near;
+  p.far = far;
+  return p;
+}
+
+void Set_backend_depth_range(view_object_inst_type* root, const trans_type& W) {
+  float near = g_z_near, far = g_z_far;
+  if (!g_manualNearFar) {
+    Get_object_z_range(&near, &far, root, &W);
+    Round_z_range(&near, &far);
+  }
+  backend.Set_3d_projection(Make_backend_projection(near, far));
+}
+
+void Start_attributes() {
+  attributes = null_attributes;
+  Set_render_mode_attributes(&attributes, render_mode);
+  Set_edge_mode_attributes(&attributes, edge_mode);
+  Set_edge_orientation_attributes(&attributes, edge_orientation);
+  Set_outline_kind_attributes(&attributes, outline_kind);
+  Set_shading_attributes(&attributes, shading);
+}
+
+void Create_stacks(const trans_type& W) {
+  trans_stack_ptr = New_trans_stack();
+  shader_stack_ptr = New_trans_stack();
+  coord_stack_ptr = New_coord_stack();
+  normal_stack_ptr = New_coord_stack();
+  Set_trans_mode(postmultiply_trans);
+  Push_trans_stack(trans_stack_ptr);
+  trans_stack_ptr->levels[trans_stack_ptr->height] = W;
+  Push_trans_stack(shader_stack_ptr);
+  shader_stack_ptr->levels[shader_stack_ptr->height] = unit_trans;
+  attributes_stack_ptr = New_attributes_stack();
+  Set_attributes_mode(child_attributes_first);
+  Push_attributes_stack(attributes_stack_ptr);
+  *Top_attributes(attributes_stack_ptr) = attributes;
+}
+
+void Free_stacks() {
+  Set_trans_mode(premultiply_trans);
+  Free_trans_stack(&trans_stack_ptr);
+  Free_trans_stack(&shader_stack_ptr);
+  Free_coord_stack(&coord_stack_ptr);
+  Free_coord_stack(&normal_stack_ptr);
+  Set_attributes_mode(parent_attributes_first);
+  Free_attributes_stack(&attributes_stack_ptr);
+}
+
+// Calls draw with shadows cleared when clear is set.
+template <class F>
+void Without_shadows_if(bool clear, F draw) {
+  bool saved = shadows;
+  if (clear) shadows = false;
+  draw();
+  shadows = saved;
+}
+
+void Draw_layer_passes() {
+  bool stencil_shadows = oglShadow && castShadow() && shadows;
+  if (!stencil_shadows) setLights();
+  Begin_overlay_stencil();
+  Without_shadows_if(stencil_shadows, DrawOverlayObjects);
+  Mask_overlays();
+  Without_shadows_if(stencil_shadows, DrawUnderlayObjects);
+}
+
+void Draw_after_passes() {
+  DrawSurfaceTranparent();
+  DrawToolbar();
+  End_overlay_stencil();
+  DrawOverlayObjectsTransparent();
+  Enable_depth_test();
+  ResetGlobalPickingVars();
+  ResetOverlayObjects();
+  ResetUnderlayObjects();
+}
+
+void Run_picking(view_object_inst_type* root) {
+  if (picking_shape) ProcessPicking_shape(root, partially_visible, &unit_trans);
+  if (picking_overlay) ProcessPicking_overlay();
+  if (picking_underlay) ProcessPicking_underlay();
+}
+
+// The transformation over which an instance's bounds are made.
+trans_type Bounds_trans(const view_object_inst_type* inst, const trans_type& M) {
+  switch (inst->kind) {
+    case surface_view_inst:
+    case clip_view_inst:
+      return M;
+    case complex_view_inst:
+      return Box_trans_then(inst->decl, M);
+  }
+  OVError(kErrBadCase, inst->kind, __FILE__, __LINE__, nullptr);
+  return M;
+}
+
+visibility_type Instance_visibility(const view_object_inst_type* inst, visibility_type visibility,
+                                    const trans_type& T) {
+  if (inst->bounding_kind == unbounded_plane || inst->bounding_kind == unbounded_solid) return partially_visible;
+  if (visibility == completely_visible) return visibility;
+  bounding_type bounds;
+  Make_bounds(&bounds, inst->bounding_kind, &T);
+  return Bounds_visibility(bounds, &T, current_viewport_ptr);
+}
+
+// Drawn as its bounds: small enough, simplifyable, and with bounds to draw.
+bool Simplified(view_object_inst_type* inst, const trans_type& T) {
+  if (min_feature_size == 0.0f || inst->bounding_kind == no_bounds || !Simplifyable_object(inst)) return false;
+  return min_feature_size > Visual_size(inst->bounding_kind, T, current_projection_ptr);
+}
+
+// The user clipping plane of a clipping-plane instance: through M's origin, its normal M.x × M.y turned by
+// the sign of M's determinant so that a mirrored frame cuts the same side.
+void Push_user_clipping_plane(const trans_type& M) {
+  vector_type normal = Cross_product(M.x_axis, M.y_axis);
+  if (Determinant(M.x_axis, M.y_axis, M.z_axis) < 0.0f) normal = -normal;
+  Push_clipping_plane(&clipping_planes_ptr, M.origin, normal);
+}
+
+void Render_members(view_object_inst_type* inst, visibility_type visibility, const trans_type* trans) {
+  bool recorded = hierarchical_obj.depth < kHierarchyDepth;
+  if (recorded) hierarchical_obj.path[hierarchical_obj.depth++] = inst->ray_object;
+  const clipping_plane_type* outer_planes = clipping_planes_ptr;
+  if (inst->decl) {
+    for (view_object_inst_type* clip = inst->decl->first_clip; clip; clip = clip->next)
+      Render_sub_objects(clip, visibility, trans);
+    for (view_object_inst_type* member = inst->decl->first; member; member = member->next) {
+      bool named = member->attributes.is_set[selection_attribute];
+      if (named) PushNameID(member->attributes.selection);
+      Render_sub_objects(member, visibility, trans);
+      if (named) PopNameID();
+    }
+  }
+  while (clipping_planes_ptr && clipping_planes_ptr != outer_planes) Pop_clipping_plane(&clipping_planes_ptr);
+  if (recorded) hierarchical_obj.depth--;
+}
+
+void Draw_instance(view_object_inst_type* inst, visibility_type visibility, const trans_type* trans,
+                   const trans_type& T, bool clip) {
+  trans_type& M = trans_stack_ptr->levels[trans_stack_ptr->height];
+  if (Simplified(inst, T)) {
+    M = T;
+    hierarchical_obj.primitive = inst->ray_object;
+    Render_surface_bounds(inst->bounding_kind, clip);
+    return;
+  }
+  switch (inst->kind) {
+    case complex_view_inst:
+      Render_members(inst, visibility, trans);
+      return;
+    case clip_view_inst:
+      Push_user_clipping_plane(M);
+      return;
+    case surface_view_inst:
+      hierarchical_obj.primitive = inst->ray_object;
+      for (surface_type* surface = inst->surface; surface; surface = surface->next)
+        Draw_surface(surface, inst->trans, clip);
+      return;
+  }
+  OVError(kErrBadCase, inst->kind, __FILE__, __LINE__, nullptr);
+}
+
+// Sets material m on the backend when the attributes mark it set.
+void Set_marked_material(const object_attributes_type& a, attribute_kind_type kind, material_type* m, bool lit) {
+  if (a.is_set[kind]) backend.Set_material(m, lit);
+}
+
+void Ensure_arrays(surface_type* surface, const trans_type& object_trans) {
+  if (!surface->vertex_arrays.filled || !surface->index_arrays.filled) FillSurfaceArrays(surface, object_trans);
+}
+
+// The edges of wireframe, hidden-line and shaded-line surfaces on the vertex-array path.
+void Draw_array_edges(surface_type* surface, const object_attributes_type& a, bool hidden) {
+  switch (a.edge_mode) {
+    case silhouette_edges:
+      DrawSilhouette(surface, trans_stack_ptr, a, false, true, true);
+      return;
+    case outline_edges:
+      DrawSilhouette(surface, trans_stack_ptr, a, true, true, true);
+      return;
+    case all_edges:
+      if (!hidden) {
+        DrawSurface(surface, trans_stack_ptr, a, false);
+        return;
+      }
+      {
+        object_attributes_type lines = a;
+        Set_render_mode_attributes(&lines, wireframe);
+        Reset_object_attributes(&lines, material_attribute);
+        DrawSurface(surface, trans_stack_ptr, lines, false);
+      }
+      return;
+  }
+}
+
+// The two-material pass and the main pass of shaded and shaded-line surfaces.
+void Draw_array_fill(surface_type* surface, const object_attributes_type& a, bool lit) {
+  if (HasTwoMaterials(a) && !HasTwoMaterialsNoTextures(a)) {
+    Set_marked_material(a, back_material_attribute, a.back_material, lit);
+    DrawSurface(surface, trans_stack_ptr, a, true);
+  }
+  bool back_only = !a.is_set[material_attribute] && a.is_set[back_material_attribute];
+  if (back_only) {
+    Set_marked_material(a, back_material_attribute, a.back_material, lit);
+    DrawSurface(surface, trans_stack_ptr, a, true);
+  } else {
+    Set_marked_material(a, material_attribute, a.material, lit);
+    DrawSurface(surface, trans_stack_ptr, a, false);
+  }
+}
+
+void Draw_array_surface(surface_type* surface, const trans_type& object_trans, const object_attributes_type& a,
+                        bool lit) {
+  switch (a.render_mode) {
+    case pointplot:
+      Without_shadows_if(true, [&] {
+        Set_marked_material(a, material_attribute, a.material, lit);
+        Ensure_arrays(surface, object_trans);
+        DrawSurface(surface, trans_stack_ptr, a, false);
+      });
+      return;
+    case wireframe:
+      Ensure_arrays(surface, object_trans);
+      Without_shadows_if(true, [&] {
+        Set_marked_material(a, material_attribute, a.material, lit);
+        Draw_array_edges(surface, a, false);
+      });
+      return;
+    case hidden_line:
+      Ensure_arrays(surface, object_trans);
+      Draw_array_edges(surface, a, true);
+      DrawSurface(surface, trans_stack_ptr, a, false);
+      return;
+    case shaded:
+      if (a.shading != pixel_shading) {
+        Ensure_arrays(surface, object_trans);
+        Draw_array_fill(surface, a, lit);
+      }
+      backend.Set_material(nullptr, false);
+      return;
+    case shaded_line: {
+      Ensure_arrays(surface, object_trans);
+      Draw_array_edges(surface, a, true);
+      bool offset = !shadows;
+      if (offset) EnablePolygonOffset();
+      Draw_array_fill(surface, a, lit);
+      if (offset) DisablePolygonOffset();
+      backend.Set_material(nullptr, false);
+      return;
+    }
+  }
+}
+
+// The effective mode of a software surface: the lesser of the attributes' and the frame's; line pictures
+// without a parity buffer are shaded.
+render_mode_type Software_mode(const object_attributes_type& a) {
+  render_mode_type mode = a.render_mode < render_mode ? a.render_mode : render_mode;
+  if ((mode == hidden_line || mode == shaded_line) && Get_parity_buffer() == 0) mode = shaded;
+  return mode;
+}
+
+shading_type Software_shading(const object_attributes_type& a, const surface_type* surface) {
+  if (surface->shading == flat_shading) return face_shading;
+  return a.shading < shading ? a.shading : shading;
+}
+
+void Software_edges(surface_type* surface, const object_attributes_type& a, bool clip, bool scene_surface) {
+  switch (a.edge_mode) {
+    case silhouette_edges:
+      Silhouette_z_surface(surface, a.edge_orientation, trans_stack_ptr, clip);
+      return;
+    case outline_edges:
+      if (scene_surface) Disable_fragment_program();
+      Outline_z_surface(surface, a, a.edge_orientation, a.outline_kind, trans_stack_ptr, clip);
+      return;
+    case all_edges:
+      Wireframe_z_surface(surface, a.edge_orientation, trans_stack_ptr, clip);
+      return;
+  }
+  OVError(kErrBadCase, a.edge_mode, __FILE__, __LINE__, nullptr);
+}
+
+void Software_fill(surface_type* surface, shading_type s, outline_kind_type outline, bool clip, bool backend_lit) {
+  switch (s) {
+    case face_shading:
+      if (backend_lit)
+        Backend_shade_surface(surface, outline, trans_stack_ptr, clip, true);
+      else
+        Flat_shade_surface(surface, outline, trans_stack_ptr, clip);
+      return;
+    case vertex_shading:
+      if (backend_lit)
+        Backend_shade_surface(surface, outline, trans_stack_ptr, clip, false);
+      else
+        Gouraud_shade_surface(surface, outline, trans_stack_ptr, clip);
+      return;
+    case pixel_shading:
+      Phong_shade_surface(surface, outline, trans_stack_ptr, clip);
+      return;
+  }
+  OVError(kErrBadCase, s, __FILE__, __LINE__, nullptr);
+}
+
+void Software_hide(surface_type* surface, shading_type s, outline_kind_type outline, bool clip) {
+  switch (s) {
+    case face_shading:
+      Flat_hide_surface(surface, outline, trans_stack_ptr, clip);
+      return;
+    case vertex_shading:
+      Gouraud_hide_surface(surface, outline, trans_stack_ptr, clip);
+      return;
+    case pixel_shading:
+      Phong_hide_surface(surface, outline, trans_stack_ptr, clip);
+      return;
+  }
+  OVError(kErrBadCase, s, __FILE__, __LINE__, nullptr);
+}
+
+// The software drawing of a scene surface (scene_surface) or of a unit surface standing for bounds.
+void Software_draw(surface_type* surface, bool clip, bool scene_surface) {
+  object_attributes_type a = *Top_attributes(attributes_stack_ptr);
+  render_mode_type mode = Software_mode(a);
+  shading_type s = Software_shading(a, surface);
+  g_pipeline.SetupPipeline(&a);
+  bool lit = g_pipeline.backend_lighting;
+  bool material_set = a.is_set[material_attribute];
+  switch (mode) {
+    case pointplot:
+      Pointplot_z_surface(surface, trans_stack_ptr, clip);
+      return;
+    case wireframe:
+      Software_edges(surface, a, clip, scene_surface);
+      return;
+    case hidden_line:
+      Flat_hide_surface(surface, a.outline_kind, trans_stack_ptr, clip);
+      return;
+    case shaded:
+      Set_marked_material(a, material_attribute, a.material, lit);
+      if (!scene_surface && lit) Setup_backend_lighting();
+      Software_fill(surface, s, a.outline_kind, clip, !scene_surface && lit);
+      backend.Set_material(nullptr, false);
+      return;
+    case shaded_line:
+      Set_marked_material(a, material_attribute, a.material, lit);
+      if (material_set && lit) Setup_backend_lighting();
+      Software_hide(surface, s, a.outline_kind, clip);
+      backend.Set_material(nullptr, false);
+      return;
+  }
+  OVError(kErrBadCase, mode, __FILE__, __LINE__, nullptr);
+}
+
+}  // namespace
+
+void Init_render_traversal() {
+  g_manualNearFar = 0;
+  g_z_near = kDefaultNear;
+  g_z_far = kDefaultFar;
+  grabLayeredObjects = 0;
+}
+
+void Render_scene(view_object_inst_type* root, trans_type W) {
+  bool saved_z_hardware = use_z_hardware;
+  if (use_z_hardware) Set_backend_depth_range(root, W);
+  world_to_eye = W;
+  Inverse_trans(&eye_to_world, &W);
+  Init_hierarchical_obj(&hierarchical_obj);
+  Set_z_mode(flat_z_mode);
+  Set_parity_mode(no_parity);
+  Set_lighting_mode(oriented_lighting);
+  coord_axes_type camera = Axes_of(eye_trans);
+  Set_camera_to_world(&camera);
+  Clear_z_buffer();
+  Start_attributes();
+  Create_stacks(W);
+  if (root) {
+    grabLayeredObjects = 1;
+    Render_sub_objects(root, partially_visible, &unit_trans);
+    grabLayeredObjects = 0;
+  }
+  Run_picking(root);
+  Draw_layer_passes();
+  if (root) Render_sub_objects(root, partially_visible, &unit_trans);
+  Draw_after_passes();
+  Free_stacks();
+  use_z_hardware = saved_z_hardware;
+}
+
+void Render_sub_objects(view_object_inst_type* inst, visibility_type visibility, const trans_type* trans) {
+  Push_trans_stack(trans_stack_ptr);
+  Transform_trans_stack(trans_stack_ptr, &inst->trans);
+  trans_type T = Bounds_trans(inst, trans_stack_ptr->levels[trans_stack_ptr->height]);
+  visibility = Instance_visibility(inst, visibility, T);
+  if (visibility == completely_invisible) {
+    Pop_trans_stack(trans_stack_ptr);
+    return;
+  }
+  Push_attributes_stack(attributes_stack_ptr);
+  Apply_attributes_stack(attributes_stack_ptr, &inst->attributes);
+  attributes = *Top_attributes(attributes_stack_ptr);
+  trans_type S;
+  Push_shading_trans(inst, trans, &S);
+  bool shader = inst->attributes.is_set[shader_attribute];
+  int32_t saved_height = shader_stack_height;
+  if (shader) Push_shader_trans(inst, &S);
+  bool clip = visibility == partially_visible || clipping_planes_ptr != nullptr;
+  Draw_instance(inst, visibility, trans, T, clip);
+  Pop_attributes_stack(attributes_stack_ptr);
+  Pop_coord_stack(coord_stack_ptr);
+  Pop_coord_stack(normal_stack_ptr);
+  if (shader) {
+    Pop_trans_stack(shader_stack_ptr);
+    shader_stack_height = saved_height;
+  }
+  Pop_trans_stack(trans_stack_ptr);
+}
+
+void Draw_surface(surface_type* surface, trans_type object_trans, bool clip) {
+  if (Software_path()) {
+    if (!grabLayeredObjects) Render_surface2(surface, object_trans, clip);
+    return;
+  }
+  object_attributes_type a = *Top_attributes(attributes_stack_ptr);
+  if (grabLayeredObjects) {
+    if (a.draw_layer == 0) return;
+    Ensure_arrays(surface, object_trans);
+    if (a.draw_layer < 0)
+      AddUnderlayObject(surface, trans_stack_ptr, a);
+    else
+      AddOverlayObject(surface, trans_stack_ptr, a);
+    return;
+  }
+  if (a.draw_layer != 0) return;
+  g_pipeline.SetupPipeline(&a);
+  Draw_array_surface(surface, object_trans, a, g_pipeline.backend_lighting);
+}
+
+void Render_surface2(surface_type* surface, trans_type, bool clip) { Software_draw(surface, clip, true); }
+
+void Render_surface(surface_type* surface, bool clip) { Software_draw(surface, clip, false); }
+
+void Render_surface_bounds(bounding_kind_type kind, bool clip) {
+  switch (kind) {
+    case square_bounds:
+    case box_bounds:
+      // The software path draws only in the main walk, as Draw_surface does.
+      if (Software_path()) {
+        if (!grabLayeredObjects) Render_surface(Block_b_rep(), clip);
+      } else {
+        Draw_surface(kind == square_bounds ? Parallelogram_b_rep() : Block_b_rep(), unit_trans, clip);
+      }
+      return;
+    case unbounded_plane:
+    case unbounded_solid:
+      return;
+    case no_bounds:
+      break;
+  }
+  OVError(kErrBadCase, kind, __FILE__, __LINE__, nullptr);
+}
+
+void Get_object_z_range(float* near, float* far, view_object_inst_type* inst, const trans_type* W) {
+  *near = kDefaultNear;
+  *far = kDefaultFar;
+  if (!inst || !inst->decl || Null_extent_box(inst->decl->extent_box)) return;
+  trans_type B;
+  Extent_box_trans(&B, inst->decl->extent_box);
+  Transform_trans(&B, &inst->trans);
+  Transform_trans(&B, W);
+  bounding_type bounds;
+  Make_bounds(&bounds, box_bounds, &B);
+  float distance = -1e38f;
+  if (Orthographic_mapping())
+    Farthest_bounds_vertex_in_direction(&bounds, y_vector, &distance);
+  else
+    Farthest_bounds_vertex(&bounds, &distance);
+  *far = distance;
+  trans_type inverse;
+  Inverse_trans(&inverse, &B);
+  vector_type eye = inverse.origin;
+  if (Point_in_extent_box(eye, unit_extent_box)) {
+    *near = *far / 100.0f;
+    return;
+  }
+  if (Orthographic_mapping())
+    Closest_bounds_point_in_direction(&bounds, &B, y_vector, &distance);
+  else
+    Closest_bounds_point(&bounds, &B, &distance);
+  *near = distance;
+}
+
+void Round_z_range(float* near, float* far) {
+  if (!(*far > 0.0f) || !std::isfinite(*far)) *far = kDefaultFar;
+  if (!(*near > 0.0f) || !std::isfinite(*near)) *near = *far / 100.0f;
+  *near = std::exp2(std::floor(std::log2(*near)));
+  *far = std::exp2(std::ceil(std::log2(*far)));
+}
+
+void Push_shading_trans(view_object_inst_type* inst, const trans_type* trans, trans_type* out) {
+  *out = inst->kind == complex_view_inst ? Box_trans_then(inst->decl, inst->trans) : inst->trans;
+  if (inst->kind != complex_view_inst && inst->kind != surface_view_inst && inst->kind != clip_view_inst)
+    OVError(kErrBadCase, inst->kind, __FILE__, __LINE__, nullptr);
+  trans_type L = *out;
+  Transform_trans(&L, trans);
+  coord_axes_type axes = Axes_of(L);
+  coord_axes_type normal_axes = Axes_of(Normal_trans(&L));
+  Push_coord_stack(coord_stack_ptr, &axes);
+  Push_coord_stack(normal_stack_ptr, &normal_axes);
+}
+
+void Push_shader_trans(view_object_inst_type* inst, const trans_type* shading_trans) {
+  trans_type inverse;
+  Inverse_trans(&inverse, shading_trans);
+  trans_type R = inst->shader_trans;
+  Transform_trans(&R, &inverse);
+  Push_trans_stack(shader_stack_ptr);
+  shader_stack_ptr->levels[shader_stack_ptr->height] = R;
+  shader_stack_height = Coord_stack_height(coord_stack_ptr);
+  shader_axes = Axes_of(R);
+  normal_shader_axes = Axes_of(Normal_trans(&R));
+}
+
+bool Simplifyable_object(view_object_inst_type* inst) {
+  switch (inst->kind) {
+    case complex_view_inst:
+      return inst->decl && inst->decl->count > 4;
+    case clip_view_inst:
+      return false;
+    case surface_view_inst:
+      break;
+  }
+  switch (inst->bounding_kind) {
+    case square_bounds:
+      return inst->surface && inst->surface->topology->point_count > 4;
+    case box_bounds:
+      return inst->surface && inst->surface->topology->face_count > 6;
+    case unbounded_plane:
+    case unbounded_solid:
+      return false;
+    case no_bounds:
+      return true;
+  }
+  OVError(kErrBadCase, inst->bounding_kind, __FILE__, __LINE__, nullptr);
+  return false;
+}
+
+void Project_bounds(bounding_type* bounds) {
+  vector_type* corners = nullptr;
+  int count = 0;
+  if (bounds->kind == square_bounds) {
+    corners = &bounds->square[0][0];
+    count = 4;
+  } else if (bounds->kind == box_bounds) {
+    corners = &bounds->box[0][0][0];
+    count = 8;
+  }
+  for (int i = 0; i < count; i++) corners[i] = g_pipeline.project_point(&corners[i]);
+}
+
+void Render_NonShader_Shadows(view_object_inst_type*, visibility_type, const trans_type*) {
+  shadows = false;
+  setLights();
+  DrawUnderlayObjects();
+  shadows = true;
+  setLights();
+}
+
+void Render_Shader_Shadows(view_object_inst_type*, visibility_type, const trans_type*) {}

@@ -1,0 +1,88 @@
+// The render traversal: draws one hidden-line, shaded or shaded-line picture by walking the view tree,
+// culling each instance once, pushing its transformation, attributes and shading frames, and sending each
+// surface to the vertex-array renderer or, on a backend without vertex arrays, to the software shaders,
+// hiders and line drawers.
+//
+// The traversal state exists only during Render_scene; the nearest-first depth range and the backend
+// projection are set before the walks. Engine thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/coord_axes.h"
+#include "foundation/transform.h"
+#include "foundation/transform_stack.h"
+#include "modeller/bounds.h"
+#include "raytrace/ray_objects.h"
+#include "render/attributes.h"
+#include "render/visibility.h"
+
+struct surface_type;
+struct view_object_inst_type;
+
+// The traversal's stacks: object-to-eye transformations (base world_to_eye), shader transformations, the
+// frames and normal frames of the nesting levels, and the attributes.
+extern trans_stack_type* trans_stack_ptr;
+extern trans_stack_type* shader_stack_ptr;
+extern coord_stack_type* coord_stack_ptr;
+extern coord_stack_type* normal_stack_ptr;
+extern attributes_stack_type* attributes_stack_ptr;
+
+// The coordinate-stack height at which the innermost shader transformation applies, and its axes.
+extern int32_t shader_stack_height;
+extern coord_axes_type shader_axes;
+extern coord_axes_type normal_shader_axes;
+
+// The ray objects of the surface being drawn and of its enclosing complex objects (32 recorded at most).
+extern hierarchical_object_type hierarchical_obj;
+
+// The frame's world-to-eye transformation and its inverse.
+extern trans_type world_to_eye;
+extern trans_type eye_to_world;
+
+// Set during the walk that collects layered surfaces.
+extern uint8_t grabLayeredObjects;
+
+// Manual near and far planes, set by the render natives.
+extern uint8_t g_manualNearFar;
+extern float g_z_near;
+extern float g_z_far;
+
+// Puts the traversal's manual planes back to their start values (off, 0.01, 1000).
+void Init_render_traversal();
+
+// Draws the picture of the view tree under root as seen through W.
+void Render_scene(view_object_inst_type* root, trans_type W);
+
+// Draws an instance and its members; visibility is what the caller knows of its bounds.
+void Render_sub_objects(view_object_inst_type* inst, visibility_type visibility, const trans_type* trans);
+
+// Draws one surface of a surface instance; clip: it may cross the view volume or a clipping plane.
+void Draw_surface(surface_type* surface, trans_type object_trans, bool clip);
+
+// The software choices: for a surface of the scene, and for a unit surface that stands for bounds.
+void Render_surface2(surface_type* surface, trans_type object_trans, bool clip);
+void Render_surface(surface_type* surface, bool clip);
+
+// Draws the unit surface of a bounds kind, placed by the transformation stack's top.
+void Render_surface_bounds(bounding_kind_type kind, bool clip);
+
+// The nearest and farthest depth of an instance's bounds seen through W.
+void Get_object_z_range(float* near, float* far, view_object_inst_type* inst, const trans_type* W);
+
+// The near and far planes rounded outwards to powers of two; a near of 0 or not finite is far / 100.
+void Round_z_range(float* near, float* far);
+
+// Push the instance's frame and normal frame (out: its own transformation); push its shader frame.
+void Push_shading_trans(view_object_inst_type* inst, const trans_type* trans, trans_type* out);
+void Push_shader_trans(view_object_inst_type* inst, const trans_type* shading_trans);
+
+// An instance that may be drawn as its bounds when small.
+bool Simplifyable_object(view_object_inst_type* inst);
+
+// Replaces the corners of square or box bounds by their projections.
+void Project_bounds(bounding_type* bounds);
+
+// Draws the underlay list without shadows; the shader variant does nothing.
+void Render_NonShader_Shadows(view_object_inst_type* inst, visibility_type visibility, const trans_type* trans);
+void Render_Shader_Shadows(view_object_inst_type* inst, visibility_type visibility, const trans_type* trans);

@@ -1,0 +1,350 @@
+// The render traversal with recording drawers: culling once per instance, user clipping planes in both
+// coordinate kinds, small objects drawn as bounds, the vertex-array passes, the software choices with and
+// without a parity buffer, the near and far planes, deep nesting and empty pictures.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "display/backend.h"
+#include "display/backend_window.h"
+#include "display/drawing_calls.h"
+#include "display/video_settings.h"
+#include "modeller/b_rep_prims.h"
+#include "modeller/b_rep_quads.h"
+#include "modeller/clipping.h"
+#include "raytrace/shading_coords.h"
+#include "render/graphics_pipeline.h"
+#include "render/projections.h"
+#include "render/render_state.h"
+#include "render/render_traversal.h"
+#include "render/view_objects.h"
+#include "render/viewports.h"
+#include "render/z_buffers.h"
+
+namespace {
+
+backend_projection s_Projection;
+std::vector<plane_type> s_PlanesAtMaterial;
+
+void Keep_projection(const backend_projection& p) { s_Projection = p; }
+
+// Called after every shaded software surface: notes the innermost user clipping plane in force.
+void Note_planes(material_type*, bool) {
+  if (clipping_planes_ptr) s_PlanesAtMaterial.push_back(clipping_planes_ptr->plane);
+}
+
+void Array_vertices(float*) {}
+
+trans_type At(vector_type origin) { return {origin, x_vector, y_vector, z_vector}; }
+
+class Traversal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Init_object_units();
+    Init_state_vars();
+    Init_viewing();
+    Init_coords();
+    Init_graphics_pipeline();
+    Init_render_traversal();
+    Init_clip_planes();
+    Init_drawing_calls();
+    Prepare_transport_noop();
+    backend.Set_3d_projection = Keep_projection;
+    backend.Set_material = Note_planes;
+    s_PlanesAtMaterial.clear();
+    current_window_ptr = &window_;
+    use_z_hardware = false;
+    g_backend_caps = backend_caps{};
+    current_projection_ptr = New_projection(perspective, 60, {0, 0, 640, 480}, 1);
+    current_viewport_ptr = New_viewport(current_projection_ptr);
+    render_mode = shaded;
+    Init_z_buffer();
+    Open_z_buffer({640, 480});
+  }
+  void TearDown() override {
+    while (viewing_decls_ptr) {
+      view_object_decl_type* decl = viewing_decls_ptr;
+      Free_view_object(&decl);
+    }
+    if (viewing_scene_ptr) Free_view_object_inst(&viewing_scene_ptr);
+    Free_viewport(&current_viewport_ptr);
+    Free_projection(&current_projection_ptr);
+    current_window_ptr = nullptr;
+    Prepare_transport_noop();
+    Free_faceted_b_reps();  // the cached unit tessellations
+  }
+
+  // Opens a declaration with an extent box.
+  static view_object_decl_type* Open(std::initializer_list<float> box) {
+    view_object_decl_type* decl = New_view_object_decl();
+    std::copy(box.begin(), box.end(), decl->extent_box);
+    return decl;
+  }
+
+  static void Block(trans_type at, const object_attributes_type& a = null_attributes) {
+    Inst_view_prim(Block_b_rep(), at, &a, unit_trans, nullptr, nullptr, box_bounds);
+  }
+
+  static view_object_inst_type* Root(view_object_decl_type* decl, trans_type at = unit_trans) {
+    Inst_view_object(decl, at, null_attributes, unit_trans, nullptr, nullptr, box_bounds);
+    return viewing_scene_ptr;
+  }
+
+  static std::vector<std::string> Calls(const std::string& prefix = "") {
+    std::vector<std::string> names;
+    for (const drawing_call_type& call : Drawing_calls())
+      if (std::string(call.name).rfind(prefix, 0) == 0) names.push_back(call.name);
+    return names;
+  }
+
+  static int Count(const std::string& name, const void* subject = nullptr) {
+    int count = 0;
+    for (const drawing_call_type& call : Drawing_calls())
+      count += name == call.name && (!subject || subject == call.subject);
+    return count;
+  }
+
+  static std::vector<int> Clip_flags(const std::string& name) {
+    std::vector<int> flags;
+    for (const drawing_call_type& call : Drawing_calls())
+      if (name == call.name) flags.push_back(call.value);
+    return flags;
+  }
+
+  backend_window window_{};
+};
+
+TEST_F(Traversal, AnInstanceBehindTheEyeReachesNoDrawer) {
+  view_object_decl_type* scene = Open({-1, 1, -12, 12, -1, 1});
+  Block(At({0, -10, 0}));
+  Block(At({0, 10, 0}));
+  End_view_object_decl();
+  Render_scene(Root(scene), unit_trans);
+  EXPECT_EQ(Clip_flags("Flat_shade_surface"), std::vector<int>{0}) << "only the block ahead, wholly visible";
+}
+
+TEST_F(Traversal, MembersOfACompletelyVisibleParentAreNotTestedAgain) {
+  view_object_decl_type* scene = Open({-1, 1, 9, 11, -1, 1});  // the box says: wholly ahead
+  Block(At({0, -10, 0}));                                       // the member itself lies behind the eye
+  End_view_object_decl();
+  Render_scene(Root(scene), unit_trans);
+  EXPECT_EQ(Count("Flat_shade_surface"), 1);
+}
+
+// A clipping plane inside an object acts on its ordinary members and their descendants, declared before or
+// after it, and nothing outside; its normal keeps the world's side in both coordinate kinds.
+TEST_F(Traversal, AClippingPlaneCutsItsObjectInBothCoordinateKinds) {
+  std::vector<vector_type> normals;
+  for (float mirror : {1.0f, -1.0f}) {
+    Init_drawing_calls();
+    s_PlanesAtMaterial.clear();
+    view_object_decl_type* inner = Open({-1, 1, 9, 11, -1, 1});
+    Block(At({0, 10, 0}));
+    End_view_object_decl();
+    view_object_decl_type* cut = Open({-1, 1, 9, 11, -1, 1});
+    Block(At({0, 10, 0}));
+    Inst_view_clip(At({0, 10, 0}), null_attributes, unit_trans, nullptr, nullptr);
+    Inst_view_object(inner, unit_trans, null_attributes, unit_trans, nullptr, nullptr, box_bounds);
+    End_view_object_decl();
+    view_object_decl_type* scene = Open({-1, 1, 9, 11, -1, 1});
+    Inst_view_object(cut, unit_trans, null_attributes, unit_trans, nullptr, nullptr, box_bounds);
+    Block(At({0, 10, 0}));
+    End_view_object_decl();
+    trans_type W = {zero_vector, {mirror, 0, 0}, y_vector, z_vector};
+    Render_scene(Root(scene), W);
+    EXPECT_EQ(Clip_flags("Flat_shade_surface"), (std::vector<int>{1, 1, 0})) << mirror;
+    ASSERT_EQ(s_PlanesAtMaterial.size(), 2u) << mirror;
+    for (const plane_type& plane : s_PlanesAtMaterial) {
+      EXPECT_EQ(plane.point.y, 10.0f);
+      normals.push_back(plane.normal);
+    }
+    EXPECT_EQ(clipping_planes_ptr, nullptr) << "popped when the object ended";
+  }
+  ASSERT_EQ(normals.size(), 4u);
+  for (const vector_type& n : normals) {
+    EXPECT_EQ(n.x, normals[0].x);
+    EXPECT_EQ(n.y, normals[0].y);
+    EXPECT_EQ(n.z, normals[0].z) << "the same side of the scene in both kinds";
+    EXPECT_NE(n.z, 0.0f);
+  }
+}
+
+TEST_F(Traversal, SmallObjectsAreDrawnAsTheirBounds) {
+  struct {
+    const char* name;
+    float min_feature_size;
+    int members;
+    bool simplified;
+  } const cases[] = {{"no minimum", 0, 6, false},
+                     {"many members, small", 1e6f, 6, true},
+                     {"four members", 1e6f, 4, false},
+                     {"large enough", 1e-6f, 6, false}};
+  for (const auto& c : cases) {
+    Init_drawing_calls();
+    min_feature_size = c.min_feature_size;
+    view_object_decl_type* group = Open({-1, 1, -1, 1, -1, 1});
+    for (int i = 0; i < c.members; i++) Block(At({0, 0, 0}));
+    End_view_object_decl();
+    view_object_decl_type* scene = Open({-1, 1, 19, 21, -1, 1});
+    Inst_view_object(group, At({0, 20, 0}), null_attributes, unit_trans, nullptr, nullptr, box_bounds);
+    End_view_object_decl();
+    Render_scene(Root(scene), unit_trans);
+    EXPECT_EQ(Count("Flat_shade_surface"), c.simplified ? 1 : c.members) << c.name << ", once, in the main walk";
+  }
+}
+
+TEST_F(Traversal, APlainSquareAndUnboundedOrUnboxedInstancesAreNeverSimplified) {
+  min_feature_size = 1e6f;
+  view_object_decl_type* scene = Open({-1, 1, 9, 11, -1, 1});
+  Inst_view_prim(Parallelogram_b_rep(), At({0, 10, 0}), &null_attributes, unit_trans, nullptr, nullptr,
+                 square_bounds);
+  Inst_view_prim(Block_b_rep(), At({0, 10, 0}), &null_attributes, unit_trans, nullptr, nullptr, unbounded_solid);
+  Inst_view_prim(Block_b_rep(), At({0, 10, 0}), &null_attributes, unit_trans, nullptr, nullptr, no_bounds);
+  End_view_object_decl();
+  Render_scene(Root(scene), unit_trans);
+  EXPECT_EQ(Count("Flat_shade_surface", Parallelogram_b_rep()), 1);
+  EXPECT_EQ(Count("Flat_shade_surface", Block_b_rep()), 2);
+}
+
+TEST_F(Traversal, VertexArraysDrawLayersOnlyInTheirPassesAndPixelShadingOnlyWithLines) {
+  backend.SetVertexArray = Array_vertices;
+  object_attributes_type under, over, pixel;
+  Set_draw_layer_attributes(&under, -1);
+  Set_draw_layer_attributes(&over, 2);
+  Set_shading_attributes(&pixel, pixel_shading);
+  surface_type* square = Parallelogram_b_rep();
+  view_object_decl_type* scene = Open({-1, 1, 9, 11, -1, 1});
+  Inst_view_prim(Triangle_b_rep(), At({0, 10, 0}), &under, unit_trans, nullptr, nullptr, square_bounds);
+  Inst_view_prim(Block_b_rep(), At({0, 10, 0}), &over, unit_trans, nullptr, nullptr, box_bounds);
+  Inst_view_prim(square, At({0, 10, 0}), &pixel, unit_trans, nullptr, nullptr, square_bounds);
+  End_view_object_decl();
+  view_object_inst_type* root = Root(scene);
+  Render_scene(root, unit_trans);
+  EXPECT_EQ(Count("AddUnderlayObject", Triangle_b_rep()), 1);
+  EXPECT_EQ(Count("AddOverlayObject", Block_b_rep()), 1);
+  EXPECT_EQ(Count("DrawSurface"), 0) << "layered surfaces wait for their passes; pixel shading is not filled";
+  Init_drawing_calls();
+  render_mode = shaded_line;
+  Render_scene(root, unit_trans);
+  EXPECT_EQ(Count("DrawSurface", Triangle_b_rep()) + Count("DrawSurface", Block_b_rep()), 0);
+  EXPECT_GE(Count("DrawSurface", square), 1);
+  for (const char* pass : {"DrawOverlayObjects", "DrawUnderlayObjects", "DrawSurfaceTranparent", "DrawToolbar",
+                           "DrawOverlayObjectsTransparent"})
+    EXPECT_EQ(Count(pass), 1) << pass;
+}
+
+TEST_F(Traversal, SoftwareLinePicturesUseTheHidersWithAParityBufferAndTheShadersWithout) {
+  object_attributes_type by_shading[3];
+  for (int s = 0; s < 3; s++) Set_shading_attributes(&by_shading[s], shading_type(s));
+  view_object_decl_type* scene = Open({-1, 1, 9, 11, -1, 1});
+  for (const object_attributes_type& a : by_shading)
+    Inst_view_prim(Sphere_b_rep(0, 360, -90, 90), At({0, 10, 0}), &a, unit_trans, nullptr, nullptr, box_bounds);
+  End_view_object_decl();
+  view_object_inst_type* root = Root(scene);
+  shading = pixel_shading;
+  struct {
+    render_mode_type mode;
+    bool parity;
+    std::vector<std::string> expected;
+  } const cases[] = {
+      {hidden_line, false, {"Flat_shade_surface", "Gouraud_shade_surface", "Phong_shade_surface"}},
+      {shaded_line, false, {"Flat_shade_surface", "Gouraud_shade_surface", "Phong_shade_surface"}},
+      {hidden_line, true, {"Flat_hide_surface", "Flat_hide_surface", "Flat_hide_surface"}},
+      {shaded_line, true, {"Flat_hide_surface", "Gouraud_hide_surface", "Phong_hide_surface"}},
+  };
+  for (const auto& c : cases) {
+    if (c.parity && Get_parity_buffer() == 0) Open_parity_buffer({64, 64});
+    render_mode = c.mode;
+    Init_drawing_calls();
+    Render_scene(root, unit_trans);
+    std::vector<std::string> drawn;
+    for (const std::string& name : Calls()) if (name.find("_surface") != std::string::npos) drawn.push_back(name);
+    EXPECT_EQ(drawn, c.expected) << c.mode << " parity " << c.parity;
+  }
+}
+
+// Silhouette wireframes on the software path go to the software line drawer, never to the array drawer.
+TEST_F(Traversal, SoftwareSilhouetteWireframesUseTheSoftwareDrawer) {
+  object_attributes_type a;
+  Set_render_mode_attributes(&a, wireframe);
+  Set_edge_mode_attributes(&a, silhouette_edges);
+  view_object_decl_type* scene = Open({-1, 1, 9, 11, -1, 1});
+  Block(At({0, 10, 0}), a);
+  End_view_object_decl();
+  Render_scene(Root(scene), unit_trans);
+  EXPECT_EQ(Count("Silhouette_z_surface", Block_b_rep()), 1);
+  EXPECT_EQ(Count("DrawSilhouette"), 0);
+}
+
+TEST_F(Traversal, NearAndFarPlanesAreRoundedOutwards) {
+  use_z_hardware = true;
+  g_backend_caps.hardware_projection = 1;
+  struct {
+    const char* name;
+    std::initializer_list<float> box;
+    float near, far;
+  } const cases[] = {{"0.3 to 5", {-0.1f, 0.1f, 0.3f, 4.997f, -0.1f, 0.1f}, 0.25f, 8},
+                     {"the eye inside the box", {-1, 1, -1, 4, -1, 1}, 0.03125f, 8}};
+  for (const auto& c : cases) {
+    view_object_decl_type* scene = Open(c.box);
+    End_view_object_decl();
+    Render_scene(Root(scene), unit_trans);
+    EXPECT_EQ(s_Projection.near, c.near) << c.name;
+    EXPECT_EQ(s_Projection.far, c.far) << c.name;
+  }
+  g_manualNearFar = 1;
+  Render_scene(viewing_scene_ptr, unit_trans);
+  EXPECT_FLOAT_EQ(s_Projection.near, 0.01f);
+  EXPECT_FLOAT_EQ(s_Projection.far, 1000.0f);
+  EXPECT_EQ(use_z_hardware, true) << "restored";
+}
+
+TEST_F(Traversal, RoundingCoversTheDepthRange) {
+  struct {
+    float near, far, rounded_near, rounded_far;
+  } const cases[] = {{0.3f, 5, 0.25f, 8}, {2, 3, 2, 4}, {0.5f, 0.7f, 0.5f, 1}, {0, 50, 0.5f, 64},
+                     {NAN, 3, 0.015625f, 4}};
+  for (const auto& c : cases) {
+    float near = c.near, far = c.far;
+    Round_z_range(&near, &far);
+    EXPECT_EQ(near, c.rounded_near) << c.near;
+    EXPECT_EQ(far, c.rounded_far) << c.far;
+    EXPECT_GE(far, c.far);
+  }
+}
+
+TEST_F(Traversal, FortyNestedObjectsKeepThePathWithinItsSlots) {
+  view_object_decl_type* inner = Open({-1, 1, 9, 11, -1, 1});
+  Block(At({0, 10, 0}));
+  End_view_object_decl();
+  for (int level = 1; level < 40; level++) {
+    view_object_decl_type* outer = Open({-1, 1, 9, 11, -1, 1});
+    Inst_view_object(inner, unit_trans, null_attributes, unit_trans, nullptr, nullptr, box_bounds);
+    End_view_object_decl();
+    inner = outer;
+  }
+  Render_scene(Root(inner), unit_trans);
+  EXPECT_EQ(Count("Flat_shade_surface"), 1);
+  EXPECT_EQ(hierarchical_obj.depth, 0);
+}
+
+TEST_F(Traversal, EmptyPicturesDrawNothingAndStayFinite) {
+  use_z_hardware = true;
+  view_object_decl_type* empty = New_view_object_decl();
+  Init_extent_box(empty->extent_box);
+  End_view_object_decl();
+  view_object_decl_type* lights_only = New_view_object_decl();  // its lights made no members
+  End_view_object_decl();
+  for (view_object_decl_type* decl : {static_cast<view_object_decl_type*>(nullptr), empty, lights_only}) {
+    Init_drawing_calls();
+    Render_scene(decl ? Root(decl) : nullptr, unit_trans);
+    EXPECT_TRUE(std::isfinite(s_Projection.near) && std::isfinite(s_Projection.far));
+    EXPECT_GT(s_Projection.far, s_Projection.near);
+    for (const std::string& name : Calls()) EXPECT_EQ(name.find("_surface"), std::string::npos) << name;
+    EXPECT_EQ(Count("DrawSurface"), 0);
+  }
+}
+
+}  // namespace
