@@ -20,7 +20,6 @@
 #include "render/attributes.h"
 #include "render/camera.h"
 #include "render/display_windows.h"
-#include "render/frame_settings.h"
 #include "render/materials.h"
 #include "render/picture_driver.h"
 #include "render/render_state.h"
