@@ -33,8 +33,18 @@ void OVMutex::Init() {
   initialised_ = true;
 }
 
-void OVMutex::Lock() { Check_mutex_result(pthread_mutex_lock(&mutex_), "taken"); }
+void OVMutex::Lock() {
+  Check_mutex_result(pthread_mutex_lock(&mutex_), "taken");
+  holder_.store(std::this_thread::get_id());
+}
 
-bool OVMutex::TryLock() { return pthread_mutex_trylock(&mutex_) == 0; }
+bool OVMutex::TryLock() {
+  if (pthread_mutex_trylock(&mutex_) != 0) return false;
+  holder_.store(std::this_thread::get_id());
+  return true;
+}
 
-void OVMutex::Unlock() { Check_mutex_result(pthread_mutex_unlock(&mutex_), "released"); }
+void OVMutex::Unlock() {
+  holder_.store(std::thread::id());
+  Check_mutex_result(pthread_mutex_unlock(&mutex_), "released");
+}

@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <iterator>
 
+#include "display/video_settings.h"
 #include "foundation/errors.h"
+#include "interpreter/native_params.h"
+#include "program/addrs.h"
 
 int32_t native_model_data_indices[kNativeModelKinds];
 int32_t native_render_data_indices[kNativeRenderKinds];
@@ -15,6 +18,12 @@ namespace {
 constexpr int32_t kObsoleteLogoKind = 14;
 constexpr int32_t kObsoleteFrameKind = 15;
 constexpr int32_t kUnusedRenderKind = 24;
+
+// The first binding of "width" or "height" gives the default window size, unless an option gave it.
+void Take_default_size(int32_t* size, long stack_index) {
+  int32_t value = 0;
+  if (*size == 0 && Found_integer(&value, Stack_index_to_addr(static_cast<int32_t>(stack_index)))) *size = value;
+}
 
 }  // namespace
 
@@ -48,4 +57,6 @@ void Set_native_render_data_index(int32_t kind, long stack_index) {
     return;
   }
   native_render_data_indices[kind] = static_cast<int32_t>(stack_index);
+  if (kind == kNativeWidthKind) Take_default_size(&g_h_size, stack_index);
+  if (kind == kNativeHeightKind) Take_default_size(&g_v_size, stack_index);
 }

@@ -1,17 +1,23 @@
-// The dispatch of native methods and the binding of engine-bound globals.
+// The dispatch of native methods, the binding of engine-bound globals and the applet-version gates.
 #include "natives/native_exec.h"
 
 #include "foundation/errors.h"
 #include "natives/native_binding.h"
 #include "natives/native_methods.h"
+#include "program/applet_tags.h"
 
 int32_t s_cNumNativeMethods = 0;
 
 namespace {
 
-// The detail of error type 21: the applet names a native that this player does not have.
+// The detail of error type 21: the applet names a native or a bound global that this player does not have.
 constexpr const char* kNewerPlayerDetail =
     "Please visit http://www.orvantium.example/player/download to download and install the latest player.";
+
+// The detail of error type 14: the applet relies on behaviour that this player no longer has.
+constexpr const char* kOldStudioDetail =
+    "This applet was produced by an old copy of Orvantium Studio. Please visit "
+    "http://www.orvantium.example/studio for the latest Studio upgrade.";
 
 }  // namespace
 
@@ -44,4 +50,17 @@ void Set_native_data_index(int32_t number, long stack_index) {
   } else {
     OVError(kErrNewerPlayer, 0, __FILE__, __LINE__, "%s", kNewerPlayerDetail);
   }
+}
+
+void Obsolete_invalid_native_func() {
+  OVError(kErrInternal, 0, __FILE__, __LINE__,
+          "Obsolete and invalid native function called!  This is an invalid OVVM file.");
+}
+
+bool Applet_version_at_least(unsigned version) {
+  return g_AppletTagData.GetMinAbsolutePlayerVersion() >= version;
+}
+
+void Require_applet_version(unsigned version) {
+  if (!Applet_version_at_least(version)) OVError(kErrUnsupportedVersion, 0, __FILE__, __LINE__, "%s", kOldStudioDetail);
 }

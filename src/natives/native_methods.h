@@ -9,11 +9,14 @@ using NativeHandler = void (*)();
 // One row of the native function table.
 struct NativeMethod {
   const char* name;                // "sin", or a native class's name, a blank and the method's name
-  NativeHandler handler;           // runs the native
+  NativeHandler handler;           // runs the native; null while its family is not in this player
   const char* required_component;  // the component the native needs ("interpreter1", "trimmed_nurbs")
   uint32_t required_version;       // the lowest version of that component that serves
 };
 
-// The table, ending with a row whose name is null. Row numbers are part of the applet file format: rows
-// are only ever appended.
+// The rows of the table before its end row.
+constexpr int32_t kNativeMethodRows = 306;
+
+// The table, ending with a row whose fields are all zero. Row numbers are part of the applet file format:
+// rows are only ever appended.
 extern const NativeMethod g_NativeMethods[];

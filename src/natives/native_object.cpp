@@ -1,4 +1,33 @@
-// The primitive instance that a native shape leaves for the interpreter.
+// Native objects and the instance a native shape leaves.
 #include "natives/native_object.h"
 
+#include "display/z_texture.h"
+#include "interpreter/engine_objects.h"
+#include "interpreter/typed_access.h"
+
 object_inst_type* native_object_inst_ptr = nullptr;
+
+namespace {
+
+void Release_texture(void* object) { static_cast<z_texture_type*>(object)->Release(); }
+
+}  // namespace
+
+const engine_object_class_type texture_object_class = {"texture", Release_texture};
+
+void Set_native_object(int32_t memref, void* object, const engine_object_class_type* object_class) {
+  Set_memref_integer(memref, kNativeObjectField, Register_engine_object(object, object_class));
+}
+
+void* Get_native_object(int32_t memref, const engine_object_class_type* object_class) {
+  int32_t id = Get_memref_integer(memref, kNativeObjectField);
+  return id == 0 ? nullptr : Get_engine_object(id, object_class);
+}
+
+void* Release_native_object(int32_t memref, const engine_object_class_type* object_class) {
+  int32_t id = Get_memref_integer(memref, kNativeObjectField);
+  if (id == 0) return nullptr;
+  void* object = Release_engine_object(id, object_class);
+  Set_memref_integer(memref, kNativeObjectField, 0);
+  return object;
+}

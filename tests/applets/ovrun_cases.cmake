@@ -2,21 +2,33 @@
 # standard output it prints (expected/CASE.out) and its exit status (255 when an error of the applet's
 # program stops it).
 
-# ov_run_case(CASE APPLET STATUS [ARGS ...]): runs ${OV_TEST_APPLETS}/APPLET.ovvm with the arguments.
-function(ov_run_case case applet status)
+# ov_applet_case(RUNNER CASE APPLET STATUS [ARGS ...]): runs ${OV_TEST_APPLETS}/APPLET.ovvm with the program
+# RUNNER and the arguments.
+function(ov_applet_case runner case applet status)
   list(JOIN ARGN "|" arguments)
   add_test(NAME applet_${case}
-           COMMAND ${CMAKE_COMMAND} -DOVRUN=$<TARGET_FILE:ovrun> -DAPPLET=${OV_TEST_APPLETS}/${applet}.ovvm
+           COMMAND ${CMAKE_COMMAND} -DOVRUN=$<TARGET_FILE:${runner}> -DAPPLET=${OV_TEST_APPLETS}/${applet}.ovvm
                    -DARGS=${arguments} -DEXPECTED=${CMAKE_CURRENT_SOURCE_DIR}/expected/${case}.out
-                   -DSTATUS=${status} -P ${CMAKE_CURRENT_SOURCE_DIR}/run_applet.cmake)
+                   -DSTATUS=${status} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+                   -P ${CMAKE_CURRENT_SOURCE_DIR}/run_applet.cmake)
   # Runs without a display: the headless host window lets method calls run.
   set_tests_properties(applet_${case} PROPERTIES ENVIRONMENT_MODIFICATION "DISPLAY=unset:")
+endfunction()
+
+# ov_run_case(CASE APPLET STATUS [ARGS ...]): runs the applet with ovrun.
+function(ov_run_case)
+  ov_applet_case(ovrun ${ARGN})
+endfunction()
+
+# ov_play_case(CASE APPLET STATUS [ARGS ...]): the same run through the standalone player, headless.
+function(ov_play_case)
+  ov_applet_case(orvplay ${ARGN})
 endfunction()
 
 # The applets of these runs beyond the ones packed above; NAME.debug.txt, when present, is packed beside.
 set(ov_run_applets strings writes arithmetic control scopes procedures recursion classes interfaces lifecycle
     references array_index divide args report graphics endless direct uninit uninit_element divide_loop
-    gc_loop)
+    gc_loop natives_math natives_system natives_withdrawn)
 foreach(applet ${ov_run_applets})
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${applet}.debug.txt)
     ov_pack_applet(${applet}.txt ${OV_TEST_APPLETS}/${applet}.ovvm DEBUG ${applet}.debug.txt)
@@ -52,3 +64,19 @@ ov_run_case(uninit            uninit         255)
 ov_run_case(uninit_element    uninit_element 255)
 ov_run_case(divide_loop       divide_loop    255)
 ov_run_case(gc_loop           gc_loop        0)
+ov_run_case(natives_math      natives_math   0)
+ov_run_case(natives_withdrawn natives_withdrawn 255)
+ov_play_case(natives_system       natives_system 0)
+ov_play_case(natives_system_width natives_system 0       -width 640 -height 480)
+
+# An applet made for player version 2: its header line asks for interpreter version 2 (same length, so the
+# file's offsets hold).
+ov_pack_applet(natives_old_applet.txt ${OV_TEST_APPLETS}/natives_old_applet_13.ovvm)
+add_custom_command(
+  OUTPUT ${OV_TEST_APPLETS}/natives_old_applet.ovvm
+  COMMAND python3 -c "import sys; d = open(sys.argv[1], 'rb').read(); open(sys.argv[2], 'wb').write(d.replace(b'run=interpreter1:13', b'run=interpreter1:02', 1))"
+          ${OV_TEST_APPLETS}/natives_old_applet_13.ovvm ${OV_TEST_APPLETS}/natives_old_applet.ovvm
+  DEPENDS ${OV_TEST_APPLETS}/natives_old_applet_13.ovvm
+  VERBATIM)
+add_custom_target(pack_natives_old_applet ALL DEPENDS ${OV_TEST_APPLETS}/natives_old_applet.ovvm)
+ov_run_case(natives_old_applet natives_old_applet 255)
