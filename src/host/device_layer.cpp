@@ -9,7 +9,7 @@
 #include "host/event_queues.h"
 #include "host/frame_tracking.h"
 #include "host/mac_key_codes.h"
-#include "host/page_script.h"
+#include "host/script_messages.h"
 #include "render/display_windows.h"
 
 std::atomic<bool> s_bButton[3];
@@ -41,6 +41,8 @@ void Init_devices() {
   s_bHasFocus = false;
   s_ActiveWin = nullptr;
   s_CurrentCursor = 1;
+  Init_event_queue_manager();
+  Init_time_tracker_manager();
   Init_event_queues();
   Init_frame_state();
   Init_display();
@@ -117,9 +119,9 @@ bool Is_physical_key_down(int32_t code) {
   return (s_MacKeyMap[mac_code / 8] >> (mac_code % 8)) & 1;
 }
 
-void Set_url(const char* url, const char* target) {
-  if (!url || !*url) return;
-  ExeScript("orvantium_rpc_set_url", std::string(url) + "|" + (target ? target : ""));
+void Set_url(const std::string& url, const std::string& target) {
+  if (url.empty()) return;
+  ExeScript("orvantium_rpc_set_url", url + "|" + target);
 }
 
-void Set_frame_url(const char*, const char*) {}
+void Set_frame_url(const std::string&, const std::string&) {}

@@ -10,8 +10,8 @@
 // The live state of mouse buttons 1 to 3; the host sets an entry just before it posts the press or release.
 extern std::atomic<bool> s_bButton[3];
 
-// Starts the clock, clears the buttons and the focus, sets the cursor to 1, then starts the event queues,
-// the frame state and the display.
+// Starts the clock, clears the buttons and the focus, sets the cursor to 1, registers the queue and tracker
+// managers unless they are, then starts the event queues, the frame state and the display.
 void Init_devices();
 
 // Seconds since Init_devices, in whole milliseconds.
@@ -40,6 +40,6 @@ void Grab_physical_keyboard();
 bool Is_physical_key_down(int32_t code);
 // Asks the page to show a URL in a target: "orvantium_rpc_set_url" with url|target through ExeScript. An
 // empty URL sends nothing.
-void Set_url(const char* url, const char* target);
+void Set_url(const std::string& url, const std::string& target);
 // Does nothing in this system.
-void Set_frame_url(const char* url, const char* frame);
+void Set_frame_url(const std::string& url, const std::string& frame);

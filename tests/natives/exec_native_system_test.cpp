@@ -5,9 +5,9 @@
 
 #include "../display/video_fixture.h"
 #include "../interpreter/runtime_test_support.h"
-#include "host/devices.h"
-#include "host/frame_state.h"
-#include "host/input_queues.h"
+#include "host/device_layer.h"
+#include "host/frame_tracking.h"
+#include "host/event_queues.h"
 #include "host/script_messages.h"
 #include "interpreter/console.h"
 #include "interpreter/data_stack.h"
