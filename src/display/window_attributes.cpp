@@ -39,6 +39,11 @@ IWindowAttributeData* IWindowAttributeManager::GetWindowAttributeData(int32_t wi
   return window ? window->attribute_data[client_id] : nullptr;
 }
 
+bool IWindowAttributeManager::IsRegistered(const IWindowAttributeManager* manager) {
+  int32_t id = manager->client_id_;
+  return id >= 0 && id < s_Clients.count && s_Clients.managers[id] == manager;
+}
+
 void IWindowAttributeManager::Reset() { s_Clients = {}; }
 
 void OpenAttributesForWindow(backend_window* window) {

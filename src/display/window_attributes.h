@@ -29,6 +29,9 @@ class IWindowAttributeManager {
   // with an internal error.
   static IWindowAttributeData* GetWindowAttributeData(int32_t window_id, int32_t client_id);
 
+  // Whether the manager is registered now.
+  static bool IsRegistered(const IWindowAttributeManager* manager);
+
   // Forgets every registered manager.
   static void Reset();
 

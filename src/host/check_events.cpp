@@ -1,7 +1,9 @@
-// CheckEvents: the last-sleep time stamp of the engine thread.
+// CheckEvents: the host's input delivered to the event queues, and the last-sleep time stamp.
 #include "host/check_events.h"
 
 #include <ctime>
+
+#include "host/host_inbox.h"
 
 namespace {
 
@@ -16,6 +18,7 @@ int64_t Microseconds() {
 }  // namespace
 
 void CheckEvents() {
+  Deliver_host_events();
   int64_t now = Microseconds();
   if (now - s_LastSleep > 999) s_LastSleep = now;
 }

@@ -14,6 +14,8 @@
 #include "foundation/exit.h"
 #include "foundation/file.h"
 #include "host/engine_services.h"
+#include "host/event_queues.h"
+#include "host/frame_tracking.h"
 #include "host/host_stop.h"
 #include "host/resource_args.h"
 #include "host/resource_finder.h"
@@ -42,6 +44,8 @@ void Bind_services() {
   InitTrimmedNURBSLoad();
   Check_xml_parser();
   InitResourceFinder();
+  Init_event_queue_manager();
+  Init_time_tracker_manager();
 }
 
 [[noreturn]] void Exit_with_usage(const char* program) {

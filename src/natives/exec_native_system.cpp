@@ -9,8 +9,9 @@
 #include "display/video_windows.h"
 #include "foundation/errors.h"
 #include "host/check_events.h"
-#include "host/frame_state.h"
-#include "host/input_queues.h"
+#include "host/device_layer.h"
+#include "host/event_queues.h"
+#include "host/frame_tracking.h"
 #include "host/script_messages.h"
 #include "interpreter/arrays.h"
 #include "interpreter/handles.h"
@@ -227,20 +228,26 @@ void Native_get_click() {
   long counter = 1;
   int32_t kind = Map_coord_kind(Get_integer_param(&counter));
   int32_t filter = Get_integer_param(&counter);
-  click_type click = Get_click(filter);
-  if (click.action != 0) Convert_point(kind, &click.x, &click.y);
-  Set_local_integer(3, click.button);
-  Set_local_vector(4, {click.x, click.y, 0.0f});
-  Set_local_boolean(7, click.modifiers.shift);
-  Set_local_boolean(8, click.modifiers.option);
-  Set_local_boolean(9, click.modifiers.control);
-  Set_local_boolean(10, click.modifiers.caps_lock);
-  Push_integer_operand(click.action);
+  OVMouseAction action;
+  int32_t button;
+  float x, y;
+  bool shift, option, control, caps_lock;
+  Get_click(filter, &action, &button, &x, &y, &shift, &option, &control, &caps_lock);
+  if (action != 0) Convert_point(kind, &x, &y);
+  Set_local_integer(3, button);
+  Set_local_vector(4, {x, y, 0.0f});
+  Set_local_boolean(7, shift);
+  Set_local_boolean(8, option);
+  Set_local_boolean(9, control);
+  Set_local_boolean(10, caps_lock);
+  Push_integer_operand(action);
 }
 
 void Native_get_seconds() {
   Require_applet_version(kFrameEventsVersion);
-  Push_scalar_operand(Get_seconds());
+  float seconds;
+  Get_seconds(&seconds);
+  Push_scalar_operand(seconds);
 }
 
 void Native_reset_frame_events() {
@@ -255,7 +262,9 @@ void Native_force_frame_end() {
 
 void Native_get_frame_duration() {
   Require_applet_version(kFrameDurationVersion);
-  Push_scalar_operand(Get_frame_duration());
+  float duration;
+  Get_frame_duration(&duration);
+  Push_scalar_operand(duration);
 }
 
 void Native_get_date() {

@@ -5,9 +5,9 @@
 
 #include "../display/video_fixture.h"
 #include "../interpreter/runtime_test_support.h"
-#include "host/devices.h"
-#include "host/frame_state.h"
-#include "host/input_queues.h"
+#include "host/device_layer.h"
+#include "host/frame_tracking.h"
+#include "host/event_queues.h"
 #include "host/script_messages.h"
 #include "interpreter/console.h"
 #include "interpreter/data_stack.h"
@@ -112,6 +112,7 @@ TEST_F(SystemNatives, ScreenClicksSpanMinusOneToOneOverTheWindow) {
   Enqueue_mouse_event(1, 1.0, kMousePress, 1, 0.0f, 0.0f, kShiftModifier | kCapsLockModifier);
   Enqueue_mouse_event(1, 2.0, kMouseRelease, 1, 100.0f, 50.0f, 0);
   Enqueue_mouse_event(1, 3.0, kMousePress, 2, 100.0f, 50.0f, 0);
+  End_frame_events();
   EXPECT_EQ(Click(2), kMousePress);
   EXPECT_EQ(Get_local_vector(4), (vector_type{-1, 1, 0}));
   EXPECT_EQ(Get_local_integer(3), 1);
@@ -129,8 +130,13 @@ TEST_F(SystemNatives, ScreenClicksSpanMinusOneToOneOverTheWindow) {
 }
 
 TEST_F(SystemNatives, AClickOfAnUnknownCoordinateKindIsAnImpossibleCase) {
+  int32_t window = New_window_object();
+  Window_new(window, 200, 100);
   Enqueue_mouse_event(1, 1.0, kMousePress, 1, 5.0f, 5.0f, 0);
+  End_frame_events();
   runtimetest::Expect_bad_case([] { Click(4); });
+  Pop_stack_frame();
+  Window_call(23, window);
 }
 
 TEST_F(SystemNatives, TheMouseComesInPixelsOrScreenCoordinates) {
@@ -153,6 +159,7 @@ TEST_F(SystemNatives, TheMouseComesInPixelsOrScreenCoordinates) {
 
 TEST_F(SystemNatives, WheelTurnsAreWholeDeltasWithTheirModifiers) {
   Enqueue_wheel_event(1.0, -3, kControlModifier);
+  End_frame_events();
   Open_frame(3);
   Exec_native_method(260);
   EXPECT_EQ(Pop_integer_operand(), -3);

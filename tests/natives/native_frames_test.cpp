@@ -2,8 +2,8 @@
 // it leaves, and the message when its first parameter was left unset. Later families add their rows.
 #include <string>
 
-#include "host/devices.h"
-#include "host/frame_state.h"
+#include "host/device_layer.h"
+#include "host/frame_tracking.h"
 #include "host/script_messages.h"
 #include "interpreter/console.h"
 #include "interpreter/handles.h"
