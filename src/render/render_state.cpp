@@ -8,7 +8,7 @@
 #include "foundation/transform.h"
 #include "foundation/transform_stack.h"
 #include "foundation/vector.h"
-#include "host/devices.h"
+#include "host/device_layer.h"
 #include "modeller/b_rep.h"
 #include "modeller/b_rep_prims.h"
 #include "modeller/clipping.h"
