@@ -1,40 +1,112 @@
-// The least resource loader: objects and their state; nothing is fetched.
+// The resource loader: its objects, its workers and the lookup of a resource's bytes.
 #include "host/resource_loader.h"
 
-#include <chrono>
+#include <openssl/sha.h>
+#include <pthread.h>
+#include <strings.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstring>
+
+#include "foundation/console.h"
+#include "foundation/errors.h"
 #include "foundation/exit.h"
+#include "foundation/file_mapper.h"
 #include "host/check_events.h"
-#include "render/images.h"
+#include "host/download_manager.h"
+#include "host/image_files.h"
+#include "host/ovx_main.h"
+#include "host/resource_finder.h"
+#include "program/applet_tags.h"
+#include "program/whole_file.h"
 
 namespace {
 
 ResourceLoader* m_pSingleton = nullptr;  // the instance or null
-std::mutex m_masterLock;                 // guards creation of the instance
+std::mutex m_masterLock;                 // guards creation and destruction of the instance
+std::atomic<bool> s_ShuttingDown{false};  // the current loader is shutting down
+std::mutex s_MapperLock;                 // the workers share the file mappings
+
+constexpr int kImageWorkers = 3;
+constexpr auto kPollInterval = std::chrono::milliseconds(100);
+
+constexpr const char* kDigestMessage =
+    "This applet requires certain resources to function. At least one such resource has been changed.  "
+    "The applet will now terminate.  Contact the site owner for more information.";
+
+bool Has_prefix(const std::string& name, const char* prefix) {
+  return strncasecmp(name.c_str(), prefix, strlen(prefix)) == 0;
+}
+
+// Absolute names and names that climb out of a folder are never looked up on the search paths.
+bool Is_safe_name(const std::string& name) {
+  if (name.empty() || name[0] == '/') return false;
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = name.find('/', start);
+    if (end == std::string::npos) end = name.size();
+    if (name.compare(start, end - start, "..") == 0) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+void Block_signals() {
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGINT);
+  sigaddset(&blocked, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
+}
+
+bool Mapped_path(const std::string& name, std::string* path) {
+  std::lock_guard<std::mutex> hold(s_MapperLock);
+  return FileMapper::Instance()->MapFile(name.c_str(), path);
+}
+
+void Record_mapping(const std::string& name, const std::string& path) {
+  std::lock_guard<std::mutex> hold(s_MapperLock);
+  FileMapper::Instance()->AddMapping(name.c_str(), path.c_str());
+}
 
 }  // namespace
 
-int ResourceObject::dlStatus() {
+// Resource objects.
+
+void ResourceObject::SetURL(const char* url) {
   std::lock_guard<std::mutex> hold(lock_);
-  if (!valid_) return 4;
-  if (!done_) return 1;
-  return digest_ok_ ? 2 : 3;
+  url_ = url ? url : "";
 }
 
-void ResourceObject::BlockUntilDone() {
-  std::unique_lock<std::mutex> hold(lock_);
-  while (!done_) {
-    hold.unlock();
-    CheckEvents();
-    hold.lock();
-    done_condition_.wait_for(hold, std::chrono::milliseconds(100), [this] { return done_; });
-  }
+std::string ResourceObject::GetURL() {
+  std::lock_guard<std::mutex> hold(lock_);
+  return url_;
 }
 
-void ResourceObject::SetDone(bool done) {
+void ResourceObject::SetFile(const OVFile& file) {
   std::lock_guard<std::mutex> hold(lock_);
-  done_ = done;
-  done_condition_.notify_all();
+  file_ = file;
+}
+
+OVFile ResourceObject::GetFile() {
+  std::lock_guard<std::mutex> hold(lock_);
+  return file_;
+}
+
+void ResourceObject::SetInline(bool isInline) {
+  std::lock_guard<std::mutex> hold(lock_);
+  inline_ = isInline;
+}
+
+bool ResourceObject::IsInline() {
+  std::lock_guard<std::mutex> hold(lock_);
+  return inline_;
+}
+
+const std::string* ResourceObject::GetInlineData() {
+  std::lock_guard<std::mutex> hold(lock_);
+  return inline_bytes_;
 }
 
 void ResourceObject::SetValid(bool valid) {
@@ -47,14 +119,92 @@ void ResourceObject::SetDigestOk(bool digest_ok) {
   digest_ok_ = digest_ok;
 }
 
-ImageObject::ImageObject(bool alpha, bool required, const std::vector<std::string>* digests)
-    : alpha_(alpha), required_(required), digests_(digests == nullptr ? std::vector<std::string>() : *digests) {}
+void ResourceObject::SetDone(bool done) {
+  std::lock_guard<std::mutex> hold(lock_);
+  done_ = done;
+  done_condition_.notify_all();
+}
+
+bool ResourceObject::LoadInline() {
+  std::lock_guard<std::mutex> hold(lock_);
+  if (!inline_) return false;
+  if (inline_bytes_ == nullptr) {
+    std::string name = url_.compare(0, 7, "INLINE:") == 0 ? url_.substr(7) : url_;
+    inline_bytes_ = g_AppletInlineResources.Find(name);
+  }
+  return inline_bytes_ != nullptr;
+}
+
+void ResourceObject::Raise_mismatch() {
+  bool raise;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    raise = mismatch_raised_;
+    mismatch_raised_ = false;
+  }
+  if (raise) OVError(kErrApplication, 0, __FILE__, __LINE__, "%s", kDigestMessage);
+}
+
+int ResourceObject::dlStatus() {
+  Raise_mismatch();
+  std::lock_guard<std::mutex> hold(lock_);
+  if (!valid_) return 4;
+  if (!done_) return 1;
+  return digest_ok_ ? 2 : 3;
+}
+
+void ResourceObject::BlockUntilDone() {
+  std::unique_lock<std::mutex> hold(lock_);
+  while (!done_) {
+    hold.unlock();
+    CheckEvents();
+    hold.lock();
+    done_condition_.wait_for(hold, kPollInterval, [this] { return done_; });
+  }
+  hold.unlock();
+  Raise_mismatch();
+}
+
+void ResourceObject::SetHashes(const std::vector<std::string>* digests) {
+  std::lock_guard<std::mutex> hold(lock_);
+  digests_.clear();
+  if (digests != nullptr) digests_ = *digests;
+}
+
+bool ResourceObject::HasHashes() {
+  std::lock_guard<std::mutex> hold(lock_);
+  return !digests_.empty();
+}
+
+bool ResourceObject::TestHashOnBytes(const std::string& bytes) {
+  std::lock_guard<std::mutex> hold(lock_);
+  if (digests_.empty()) return true;
+  unsigned char digest[SHA_DIGEST_LENGTH];
+  SHA1(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest);
+  std::string actual(reinterpret_cast<const char*>(digest), SHA_DIGEST_LENGTH);
+  for (const std::string& expected : digests_) {
+    if (expected == actual) return true;
+  }
+  if (required_) mismatch_raised_ = true;
+  return false;
+}
+
+ImageObject* ImageObject::Create(bool alpha, bool required, const std::vector<std::string>* digests) {
+  ImageObject* object = new ImageObject(alpha, required);
+  object->SetHashes(digests);
+  return object;
+}
 
 ImageObject::~ImageObject() { delete image_; }
 
-ImageObject* ImageObject::Create(bool alpha, bool required, const std::vector<std::string>* digests) {
-  return new ImageObject(alpha, required, digests);
+void ImageObject::Store(image_type* image) {
+  SetDecodedImage(image);
+  SetValid(image != nullptr);
 }
+
+void ImageObject::Decode(OVFile& file) { Store(LoadImageNow(&file, alpha_, nullptr)); }
+
+void ImageObject::Decode(const std::string& bytes) { Store(LoadImageNow(bytes, alpha_, nullptr)); }
 
 const image_type* ImageObject::DecodedImage() {
   std::lock_guard<std::mutex> hold(lock_);
@@ -67,28 +217,223 @@ void ImageObject::SetDecodedImage(image_type* image) {
   image_ = image;
 }
 
+SoundObject* SoundObject::Create(bool required, const std::vector<std::string>* digests) {
+  SoundObject* object = new SoundObject(required);
+  object->SetHashes(digests);
+  return object;
+}
+
+DataResourceObject* DataResourceObject::Create(bool required, const std::vector<std::string>* digests) {
+  DataResourceObject* object = new DataResourceObject(required);
+  object->SetHashes(digests);
+  return object;
+}
+
+// The loader.
+
 ResourceLoader* ResourceLoader::Instance() {
   std::lock_guard<std::mutex> hold(m_masterLock);
   if (m_pSingleton == nullptr) {
+    s_ShuttingDown = false;
     m_pSingleton = new ResourceLoader();
     OVAtExit(Destroyer, nullptr, "ResourceLoader::Destroyer");
   }
   return m_pSingleton;
 }
 
+ResourceLoader::ResourceLoader() {
+  for (int i = 0; i <= kImageWorkers; i++) {
+    std::deque<ResourceObject*>* queue = i < kImageWorkers ? &requests_ : &data_requests_;
+    try {
+      workers_.emplace_back([this, queue] {
+        Block_signals();
+        Worker(queue);
+      });
+    } catch (const std::system_error&) {
+      // A worker that cannot start is skipped; the others serve the queue.
+    }
+  }
+}
+
 void ResourceLoader::Destroyer(void*) {
   std::lock_guard<std::mutex> hold(m_masterLock);
-  if (m_pSingleton != nullptr) m_pSingleton->Release();
+  if (m_pSingleton == nullptr) return;
+  s_ShuttingDown = true;
+  m_pSingleton->Shut_down();
+  m_pSingleton->Release();
   m_pSingleton = nullptr;
+}
+
+bool ResourceLoader::ShuttingDown() { return s_ShuttingDown; }
+
+void ResourceLoader::Shut_down() {
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    shutdown_ = true;
+    for (auto* queue : {&requests_, &data_requests_}) {
+      for (ResourceObject* object : *queue) object->Release();
+      queue->clear();
+    }
+  }
+  request_condition_.notify_all();
+  data_condition_.notify_all();
+  for (std::thread& worker : workers_) {
+    if (worker.get_id() == std::this_thread::get_id()) {
+      worker.detach();  // a fatal report on a worker: that worker ends by itself
+    } else {
+      worker.join();
+    }
+  }
 }
 
 void ResourceLoader::Enable(bool) {}
 
-// Without workers nothing can be found: the object ends at once as invalid.
-ImageObject* ResourceLoader::LoadImageAsync(const char*, bool alpha, bool required,
+ImageObject* ResourceLoader::LoadImageAsync(const char* url, bool alpha, bool required,
                                             std::vector<std::string>* digests) {
   ImageObject* object = ImageObject::Create(alpha, required, digests);
-  object->SetValid(false);
-  object->SetDone(true);
+  LoadResource(object, url);
   return object;
+}
+
+SoundObject* ResourceLoader::LoadSoundAsync(const char* url, bool required, std::vector<std::string>* digests) {
+  SoundObject* object = SoundObject::Create(required, digests);
+  LoadResource(object, url);
+  return object;
+}
+
+DataResourceObject* ResourceLoader::LoadDataResourceAsync(const char* url, bool required,
+                                                          std::vector<std::string>* digests) {
+  DataResourceObject* object = DataResourceObject::Create(required, digests);
+  LoadDataResource(object, url);
+  return object;
+}
+
+void ResourceLoader::LoadResource(ResourceObject* object, const char* url) { Queue(requests_, object, url); }
+
+void ResourceLoader::LoadDataResource(ResourceObject* object, const char* url) {
+  Queue(data_requests_, object, url);
+}
+
+void ResourceLoader::Queue(std::deque<ResourceObject*>& queue, ResourceObject* object, const char* url) {
+  object->SetURL(url);
+  object->AddRef();
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    queue.push_back(object);
+  }
+  (&queue == &requests_ ? request_condition_ : data_condition_).notify_one();
+}
+
+void ResourceLoader::Worker(std::deque<ResourceObject*>* queue) {
+  std::condition_variable& condition = queue == &requests_ ? request_condition_ : data_condition_;
+  for (;;) {
+    ResourceObject* object;
+    {
+      std::unique_lock<std::mutex> hold(lock_);
+      condition.wait(hold, [&] { return shutdown_ || !queue->empty(); });
+      if (shutdown_) return;
+      object = queue->front();
+      queue->pop_front();
+    }
+    Serve(object);
+  }
+}
+
+void ResourceLoader::Serve(ResourceObject* object) {
+  OVFile file;
+  bool isInline = false;
+  if (!DownloadResource(object->GetURL(), file, isInline, object->GetResourceType())) {
+    object->SetValid(false);
+  } else {
+    object->SetInline(isInline);
+    if (isInline && !object->LoadInline()) {
+      object->SetValid(false);
+    } else if (isInline) {
+      const std::string* bytes = object->GetInlineData();
+      object->SetDigestOk(object->TestHashOnBytes(*bytes));
+      object->Decode(*bytes);
+    } else if (object->HasHashes()) {
+      // One read: the bytes that are checked are the bytes that are decoded.
+      object->SetFile(file);
+      std::string bytes;
+      bool read = slurp_file(file.Swizzle().c_str(), bytes);
+      object->SetDigestOk(read && object->TestHashOnBytes(bytes));
+      if (read) object->Decode(bytes); else object->Decode(file);
+    } else {
+      object->SetFile(file);
+      object->Decode(file);
+    }
+  }
+  object->SetDone(true);
+  object->Release();
+}
+
+bool ResourceLoader::DownloadResource(const std::string& name, OVFile& file, bool& isInline,
+                                      OVResourceType::e kind) {
+  std::string path;
+  if (Mapped_path(name, &path)) {
+    file = OVFile(path);
+    isInline = g_AppletInlineResources.Find(name) != nullptr;
+    return true;
+  }
+  if (IsRendererStandalone() && !g_IsPlugin) {
+    if (FindResource(name, file, isInline, kind)) {
+      if (!isInline) Record_mapping(name, file.Swizzle());
+      return true;
+    }
+    OVPrintf("Resource [ %s ] could not be found!\n", name.c_str());
+    return false;
+  }
+  if (g_AppletInlineResources.Find(name) != nullptr) {
+    isInline = true;
+    return true;
+  }
+  if (DownloadRpc(name.c_str(), &path)) {
+    file = OVFile(path);
+    Record_mapping(name, path);
+    return true;
+  }
+  return FindResource(name, file, isInline, kind);
+}
+
+// Lookup and download.
+
+bool FindResource(const std::string& name, OVFile& file, bool& isInline, OVResourceType::e) {
+  std::string rest = name;
+  if (Has_prefix(name, "INLINE:")) {
+    rest = name.substr(7);
+    isInline = true;
+    if (g_AppletInlineResources.Find(rest) != nullptr) return true;
+  } else if (Has_prefix(name, "NOREMAP:")) {
+    rest = name.substr(8);
+  } else if (g_AppletInlineResources.Find(name) != nullptr) {
+    isInline = true;
+    return true;
+  }
+  std::string folder;
+  if (!Is_safe_name(rest) || !CResourceFinder::Instance()->FindFileInDirTree(rest, &folder)) return false;
+  file = OVFile(folder + "/" + rest);
+  OVPrintf("Using '%s' for resource '%s'\n", file.Swizzle().c_str(), name.c_str());
+  return true;
+}
+
+bool DownloadRpc(const char* url, std::string* localPath) {
+  if (m_DownloadManager == nullptr) return false;
+  IHttpRequest* request = m_DownloadManager->StartDownload(url, false);
+  if (request == nullptr) return false;
+  bool done = false;
+  if (!Has_prefix(request->GetUrl(), "file:")) {
+    for (;;) {
+      int status = request->GetStatus();
+      if (status == 4) {
+        *localPath = request->GetLocalPath();
+        done = true;
+        break;
+      }
+      if (status == 3 || status == 5 || ResourceLoader::ShuttingDown()) break;
+      std::this_thread::sleep_for(kPollInterval);
+    }
+  }
+  request->Release();
+  return done;
 }

@@ -33,7 +33,8 @@ class ImageTest : public testing::Test {
 
   // An image standing for a download in the given state: done or loading, valid, digest ok, decoded.
   static image_type Downloaded(bool done, bool valid, bool digest_ok, image_type* decoded) {
-    image_type image("pictures/a.png", false, false, nullptr);
+    image_type image(0, 0);
+    image.resource = ImageObject::Create(false, false, nullptr);  // not queued: the test sets its state
     image.resource->SetDone(done);
     image.resource->SetValid(valid);
     image.resource->SetDigestOk(digest_ok);
@@ -62,7 +63,10 @@ TEST_F(ImageTest, TheStatusFollowsTheDownload) {
   image_type local(2, 2);
   EXPECT_EQ(local.DownloadStatus(), 2);
   EXPECT_EQ(local.ImageStatus(), image_ready);
+  testing::internal::CaptureStdout();
   image_type unfetched("pictures/none.png", false, true, nullptr);
+  unfetched.FinishLoading();
+  testing::internal::GetCapturedStdout();
   EXPECT_EQ(unfetched.ImageStatus(), image_failed);
 }
 

@@ -1,0 +1,218 @@
+// The resource loader: lookup of names over a temporary tree with inline resources and mappings, digests,
+// the workers under load, shutdown, and downloads through a manager with a scripted back end.
+#include "host/resource_loader.h"
+
+#include <openssl/sha.h>
+
+#include <thread>
+
+#include "foundation/file_mapper.h"
+#include "host/download_manager.h"
+#include "host/image_files.h"
+#include "host/imagelib_client.h"
+#include "host/resource_finder.h"
+#include "image_sources.h"
+#include "program/applet_tags.h"
+#include "render/images.h"
+
+namespace {
+
+using ovtest::TempDir;
+
+void* No_load(const char*, int32_t, int32_t) { return nullptr; }
+
+std::string Sha1(const std::string& bytes) {
+  unsigned char digest[SHA_DIGEST_LENGTH];
+  SHA1(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest);
+  return std::string(reinterpret_cast<const char*>(digest), SHA_DIGEST_LENGTH);
+}
+
+// A back end that leaves requests alone, so a test sets their state.
+class ManualDownloader : public IDownloader {
+ public:
+  void Submit(IHttpRequest* request) override { request->SetStatus(1); }
+  void Shutdown() override {}
+};
+
+class ResourceLoaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    imagelib_client_init(No_load, nullptr, nullptr);
+    g_AppletInlineResources.Reset();
+    CResourceFinder::Instance()->AddSearchPath(root_.path());
+    ovtest::Write_file(root_ / "abc.dat", "abc");
+    ovtest::Write_file(root_ / "mapped.dat", "mapped bytes");
+    ovtest::Write_file(root_ / "picture.png", imagetest::Fixture("rgba.png"));
+    ovtest::Write_file(root_ / "broken.png", "not an image");
+    g_AppletInlineResources.Insert(std::string("inside.dat"), std::string("inline bytes"));
+    FileMapper::Instance()->AddMapping("logical.dat", (root_ / "mapped.dat").c_str());
+  }
+  void TearDown() override {
+    ResourceLoader::Destroyer(nullptr);
+    delete m_DownloadManager;
+    m_DownloadManager = nullptr;
+    g_IsPlugin = false;
+    g_AppletInlineResources.Reset();
+    FileMapper::Destroy();
+    CResourceFinder::Destroy();
+    imagelib_client_shutdown(nullptr);
+  }
+
+  // The final status of a data request and what it printed.
+  int Load(const std::string& name, std::vector<std::string>* digests, std::string* printed = nullptr,
+           bool required = false) {
+    testing::internal::CaptureStdout();
+    DataResourceObject* object = ResourceLoader::Instance()->LoadDataResourceAsync(name.c_str(), required, digests);
+    object->BlockUntilDone();
+    std::string output = testing::internal::GetCapturedStdout();
+    if (printed) *printed = output;
+    int status = object->dlStatus();
+    object->Release();
+    return status;
+  }
+
+  TempDir root_;
+};
+
+TEST_F(ResourceLoaderTest, LookupTable) {
+  std::vector<std::string> right{Sha1("nope"), Sha1("abc")};
+  std::vector<std::string> wrong{Sha1("nope")};
+  std::string used = "Using '" + (root_ / "abc.dat") + "' for resource '%s'\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string>* digests;
+    int status;
+    std::string printed;  // %s stands for the name
+  } cases[] = {
+      {"logical.dat", nullptr, 2, ""},                      // a mapped name
+      {"abc.dat", &right, 2, used},                         // SHA-1 of "abc" among the digests
+      {"abc.dat", &wrong, 3, ""},                           // recorded mapping, wrong digest
+      {"inside.dat", &wrong, 3, ""},                        // inline bytes are checked too
+      {"inside.dat", nullptr, 2, ""},
+      {"NOREMAP:inside.dat", nullptr, 4, "Resource [ %s ] could not be found!\n"},  // no inline lookup
+      {"INLINE:abc.dat", nullptr, 4, used},                 // found on disk, but inline bytes missing
+      {"inline:inside.dat", nullptr, 4, ""},                // only exact "INLINE:" is cut for the bytes
+      {"../x", nullptr, 4, "Resource [ %s ] could not be found!\n"},
+      {"/etc/passwd", nullptr, 4, "Resource [ %s ] could not be found!\n"},
+  };
+  for (const Case& c : cases) {
+    std::string printed;
+    EXPECT_EQ(Load(c.name, c.digests, &printed), c.status) << c.name;
+    std::string expected = c.printed;
+    size_t at = expected.find("%s");
+    if (at != std::string::npos) expected.replace(at, 2, c.name);
+    EXPECT_EQ(printed, expected) << c.name;
+  }
+  std::string path;
+  EXPECT_TRUE(FileMapper::Instance()->MapFile("abc.dat", &path)) << "the found file is recorded";
+  EXPECT_EQ(path, root_ / "abc.dat");
+}
+
+TEST_F(ResourceLoaderTest, RecordedMappingSkipsTheFinder) {
+  EXPECT_EQ(Load("abc.dat", nullptr), 2);
+  CResourceFinder::Destroy();  // the second request must not search
+  std::string printed;
+  EXPECT_EQ(Load("abc.dat", nullptr, &printed), 2);
+  EXPECT_EQ(printed, "");
+}
+
+TEST_F(ResourceLoaderTest, RequiredMismatchEndsTheRunOnTheEngineThread) {
+  std::vector<std::string> wrong{Sha1("nope")};
+  DataResourceObject* object = ResourceLoader::Instance()->LoadDataResourceAsync("abc.dat", true, &wrong);
+  ovtest::ExitReport report = ovtest::Run_to_exit([&] { object->BlockUntilDone(); });
+  EXPECT_EQ(report.status, -1) << "the run ends";
+  EXPECT_NE(report.output.find("This applet requires certain resources to function. At least one such resource has "
+                               "been changed.  The applet will now terminate.  Contact the site owner for more "
+                               "information."),
+            std::string::npos)
+      << report.output;
+  object->Release();
+}
+
+TEST_F(ResourceLoaderTest, ImagesDecodeFromTheFoundFile) {
+  std::string bytes = imagetest::Fixture("rgba.png");
+  image_type* expected = LoadImageNow(bytes, true, nullptr);
+  ASSERT_NE(expected, nullptr);
+  std::vector<std::string> digests{Sha1(bytes)};
+  testing::internal::CaptureStdout();
+  ImageObject* image = ResourceLoader::Instance()->LoadImageAsync("picture.png", true, false, &digests);
+  ImageObject* broken = ResourceLoader::Instance()->LoadImageAsync("broken.png", true, false, nullptr);
+  image->BlockUntilDone();
+  broken->BlockUntilDone();
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(image->dlStatus(), 2);
+  const image_type* decoded = image->DecodedImage();
+  ASSERT_NE(decoded, nullptr);
+  EXPECT_EQ(decoded->width, expected->width);
+  EXPECT_EQ(decoded->height, expected->height);
+  EXPECT_EQ(0, memcmp(decoded->pixels, expected->pixels, size_t(expected->width) * expected->height * 3));
+  EXPECT_EQ(broken->dlStatus(), 4);
+  image->Release();
+  broken->Release();
+  delete expected;
+}
+
+TEST_F(ResourceLoaderTest, ManyMixedRequestsAllFinish) {
+  testing::internal::CaptureStdout();
+  std::vector<ResourceObject*> objects;
+  const char* names[] = {"abc.dat", "inside.dat", "missing.dat", "logical.dat", "picture.png"};
+  for (int i = 0; i < 200; i++) {
+    const char* name = names[i % 5];
+    ResourceLoader* loader = ResourceLoader::Instance();
+    if (i % 3 == 0) objects.push_back(loader->LoadDataResourceAsync(name, false, nullptr));
+    else if (i % 3 == 1) objects.push_back(loader->LoadSoundAsync(name, false, nullptr));
+    else objects.push_back(loader->LoadImageAsync(name, false, false, nullptr));
+  }
+  for (ResourceObject* object : objects) object->BlockUntilDone();
+  testing::internal::GetCapturedStdout();
+  for (ResourceObject* object : objects) {
+    EXPECT_NE(object->dlStatus(), 1);
+    object->Release();
+  }
+}
+
+TEST_F(ResourceLoaderTest, ShutdownWithQueuedRequestsAndRestart) {
+  // The data worker is held in a stalled download, so later data requests stay queued.
+  g_IsPlugin = true;
+  m_DownloadManager = new DownloadManager;
+  m_DownloadManager->Initialize(new ManualDownloader, "http://host/");
+  ResourceLoader* first = ResourceLoader::Instance();
+  DataResourceObject* stalled = first->LoadDataResourceAsync("remote.dat", false, nullptr);
+  while (m_DownloadManager->FindRequest("remote.dat") == nullptr) std::this_thread::yield();
+  DataResourceObject* queued = first->LoadDataResourceAsync("abc.dat", false, nullptr);
+  ResourceLoader::Destroyer(nullptr);  // ends the stalled download; returns after the workers end
+  EXPECT_EQ(queued->dlStatus(), 1) << "a request that never ran stays pending";
+  EXPECT_EQ(stalled->dlStatus(), 4) << "the fallback search finds nothing";
+  queued->Release();
+  stalled->Release();
+  ResourceLoader::Destroyer(nullptr);  // no loader: nothing to do
+  g_IsPlugin = false;
+  EXPECT_EQ(Load("abc.dat", nullptr), 2) << "a new loader starts new workers";
+}
+
+TEST_F(ResourceLoaderTest, PluginDownloadsAndFallsBack) {
+  g_IsPlugin = true;
+  m_DownloadManager = new DownloadManager;
+  m_DownloadManager->Initialize(new ManualDownloader, "http://host/");
+  DataResourceObject* fetched = ResourceLoader::Instance()->LoadDataResourceAsync("remote.dat", false, nullptr);
+  DataResourceObject* failed = ResourceLoader::Instance()->LoadDataResourceAsync("abc.dat", false, nullptr);
+  IHttpRequest* request;
+  while ((request = m_DownloadManager->FindRequest("http://host/remote.dat")) == nullptr) std::this_thread::yield();
+  request->SetLocalPath(root_ / "mapped.dat");
+  request->SetStatus(4);
+  fetched->BlockUntilDone();
+  EXPECT_EQ(fetched->dlStatus(), 2);
+  EXPECT_EQ(fetched->GetFile().Swizzle(), root_ / "mapped.dat");
+  while ((request = m_DownloadManager->FindRequest("http://host/abc.dat")) == nullptr) std::this_thread::yield();
+  request->SetStatus(3);
+  testing::internal::CaptureStdout();
+  failed->BlockUntilDone();
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(failed->dlStatus(), 2) << "a failed download falls back to the search paths";
+  EXPECT_EQ(failed->GetFile().Swizzle(), root_ / "abc.dat");
+  EXPECT_FALSE(DownloadRpc("file:/etc/passwd", nullptr)) << "file: URLs are refused";
+  fetched->Release();
+  failed->Release();
+}
+
+}  // namespace
