@@ -207,61 +207,74 @@ void Init_state_vars() {
   Init_picking_state();
 }
 
+// The unit start-ups of the two lists, in the order they run.
+const unit_start_type object_units[] = {
+    Init_vectors,
+    Init_transform,
+    Init_coord_axes,
+    Init_trans_stack,
+    Init_coord_stack,
+    Init_extents,
+    Init_triangles,
+    Init_polygons,
+    Init_polymeshes,
+    Init_volumes,
+    Init_isomeshes,
+    Init_geometry,
+    Init_topology,
+    Init_b_rep,
+    Init_make_b_rep,
+    Init_xform_b_rep,
+    Init_meshes,
+    Init_grid_prims,
+    Init_mesh_prims,
+    Init_b_rep_prims,
+    Init_materials,
+    Init_object_attributes,
+    Init_attributes_stack,
+    Init_objects,
+    Init_raytrace,
+    Init_viewing,
+};
+
+const unit_start_type picture_units[] = {
+    Init_video,
+    Init_devices,
+    Init_colors,
+    Init_pixel_colors,
+    Init_display,
+    Init_antialias,
+    Init_project,
+    Init_clip_planes,
+    Init_viewports,
+    Init_state_vars,
+    Init_z_vertices,
+    Init_z_pipeline,
+    Init_z_buffer,
+    Init_lighting,
+    Init_luxels,
+    Init_coords,
+    Init_shading,
+    Init_intersect,
+    Init_walk_voxels,
+    Init_make_boxels,
+    Init_scanning,
+    Init_supersampling,
+    Init_anim,
+    Init_precalc,
+    Init_preview,
+};
+
+std::span<const unit_start_type> Object_unit_starts() { return object_units; }
+
+std::span<const unit_start_type> Picture_unit_starts() { return picture_units; }
+
 void Init_object_units() {
-  Init_vectors();
-  Init_transform();
-  Init_coord_axes();
-  Init_trans_stack();
-  Init_coord_stack();
-  Init_extents();
-  Init_triangles();
-  Init_polygons();
-  Init_polymeshes();
-  Init_volumes();
-  Init_isomeshes();
-  Init_geometry();
-  Init_topology();
-  Init_b_rep();
-  Init_make_b_rep();
-  Init_xform_b_rep();
-  Init_meshes();
-  Init_grid_prims();
-  Init_mesh_prims();
-  Init_b_rep_prims();
-  Init_materials();
-  Init_object_attributes();
-  Init_attributes_stack();
-  Init_objects();
-  Init_raytrace();
-  Init_viewing();
+  for (unit_start_type start : object_units) start();
 }
 
 void Init_picture_units() {
-  Init_video();
-  Init_devices();
-  Init_colors();
-  Init_pixel_colors();
-  Init_display();
-  Init_antialias();
-  Init_project();
-  Init_clip_planes();
-  Init_viewports();
-  Init_state_vars();
-  Init_z_vertices();
-  Init_z_pipeline();
-  Init_z_buffer();
-  Init_lighting();
-  Init_luxels();
-  Init_coords();
-  Init_shading();
-  Init_intersect();
-  Init_walk_voxels();
-  Init_make_boxels();
-  Init_scanning();
-  Init_supersampling();
-  Init_anim();
-  Init_precalc();
-  Init_preview();
+  for (unit_start_type start : picture_units) start();
 }
 
 void Shutdown_renderer(void*) {

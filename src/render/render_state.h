@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "foundation/vector.h"
@@ -92,6 +93,13 @@ extern bool useDepthBuffer_shape;
 // Sets every variable above to its start value (the starting frame only when none was chosen, show_pictures
 // not at all) and makes the three picking lists new and empty.
 void Init_state_vars();
+
+// One unit's start-up.
+using unit_start_type = void (*)();
+
+// The start-ups that Init_object_units and Init_picture_units run, in their order.
+std::span<const unit_start_type> Object_unit_starts();
+std::span<const unit_start_type> Picture_unit_starts();
 
 // Starts the units that the scene model needs, in their fixed order.
 void Init_object_units();

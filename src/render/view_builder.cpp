@@ -64,12 +64,8 @@ void Free_terminated_view_objects() {
     if (view_object_decl_type** slot = Slot(decl->id)) Free_view_object(slot);
 }
 
-// Ray objects are paired in shaded pictures that trace shadows, reflections or refractions, or trace all.
 ray_object_inst_type* First_paired_ray_object(int32_t id) {
-  bool shaded_mode = render_mode == shaded || render_mode == shaded_line;
-  bool traced = shadows || reflections || refractions || facets <= 0;
-  if (!shaded_mode || !traced) return nullptr;
-  return Find_ray_object(id);
+  return Pairs_ray_objects() ? Find_ray_object(id) : nullptr;
 }
 
 void Build_view_object(object_decl_type* decl) {
@@ -193,6 +189,12 @@ void Make_preview() {
   Free_terminated_view_objects();
   Build_needed_view_objects();
   Instantiate_scene();
+}
+
+bool Pairs_ray_objects() {
+  bool shaded_mode = render_mode == shaded || render_mode == shaded_line;
+  bool traced = shadows || reflections || refractions || facets <= 0;
+  return shaded_mode && traced;
 }
 
 view_object_decl_type* Find_view_object(int32_t id) {

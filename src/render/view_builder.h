@@ -32,6 +32,10 @@ void Init_preview();
 // Brings the view objects up to date: facet change, terminated objects, needed objects, the view scene.
 void Make_preview();
 
+// Whether this frame pairs view members with ray objects: a shaded or shaded-line frame that traces
+// shadows, reflections or refractions, or traces everything (no facets).
+bool Pairs_ray_objects();
+
 // The view declaration of an object id, or null (also beyond the table).
 view_object_decl_type* Find_view_object(int32_t id);
 

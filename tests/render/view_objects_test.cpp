@@ -89,6 +89,35 @@ TEST_F(ViewObjects, AFacetChangeRebuildsEveryDeclarationAndEqualFacetsOnlyTheNew
   EXPECT_EQ(First_surface(Find_view_object(ball->id))->topology->facets, 16) << "new unit tessellation";
 }
 
+TEST_F(ViewObjects, OnlyShadedTracedFramesPairRayObjects) {
+  struct {
+    render_mode_type mode;
+    bool shadows, reflections;
+    int32_t facet_count;
+    bool pairs;
+  } const cases[] = {
+      {hidden_line, true, true, 8, false}, {hidden_line, false, false, 0, false},
+      {wireframe, true, false, 0, false},  {shaded, false, false, 8, false},
+      {shaded, true, false, 8, true},      {shaded_line, false, true, 8, true},
+      {shaded, false, false, 0, true},
+  };
+  for (const auto& c : cases) {
+    render_mode = c.mode;
+    shadows = c.shadows;
+    reflections = c.reflections;
+    facets = c.facet_count;
+    EXPECT_EQ(Pairs_ray_objects(), c.pairs) << int(c.mode) << " " << c.shadows << c.reflections << c.facet_count;
+  }
+  // A hidden-line frame that traces shadows leaves every instance unpaired.
+  object_decl_type* ball = Sphere_object({0, 0, 0});
+  render_mode = hidden_line;
+  shadows = true;
+  Frame(8, {ball});
+  ASSERT_NE(viewing_scene_ptr, nullptr);
+  EXPECT_EQ(viewing_scene_ptr->ray_object, nullptr);
+  EXPECT_EQ(ray_object_ptr, nullptr);
+}
+
 TEST_F(ViewObjects, ATerminatedIdBeyondTheTableIsPassedOver) {
   Frame(8, {});
   ASSERT_EQ(View_table_entries(), 64);
