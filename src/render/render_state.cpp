@@ -127,7 +127,7 @@ void Init_picture_settings() {
   ambient_color = background_color = left_color = right_color = black_color;
   double_buffer_mode = false;
   cursor_displayed = true;
-  // show_pictures keeps its value: true at load, then what the host or the applet chose.
+  show_pictures = true;
   save_pictures = false;
   saved_image_name.clear();
   window_name.clear();

@@ -59,7 +59,7 @@ extern color_type ambient_color, background_color;  // black
 extern color_type left_color, right_color;  // stereo eye colours (black)
 extern bool double_buffer_mode;             // buffer mode of new windows (false)
 extern bool cursor_displayed;               // true
-extern bool show_pictures, save_pictures;   // true at load and kept by Init_state_vars; false
+extern bool show_pictures, save_pictures;   // pictures shown (true); saved as images (false)
 extern std::string saved_image_name;        // file name of saved pictures (empty)
 extern int32_t saved_image_format;          // 0 at load; Init_state_vars leaves it
 extern std::string window_name;             // title of new windows (empty)
@@ -90,8 +90,7 @@ extern int32_t numRenderPass;
 extern bool arbMultisampleSupported;
 extern bool useDepthBuffer_shape;
 
-// Sets every variable above to its start value (the starting frame only when none was chosen, show_pictures
-// not at all) and makes the three picking lists new and empty.
+// Sets every variable above to its start value (the starting frame only when none was chosen) and makes the three picking lists new and empty.
 void Init_state_vars();
 
 // One unit's start-up.

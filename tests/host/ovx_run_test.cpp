@@ -197,17 +197,20 @@ TEST_F(KeptWindowTest, TheAppletsFolderFollowsTheResourceFoldersOfTheCommandLine
   }
 }
 
-TEST_F(OVXRunTest, WithoutAShownWindowTheRunEnds) {
-  int window_record = 0;
-  const bool windows[] = {false, true};
-  for (bool open_window : windows) {
-    Reset_startup_state();
-    current_window_ptr = open_window ? reinterpret_cast<backend_window*>(&window_record) : nullptr;
-    show_pictures = !open_window;
-    ovtest::ExitReport report = Run({"Orvantium3D", kHello});
-    EXPECT_EQ(report.status, 0);
-    EXPECT_NE(mainWindow.load(), nullptr);
-  }
+TEST_F(OVXRunTest, WithoutAWindowTheRunEnds) {
+  current_window_ptr = nullptr;
+  ovtest::ExitReport report = Run({"Orvantium3D", kHello});
+  EXPECT_EQ(report.status, 0);
+  EXPECT_NE(mainWindow.load(), nullptr);
+}
+
+TEST_F(KeptWindowTest, TheRunsStartUpShowsPicturesAgain) {
+  show_pictures = false;  // left over from before the run; the start-up sets it back
+  Start({"Orvantium3D", kHello});
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_TRUE(show_pictures);
+  EXPECT_EQ(pthread_tryjoin_np(engine_, nullptr), EBUSY) << "a shown window is kept";
+  Stop();
 }
 
 }  // namespace

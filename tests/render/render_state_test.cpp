@@ -60,6 +60,7 @@ TEST(RenderState, InitStateVarsSetsEveryStartValue) {
   saved_image_format = 3;
   selectedObject_overlay = 9;
   picking_shape = true;
+  show_pictures = false;
   sphere_color = {1, 0, 0};
   starting_frame_number = 0;
   Init_state_vars();
