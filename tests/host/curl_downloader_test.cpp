@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -166,6 +167,32 @@ TEST_F(CurlDownloaderTest, ShutdownAbortsStalledTransfersAndJoinsThem) {
   EXPECT_EQ(late->NumRefs(), 1);
   stalled->Release();
   late->Release();
+}
+
+TEST(MaxDownloadBytes, ComesFromTheSettingOrItsDefault) {
+  struct Case {
+    const char* value;  // the setting, or null for none
+    uint64_t bytes;
+  } cases[] = {
+      {nullptr, kDefaultMaxDownloadBytes}, {"1048576", 1 << 20},           {"0", kDefaultMaxDownloadBytes},
+      {"-5", kDefaultMaxDownloadBytes},    {"12x", kDefaultMaxDownloadBytes}, {"", kDefaultMaxDownloadBytes},
+  };
+  const char* old = std::getenv("HOME");
+  std::string old_home = old ? old : "";
+  for (const Case& c : cases) {
+    ovtest::TempDir home;
+    setenv("HOME", home.path().c_str(), 1);
+    if (c.value) {
+      mkdir((home / ".orvantium").c_str(), 0700);
+      ovtest::Write_file(home / ".orvantium/OVRegistry.dat", std::string(kMaxDownloadBytesSetting) + "=" + c.value + "\n");
+    }
+    EXPECT_EQ(Max_download_bytes(), c.bytes) << (c.value ? c.value : "none");
+  }
+  if (old) {
+    setenv("HOME", old_home.c_str(), 1);
+  } else {
+    unsetenv("HOME");
+  }
 }
 
 }  // namespace
