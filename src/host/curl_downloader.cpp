@@ -1,0 +1,189 @@
+#include "host/curl_downloader.h"
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "foundation/settings.h"
+
+namespace {
+
+constexpr long kMaxRedirects = 5;
+constexpr long kConnectTimeoutSeconds = 10;
+constexpr long kStallSeconds = 30;  // no byte for this long fails the transfer
+
+// The transfer file: open as a descriptor from the start, as a C file from the first write.
+struct WebFile {
+  std::string path;
+  int fd = -1;
+  FILE* file = nullptr;
+  uint64_t written = 0;
+  uint64_t max_bytes = 0;
+};
+
+struct CurlInfo {
+  CURL* curl = nullptr;
+  IHttpRequest* request = nullptr;
+  const CurlDownloader* downloader = nullptr;
+  WebFile web_file;
+  char error[CURL_ERROR_SIZE] = {};
+};
+
+void Init_curl_once() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) throw std::runtime_error("libcurl failed to start");
+  });
+}
+
+std::string Temp_root() {
+  const char* tmp = std::getenv("TMPDIR");
+  return tmp && *tmp ? tmp : "/tmp";
+}
+
+unsigned long Clamp_u32(curl_off_t value) {
+  if (value <= 0) return 0;
+  return value > curl_off_t(0xFFFFFFFFu) ? 0xFFFFFFFFul : static_cast<unsigned long>(value);
+}
+
+// Writes a received block; a block past the cap, or a file that cannot be opened, fails the transfer.
+size_t curl_fwrite(char* data, size_t size, size_t count, void* userdata) {
+  WebFile* web = static_cast<WebFile*>(userdata);
+  size_t bytes = size * count;
+  if (web->written + bytes > web->max_bytes) return 0;
+  if (!web->file) {
+    web->file = fdopen(web->fd, "wb");
+    if (!web->file) return CURL_WRITEFUNC_ERROR;
+    web->fd = -1;
+  }
+  size_t items = std::fwrite(data, size, count, web->file);
+  web->written += items * size;
+  return items;
+}
+
+// Publishes the sizes; aborts when the request is cancelled or the back end shuts down.
+int curl_prog_cb(void* userdata, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t) {
+  CurlInfo* info = static_cast<CurlInfo*>(userdata);
+  info->request->SetSize(Clamp_u32(dltotal));
+  info->request->SetDownloadedSize(Clamp_u32(dlnow));
+  return info->request->GetShutdownDownload() || info->downloader->ShuttingDown() ? 1 : 0;
+}
+
+void Set_options(CurlInfo* info, const std::string& url) {
+  CURL* curl = info->curl;
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
+  curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(info->web_file.max_bytes));
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, curl_fwrite);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &info->web_file);
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, info->error);
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, curl_prog_cb);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, info);
+}
+
+// Closes the transfer file; false when buffered data could not be written.
+bool Close_web_file(WebFile* web) {
+  bool ok = true;
+  if (web->file) ok = std::fclose(web->file) == 0;
+  if (web->fd >= 0) ::close(web->fd);
+  web->file = nullptr;
+  web->fd = -1;
+  return ok;
+}
+
+}  // namespace
+
+uint64_t Max_download_bytes() {
+  std::string text = OVRegistryList::QuickGetString(kMaxDownloadBytesSetting);
+  char* end = nullptr;
+  unsigned long long bytes = std::strtoull(text.c_str(), &end, 10);
+  bool whole = !text.empty() && std::isdigit(static_cast<unsigned char>(text[0])) && *end == '\0';
+  return whole && bytes > 0 && bytes != ULLONG_MAX ? bytes : kDefaultMaxDownloadBytes;
+}
+
+CurlDownloader::CurlDownloader(uint64_t maxBytes) : max_bytes_(maxBytes) {
+  Init_curl_once();
+  std::string pattern = Temp_root() + "/ovdownload-XXXXXX";
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make the download folder under " + Temp_root());
+  folder_ = pattern;
+}
+
+CurlDownloader::~CurlDownloader() { Shutdown(); }
+
+void CurlDownloader::Submit(IHttpRequest* request) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  if (shutting_down_) {
+    request->SetStatus(3);
+    return;
+  }
+  request->AddRef();
+  request->SetStatus(1);
+  threads_.emplace_back(&CurlDownloader::CurlThreadProc, this, request);
+}
+
+void CurlDownloader::Shutdown() {
+  shutting_down_ = true;
+  std::vector<std::thread> threads;
+  {
+    std::lock_guard<std::mutex> hold(mutex_);
+    threads.swap(threads_);
+  }
+  for (std::thread& thread : threads) thread.join();
+  std::lock_guard<std::mutex> hold(mutex_);
+  for (const std::string& path : m_TempFilenames) ::unlink(path.c_str());
+  m_TempFilenames.clear();
+  if (!folder_.empty()) ::rmdir(folder_.c_str());
+  folder_.clear();
+}
+
+int CurlDownloader::New_transfer_file(std::string* path) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  if (shutting_down_) return -1;
+  std::string pattern = folder_ + "/transfer-XXXXXX";
+  int fd = mkstemp(pattern.data());
+  if (fd >= 0) m_TempFilenames.push_back(pattern);
+  *path = pattern;
+  return fd;
+}
+
+void CurlDownloader::CurlThreadProc(IHttpRequest* request) {
+  CurlInfo info;
+  info.request = request;
+  info.downloader = this;
+  info.web_file.max_bytes = max_bytes_;
+  info.web_file.fd = New_transfer_file(&info.web_file.path);
+  CURLcode result = CURLE_WRITE_ERROR;
+  if (info.web_file.fd >= 0) {
+    request->SetLocalPath(info.web_file.path);
+    request->SetStatus(2);
+    info.curl = curl_easy_init();
+    if (info.curl) {
+      Set_options(&info, request->GetUrl());
+      result = curl_easy_perform(info.curl);
+      curl_easy_cleanup(info.curl);
+    }
+  }
+  bool closed = Close_web_file(&info.web_file);
+  if (request->GetShutdownDownload() || result == CURLE_ABORTED_BY_CALLBACK) {
+    request->SetStatus(5);
+  } else {
+    request->SetStatus(result == CURLE_OK && closed ? 4 : 3);
+  }
+  request->Release();
+}

@@ -1,0 +1,53 @@
+// CurlDownloader: a download back end that fetches each request over HTTP(S) with libcurl, on a thread
+// of its own, into a transfer file of a private folder that goes at shutdown.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/download_manager.h"
+
+// The setting that caps one download, in bytes.
+constexpr const char* kMaxDownloadBytesSetting = "Network/MaxDownloadBytes";
+constexpr uint64_t kDefaultMaxDownloadBytes = uint64_t(256) << 20;
+
+// The cap from the setting: a whole number above 0, else the default.
+uint64_t Max_download_bytes();
+
+class CurlDownloader : public IDownloader {
+ public:
+  // Makes the private transfer folder; a transfer longer than maxBytes fails.
+  explicit CurlDownloader(uint64_t maxBytes = Max_download_bytes());
+  CurlDownloader(const CurlDownloader&) = delete;
+  CurlDownloader& operator=(const CurlDownloader&) = delete;
+  ~CurlDownloader() override;
+
+  // Takes a reference on the request (status 1) and fetches it on a new thread; after Shutdown the
+  // request fails at once (status 3).
+  void Submit(IHttpRequest* request) override;
+  // Aborts the running transfers, joins their threads and deletes the transfer files and their folder.
+  void Shutdown() override;
+
+  // The private folder of the transfer files.
+  const std::string& Folder() const { return folder_; }
+  // Whether Shutdown has begun.
+  bool ShuttingDown() const { return shutting_down_; }
+  uint64_t MaxBytes() const { return max_bytes_; }
+
+ private:
+  // One transfer: fetches the request's URL into a new transfer file and sets the final status.
+  void CurlThreadProc(IHttpRequest* request);
+  // A new empty transfer file (listed for deletion), open as fd; -1 when it cannot be made.
+  int New_transfer_file(std::string* path);
+
+  uint64_t max_bytes_;
+  std::string folder_;                       // private 0700 folder under $TMPDIR
+  std::atomic<bool> shutting_down_{false};
+  std::mutex mutex_;                         // guards the threads and file names
+  std::vector<std::thread> threads_;         // one per submitted request
+  std::vector<std::string> m_TempFilenames;  // every transfer file made
+};

@@ -1,0 +1,198 @@
+// The libcurl download back end against a fault-injecting HTTP server on 127.0.0.1.
+#include "host/curl_downloader.h"
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "host/http_request.h"
+#include "ov_test.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Starts tests/host/fault_server.py for the suite and reads its port from its first line.
+class CurlDownloaderTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    server_pid_ = fork();
+    ASSERT_GE(server_pid_, 0);
+    if (server_pid_ == 0) {
+      dup2(pipe_fds[1], STDOUT_FILENO);
+      close(pipe_fds[0]);
+      close(pipe_fds[1]);
+      std::string script = OV_SOURCE_DIR "/tests/host/fault_server.py";
+      execlp("python3", "python3", script.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(pipe_fds[1]);
+    FILE* out = fdopen(pipe_fds[0], "r");
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(std::fscanf(out, "%d", &port_), 1) << "the fault server did not start";
+    std::fclose(out);
+  }
+  static void TearDownTestSuite() {
+    if (server_pid_ <= 0) return;
+    kill(server_pid_, SIGTERM);
+    waitpid(server_pid_, nullptr, 0);
+    server_pid_ = -1;
+  }
+
+  static std::string Url(const std::string& path) {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
+
+  // A request for the server path, submitted to the back end; the caller releases it.
+  static IHttpRequest* Submit(CurlDownloader* downloader, const std::string& path) {
+    IHttpRequest* request = new HttpRequest();
+    request->SetUrl(Url(path));
+    downloader->Submit(request);
+    return request;
+  }
+
+  // The status once the request has ended (3, 4 or 5); the test's own time-out is the only clock.
+  static int Final_status(IHttpRequest* request) {
+    for (;;) {
+      int status = request->GetStatus();
+      if (status >= 3) return status;
+      std::this_thread::sleep_for(5ms);
+    }
+  }
+
+  static int Thread_count() {
+    int count = 0;
+    DIR* tasks = opendir("/proc/self/task");
+    while (dirent* entry = readdir(tasks)) count += entry->d_name[0] != '.';
+    closedir(tasks);
+    return count;
+  }
+
+  static bool Exists(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
+  }
+
+  static inline pid_t server_pid_ = -1;
+  static inline int port_ = 0;
+};
+
+std::string Ok_body() {
+  std::string body;
+  for (int i = 0; i < 40; ++i) {
+    for (int b = 0; b < 256; ++b) body += static_cast<char>(b);
+  }
+  return body;
+}
+
+TEST_F(CurlDownloaderTest, FetchesOrFailsEachAnswer) {
+  struct Case {
+    const char* path;
+    uint64_t cap;
+    int status;
+    std::string bytes;  // the transfer file's bytes when done
+  } cases[] = {
+      {"/ok", kDefaultMaxDownloadBytes, 4, Ok_body()},
+      {"/empty", kDefaultMaxDownloadBytes, 4, ""},                    // an existing empty file
+      {"/redirect-http", kDefaultMaxDownloadBytes, 4, Ok_body()},
+      {"/big", kDefaultMaxDownloadBytes, 4, std::string(2 << 20, 'b')},
+      {"/missing", kDefaultMaxDownloadBytes, 3, ""},                  // 404 is a failure, not an error page
+      {"/truncated", kDefaultMaxDownloadBytes, 3, ""},
+      {"/redirect-file", kDefaultMaxDownloadBytes, 3, ""},            // only http and https are followed
+      {"/redirect-loop", kDefaultMaxDownloadBytes, 3, ""},
+      {"/big", 1 << 20, 3, ""},                                      // past the cap
+      {"/big-unsized", 1 << 20, 3, ""},                              // past the cap, length unknown
+      {"/big-unsized", kDefaultMaxDownloadBytes, 4, std::string(2 << 20, 'b')},
+  };
+  for (const Case& c : cases) {
+    CurlDownloader downloader(c.cap);
+    IHttpRequest* request = Submit(&downloader, c.path);
+    EXPECT_EQ(Final_status(request), c.status) << c.path;
+    std::string local = request->GetLocalPath();
+    EXPECT_EQ(local.rfind(downloader.Folder() + "/", 0), 0u) << c.path;
+    if (c.status == 4) {
+      EXPECT_EQ(ovtest::Read_file(local), c.bytes) << c.path;
+      EXPECT_EQ(request->GetDownloadedSize(), c.bytes.size()) << c.path;
+    }
+    downloader.Shutdown();
+    EXPECT_FALSE(Exists(local)) << c.path;
+    EXPECT_EQ(request->NumRefs(), 1) << "the back end's reference is dropped: " << c.path;
+    request->Release();
+  }
+}
+
+TEST_F(CurlDownloaderTest, TransferFolderIsPrivateAndGoesAtShutdown) {
+  CurlDownloader downloader;
+  std::string folder = downloader.Folder();
+  struct stat info;
+  ASSERT_EQ(stat(folder.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  IHttpRequest* request = Submit(&downloader, "/ok");
+  ASSERT_EQ(Final_status(request), 4);
+  EXPECT_TRUE(Exists(request->GetLocalPath()));
+  downloader.Shutdown();
+  EXPECT_FALSE(Exists(folder));
+  request->Release();
+}
+
+TEST_F(CurlDownloaderTest, CancelDuringAStallGivesCancelled) {
+  CurlDownloader downloader;
+  IHttpRequest* request = Submit(&downloader, "/stall");
+  std::this_thread::sleep_for(200ms);
+  request->SetShutdownDownload(true);
+  EXPECT_EQ(Final_status(request), 5);
+  request->Release();
+}
+
+TEST_F(CurlDownloaderTest, ShutdownAbortsStalledTransfersAndJoinsThem) {
+  int threads_before = Thread_count();
+  CurlDownloader downloader;
+  IHttpRequest* stalled = Submit(&downloader, "/stall");
+  std::this_thread::sleep_for(200ms);
+  downloader.Shutdown();
+  EXPECT_EQ(stalled->GetStatus(), 5);
+  EXPECT_EQ(Thread_count(), threads_before);
+  IHttpRequest* late = Submit(&downloader, "/ok");
+  EXPECT_EQ(late->GetStatus(), 3) << "no transfer starts after shutdown";
+  EXPECT_EQ(late->NumRefs(), 1);
+  stalled->Release();
+  late->Release();
+}
+
+TEST(MaxDownloadBytes, ComesFromTheSettingOrItsDefault) {
+  struct Case {
+    const char* value;  // the setting, or null for none
+    uint64_t bytes;
+  } cases[] = {
+      {nullptr, kDefaultMaxDownloadBytes}, {"1048576", 1 << 20},           {"0", kDefaultMaxDownloadBytes},
+      {"-5", kDefaultMaxDownloadBytes},    {"12x", kDefaultMaxDownloadBytes}, {"", kDefaultMaxDownloadBytes},
+  };
+  const char* old = std::getenv("HOME");
+  std::string old_home = old ? old : "";
+  for (const Case& c : cases) {
+    ovtest::TempDir home;
+    setenv("HOME", home.path().c_str(), 1);
+    if (c.value) {
+      mkdir((home / ".orvantium").c_str(), 0700);
+      ovtest::Write_file(home / ".orvantium/OVRegistry.dat", std::string(kMaxDownloadBytesSetting) + "=" + c.value + "\n");
+    }
+    EXPECT_EQ(Max_download_bytes(), c.bytes) << (c.value ? c.value : "none");
+  }
+  if (old) {
+    setenv("HOME", old_home.c_str(), 1);
+  } else {
+    unsetenv("HOME");
+  }
+}
+
+}  // namespace
