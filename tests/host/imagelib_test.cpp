@@ -197,12 +197,14 @@ TEST(ImageCaps, OversizedHeadersFailToOpen) {
 #endif
 #endif
 
+#ifndef OV_ADDRESS_SANITIZER
 // The process's virtual size in bytes.
 long Virtual_size() {
   long pages = 0;
   std::ifstream("/proc/self/statm") >> pages;
   return pages * sysconf(_SC_PAGESIZE);
 }
+#endif
 
 TEST(ImageCaps, BombsFailWithoutALargeAllocation) {
 #ifdef OV_ADDRESS_SANITIZER
