@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdio>
@@ -132,9 +133,25 @@ void CurlDownloader::Submit(IHttpRequest* request) {
     request->SetStatus(3);
     return;
   }
+  Join_ended_threads();
   request->AddRef();
   request->SetStatus(1);
   threads_.emplace_back(&CurlDownloader::CurlThreadProc, this, request);
+}
+
+void CurlDownloader::Join_ended_threads() {
+  for (std::thread::id id : ended_) {
+    auto thread = std::find_if(threads_.begin(), threads_.end(), [id](std::thread& t) { return t.get_id() == id; });
+    if (thread == threads_.end()) continue;
+    thread->join();
+    threads_.erase(thread);
+  }
+  ended_.clear();
+}
+
+size_t CurlDownloader::Held_threads() {
+  std::lock_guard<std::mutex> hold(mutex_);
+  return threads_.size();
 }
 
 void CurlDownloader::Shutdown() {
@@ -146,6 +163,7 @@ void CurlDownloader::Shutdown() {
   }
   for (std::thread& thread : threads) thread.join();
   std::lock_guard<std::mutex> hold(mutex_);
+  ended_.clear();
   for (const std::string& path : m_TempFilenames) ::unlink(path.c_str());
   m_TempFilenames.clear();
   if (!folder_.empty()) ::rmdir(folder_.c_str());
@@ -186,4 +204,6 @@ void CurlDownloader::CurlThreadProc(IHttpRequest* request) {
     request->SetStatus(result == CURLE_OK && closed ? 4 : 3);
   }
   request->Release();
+  std::lock_guard<std::mutex> hold(mutex_);
+  ended_.push_back(std::this_thread::get_id());
 }

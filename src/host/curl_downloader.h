@@ -37,17 +37,22 @@ class CurlDownloader : public IDownloader {
   // Whether Shutdown has begun.
   bool ShuttingDown() const { return shutting_down_; }
   uint64_t MaxBytes() const { return max_bytes_; }
+  // The transfer threads not yet joined: running ones and ended ones the next Submit joins.
+  size_t Held_threads();
 
  private:
   // One transfer: fetches the request's URL into a new transfer file and sets the final status.
   void CurlThreadProc(IHttpRequest* request);
   // A new empty transfer file (listed for deletion), open as fd; -1 when it cannot be made.
   int New_transfer_file(std::string* path);
+  // Joins the threads whose transfer has ended; mutex_ held.
+  void Join_ended_threads();
 
   uint64_t max_bytes_;
   std::string folder_;                       // private 0700 folder under $TMPDIR
   std::atomic<bool> shutting_down_{false};
   std::mutex mutex_;                         // guards the threads and file names
-  std::vector<std::thread> threads_;         // one per submitted request
+  std::vector<std::thread> threads_;         // one per submitted request, until joined
+  std::vector<std::thread::id> ended_;       // threads past their transfer, to be joined
   std::vector<std::string> m_TempFilenames;  // every transfer file made
 };

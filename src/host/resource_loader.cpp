@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "display/window_valid.h"
 #include "foundation/console.h"
 #include "foundation/errors.h"
 #include "foundation/exit.h"
@@ -158,6 +159,7 @@ void ResourceObject::BlockUntilDone() {
   while (!done_) {
     hold.unlock();
     CheckEvents();
+    Is_window_valid();  // a stop of the host ends the engine thread here
     hold.lock();
     done_condition_.wait_for(hold, kPollInterval, [this] { return done_; });
   }

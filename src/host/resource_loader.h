@@ -46,7 +46,8 @@ class ResourceObject : public OVRefCountedObject {
   // 4 not valid, else 1 loading, 2 done and verified, 3 digest mismatch. Raises a required object's
   // mismatch (ending the run).
   int dlStatus();
-  // Waits until done, checking events every 100 ms; raises a required object's mismatch.
+  // Waits until done, checking events and the host's stop every 100 ms; raises a required object's mismatch.
+  // Engine thread only: a stop of the host ends the calling thread.
   void BlockUntilDone();
 
   // Copies the expected digests (20 raw bytes each); null for none.

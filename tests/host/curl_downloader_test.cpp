@@ -169,6 +169,17 @@ TEST_F(CurlDownloaderTest, ShutdownAbortsStalledTransfersAndJoinsThem) {
   late->Release();
 }
 
+TEST_F(CurlDownloaderTest, EndedTransfersAreJoinedAtTheNextSubmit) {
+  CurlDownloader downloader;
+  for (int i = 0; i < 10; ++i) {
+    IHttpRequest* request = Submit(&downloader, "/ok");
+    // At most the previous transfer (ended but perhaps not yet recorded) and this one are held.
+    EXPECT_LE(downloader.Held_threads(), 2u) << "request " << i;
+    EXPECT_EQ(Final_status(request), 4);
+    request->Release();
+  }
+}
+
 TEST(MaxDownloadBytes, ComesFromTheSettingOrItsDefault) {
   struct Case {
     const char* value;  // the setting, or null for none

@@ -14,10 +14,14 @@
 #include "display/video_windows.h"
 #include "display/video_settings.h"
 #include "host/host_stop.h"
+#include "host/image_files.h"
+#include "host/resource_loader.h"
 #include "host/host_window.h"
 #include "host/ovx_main.h"
 #include "host_fixture.h"
+#include "image_sources.h"
 #include "program/assembler.h"
+#include "render/images.h"
 
 namespace hosttest {
 namespace {
@@ -211,6 +215,56 @@ TEST_F(KeptWindowTest, TheRunsStartUpShowsPicturesAgain) {
   EXPECT_TRUE(show_pictures);
   EXPECT_EQ(pthread_tryjoin_np(engine_, nullptr), EBUSY) << "a shown window is kept";
   Stop();
+}
+
+// The pixels of an image as bytes, row by row.
+std::string Pixels(const image_type& image) {
+  return std::string(reinterpret_cast<const char*>(image.pixels), size_t(image.width) * image.height * 3);
+}
+
+// The same rows in the opposite order.
+std::string Rows_reversed(const std::string& pixels, int width) {
+  const size_t row = size_t(width) * 3;
+  std::string reversed;
+  for (size_t end = pixels.size(); end >= row; end -= row) reversed.append(pixels, end - row, row);
+  return reversed;
+}
+
+TEST_F(KeptWindowTest, ResourcesBesideTheAppletLoadAfterStartUp) {
+  std::filesystem::path folder = std::filesystem::path(home_.path()) / "applet";
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(kHello, folder / "hello.ovvm");
+  std::string png = imagetest::Fixture("rgba.png");
+  ovtest::Write_file(folder / "picture.png", png);
+  Start({"Orvantium3D", (folder / "hello.ovvm").string()});
+
+  testing::internal::CaptureStdout();
+  image_type picture("picture.png", true, false, nullptr);
+  image_type missing("missing.png", true, false, nullptr);
+  picture.FinishLoading();
+  missing.FinishLoading();
+  OVFile saved((folder / "saved").string());
+  Save_png_image(&saved, &picture);
+  std::string printed = testing::internal::GetCapturedStdout();
+  Stop();
+  ResourceLoader::Destroyer(nullptr);
+
+  std::unique_ptr<image_type> expected(LoadImageNow(png, true, nullptr));
+  ASSERT_NE(expected, nullptr);
+  EXPECT_EQ(picture.DownloadStatus(), 2);
+  const image_type& decoded = picture.Effective();
+  EXPECT_EQ(decoded.width, expected->width);
+  EXPECT_EQ(decoded.height, expected->height);
+  EXPECT_EQ(Pixels(decoded), Pixels(*expected));
+  EXPECT_EQ(missing.DownloadStatus(), 4);
+  EXPECT_NE(printed.find("Resource [ missing.png ] could not be found!\n"), std::string::npos) << printed;
+
+  std::unique_ptr<image_type> reloaded(LoadImageNow(ovtest::Read_file(folder / "saved.png"), false, nullptr));
+  ASSERT_NE(reloaded, nullptr) << printed;
+  EXPECT_EQ(reloaded->width, expected->width) << "the decoded image is saved, not the empty record";
+  EXPECT_EQ(reloaded->height, expected->height);
+  // Decoders store the picture's top row last and savers write the first row as the top.
+  EXPECT_EQ(Pixels(*reloaded), Rows_reversed(Pixels(*expected), expected->width));
 }
 
 }  // namespace

@@ -4,10 +4,15 @@
 
 #include <openssl/sha.h>
 
+#include <pthread.h>
+
+#include <atomic>
 #include <thread>
 
 #include "foundation/file_mapper.h"
 #include "host/download_manager.h"
+#include "host/host_stop.h"
+#include "host/host_window.h"
 #include "host/image_files.h"
 #include "host/imagelib_client.h"
 #include "host/resource_finder.h"
@@ -37,6 +42,7 @@ class ManualDownloader : public IDownloader {
 class ResourceLoaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    mainWindow = &window_;  // the engine checks the host's stop while it waits
     imagelib_client_init(No_load, nullptr, nullptr);
     g_AppletInlineResources.Reset();
     CResourceFinder::Instance()->AddSearchPath(root_.path());
@@ -56,6 +62,7 @@ class ResourceLoaderTest : public ::testing::Test {
     FileMapper::Destroy();
     CResourceFinder::Destroy();
     imagelib_client_shutdown(nullptr);
+    mainWindow = nullptr;
   }
 
   // The final status of a data request and what it printed.
@@ -72,6 +79,7 @@ class ResourceLoaderTest : public ::testing::Test {
   }
 
   TempDir root_;
+  OVHostWindow window_{true};  // the host's window while no stop has come
 };
 
 TEST_F(ResourceLoaderTest, LookupTable) {
@@ -213,6 +221,35 @@ TEST_F(ResourceLoaderTest, PluginDownloadsAndFallsBack) {
   EXPECT_FALSE(DownloadRpc("file:/etc/passwd", nullptr)) << "file: URLs are refused";
   fetched->Release();
   failed->Release();
+}
+
+// An engine thread waiting for a download that never ends.
+struct StalledWait {
+  DataResourceObject* object;           // the stalled request
+  std::atomic<bool> returned{false};    // BlockUntilDone returned
+};
+
+void* Wait_for_download(void* data) {
+  StalledWait* wait = static_cast<StalledWait*>(data);
+  wait->object->BlockUntilDone();
+  wait->returned = true;
+  return nullptr;
+}
+
+TEST_F(ResourceLoaderTest, AStopDuringAStalledDownloadEndsTheEngineThread) {
+  g_IsPlugin = true;
+  m_DownloadManager = new DownloadManager;
+  m_DownloadManager->Initialize(new ManualDownloader, "http://host/");
+  StalledWait wait;
+  wait.object = ResourceLoader::Instance()->LoadDataResourceAsync("remote.dat", false, nullptr);
+  while (m_DownloadManager->FindRequest("http://host/remote.dat") == nullptr) std::this_thread::yield();
+  pthread_t engine;
+  ASSERT_EQ(pthread_create(&engine, nullptr, Wait_for_download, &wait), 0);
+  OVHostStop();
+  ASSERT_EQ(pthread_join(engine, nullptr), 0);
+  EXPECT_FALSE(wait.returned) << "the stop ends the thread inside the wait";
+  EXPECT_EQ(wait.object->dlStatus(), 1) << "the download itself is still pending";
+  wait.object->Release();
 }
 
 }  // namespace

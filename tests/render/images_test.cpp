@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "foundation/exit.h"
+#include "host/host_window.h"
 #include "host/resource_loader.h"
 #include "ov_test.h"
 
@@ -29,7 +30,11 @@ image_type* Pattern(int w, int h) {
 
 class ImageTest : public testing::Test {
  protected:
-  void TearDown() override { ResourceLoader::Destroyer(nullptr); }
+  void SetUp() override { mainWindow = &window_; }  // waits check the host's stop
+  void TearDown() override {
+    ResourceLoader::Destroyer(nullptr);
+    mainWindow = nullptr;
+  }
 
   // An image standing for a download in the given state: done or loading, valid, digest ok, decoded.
   static image_type Downloaded(bool done, bool valid, bool digest_ok, image_type* decoded) {
@@ -41,6 +46,8 @@ class ImageTest : public testing::Test {
     image.resource->SetDecodedImage(decoded);
     return image;
   }
+
+  OVHostWindow window_{true};  // the host's window while no stop has come
 };
 
 TEST_F(ImageTest, TheStatusFollowsTheDownload) {
