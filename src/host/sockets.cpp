@@ -2,7 +2,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <sys/select.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -76,23 +76,17 @@ int Receive_once(int descriptor, void* buffer, uint32_t& n) {
   return Would_block() ? OVNetStatus::kNothingToReceive : OVNetStatus::kReceiveFailed;
 }
 
-// Whether a connect under way has ended: 19 still connecting, 1 connected, 20 failed. A refused connect
-// shows as writable, so the socket's pending error decides.
+// Whether a connect under way has ended, without waiting: 19 still connecting, 1 connected, 20 failed. A
+// refused connect shows as writable, so the socket's pending error decides.
 int Connect_state(int descriptor) {
-  fd_set writable, failed;
-  FD_ZERO(&writable);
-  FD_ZERO(&failed);
-  FD_SET(descriptor, &writable);
-  FD_SET(descriptor, &failed);
-  timeval none = {0, 0};
-  if (select(descriptor + 1, nullptr, &writable, &failed, &none) < 0) return OVNetStatus::kConnectFailed;
-  if (FD_ISSET(descriptor, &failed)) return OVNetStatus::kConnectFailed;
-  if (!FD_ISSET(descriptor, &writable)) return OVNetStatus::kConnecting;
+  pollfd watched = {descriptor, POLLOUT, 0};
+  if (poll(&watched, 1, 0) < 0) return OVNetStatus::kConnectFailed;
+  if (watched.revents == 0) return OVNetStatus::kConnecting;
   int error = 0;
   socklen_t size = sizeof error;
   if (getsockopt(descriptor, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0)
     return OVNetStatus::kConnectFailed;
-  return OVNetStatus::kOk;
+  return (watched.revents & POLLOUT) ? OVNetStatus::kOk : OVNetStatus::kConnectFailed;
 }
 
 int Set_membership(int descriptor, int option, const CAddress& group, int failure) {
