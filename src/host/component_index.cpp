@@ -17,19 +17,6 @@ std::string Lower(std::string text) {
 
 std::string Trimmed(const std::string& text) { return TrimWhitespace(text, true, true); }
 
-// A file name that stays inside the index's directory.
-bool Is_inside_name(const std::string& name) {
-  if (name.empty() || name[0] == '/') return false;
-  size_t start = 0;
-  while (start <= name.size()) {
-    size_t end = name.find('/', start);
-    if (end == std::string::npos) end = name.size();
-    if (name.compare(start, end - start, "..") == 0) return false;
-    start = end + 1;
-  }
-  return true;
-}
-
 // An "installed_local" value: kind ";" file, or one word for both.
 void Add_installed(const std::string& value, std::map<std::string, std::string>& files) {
   size_t split = value.find(';');
