@@ -7,6 +7,7 @@
 #include "foundation/file_mapper.h"
 #include "host/host_window.h"
 #include "host/resource_finder.h"
+#include "host/sound_output.h"
 #include "program/applet_tags.h"
 
 namespace {
@@ -17,6 +18,7 @@ void Release_applet_state() {
   g_AppletTagData.Reset();
   FileMapper::Destroy();
   CResourceFinder::Destroy();
+  MacDeleteSoundList();
   ResetInitVideo();
 }
 

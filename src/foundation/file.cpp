@@ -69,3 +69,15 @@ void OVFile::AppendName(const std::string& text) {
   else
     path_ += text;
 }
+
+bool Is_inside_name(const std::string& name) {
+  if (name.empty() || name[0] == '/') return false;
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = name.find('/', start);
+    if (end == std::string::npos) end = name.size();
+    if (name.compare(start, end - start, "..") == 0) return false;
+    start = end + 1;
+  }
+  return true;
+}

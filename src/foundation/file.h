@@ -130,6 +130,9 @@ class OVFile {
   std::string path_;  // the path, '/' separated; a trailing '/' names a folder
 };
 
+// Whether a name is relative and stays inside its folder: not empty, no leading '/', no ".." component.
+bool Is_inside_name(const std::string& name);
+
 // Whether a file can be created in folder (a probe file is made and deleted).
 bool IsWritableDir(const char* folder);
 

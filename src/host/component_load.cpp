@@ -1,12 +1,33 @@
-// The component loader's table. No component is installed in this version, so the lookups find nothing.
+// The component loader's table and the loaded components.
 #include "host/component_load.h"
+
+#include <cstring>
+#include <vector>
+
+#include "foundation/string_functions.h"
+#include "host/component_index.h"
+
+std::map<std::string, LoadedComponent*> gs_NameToComponent;
 
 namespace {
 
 ComponentHostTable s_LoaderTable = {};  // the copy that components receive
 bool s_LoaderInitialized = false;       // component_load_init has run
 
+using ClientInit = bool (*)(const ComponentHostTable*);
+using ClientShutdown = void (*)();
+using ClientInterfaceVersion = int32_t (*)();
+
 void No_busy_callback() {}
+
+// Checks the library's entry points and starts it; false when it cannot be used.
+bool Start_client(__SHARED_LIB_STRUCT* library, int32_t interfaceVersion) {
+  auto init = reinterpret_cast<ClientInit>(shared_lib_get_proc(library, "component_client_init"));
+  auto shutdown = shared_lib_get_proc(library, "component_client_shutdown");
+  auto version =
+      reinterpret_cast<ClientInterfaceVersion>(shared_lib_get_proc(library, "component_client_interface_version"));
+  return init && shutdown && version && version() == interfaceVersion && init(&s_LoaderTable);
+}
 
 }  // namespace
 
@@ -30,17 +51,69 @@ bool component_load_init(const ComponentHostTable* host) {
 
 const ComponentHostTable* Component_load_table() { return s_LoaderInitialized ? &s_LoaderTable : nullptr; }
 
-void component_load_shutdown(void*) {}
+void component_load_shutdown(void*) {
+  std::vector<LoadedComponent*> loaded;
+  for (const auto& entry : gs_NameToComponent) loaded.push_back(entry.second);
+  for (LoadedComponent* component : loaded) component_unload(component);
+}
 
-void* component_load(const char*, int32_t, int32_t) { return nullptr; }
+void* component_load(const char* name, int32_t, int32_t interfaceVersion) {
+  if (!name) return nullptr;
+  std::string key = ToUpper(std::string(name));
+  auto loaded = gs_NameToComponent.find(key);
+  if (loaded != gs_NameToComponent.end()) {
+    loaded->second->references++;
+    return loaded->second;
+  }
+  OVFile path;
+  if (!FindComponentLibrary(key, path)) return nullptr;
+  __SHARED_LIB_STRUCT* library = shared_lib_load(path);
+  if (!library) return nullptr;
+  if (!Start_client(library, interfaceVersion)) {
+    shared_lib_unload(library);
+    return nullptr;
+  }
+  auto* component = new LoadedComponent{library, 1, key};
+  gs_NameToComponent[key] = component;
+  return component;
+}
 
-int32_t component_unload(void*) { return 0; }
+int32_t component_unload(void* loaded) {
+  auto* component = static_cast<LoadedComponent*>(loaded);
+  if (!component) return 0;
+  if (--component->references > 0) return component->references;
+  auto shutdown = reinterpret_cast<ClientShutdown>(shared_lib_get_proc(component->library, "component_client_shutdown"));
+  if (shutdown) shutdown();
+  shared_lib_unload(component->library);
+  gs_NameToComponent.erase(component->name);
+  delete component;
+  return 0;
+}
 
-ComponentProc component_get_proc(void*, const char*) { return nullptr; }
+ComponentProc component_get_proc(void* loaded, const char* symbol) {
+  auto* component = static_cast<LoadedComponent*>(loaded);
+  if (!component || !symbol) return nullptr;
+  return reinterpret_cast<ComponentProc>(shared_lib_get_proc(component->library, symbol));
+}
 
-int32_t component_get_path(const char*, const char*, char*, uint32_t) { return 0; }
+int32_t component_get_path(const char* name, const char* kind, char* buffer, uint32_t size) {
+  if (!name || !kind) return 0;
+  ComponentList list;
+  BuildComponentList(list, false);
+  OVFile file;
+  if (!list.FindFile(name, kind, file)) return 0;
+  std::string path = file.Swizzle();
+  uint32_t needed = uint32_t(path.size()) + 1;
+  if (buffer && size >= needed) std::memcpy(buffer, path.c_str(), needed);
+  return int32_t(needed);
+}
 
-int32_t component_current_version(const char*) { return 0; }
+int32_t component_current_version(const char* name) {
+  if (!name) return 0;
+  ComponentList list;
+  BuildComponentList(list, false);
+  return list.Available(name);
+}
 
 void Init_component_load() {
   s_LoaderTable = {};

@@ -5,7 +5,7 @@
 #include "host/device_host.h"
 #include "host/device_layer.h"
 #include "host/event_queues.h"
-#include "host/sound_update.h"
+#include "host/sound_output.h"
 
 TimeTracker s_NullTimeTracker(0);
 TTWindowAttributeManager s_WindowTimeTrackerManager;

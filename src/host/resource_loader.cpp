@@ -40,19 +40,6 @@ bool Has_prefix(const std::string& name, const char* prefix) {
   return strncasecmp(name.c_str(), prefix, strlen(prefix)) == 0;
 }
 
-// Absolute names and names that climb out of a folder are never looked up on the search paths.
-bool Is_safe_name(const std::string& name) {
-  if (name.empty() || name[0] == '/') return false;
-  size_t start = 0;
-  while (start <= name.size()) {
-    size_t end = name.find('/', start);
-    if (end == std::string::npos) end = name.size();
-    if (name.compare(start, end - start, "..") == 0) return false;
-    start = end + 1;
-  }
-  return true;
-}
-
 void Block_signals() {
   sigset_t blocked;
   sigemptyset(&blocked);
@@ -413,7 +400,7 @@ bool FindResource(const std::string& name, OVFile& file, bool& isInline, OVResou
     return true;
   }
   std::string folder;
-  if (!Is_safe_name(rest) || !CResourceFinder::Instance()->FindFileInDirTree(rest, &folder)) return false;
+  if (!Is_inside_name(rest) || !CResourceFinder::Instance()->FindFileInDirTree(rest, &folder)) return false;
   file = OVFile(folder + "/" + rest);
   OVPrintf("Using '%s' for resource '%s'\n", file.Swizzle().c_str(), name.c_str());
   return true;

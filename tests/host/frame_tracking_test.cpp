@@ -4,6 +4,7 @@
 
 #include "../foundation/scoped_env.h"
 #include "event_fixture.h"
+#include "host/sound_output.h"
 
 namespace {
 
@@ -110,6 +111,17 @@ TEST_F(FrameStateTest, TheFrameEndReleasesTheQueuesAndSamplesTheMouse) {
   Get_mouse(&x, &y);
   EXPECT_EQ(x, 12.0f);
   EXPECT_EQ(y, 34.0f);
+}
+
+TEST_F(FrameStateTest, TheFrameEndMakesEventsReadableThenUpdatesTheSoundsOnce) {
+  auto sink = std::make_unique<CaptureSink>(44100);
+  std::vector<std::string> keys_seen_by_sound;
+  sink->on_frame_update = [&] { keys_seen_by_sound.push_back(Next_key()); };
+  Init_sound_output(std::move(sink));
+  Enqueue_key_event(1, 7, 0);
+  End_frame();
+  Init_sound_output(nullptr);
+  EXPECT_EQ(keys_seen_by_sound, std::vector<std::string>{"7 000"});
 }
 
 TEST(DeviceTime, JustAfterMidnightTheHourIs0) {

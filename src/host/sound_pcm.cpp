@@ -1,0 +1,62 @@
+// Sample conversion. Samples of any width keep their top 16 bits (8-bit samples are unsigned), mono is
+// doubled to stereo, and SDL's audio stream changes the rate.
+#include "host/sound_pcm.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// One little-endian sample of width bytes as a signed 16-bit value.
+int16_t Sample16(const uint8_t* bytes, unsigned width) {
+  if (width == 1) return int16_t((int(bytes[0]) - 128) * 256);
+  return int16_t(uint16_t(bytes[width - 2] | (bytes[width - 1] << 8)));
+}
+
+// The raw bytes as interleaved stereo frames at the source rate.
+std::vector<int16_t> Stereo16(const std::string& raw, unsigned channels, unsigned width) {
+  size_t frames = raw.size() / (size_t(channels) * width);
+  std::vector<int16_t> out(2 * frames);
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(raw.data());
+  for (size_t f = 0; f < frames; f++) {
+    const uint8_t* frame = bytes + f * channels * width;
+    out[2 * f] = Sample16(frame, width);
+    out[2 * f + 1] = channels == 2 ? Sample16(frame + width, width) : out[2 * f];
+  }
+  return out;
+}
+
+// The frames resampled from one rate to another; empty when SDL refuses.
+std::vector<int16_t> Resample(const std::vector<int16_t>& frames, int from, int to) {
+  if (frames.size() > size_t(INT32_MAX) / sizeof(int16_t) / 2) {
+    std::fprintf(stderr, "sound: too long to convert\n");
+    return {};
+  }
+  SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_S16SYS, 2, from, AUDIO_S16SYS, 2, to);
+  if (!stream) {
+    std::fprintf(stderr, "sound: cannot convert %d Hz to %d Hz (%s)\n", from, to, SDL_GetError());
+    return {};
+  }
+  std::vector<int16_t> out;
+  if (SDL_AudioStreamPut(stream, frames.data(), int(frames.size() * sizeof(int16_t))) == 0 &&
+      SDL_AudioStreamFlush(stream) == 0) {
+    out.resize(size_t(SDL_AudioStreamAvailable(stream)) / sizeof(int16_t));
+    int got = SDL_AudioStreamGet(stream, out.data(), int(out.size() * sizeof(int16_t)));
+    out.resize(got > 0 ? (size_t(got) / 4) * 2 : 0);
+  }
+  SDL_FreeAudioStream(stream);
+  return out;
+}
+
+}  // namespace
+
+std::vector<int16_t> Output_samples(AudioDecoder& decoder, int rate) {
+  std::string raw;
+  decoder.Decode(raw);
+  std::vector<int16_t> frames = Stereo16(raw, decoder.Channels(), decoder.BytesPerSample());
+  int from = int(decoder.SamplesPerSecond());
+  if (from == rate || frames.empty()) return frames;
+  return Resample(frames, from, rate);
+}

@@ -1,0 +1,117 @@
+// The sound outputs and the mixer.
+#include "host/sound_sink.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int kDeviceRate = 44100;
+constexpr Uint16 kDeviceBufferFrames = 1024;
+constexpr size_t kSilentChunkFrames = 4096;  // frames mixed at a time by the silent sink
+
+int16_t Saturate(int32_t value) { return int16_t(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX)); }
+
+// Adds one voice's next frames to out; false when it reached its end without looping.
+bool Mix_voice(SoundVoice& voice, int16_t* out, size_t frames) {
+  size_t length = voice.Frames();
+  int32_t gain = int32_t(voice.gain * 65536.0f);  // 16.16 fixed point
+  for (size_t i = 0; i < frames; i++) {
+    if (voice.frame >= length) {
+      if (!voice.looping || length == 0) return false;
+      voice.frame = 0;
+    }
+    for (size_t c = 0; c < 2; c++) {
+      int32_t sample = (voice.samples[2 * voice.frame + c] * gain) / 65536;
+      out[2 * i + c] = Saturate(out[2 * i + c] + sample);
+    }
+    voice.frame++;
+  }
+  return voice.looping || voice.frame < length;
+}
+
+}  // namespace
+
+void Mix_voices(const std::vector<SoundVoice*>& voices, int16_t* out, size_t frames) {
+  for (SoundVoice* voice : voices)
+    if (voice->playing && !Mix_voice(*voice, out, frames)) voice->playing = false;
+}
+
+void SoundSink::Start(SoundVoice* voice) {
+  SoundSinkLock hold(*this);
+  voice->playing = true;
+  if (std::find(voices_.begin(), voices_.end(), voice) == voices_.end()) voices_.push_back(voice);
+}
+
+void SoundSink::Halt(SoundVoice* voice) {
+  SoundSinkLock hold(*this);
+  voice->playing = false;
+  voices_.erase(std::remove(voices_.begin(), voices_.end(), voice), voices_.end());
+}
+
+void SoundSink::Render(int16_t* out, size_t frames) {
+  std::fill(out, out + 2 * frames, int16_t(0));
+  Mix_voices(voices_, out, frames);
+}
+
+std::unique_ptr<DeviceSink> DeviceSink::Open() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    std::fprintf(stderr, "sound: no audio (%s); sounds play silently\n", SDL_GetError());
+    return nullptr;
+  }
+  std::unique_ptr<DeviceSink> sink(new DeviceSink(0, kDeviceRate));
+  SDL_AudioSpec want = {};
+  want.freq = kDeviceRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 2;
+  want.samples = kDeviceBufferFrames;
+  want.callback = Callback;
+  want.userdata = sink.get();
+  sink->device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+  if (sink->device_ == 0) {
+    std::fprintf(stderr, "sound: no audio device (%s); sounds play silently\n", SDL_GetError());
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return nullptr;
+  }
+  SDL_PauseAudioDevice(sink->device_, 0);
+  return sink;
+}
+
+DeviceSink::~DeviceSink() {
+  SDL_CloseAudioDevice(device_);
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void DeviceSink::Callback(void* sink, Uint8* stream, int length) {
+  // SDL holds the device lock around the callback.
+  static_cast<DeviceSink*>(sink)->Render(reinterpret_cast<int16_t*>(stream), size_t(length) / 4);
+}
+
+SilentSink::SilentSink() : SoundSink(kDeviceRate), last_(std::chrono::steady_clock::now()) {}
+
+void SilentSink::Frame_update() {
+  auto now = std::chrono::steady_clock::now();
+  double seconds = std::chrono::duration<double>(now - last_).count();
+  last_ = now;
+  size_t frames = size_t(std::min(seconds, 1.0) * Rate());
+  int16_t scratch[2 * kSilentChunkFrames];
+  for (size_t done = 0; done < frames; done += kSilentChunkFrames)
+    Render(scratch, std::min(kSilentChunkFrames, frames - done));
+}
+
+void CaptureSink::Render_frames(size_t frames) {
+  size_t start = mix_.size();
+  mix_.resize(start + 2 * frames);
+  Render(mix_.data() + start, frames);
+}
+
+void CaptureSink::Frame_update() {
+  if (on_frame_update) on_frame_update();
+}
+
+std::unique_ptr<SoundSink> Open_sound_sink() {
+  std::unique_ptr<SoundSink> device = DeviceSink::Open();
+  if (device) return device;
+  return std::make_unique<SilentSink>();
+}

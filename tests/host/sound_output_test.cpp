@@ -1,0 +1,225 @@
+// Sound output through the capture sink: positions follow the mixed output, the end of a sound, looping,
+// stop and moves, volume and saturation, deletion paths, and the real device and silent sinks.
+#include <dirent.h>
+
+#include <chrono>
+#include <thread>
+
+#include "../foundation/scoped_env.h"
+#include "host/resource_finder.h"
+#include "host/resource_loader.h"
+#include "host/sound_output.h"
+#include "program/applet_tags.h"
+#include "wav_fixture.h"
+
+namespace {
+
+constexpr int kRate = 44100;
+
+// A stereo 16-bit 44100 Hz WAV whose every sample is value.
+std::string Constant_wav(int16_t value, uint32_t frames) {
+  wavtest::WavSpec spec;
+  for (uint32_t i = 0; i < 2 * frames; i++) spec.samples += wavtest::Le(uint16_t(value), 2);
+  return wavtest::Wav_bytes(spec);
+}
+
+class SoundOutputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_AppletInlineResources.Reset();
+    auto sink = std::make_unique<CaptureSink>(kRate);
+    sink_ = sink.get();
+    Init_sound_output(std::move(sink));
+    g_AppletInlineResources.Insert(std::string("tone.wav"), wavtest::Python_wav(dir_, kRate, 2, 2, 1, 1000));
+  }
+  void TearDown() override {
+    Init_sound_output(nullptr);
+    ResourceLoader::Destroyer(nullptr);
+    g_AppletInlineResources.Reset();
+    CResourceFinder::Destroy();
+  }
+
+  // A loaded sound made by NewSound.
+  OVSoundDirectSound* Loaded(const char* name) {
+    OVSoundDirectSound* sound = NewSound(name, false, {});
+    sound->Block_until_done();
+    return sound;
+  }
+  void Render(double seconds) { sink_->Render_frames(size_t(seconds * kRate)); }
+
+  ovtest::TempDir dir_;
+  CaptureSink* sink_ = nullptr;  // owned by the sound output
+};
+
+TEST_F(SoundOutputTest, ThePositionFollowsTheMixedOutputToTheEnd) {
+  OVSoundDirectSound* sound = Loaded("tone.wav");
+  EXPECT_EQ(sound->Get_status(), 3);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(sound->Get_position(), 0.0f) << "never played";
+  sound->Play(0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Get_position\nPlay: 0.000000 secs\nfile duration: 1.000000 secs\n");
+  EXPECT_EQ(sound->Get_status(), 4);
+  Render(0.5);
+  EXPECT_NEAR(sound->Get_position(), 0.5, 0.001);
+  EXPECT_TRUE(sound->Playing());
+  EXPECT_NE(sink_->Mix().back(), 0) << "the tone is heard";
+  Render(0.6);
+  EXPECT_EQ(sound->Get_status(), 3);
+  EXPECT_EQ(sink_->Mix().back(), 0) << "silence after the end";
+}
+
+TEST_F(SoundOutputTest, ALoopingSoundStaysWithinItsDuration) {
+  OVSoundDirectSound* sound = Loaded("tone.wav");
+  sound->Set_looping(true);
+  sound->Play(0);
+  Render(1.5);
+  EXPECT_NEAR(sound->Get_position(), 0.5, 0.001);
+  EXPECT_EQ(sound->Get_status(), 4);
+  sound->Play(2.25);
+  EXPECT_NEAR(sound->Get_position(), 0.25, 0.001) << "a looping start wraps";
+}
+
+TEST_F(SoundOutputTest, StopKeepsThePositionAndSilences) {
+  OVSoundDirectSound* sound = Loaded("tone.wav");
+  sound->Play(0);
+  Render(0.25);
+  sound->Stop();
+  size_t stopped_at = sink_->Mix().size();
+  Render(0.25);
+  EXPECT_NEAR(sound->Get_position(), 0.25, 0.001);
+  EXPECT_EQ(sound->Get_status(), 3);
+  for (size_t i = stopped_at; i < sink_->Mix().size(); i++) ASSERT_EQ(sink_->Mix()[i], 0) << i;
+}
+
+TEST_F(SoundOutputTest, StartsAndMoves) {
+  OVSoundDirectSound* sound = Loaded("tone.wav");
+  sound->Set_position(0.3f, true);
+  EXPECT_EQ(sound->Get_position(), 0.0f) << "a sound never played has no position";
+  sound->Play(0.5f);
+  EXPECT_NEAR(sound->Get_position(), 0.5, 0.001);
+  sound->Set_position(0.2f, false);
+  EXPECT_NEAR(sound->Get_position(), 0.7, 0.001);
+  EXPECT_TRUE(sound->Playing());
+  sound->Set_position(0.1f, true);
+  EXPECT_NEAR(sound->Get_position(), 0.1, 0.001);
+  sound->Stop();
+  sound->Set_position(0.2f, false);
+  EXPECT_NEAR(sound->Get_position(), 0.3, 0.001) << "a stopped sound keeps the moved position";
+  sound->Play(-1);
+  EXPECT_EQ(sound->Get_position(), 0.0f) << "a negative start is the beginning";
+  sound->Play(5);
+  EXPECT_EQ(sound->Get_status(), 3) << "a start past the end plays nothing";
+}
+
+TEST_F(SoundOutputTest, VolumeScalesAndSoundsAddWithSaturation) {
+  g_AppletInlineResources.Insert(std::string("loud.wav"), Constant_wav(30000, 100));
+  g_AppletInlineResources.Insert(std::string("even.wav"), Constant_wav(1000, 100));
+  OVSoundDirectSound* loud = Loaded("loud.wav");
+  OVSoundDirectSound* other = Loaded("loud.wav");
+  OVSoundDirectSound* even = Loaded("even.wav");
+  even->Set_volume(0.5f);
+  even->Play(0);
+  sink_->Render_frames(10);
+  EXPECT_EQ(sink_->Mix()[0], 500);
+  EXPECT_EQ(even->Get_volume(), 0.5f);
+  even->Set_volume(7.0f);
+  EXPECT_EQ(even->Get_volume(), 7.0f) << "kept as given";
+  sink_->Render_frames(10);
+  EXPECT_EQ(sink_->Mix()[20], 1000) << "applied as a gain of at most 1";
+  even->Stop();
+  loud->Play(0);
+  other->Play(0);
+  sink_->Render_frames(10);
+  EXPECT_EQ(sink_->Mix()[41], 32767);
+}
+
+TEST_F(SoundOutputTest, OtherRatesAndMonoAreConverted) {
+  g_AppletInlineResources.Insert(std::string("mono.wav"), wavtest::Python_wav(dir_, 8000, 1, 1, 1, 440));
+  OVSoundDirectSound* sound = Loaded("mono.wav");
+  sound->Play(0);
+  Render(0.5);
+  EXPECT_NEAR(sound->Get_position(), 0.5, 0.001);
+  Render(0.6);
+  EXPECT_FALSE(sound->Playing()) << "one second long at the output's rate";
+  const std::vector<int16_t>& mix = sink_->Mix();
+  for (size_t i = 0; i < 2000; i += 2) ASSERT_EQ(mix[i], mix[i + 1]) << "mono is doubled";
+}
+
+TEST_F(SoundOutputTest, EverySoundIsDeletedOnceByEachPath) {
+  OVSoundDirectSound* freed = Loaded("tone.wav");
+  Loaded("tone.wav")->Play(0);
+  freed->Play(0);
+  DeleteSound(freed);
+  DeleteSound(nullptr);
+  EXPECT_EQ(g_SoundList.size(), 1u);
+  EXPECT_EQ(gs_Sounds.size(), 1u);
+  Render(0.1);
+  MacDeleteSoundList();
+  EXPECT_TRUE(g_SoundList.empty());
+  EXPECT_TRUE(gs_Sounds.empty());
+  Render(0.1);
+  EXPECT_EQ(sink_->Mix().back(), 0);
+}
+
+TEST_F(SoundOutputTest, NoTemporaryFileIsWritten) {
+  ovtest::TempDir temp;
+  ovtest::ScopedEnv tmpdir("TMPDIR", temp.path().c_str());
+  Loaded("tone.wav")->Play(0);
+  Render(0.1);
+  EXPECT_TRUE(g_tmpSoundList.empty());
+  DIR* folder = opendir(temp.path().c_str());
+  ASSERT_NE(folder, nullptr);
+  int entries = 0;
+  while (readdir(folder)) entries++;
+  closedir(folder);
+  EXPECT_EQ(entries, 2) << "only . and ..";
+}
+
+TEST_F(SoundOutputTest, SoundsWithoutPlayableDataStaySilent) {
+  g_AppletInlineResources.Insert(std::string("text.wav"), std::string("not a sound at all"));
+  OVSoundDirectSound* missing = Loaded("missing.wav");
+  OVSoundDirectSound* text = Loaded("text.wav");
+  EXPECT_EQ(missing->Get_status(), 1);
+  EXPECT_EQ(missing->Get_download_status(), 4);
+  for (OVSoundDirectSound* sound : {missing, text}) {
+    sound->Play(0);
+    EXPECT_FALSE(sound->Playing());
+    EXPECT_EQ(sound->Get_position(), 0.0f);
+  }
+  EXPECT_EQ(text->Get_status(), 3);
+  ShutdownSound();
+  EXPECT_TRUE(gs_Sounds.empty());
+  EXPECT_TRUE(g_SoundList.empty());
+}
+
+// Waits up to two seconds for the voice to move.
+bool Moves(SoundSink& sink, SoundVoice& voice) {
+  for (int i = 0; i < 200; i++) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    sink.Frame_update();
+    SoundSinkLock hold(sink);
+    if (voice.frame > 0) return true;
+  }
+  return false;
+}
+
+TEST(SoundSinks, TheDeviceMixesOnItsThreadAndNoDeviceGivesTheSilentSink) {
+  SoundVoice voice;
+  voice.samples.assign(2 * kRate, 100);
+  {
+    ovtest::ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    std::unique_ptr<SoundSink> sink = Open_sound_sink();
+    ASSERT_NE(dynamic_cast<DeviceSink*>(sink.get()), nullptr);
+    sink->Start(&voice);
+    EXPECT_TRUE(Moves(*sink, voice));
+    sink->Halt(&voice);
+  }
+  ovtest::ScopedEnv driver("SDL_AUDIODRIVER", "no_such_driver");
+  std::unique_ptr<SoundSink> sink = Open_sound_sink();
+  ASSERT_NE(dynamic_cast<SilentSink*>(sink.get()), nullptr);
+  voice.frame = 0;
+  sink->Start(&voice);
+  EXPECT_TRUE(Moves(*sink, voice)) << "the silent sink moves with the clock";
+}
+
+}  // namespace
