@@ -2,6 +2,11 @@
 // neighbour links of its leaves.
 #include <random>
 
+#include "modeller/b_rep.h"
+#include "modeller/b_rep_prims.h"
+#include "modeller/grid_prims.h"
+#include "modeller/topology.h"
+
 #include "ray_decls.h"
 #include "scene_frames.h"
 
@@ -102,6 +107,45 @@ TEST_F(Octree, LeafLinksPointAtAdjacentVoxelsOfTheSameOrLargerSize) {
     }
   });
   EXPECT_EQ(deepest, 5) << "four passes at most";
+}
+
+// Complete spheres share one unit mesh per facet count; a partial sphere has its own; facets 0 trace exactly.
+TEST_F(Octree, CurvedMembersTakeTheFacetsOfThePicture) {
+  object_decl_type* balls = Object({Init_sphere({0, 0, 0}, 1, 0, 360, -90, 90), Init_sphere({3, 0, 0}, 1, 0, 360, -90, 90),
+                                    Init_sphere({6, 0, 0}, 1, 0, 180, -90, 90)});
+  const auto frame = [&](int facet_count) {
+    facets = facet_count;
+    Set_facets(facet_count);
+    Begin_object_group(1);
+    object_decl_type* scene = Object({}, {{balls, unit_trans}});
+    Inst_geom_object(scene, unit_trans);
+    End_object_group();
+    Make_precalc();
+    Make_preview();
+    Make_voxel_space(raytracing_decls_ptr, &unit_trans);
+    Next_object_group();
+    const ray_object_decl_type* decl = Find_ray_object(balls->id);
+    return std::vector<ray_object_inst_type*>{decl->first, decl->first->next, decl->first->next->next};
+  };
+  std::vector<ray_object_inst_type*> members = frame(8);
+  ASSERT_NE(members[0]->mesh_data, nullptr);
+  EXPECT_EQ(members[0]->mesh_data, members[1]->mesh_data) << "one shared unit mesh";
+  ASSERT_NE(members[2]->mesh_data, nullptr);
+  EXPECT_NE(members[2]->mesh_data, members[0]->mesh_data);
+  EXPECT_EQ(members[0]->mesh_data->surface->topology->facets, 8);
+  hierarchical_object_type hit;
+  EXPECT_NEAR(Trace({3, -5, 0.1f}, {0, 1, 0}, &hit), 4.0f, 0.1f) << "the facets of the second sphere";
+  EXPECT_NE(hit.face, nullptr);
+
+  members = frame(16);
+  ASSERT_NE(members[0]->mesh_data, nullptr);
+  EXPECT_EQ(members[0]->mesh_data->surface->topology->facets, 16) << "not the tessellation of 8 facets";
+  EXPECT_EQ(members[0]->mesh_data, members[1]->mesh_data);
+
+  members = frame(0);
+  for (ray_object_inst_type* member : members) EXPECT_EQ(member->mesh_data, nullptr) << "traced exactly";
+  EXPECT_NEAR(Trace({0, -5, 0}, {0, 1, 0}, &hit), 4.0f, 1e-5f);
+  Free_faceted_b_reps();
 }
 
 }  // namespace
