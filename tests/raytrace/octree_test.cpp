@@ -6,6 +6,7 @@
 #include "modeller/b_rep_prims.h"
 #include "modeller/grid_prims.h"
 #include "modeller/topology.h"
+#include "render/view_objects.h"
 
 #include "ray_decls.h"
 #include "scene_frames.h"
@@ -145,6 +146,14 @@ TEST_F(Octree, CurvedMembersTakeTheFacetsOfThePicture) {
   members = frame(0);
   for (ray_object_inst_type* member : members) EXPECT_EQ(member->mesh_data, nullptr) << "traced exactly";
   EXPECT_NEAR(Trace({0, -5, 0}, {0, 1, 0}, &hit), 4.0f, 1e-5f);
+  Init_precalc();  // the shared meshes go before the unit tessellations they count on
+  if (viewing_scene_ptr) Free_view_object_inst(&viewing_scene_ptr);
+  for (int32_t id = 1; id <= View_table_entries(); id++) {
+    decl_block_type* block;
+    int index;
+    Index_decl_list(id, &block, &index);
+    Free_view_object(&block->slots[index - 1]);
+  }
   Free_faceted_b_reps();
 }
 
