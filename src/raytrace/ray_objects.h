@@ -78,7 +78,8 @@ struct ray_object_inst_type {
   ray_mesh_data_type* mesh_data;    // tessellated form, or null
   ray_object_inst_type* owner;      // the instance owning mesh_data
   bounding_type bounds;
-  ray_type last_ray;                // the last intersection with this instance
+  uint32_t last_search;             // the search that made the mailbox below (0: none)
+  ray_type last_ray;                // the last intersection with this instance, within that search
   float last_distance;
   hierarchical_object_type last_hit;
   object_kind_type kind;

@@ -65,7 +65,8 @@ void Free_terminated_view_objects() {
 }
 
 ray_object_inst_type* First_paired_ray_object(int32_t id) {
-  return Pairs_ray_objects() ? Find_ray_object(id) : nullptr;
+  ray_object_decl_type* decl = Pairs_ray_objects() ? Find_ray_object(id) : nullptr;
+  return decl ? decl->first : nullptr;
 }
 
 void Build_view_object(object_decl_type* decl) {

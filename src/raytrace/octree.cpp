@@ -1,0 +1,344 @@
+// The object octrees of ray object declarations and the mesh data of their members.
+#include "raytrace/octree.h"
+
+#include "foundation/errors.h"
+#include "foundation/memory.h"
+#include "modeller/b_rep.h"
+#include "modeller/bounds.h"
+#include "modeller/geometry.h"
+#include "modeller/mesh_b_rep.h"
+#include "modeller/mesh_normals.h"
+#include "modeller/polygon_b_rep.h"
+#include "modeller/triangulate.h"
+#include "raytrace/mesh_voxels.h"
+#include "render/render_state.h"
+#include "render/view_builder.h"
+#include "render/view_objects.h"
+
+bool g_use_octrees = true;
+
+namespace {
+
+constexpr int kBlockRecords = 513;  // records per block; the last one links the blocks
+constexpr int kUsedRecords = 512;
+
+// A family of small records handed out from blocks.
+template <class T>
+struct record_pool_type {
+  T* free_list;   // recycled records
+  T* block;       // the current block
+  int32_t used;   // records handed out from blocks so far
+};
+
+record_pool_type<voxel_type> voxel_pool;
+record_pool_type<object_ref_type> object_ref_pool;
+
+template <class T>
+T* Pool_record(record_pool_type<T>* pool) {
+  if (T* record = pool->free_list) {
+    pool->free_list = record->next;
+    *record = T{};
+    return record;
+  }
+  if (pool->used % kUsedRecords == 0) {
+    T* block = static_cast<T*>(OVCalloc(kBlockRecords, sizeof(T)));
+    Check_allocation(block, __FILE__, __LINE__);
+    block[kUsedRecords].next = pool->block;  // the unused record chains the blocks
+    pool->block = block;
+  }
+  return &pool->block[pool->used++ % kUsedRecords];
+}
+
+template <class T>
+void Release_pool(record_pool_type<T>* pool) {
+  while (T* block = pool->block) {
+    pool->block = block[kUsedRecords].next;
+    OVFree(block);
+  }
+  *pool = record_pool_type<T>{};
+}
+
+void Add_object_ref(object_ref_type** list, ray_object_inst_type* object) {
+  object_ref_type* ref = New_object_ref();
+  ref->object = object;
+  ref->next = *list;
+  *list = ref;
+}
+
+// The curved kinds, traced from their facets when the picture has facets.
+bool Curved_kind(object_kind_type kind) {
+  return (kind >= sphere_object && kind <= hyperboloid2_object) || kind == torus_object || kind == blob_object;
+}
+
+// The kinds always traced through a tessellation.
+bool Tessellated_kind(object_kind_type kind) {
+  return kind == flat_polygon_object || kind == shaded_polygon_object || kind == mesh_object ||
+         kind == volume_object;
+}
+
+// Drops the facets of a curved member made at another facet count.
+void Drop_curved_mesh(ray_object_inst_type* inst) {
+  if (inst->owner == inst && !Self_similar_surface(inst)) Free_ray_mesh_data(&inst->mesh_data);
+  inst->mesh_data = nullptr;
+}
+
+void Mesh_curved_member(ray_object_inst_type* inst, view_object_inst_type* view, const trans_type* eye_trans) {
+  if (inst->owner != inst) {
+    inst->mesh_data = inst->owner->mesh_data;
+  } else if (!inst->mesh_data && view && view->surface) {
+    if (!Self_similar_surface(inst)) {
+      Voxelize_ray_mesh(inst, view, eye_trans);
+    } else if (ray_mesh_data_type* shared = Shared_prim_mesh(inst->kind, facets)) {
+      inst->mesh_data = shared;
+    } else {
+      Voxelize_ray_mesh(inst, view, eye_trans);
+      Store_shared_prim_mesh(inst->kind, facets, inst->mesh_data);
+    }
+  }
+}
+
+// The curved members' facets at the picture's facet count; none at facets 0.
+void Mesh_curved_members(ray_object_decl_type* decl, const trans_type* eye_trans) {
+  if (decl->mesh_facets == facets) return;
+  view_object_decl_type* view = facets != 0 ? Find_view_object(decl->id) : nullptr;
+  view_object_inst_type* view_inst = view ? view->first : nullptr;
+  for (ray_object_inst_type* inst = decl->first; inst; inst = inst->next) {
+    if (Curved_kind(inst->kind)) {
+      if (decl->mesh_facets != -1) Drop_curved_mesh(inst);
+      if (facets != 0) Mesh_curved_member(inst, view_inst, eye_trans);
+    }
+    if (view_inst) view_inst = view_inst->next;
+  }
+  decl->mesh_facets = facets;
+}
+
+surface_type* Modeller_surface(ray_object_inst_type* inst) {
+  switch (inst->kind) {
+    case flat_polygon_object:
+      return Polygon_b_rep(inst->polygon);
+    case shaded_polygon_object:
+      return Shaded_polygon_b_rep(inst->shaded_polygon);
+    case mesh_object:
+      return Mesh_b_rep(inst->mesh, inst->mesh_flags[0], inst->mesh_flags[1], inst->mesh_flags[2], true);
+    default: {
+      surface_type* surface = Volume_b_rep(inst->volume);
+      trans_type unitize = unit_trans;
+      Unitize_mesh(surface, &unitize);
+      coord_axes_type placing;
+      Trans_to_axes(&placing, &unitize);
+      Transform_axes_from_axes(&placing, &inst->object_axes);
+      inst->object_axes = placing;
+      inst->normal_axes = Normal_axes(placing);
+      return surface;
+    }
+  }
+}
+
+void Bind_surface(surface_type* surface) {
+  Set_geometry(surface->geometry);
+  Bind_point_geometry(surface, surface->geometry);
+  Bind_vertex_geometry(surface, surface->geometry);
+  Bind_face_geometry(surface, surface->geometry);
+}
+
+void Tessellate_member(ray_object_inst_type* inst, view_object_inst_type* view, const trans_type* decl_trans,
+                       const trans_type* eye_trans) {
+  if (inst->owner != inst) {
+    inst->mesh_data = inst->owner->mesh_data;
+    return;
+  }
+  surface_type* surface = view && view->surface ? Copy_surface(view->surface) : Modeller_surface(inst);
+  if (!surface) return;
+  Bind_surface(surface);
+  Find_mesh_face_normals(surface);
+  Find_mesh_vertex_normals(surface);
+  Find_mesh_uv_vectors(surface);
+  inst->mesh_data->surface = surface;
+  inst->mesh_data->triangles = Triangulate_mesh(surface);
+  if (inst->kind == mesh_object || inst->kind == volume_object) Voxelize_triangles(inst, decl_trans, eye_trans);
+}
+
+// Polygons, meshes and volumes get their surface and triangles once.
+void Tessellate_members(ray_object_decl_type* decl, const trans_type* eye_trans) {
+  view_object_decl_type* view = facets != 0 ? Find_view_object(decl->id) : nullptr;
+  view_object_inst_type* view_inst = view ? view->first : nullptr;
+  const trans_type decl_trans = Axes_to_trans(decl->axes);
+  for (ray_object_inst_type* inst = decl->first; inst; inst = inst->next) {
+    if (Tessellated_kind(inst->kind) && inst->mesh_data && !inst->mesh_data->surface)
+      Tessellate_member(inst, view_inst, &decl_trans, eye_trans);
+    if (view_inst) view_inst = view_inst->next;
+  }
+}
+
+bool Wants_octree(const ray_object_decl_type* decl) {
+  if (!g_use_octrees) return false;
+  return decl->count > min_object_complexity || (!decl->next && decl->count >= 5);
+}
+
+void Build_octree(ray_object_decl_type* decl) {
+  for (ray_object_inst_type* inst = decl->first; inst; inst = inst->next) {
+    const trans_type frame = Axes_to_trans(inst->object_axes);
+    Make_bounds(&inst->bounds, inst->bounds.kind, &frame);
+  }
+  voxel_type* root = New_voxel();
+  root->level = 1;
+  for (int side = 0; side < kExtentBoxSize; side++) root->extent[side] = unit_extent_box[side];
+  for (ray_object_inst_type* inst = decl->first; inst; inst = inst->next) Add_object_ref(&root->objects, inst);
+  for (int level = 1; level <= kMaxOctreePasses; level++) {
+    bool done = true;
+    Subdivide_octree_level(root, level, &done);
+    Link_octree_fringe(root, level);
+    if (done) break;
+  }
+  decl->voxels = root;
+}
+
+// Objects reaching into the voxel without enclosing it, counted up to 8.
+int Crowding(const voxel_type* voxel) {
+  int count = 0;
+  for (object_ref_type* ref = voxel->objects; ref && count < 8; ref = ref->next)
+    if (!Bounds_surround_extent_box(&ref->object->bounds, voxel->extent)) count++;
+  return count;
+}
+
+void Make_child(voxel_type* parent, int x, int y, int z, vector_type centre) {
+  voxel_type* child = New_voxel();
+  child->level = parent->level + 1;
+  const int index[3] = {x, y, z};
+  const float middle[3] = {centre.x, centre.y, centre.z};
+  for (int axis = 0; axis < 3; axis++) {
+    const int low = 2 * axis, high = low + 1;
+    child->extent[low] = index[axis] ? middle[axis] : parent->extent[low];
+    child->extent[high] = index[axis] ? parent->extent[high] : middle[axis];
+  }
+  parent->children[x][y][z] = child;
+}
+
+// Outer sides keep the parent's neighbours; inner sides face the sibling across the centre.
+void Link_children(voxel_type* parent, voxel_type* const neighbours[kExtentBoxSize]) {
+  for (int c = 0; c < 8; c++) {
+    const int index[3] = {c >> 2, (c >> 1) & 1, c & 1};
+    voxel_type* child = parent->children[index[0]][index[1]][index[2]];
+    for (int axis = 0; axis < 3; axis++) {
+      int other[3] = {index[0], index[1], index[2]};
+      other[axis] = 1 - other[axis];
+      const int outer = 2 * axis + index[axis], inner = 2 * axis + 1 - index[axis];
+      child->neighbours[outer] = neighbours[outer];
+      child->neighbours[inner] = parent->children[other[0]][other[1]][other[2]];
+    }
+  }
+}
+
+void Split_voxel(voxel_type* voxel) {
+  const vector_type centre = Extent_box_center(voxel->extent);
+  voxel_type* neighbours[kExtentBoxSize];
+  for (int side = 0; side < kExtentBoxSize; side++) neighbours[side] = voxel->neighbours[side];
+  object_ref_type* refs = voxel->objects;
+  voxel->objects = nullptr;
+  voxel->subdivided = true;
+  for (int c = 0; c < 8; c++) Make_child(voxel, c >> 2, (c >> 1) & 1, c & 1, centre);
+  Link_children(voxel, neighbours);
+  for (int c = 0; c < 8; c++) {
+    voxel_type* child = voxel->children[c >> 2][(c >> 1) & 1][c & 1];
+    for (object_ref_type* ref = refs; ref; ref = ref->next)
+      if (Bounds_in_extent_box(&ref->object->bounds, &ref->object->object_axes, child->extent))
+        Add_object_ref(&child->objects, ref->object);
+  }
+  Free_object_refs(&refs);
+}
+
+void Free_voxel_tree(voxel_type* voxel) {
+  if (voxel->subdivided) {
+    for (int c = 0; c < 8; c++) Free_voxel_tree(voxel->children[c >> 2][(c >> 1) & 1][c & 1]);
+  } else {
+    Free_object_refs(&voxel->objects);
+  }
+  voxel->next = voxel_pool.free_list;
+  voxel_pool.free_list = voxel;
+}
+
+}  // namespace
+
+void Init_octree_pools() {
+  Release_pool(&voxel_pool);
+  Release_pool(&object_ref_pool);
+  g_use_octrees = true;
+}
+
+voxel_type* New_voxel() { return Pool_record(&voxel_pool); }
+
+object_ref_type* New_object_ref() { return Pool_record(&object_ref_pool); }
+
+void Free_voxels(voxel_type** voxels) {
+  if (*voxels) Free_voxel_tree(*voxels);
+  *voxels = nullptr;
+}
+
+void Free_object_refs(object_ref_type** refs) {
+  while (object_ref_type* ref = *refs) {
+    *refs = ref->next;
+    ref->next = object_ref_pool.free_list;
+    object_ref_pool.free_list = ref;
+  }
+}
+
+void Make_voxel_space(ray_object_decl_type* decls, const trans_type* eye_trans) {
+  const bool was_antialiasing = antialiasing;
+  antialiasing = false;
+  for (ray_object_decl_type* decl = decls; decl; decl = decl->next) {
+    Mesh_curved_members(decl, eye_trans);
+    if (decl->voxels) continue;
+    Tessellate_members(decl, eye_trans);
+    if (Wants_octree(decl)) Build_octree(decl);
+  }
+  antialiasing = was_antialiasing;
+}
+
+void Voxelize_ray_mesh(ray_object_inst_type* inst, view_object_inst_type* view, const trans_type* eye_trans) {
+  inst->mesh_data = New_ray_mesh_data();
+  inst->mesh_data->surface = Copy_surface(view->surface);
+  Bind_surface(inst->mesh_data->surface);
+  const coord_axes_type axes = inst->object_axes;
+  inst->object_axes = unit_axes;
+  Voxelize_mesh(inst, &unit_trans, eye_trans);
+  inst->object_axes = axes;
+}
+
+void Subdivide_octree_level(voxel_type* voxel, int level, bool* done) {
+  if (voxel->level < level) {
+    if (!voxel->subdivided) return;
+    for (int c = 0; c < 8; c++) Subdivide_octree_level(voxel->children[c >> 2][(c >> 1) & 1][c & 1], level, done);
+    return;
+  }
+  if (voxel->subdivided || (Crowding(voxel) < 8 && level > 1)) return;
+  Split_voxel(voxel);
+  *done = false;
+}
+
+void Link_octree_fringe(voxel_type* voxel, int level) {
+  if (!voxel->subdivided) return;
+  if (voxel->level < level) {
+    for (int c = 0; c < 8; c++) Link_octree_fringe(voxel->children[c >> 2][(c >> 1) & 1][c & 1], level);
+    return;
+  }
+  for (int c = 0; c < 8; c++) {
+    const int index[3] = {c >> 2, (c >> 1) & 1, c & 1};
+    voxel_type* child = voxel->children[index[0]][index[1]][index[2]];
+    for (int axis = 0; axis < 3; axis++) {
+      const int outer = 2 * axis + index[axis];
+      voxel_type* across = child->neighbours[outer];
+      if (!across || across->level != level || !across->subdivided) continue;
+      int facing[3] = {index[0], index[1], index[2]};
+      facing[axis] = 1 - facing[axis];
+      child->neighbours[outer] = across->children[facing[0]][facing[1]][facing[2]];
+    }
+  }
+}
+
+voxel_type* Leaf_containing(voxel_type* voxel, vector_type point) {
+  while (voxel->subdivided) {
+    const vector_type centre = Extent_box_center(voxel->extent);
+    voxel = voxel->children[point.x >= centre.x][point.y >= centre.y][point.z >= centre.z];
+  }
+  return voxel;
+}

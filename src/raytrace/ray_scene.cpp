@@ -1,0 +1,496 @@
+// The ray tracer's copy of the scene, its declaration table, stack and record free lists.
+#include "raytrace/ray_scene.h"
+
+#include <vector>
+
+#include "foundation/errors.h"
+#include "modeller/b_rep.h"
+#include "modeller/extents.h"
+#include "modeller/triangulate.h"
+#include "raytrace/last_hit.h"
+#include "raytrace/mesh_voxels.h"
+#include "raytrace/octree.h"
+#include "raytrace/records.h"
+#include "render/object_identity.h"
+
+ray_object_decl_type* raytracing_decls_ptr = nullptr;
+ray_object_decl_type* last_raytracing_decl_ptr = nullptr;
+ray_object_decl_type* current_raytracing_decl_ptr = nullptr;
+ray_object_inst_type* raytracing_scene_ptr = nullptr;
+int32_t ray_object_number = 0;
+
+namespace {
+
+constexpr int kDeclSlots = 64;  // slots of a table block
+
+// One block of the declaration table: id n in block (n - 1) div 64, slot (n - 1) mod 64.
+struct ray_decl_block_type {
+  ray_object_decl_type* slots[kDeclSlots];
+  ray_decl_block_type* next;
+};
+
+// A shared unit mesh of a complete primitive, by kind and facet count.
+struct shared_mesh_type {
+  object_kind_type kind;
+  int32_t facets;
+  ray_mesh_data_type* data;
+};
+
+ray_decl_block_type* first_decl_block_ptr = nullptr;
+ray_decl_block_type* last_decl_block_ptr = nullptr;
+int32_t number_of_entries = 0;
+
+ray_object_decl_type* stack[kRayObjectStackSize];  // stack[0] stays empty
+int stack_ptr = 0;
+
+ray_object_decl_type* decl_free_list = nullptr;
+ray_object_inst_type* inst_free_list = nullptr;
+interpolation_type* interpolation_free_list = nullptr;
+ray_mesh_data_type* mesh_data_free_list = nullptr;
+std::vector<shared_mesh_type> prim_mesh_ptr_array;
+
+ray_object_decl_type** Decl_slot(int32_t id) {
+  if (id < 1 || id > number_of_entries) return nullptr;
+  ray_decl_block_type* block = first_decl_block_ptr;
+  for (int32_t n = (id - 1) / kDeclSlots; n > 0; n--) block = block->next;
+  return &block->slots[(id - 1) % kDeclSlots];
+}
+
+void Grow_decl_table(int32_t id) {
+  while (number_of_entries < id) {
+    auto* block = Make_record<ray_decl_block_type>();
+    (last_decl_block_ptr ? last_decl_block_ptr->next : first_decl_block_ptr) = block;
+    last_decl_block_ptr = block;
+    number_of_entries += kDeclSlots;
+  }
+}
+
+void Free_decl_table() {
+  Release_free_list(&first_decl_block_ptr);
+  last_decl_block_ptr = nullptr;
+  number_of_entries = 0;
+}
+
+void Append_inst(ray_object_inst_type** first, ray_object_inst_type** last, ray_object_inst_type* inst) {
+  inst->next = nullptr;
+  (*last ? (*last)->next : *first) = inst;
+  *last = inst;
+}
+
+void Free_inst_list(ray_object_inst_type* inst) {
+  while (inst) {
+    ray_object_inst_type* next = inst->next;
+    Free_ray_object_inst(&inst);
+    inst = next;
+  }
+}
+
+// The kinds whose instances may own mesh data.
+bool Carries_mesh_data(object_kind_type kind) {
+  return (kind >= sphere_object && kind <= hyperboloid2_object) || kind == flat_polygon_object ||
+         kind == torus_object || (kind >= shaded_polygon_object && kind <= volume_object);
+}
+
+// The unit cube of a declaration onto its extent box; an empty box keeps the unit cube.
+coord_axes_type Extent_axes(const float* extent_box) {
+  if (Null_extent_box(extent_box)) return unit_axes;
+  trans_type box;
+  Extent_box_trans(&box, extent_box);
+  coord_axes_type axes;
+  Trans_to_axes(&axes, &box);
+  return axes;
+}
+
+// The object and shader frames of a scene instance inside a declaration whose own frame is axes.
+void Place_frames(const object_inst_type* inst, const coord_axes_type& axes, coord_axes_type* object,
+                  coord_axes_type* shader) {
+  Trans_to_axes(object, &inst->trans);
+  Trans_to_axes(shader, &inst->shader_trans);
+  Transform_axes_to_axes(shader, object);
+  Transform_axes_to_axes(object, &axes);
+}
+
+void Copy_sweep(ray_object_inst_type* inst, const object_inst_type* source, int values) {
+  const float sweep[4] = {source->longitude_min, source->longitude_max, source->latitude_min, source->latitude_max};
+  for (int i = 0; i < values; i++) inst->sweep[i] = sweep[i];
+}
+
+// The kind's data copied from the scene instance.
+void Copy_kind_data(ray_object_inst_type* inst, const object_inst_type* source) {
+  switch (source->kind) {
+    case sphere_object:
+    case torus_object:
+      Copy_sweep(inst, source, 4);
+      inst->ratio = source->datum;
+      break;
+    case cylinder_object:
+    case paraboloid_object:
+    case disk_object:  // partial disks and rings are cut by their longitude sweep too
+      Copy_sweep(inst, source, 2);
+      break;
+    case cone_object:
+    case hyperboloid1_object:
+    case hyperboloid2_object:
+    case ring_object:
+      Copy_sweep(inst, source, 2);
+      inst->ratio = source->datum;
+      break;
+    case flat_polygon_object:
+      inst->polygon = source->polygon;
+      inst->mesh_data = New_ray_mesh_data();
+      break;
+    case shaded_polygon_object:
+      inst->shaded_polygon = source->shaded_polygon;
+      inst->mesh_data = New_ray_mesh_data();
+      break;
+    case shaded_triangle_object:
+      inst->normals = source->normals;
+      inst->interpolation = New_interpolation();
+      break;
+    case mesh_object:
+      inst->mesh = source->mesh;
+      inst->mesh_flags[0] = source->smooth;
+      inst->mesh_flags[1] = source->weld_vertices;
+      inst->mesh_flags[2] = source->closed;
+      inst->mesh_data = New_ray_mesh_data();
+      break;
+    case blob_object:
+      inst->metaballs = source->metaballs;
+      inst->threshold = source->threshold;
+      inst->blob_scale = source->blob_scales;
+      break;
+    case points_object:
+      inst->points = source->points;
+      break;
+    case lines_object:
+      inst->lines = source->lines;
+      break;
+    case volume_object:
+      inst->volume = source->volume;
+      inst->mesh_data = New_ray_mesh_data();
+      break;
+    default:
+      break;
+  }
+}
+
+void Make_ray_prim(const object_inst_type* source, const coord_axes_type& axes) {
+  if (source->kind > clipping_plane) {
+    OVError(kErrBadCase, 0, __FILE__, __LINE__, "object kind %d", static_cast<int>(source->kind));
+    return;
+  }
+  ray_object_inst_type* inst = New_ray_object_inst();
+  inst->kind = source->kind;
+  inst->id = 0;
+  Place_frames(source, axes, &inst->object_axes, &inst->shader_axes);
+  inst->attributes = *source->attributes;
+  inst->owner = inst;
+  inst->bounds.kind = Object_bounding_kind(source->kind);
+  Copy_kind_data(inst, source);
+  Inst_ray_prim(inst);
+}
+
+void Make_ray_complex(const object_inst_type* source, const coord_axes_type& axes) {
+  ray_object_decl_type* sub = Find_ray_object(source->decl->id);
+  coord_axes_type object = sub ? sub->axes : unit_axes;
+  coord_axes_type shader;
+  coord_axes_type placing;
+  Trans_to_axes(&placing, &source->trans);
+  Transform_axes_from_axes(&object, &placing);
+  Trans_to_axes(&shader, &source->shader_trans);
+  Transform_axes_to_axes(&shader, &object);
+  Transform_axes_to_axes(&object, &axes);
+  Inst_ray_object(sub, object, source->attributes, shader);
+}
+
+void Free_ended_decls() {
+  Goto_first_terminated_object();
+  while (object_decl_type* ended = Next_terminated_object()) {
+    ray_object_decl_type* decl = Find_ray_object(ended->id);
+    if (!decl) continue;
+    Free_voxels(&decl->voxels);
+    Free_ray_object(&decl);
+  }
+}
+
+void Make_needed_decls() {
+  Goto_first_needed_object();
+  while (object_decl_type* needed = Next_needed_object()) {
+    if (Find_ray_object(needed->id)) continue;
+    ray_object_decl_type* decl = New_ray_object_decl();
+    decl->axes = Extent_axes(needed->extent_box);
+    Grow_decl_table(needed->id);
+    decl->id = needed->id;
+    *Decl_slot(needed->id) = decl;
+    Make_ray_sub_objects(needed->first, decl->axes);
+    Make_ray_sub_objects(needed->first_clipping_plane, decl->axes);
+    End_ray_object_decl();
+  }
+}
+
+void Free_scene_instance() {
+  if (raytracing_scene_ptr) Free_ray_object_copy(&raytracing_scene_ptr);
+}
+
+// The scene root placed in world coordinates; with no root every ray misses.
+void Place_scene_root() {
+  const object_inst_type* root = geometry_scene_ptr;
+  ray_object_decl_type* decl = root && root->decl ? Find_ray_object(root->decl->id) : nullptr;
+  if (!decl) {
+    Free_scene_instance();
+    return;
+  }
+  coord_axes_type object = decl->axes;
+  coord_axes_type placing;
+  Trans_to_axes(&placing, &root->trans);
+  Transform_axes_from_axes(&object, &placing);
+  Inst_ray_object(decl, object, nullptr, unit_axes);
+}
+
+void Free_shared_meshes() {
+  for (shared_mesh_type& shared : prim_mesh_ptr_array) Free_ray_mesh_data(&shared.data);
+  prim_mesh_ptr_array.clear();
+}
+
+}  // namespace
+
+void Init_raytrace() {
+  while (raytracing_decls_ptr) {
+    ray_object_decl_type* decl = raytracing_decls_ptr;
+    Free_voxels(&decl->voxels);
+    Free_ray_object(&decl);
+  }
+  Free_scene_instance();
+  Free_shared_meshes();
+  stack_ptr = 0;
+  stack[0] = nullptr;
+  current_raytracing_decl_ptr = nullptr;
+  Release_free_list(&decl_free_list);
+  Release_free_list(&inst_free_list);
+  Release_free_list(&interpolation_free_list);
+  Release_free_list(&mesh_data_free_list);
+  Init_octree_pools();
+  source_face_ptr = nullptr;
+  source_point_ptr = nullptr;
+  target_face_ptr = nullptr;
+}
+
+void Init_precalc() {
+  Init_raytrace();
+  Free_decl_table();
+}
+
+void Shutdown_raytrace() {
+  Init_raytrace();
+  Free_decl_table();
+}
+
+void Make_precalc() {
+  Free_ended_decls();
+  Make_needed_decls();
+  Place_scene_root();
+}
+
+ray_object_decl_type* Find_ray_object(int32_t id) {
+  ray_object_decl_type** slot = Decl_slot(id);
+  return slot ? *slot : nullptr;
+}
+
+ray_object_decl_type* New_ray_object_decl() {
+  ray_object_decl_type* decl = decl_free_list;
+  if (decl) {
+    decl_free_list = decl->next;
+  } else {
+    decl = Make_record<ray_object_decl_type>();
+    ray_object_number++;
+  }
+  *decl = ray_object_decl_type{};
+  decl->axes = unit_axes;
+  decl->mesh_facets = -1;
+  Push_ray_object_stack(decl);
+  return decl;
+}
+
+void End_ray_object_decl() {
+  if (stack_ptr == 0) {
+    OVError(kErrInternal, 0, __FILE__, __LINE__, "ray object stack underflow");
+    return;
+  }
+  ray_object_decl_type* decl = stack[stack_ptr--];
+  current_raytracing_decl_ptr = stack[stack_ptr];
+  decl->next = nullptr;
+  decl->previous = last_raytracing_decl_ptr;
+  (last_raytracing_decl_ptr ? last_raytracing_decl_ptr->next : raytracing_decls_ptr) = decl;
+  last_raytracing_decl_ptr = decl;
+}
+
+void Push_ray_object_stack(ray_object_decl_type* decl) {
+  if (stack_ptr + 1 >= kRayObjectStackSize) {
+    OVError(kErrInternal, 0, __FILE__, __LINE__, "ray object stack overflow");
+    return;
+  }
+  stack[++stack_ptr] = decl;
+  current_raytracing_decl_ptr = decl;
+}
+
+ray_object_inst_type* New_ray_object_inst() {
+  ray_object_inst_type* inst = Take_record(&inst_free_list);
+  *inst = ray_object_inst_type{};
+  return inst;
+}
+
+void Inst_ray_prim(ray_object_inst_type* inst) {
+  ray_object_decl_type* decl = current_raytracing_decl_ptr;
+  inst->normal_axes = Normal_axes(inst->object_axes);
+  inst->shader_normal_axes = Normal_axes(inst->shader_axes);
+  if (inst->kind == plane_object) decl->contains_plane = true;
+  if (inst->kind == clipping_plane) {
+    Append_inst(&decl->first_clipping_plane, &decl->last_clipping_plane, inst);
+    return;
+  }
+  Append_inst(&decl->first, &decl->last, inst);
+  if (inst->kind < distant_light) decl->count++;
+}
+
+void Inst_ray_object(ray_object_decl_type* decl, coord_axes_type object_axes, const object_attributes_type* attributes,
+                     coord_axes_type shader_axes) {
+  if (!decl) {
+    OVError(kErrInternal, 0, __FILE__, __LINE__, "Cannot instantiate a nonexistant object.");
+    return;
+  }
+  ray_object_inst_type* inst = New_ray_object_inst();
+  inst->kind = complex_object;
+  inst->decl = decl;
+  inst->id = decl->id;
+  inst->object_axes = object_axes;
+  inst->shader_axes = shader_axes;
+  inst->attributes = attributes ? *attributes : null_attributes;
+  inst->normal_axes = Normal_axes(object_axes);
+  inst->shader_normal_axes = Normal_axes(shader_axes);
+  inst->owner = inst;
+  inst->bounds.kind = decl->contains_plane ? unbounded_solid : box_bounds;
+  ray_object_decl_type* current = current_raytracing_decl_ptr;
+  if (!current) {
+    Free_scene_instance();
+    raytracing_scene_ptr = inst;
+    return;
+  }
+  if (decl->contains_plane) current->contains_plane = true;
+  Append_inst(&current->first, &current->last, inst);
+  current->count++;
+}
+
+void Make_ray_sub_objects(object_inst_type* list, coord_axes_type axes) {
+  for (object_inst_type* inst = list; inst; inst = inst->next) {
+    if (inst->kind == complex_object) {
+      Make_ray_complex(inst, axes);
+    } else if (inst->kind < distant_light || inst->kind > spot_light) {
+      Make_ray_prim(inst, axes);
+    }
+  }
+}
+
+void Free_ray_object(ray_object_decl_type** decl_ptr) {
+  ray_object_decl_type* decl = *decl_ptr;
+  Free_inst_list(decl->first);
+  Free_inst_list(decl->first_clipping_plane);
+  if (ray_object_decl_type** slot = Decl_slot(decl->id); slot && *slot == decl) *slot = nullptr;
+  (decl->previous ? decl->previous->next : raytracing_decls_ptr) = decl->next;
+  (decl->next ? decl->next->previous : last_raytracing_decl_ptr) = decl->previous;
+  decl->next = decl_free_list;
+  decl_free_list = decl;
+  *decl_ptr = nullptr;
+}
+
+void Free_ray_object_inst(ray_object_inst_type** inst_ptr) {
+  ray_object_inst_type* inst = *inst_ptr;
+  if (Carries_mesh_data(inst->kind) && !Self_similar_surface(inst) && inst->owner == inst && inst->mesh_data)
+    Free_ray_mesh_data(&inst->mesh_data);
+  if (inst->kind == shaded_triangle_object && inst->interpolation) Free_interpolation(&inst->interpolation);
+  Free_ray_object_copy(inst_ptr);
+}
+
+void Free_ray_object_copy(ray_object_inst_type** inst_ptr) {
+  ray_object_inst_type* inst = *inst_ptr;
+  inst->attributes = null_attributes;
+  inst->next = inst_free_list;
+  inst_free_list = inst;
+  *inst_ptr = nullptr;
+}
+
+void Free_ray_mesh_data(ray_mesh_data_type** data_ptr) {
+  ray_mesh_data_type* data = *data_ptr;
+  if (!data) return;
+  Free_surface(&data->surface);
+  Free_triangles(&data->triangles);
+  Free_face_nodes(&data->face_nodes);
+  Free_mesh_voxels(&data->mesh_voxels);
+  Free_triangle_nodes(&data->triangle_nodes);
+  Free_triangle_voxels(&data->triangle_voxels);
+  data->next = mesh_data_free_list;
+  mesh_data_free_list = data;
+  *data_ptr = nullptr;
+}
+
+interpolation_type* New_interpolation() {
+  interpolation_type* blend = Take_record(&interpolation_free_list);
+  *blend = interpolation_type{};
+  return blend;
+}
+
+void Free_interpolation(interpolation_type** blend) {
+  (*blend)->next = interpolation_free_list;
+  interpolation_free_list = *blend;
+  *blend = nullptr;
+}
+
+ray_mesh_data_type* New_ray_mesh_data() {
+  ray_mesh_data_type* data = Take_record(&mesh_data_free_list);
+  *data = ray_mesh_data_type{};
+  return data;
+}
+
+bool Partial_surface(const ray_object_inst_type* inst) {
+  const float* sweep = inst->sweep;
+  const bool whole_longitude = sweep[kLongStart] == 0.0f && sweep[kLongEnd] == 360.0f;
+  const bool whole_latitude = sweep[kLatStart] == -90.0f && sweep[kLatEnd] == 90.0f;
+  switch (inst->kind) {
+    case cylinder_object:
+    case cone_object:
+    case paraboloid_object:
+    case hyperboloid1_object:
+    case hyperboloid2_object:
+      return !whole_longitude;
+    case sphere_object:
+    case torus_object:
+      return !(whole_longitude && whole_latitude);
+    default:
+      return false;
+  }
+}
+
+bool Self_similar_surface(const ray_object_inst_type* inst) {
+  switch (inst->kind) {
+    case disk_object:
+    case triangle_object:
+    case parallelogram_object:
+    case block_object:
+      return true;
+    case sphere_object:
+    case cylinder_object:
+    case paraboloid_object:
+      return !Partial_surface(inst);
+    default:
+      return false;
+  }
+}
+
+ray_mesh_data_type* Shared_prim_mesh(object_kind_type kind, int32_t facets) {
+  for (const shared_mesh_type& shared : prim_mesh_ptr_array)
+    if (shared.kind == kind && shared.facets == facets) return shared.data;
+  return nullptr;
+}
+
+void Store_shared_prim_mesh(object_kind_type kind, int32_t facets, ray_mesh_data_type* data) {
+  prim_mesh_ptr_array.push_back({kind, facets, data});
+}

@@ -1,0 +1,305 @@
+// The hierarchical ray search and the frames of a hit path.
+#include "raytrace/traverse.h"
+
+#include <cassert>
+#include <cmath>
+
+#include "modeller/extents.h"
+#include "raytrace/intersect.h"
+#include "raytrace/intersection_kinds.h"
+#include "raytrace/last_hit.h"
+#include "raytrace/octree.h"
+
+bool g_use_mailboxes = true;
+hierarchical_object_type originating_object;
+bool ray_originates_from_object = false;
+ray_object_inst_type* global_object_ptr = nullptr;
+
+namespace {
+
+// Leaves a ray can cross in a five-level octree, with room to spare; more means the links cycle.
+constexpr int kMaxWalkSteps = 1024;
+
+ray_object_inst_type global_object;    // what global_object_ptr points to
+coord_stack_type* global_coord_stack_ptr = nullptr;
+coord_stack_type* global_normal_stack_ptr = nullptr;
+uint32_t ray_search_number = 0;        // the current search; mailboxes of other searches are stale
+
+void Begin_search() {
+  if (++ray_search_number == 0) ray_search_number = 1;
+  closest_t = kMissDistance;
+}
+
+float Component(vector_type v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
+
+bool Same_ray(const ray_type& a, const ray_type& b) {
+  return a.origin.x == b.origin.x && a.origin.y == b.origin.y && a.origin.z == b.origin.z &&
+         a.direction.x == b.direction.x && a.direction.y == b.direction.y && a.direction.z == b.direction.z;
+}
+
+// Where the local ray enters the unit cube: its origin when inside, else the nearest facing face it crosses.
+bool Cube_entry(const ray_type& ray, vector_type* entry) {
+  *entry = ray.origin;
+  if (std::fabs(ray.origin.x) <= 1 && std::fabs(ray.origin.y) <= 1 && std::fabs(ray.origin.z) <= 1) return true;
+  float best = kMissDistance;
+  for (int axis = 0; axis < 3; axis++) {
+    const float d = Component(ray.direction, axis);
+    if (d == 0) continue;
+    const float t = ((d > 0 ? -1.0f : 1.0f) - Component(ray.origin, axis)) / d;
+    const vector_type p = ray.origin + ray.direction * t;
+    bool inside = true;
+    for (int other = 0; other < 3; other++)
+      if (other != axis && std::fabs(Component(p, other)) > 1) inside = false;
+    if (t >= 0 && t < best && inside) {
+      best = t;
+      *entry = p;
+    }
+  }
+  return best != kMissDistance;
+}
+
+// Tests one member of a declaration with the path to it; a nearer hit replaces *hit and *best.
+void Test_member(const ray_type& ray, float tmin, float* best, ray_object_inst_type* member,
+                 const hierarchical_object_type& inside, hierarchical_object_type* hit) {
+  hierarchical_object_type candidate = inside;
+  candidate.primitive = member;
+  const float t = Object_intersection(ray, tmin, *best, &candidate);
+  if (t < *best) {
+    *hit = candidate;
+    *best = t;
+  }
+}
+
+void Walk_octree(const ray_type& ray, float tmin, float* best, vector_type entry, voxel_type* root,
+                 const hierarchical_object_type& inside, hierarchical_object_type* hit) {
+  int steps = 0;
+  for (voxel_type* leaf = Leaf_containing(root, entry); leaf; leaf = Next_voxel(leaf, ray)) {
+    assert(++steps < kMaxWalkSteps);
+    const float before = *best;
+    for (object_ref_type* ref = leaf->objects; ref; ref = ref->next)
+      Test_member(ray, tmin, best, ref->object, inside, hit);
+    if (*best < before && Point_in_extent_box(ray.origin + ray.direction * *best, leaf->extent)) return;
+  }
+  (void)steps;
+}
+
+float Complex_intersection(const ray_type& ray, float tmin, float tmax, ray_object_inst_type* obj,
+                           hierarchical_object_type* hit) {
+  ray_object_decl_type* decl = obj->decl;
+  ray_type local = ray;
+  Transform_ray_to_axes(&local, &obj->object_axes);
+  vector_type entry;
+  const bool entered = Cube_entry(local, &entry);
+  if (decl->first_clipping_plane) Find_clipping_span(&local, &tmin, &tmax, decl->first_clipping_plane);
+  hierarchical_object_type inside = *hit;
+  inside.face = nullptr;
+  inside.point = nullptr;
+  if (inside.depth < kHierarchyDepth) inside.path[inside.depth++] = obj;  // deeper levels go unrecorded
+  float best = tmax;
+  if (tmin < tmax && (entered || decl->contains_plane)) {
+    if (decl->voxels) {
+      Walk_octree(local, tmin, &best, entry, decl->voxels, inside, hit);
+    } else {
+      for (ray_object_inst_type* member = decl->first; member; member = member->next)
+        Test_member(local, tmin, &best, member, inside, hit);
+    }
+  }
+  if (tmin < tmax && decl->contains_plane) {
+    for (ray_object_inst_type* member = decl->first; member; member = member->next) {
+      if (member->kind != plane_object) continue;
+      hierarchical_object_type candidate = inside;
+      candidate.primitive = member;
+      const float t = Primitive_intersection(local, tmin, best, &candidate);
+      if (t < best) {
+        *hit = candidate;
+        best = t;
+      }
+    }
+  }
+  return best == tmax ? kMissDistance : best;
+}
+
+// Keeps the intersector's records of a hit with the primitive, for shading after later tests.
+void Keep_hit_records(ray_object_inst_type* prim) {
+  ray_mesh_data_type* data = prim->mesh_data;
+  switch (prim->kind) {
+    case shaded_triangle_object:
+      if (prim->interpolation) *prim->interpolation = last_ray_normal_interpolation;
+      return;
+    case shaded_polygon_object:
+      if (data) data->normal_interpolation = last_ray_normal_interpolation;
+      break;
+    case mesh_object:
+    case volume_object: {
+      const bool smooth = prim->kind == mesh_object ? prim->mesh_flags[0] : prim->volume->smoothing;
+      if (data && smooth) data->normal_interpolation = last_ray_normal_interpolation;
+      if (data && !smooth) data->face_normal = last_ray_normal;
+      break;
+    }
+    case flat_polygon_object:
+      break;
+    default:
+      return;
+  }
+  if (!data) return;
+  data->texture_interpolation = last_ray_texture_interpolation;
+  data->u_axis_interpolation = last_ray_u_axis_interpolation;
+  data->v_axis_interpolation = last_ray_v_axis_interpolation;
+}
+
+float Scene_search(ray_type ray, float tmin, float tmax, hierarchical_object_type* hit, bool skip_planes) {
+  float best = tmax;
+  for (ray_object_inst_type* inst = raytracing_scene_ptr; inst; inst = inst->next) {
+    if (skip_planes && inst->kind == plane_object) continue;
+    hierarchical_object_type candidate;
+    Init_hierarchical_obj(&candidate);
+    candidate.primitive = inst;
+    const float t = Object_intersection(ray, tmin, best, &candidate);
+    if (t < best) {
+      *hit = candidate;
+      best = t;
+    }
+  }
+  return best;
+}
+
+float Secondary_search(ray_type ray, float tmin, float tmax, hierarchical_object_type* hit,
+                       const hierarchical_object_type* origin, bool skip_planes) {
+  Begin_search();
+  ray_originates_from_object = true;
+  originating_object = *origin;
+  const float best = Scene_search(ray, tmin, tmax, hit, skip_planes);
+  return best == tmax ? kMissDistance : best;
+}
+
+}  // namespace
+
+void Init_walk_voxels() {
+  global_object = ray_object_inst_type{};
+  global_object_ptr = &global_object;
+  if (!global_coord_stack_ptr) global_coord_stack_ptr = New_coord_stack();
+  if (!global_normal_stack_ptr) global_normal_stack_ptr = New_coord_stack();
+  Init_hierarchical_obj(&originating_object);
+  ray_originates_from_object = false;
+  g_use_mailboxes = true;
+  ray_search_number = 0;
+}
+
+void Begin_primary_search() {
+  Begin_search();
+  ray_originates_from_object = false;
+  source_face_ptr = nullptr;
+  source_point_ptr = nullptr;
+}
+
+float Primary_ray_intersection(ray_type ray, float tmin, float tmax, hierarchical_object_type* hit) {
+  Begin_primary_search();
+  const float best = Scene_search(ray, tmin, tmax, hit, false);
+  if (best == tmax || !hit->primitive || hit->primitive->kind == complex_object) return kMissDistance;
+  return best;
+}
+
+float Secondary_ray_intersection(ray_type ray, float tmin, float tmax, hierarchical_object_type* hit,
+                                 const hierarchical_object_type* origin) {
+  return Secondary_search(ray, tmin, tmax, hit, origin, false);
+}
+
+float Shadow_ray_intersection(ray_type ray, float tmin, float tmax, hierarchical_object_type* hit,
+                              const hierarchical_object_type* origin) {
+  return Secondary_search(ray, tmin, tmax, hit, origin, true);
+}
+
+float Object_intersection(ray_type ray, float tmin, float tmax, hierarchical_object_type* hit) {
+  ray_object_inst_type* obj = hit->primitive;
+  float result;
+  if (g_use_mailboxes && obj->last_search == ray_search_number && Same_ray(obj->last_ray, ray)) {
+    result = obj->last_distance;
+    *hit = obj->last_hit;
+  } else {
+    if (obj->kind == complex_object) {
+      result = Complex_intersection(ray, tmin, tmax, obj, hit);
+    } else {
+      result = Primitive_intersection(ray, tmin, tmax, hit);
+      if (result != kMissDistance) Keep_hit_records(obj);
+    }
+    obj->last_search = ray_search_number;
+    obj->last_ray = ray;
+    obj->last_distance = result;
+    obj->last_hit = *hit;
+  }
+  return result == tmax ? kMissDistance : result;
+}
+
+float Primitive_intersection(ray_type ray, float tmin, float tmax, hierarchical_object_type* hit) {
+  float t;
+  target_face_ptr = nullptr;
+  if (ray_originates_from_object && Same_hierarchical_object(*hit, originating_object)) {
+    source_face_ptr = originating_object.face;
+    source_point_ptr = originating_object.point;
+    t = Second_closest_intersection(ray, tmin, tmax, hit->primitive);
+  } else {
+    source_face_ptr = nullptr;
+    source_point_ptr = nullptr;
+    t = Closest_intersection(ray, tmin, tmax, hit->primitive);
+  }
+  hit->face = target_face_ptr;
+  hit->point = nullptr;
+  return t;
+}
+
+voxel_type* Next_voxel(voxel_type* voxel, ray_type ray) {
+  float best = kMissDistance;
+  int side = -1;
+  for (int axis = 0; axis < 3; axis++) {
+    const float d = Component(ray.direction, axis);
+    if (d == 0) continue;
+    const int far = 2 * axis + (d > 0 ? 1 : 0);
+    const float t = (voxel->extent[far] - Component(ray.origin, axis)) / d;
+    if (t < best) {
+      best = t;
+      side = far;
+    }
+  }
+  if (side < 0 || !voxel->neighbours[side]) return nullptr;
+  return Leaf_containing(voxel->neighbours[side], ray.origin + ray.direction * best);
+}
+
+bool Same_hierarchical_object(const hierarchical_object_type& a, const hierarchical_object_type& b) {
+  if (a.primitive != b.primitive || a.depth != b.depth) return false;
+  for (int i = a.depth - 1; i >= 0; i--)
+    if (a.path[i] != b.path[i]) return false;
+  return true;
+}
+
+void Create_coord_stack(const hierarchical_object_type& hit, coord_stack_type** frames, coord_stack_type** normals,
+                        int* shader_depth, coord_axes_type* shader_axes, coord_axes_type* shader_normal_axes) {
+  *shader_depth = 0;
+  *shader_axes = unit_axes;
+  *shader_normal_axes = unit_axes;
+  *frames = global_coord_stack_ptr;
+  *normals = global_normal_stack_ptr;
+  Reset_coord_stack(*frames);
+  Reset_coord_stack(*normals);
+  for (int i = 0; i <= hit.depth; i++) {
+    const ray_object_inst_type* q = i < hit.depth ? hit.path[i] : hit.primitive;
+    if (q->attributes.shader) {
+      *shader_depth = i + 1;
+      *shader_axes = q->shader_axes;
+      *shader_normal_axes = q->shader_normal_axes;
+    }
+    Push_coord_stack(*frames, &q->object_axes);
+    Push_coord_stack(*normals, &q->normal_axes);
+  }
+}
+
+void Convert_hierarchical_object(const hierarchical_object_type& hit, ray_object_inst_type** object) {
+  global_object = *hit.primitive;
+  for (int i = hit.depth - 1; i >= 0; i--) Apply_object_attributes(&global_object.attributes, &hit.path[i]->attributes);
+  *object = global_object_ptr;
+}
+
+void Transform_hierarchical_object(const hierarchical_object_type& hit, ray_object_inst_type** object) {
+  Convert_hierarchical_object(hit, object);
+  for (int i = hit.depth - 1; i >= 0; i--) Transform_axes_from_axes(&global_object.object_axes, &hit.path[i]->object_axes);
+  global_object.normal_axes = Normal_axes(global_object.object_axes);
+}

@@ -1,0 +1,64 @@
+// The nearest hit of a ray in the ray tracer's copy of the scene: nested instances are entered through their
+// unit cubes, a declaration's octree is walked leaf by leaf, clipping planes narrow the span, and the hit is
+// recorded as its path of enclosing instances. Turns such a path back into the frames and attributes that
+// shading needs.
+//
+// A search keeps no state between rays but the mailboxes, which answer only within one search (a mailbox
+// names the search it was filled in), and the records shared with the intersectors.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/transform_stack.h"
+#include "raytrace/ray_scene.h"
+
+// Whether an instance tested again with the same ray in one search answers from its mailbox (true).
+extern bool g_use_mailboxes;
+
+// The path a secondary ray leaves from, and whether the current search is one.
+extern hierarchical_object_type originating_object;
+extern bool ray_originates_from_object;
+
+// The record that Convert_hierarchical_object and Transform_hierarchical_object overwrite.
+extern ray_object_inst_type* global_object_ptr;
+
+// Clears the origin, the mailbox switch and the search count; makes the shared records.
+void Init_walk_voxels();
+
+// Starts a new search for a ray from the eye: new mailbox key, no nearest hit, no source face or point.
+void Begin_primary_search();
+
+// Nearest hit in (tmin, tmax) of a ray from the eye, in world coordinates; 1e38 when none.
+float Primary_ray_intersection(ray_type ray, float tmin, float tmax, hierarchical_object_type* hit);
+
+// The same for a ray leaving the surface point of origin, which it does not hit again there.
+float Secondary_ray_intersection(ray_type ray, float tmin, float tmax, hierarchical_object_type* hit,
+                                 const hierarchical_object_type* origin);
+
+// As Secondary_ray_intersection, skipping planes placed directly in the scene.
+float Shadow_ray_intersection(ray_type ray, float tmin, float tmax, hierarchical_object_type* hit,
+                              const hierarchical_object_type* origin);
+
+// Nearest hit with hit->primitive, which lies inside hit's path; a hit replaces *hit by the path to the
+// primitive hit. A result equal to tmax is a miss (1e38).
+float Object_intersection(ray_type ray, float tmin, float tmax, hierarchical_object_type* hit);
+
+// One primitive, avoiding the surface point a secondary ray leaves from.
+float Primitive_intersection(ray_type ray, float tmin, float tmax, hierarchical_object_type* hit);
+
+// The leaf the ray enters after leaving voxel, or null at the unit cube's boundary.
+voxel_type* Next_voxel(voxel_type* voxel, ray_type ray);
+
+// The same primitive reached through the same path.
+bool Same_hierarchical_object(const hierarchical_object_type& a, const hierarchical_object_type& b);
+
+// The frames from the scene down to the hit primitive (outermost first), and the frame of the innermost
+// shader with its depth (0 with no shader).
+void Create_coord_stack(const hierarchical_object_type& hit, coord_stack_type** frames, coord_stack_type** normals,
+                        int* shader_depth, coord_axes_type* shader_axes, coord_axes_type* shader_normal_axes);
+
+// The hit primitive with the attributes of its path merged in, innermost first; its frames stay its own.
+void Convert_hierarchical_object(const hierarchical_object_type& hit, ray_object_inst_type** object);
+
+// As Convert_hierarchical_object, with the object frames carried out to world coordinates.
+void Transform_hierarchical_object(const hierarchical_object_type& hit, ray_object_inst_type** object);

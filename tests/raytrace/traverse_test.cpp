@@ -1,0 +1,243 @@
+// The hierarchical ray search: entry into a complex object's cube, planes outside it, the octree walk's stop
+// rule, secondary rays, deep nesting, mailboxes across frames, and the octree walk against testing every
+// object on seeded random scenes.
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "ray_decls.h"
+#include "scene_frames.h"
+
+namespace {
+
+using Traversal = RayFrames;
+
+vector_type Unit(vector_type v) {
+  NormalizeInPlace(&v);
+  return v;
+}
+
+float Trace_ray(vector_type from, vector_type direction, hierarchical_object_type* hit) {
+  Init_hierarchical_obj(hit);
+  return Primary_ray_intersection(To_ray(&from, &direction), 1e-6f, 1e38f, hit);
+}
+
+// Closes the open declaration and places it as the scene.
+ray_object_decl_type* End_as_scene() {
+  ray_object_decl_type* decl = current_raytracing_decl_ptr;
+  End_ray_object_decl();
+  Ray_place(decl, unit_trans);
+  return decl;
+}
+
+TEST_F(Traversal, AnOriginInsideACubeIsItsEntry) {
+  New_ray_object_decl();
+  for (int i = 0; i < 8; i++) Ray_prim(sphere_object, Ray_frame({-0.8f + 0.2f * i, 0.5f, 0}, 0.05f));
+  ray_object_inst_type* target = Ray_prim(sphere_object, Ray_frame({0.5f, 0.5f, 0.5f}, 0.1f));
+  ray_object_decl_type* decl = End_as_scene();
+  Make_voxel_space(raytracing_decls_ptr, &unit_trans);
+  ASSERT_NE(decl->voxels, nullptr);
+  hierarchical_object_type hit;
+  EXPECT_NEAR(Trace_ray({0.5f, 0.5f, 0.1f}, {0, 0, 1}, &hit), 0.3f, 1e-5f);
+  EXPECT_EQ(hit.primitive, target);
+  EXPECT_EQ(hit.depth, 1);
+  EXPECT_EQ(hit.path[0], raytracing_scene_ptr);
+}
+
+TEST_F(Traversal, ARayMissingACubeStillHitsItsPlane) {
+  New_ray_object_decl();
+  Ray_prim(sphere_object, Ray_frame({0, 0, 0}, 0.5f));
+  ray_object_inst_type* plane = Ray_prim(plane_object, unit_trans);
+  End_as_scene();
+  hierarchical_object_type hit;
+  EXPECT_NEAR(Trace_ray({50, 50, 3}, {0, 0, -1}, &hit), 3.0f, 1e-5f);
+  EXPECT_EQ(hit.primitive, plane);
+}
+
+TEST_F(Traversal, AHitBeyondItsLeafLosesToANearerOneInALaterLeaf) {
+  min_object_complexity = 0;
+  New_ray_object_decl();
+  // The big sphere reaches into the ray's first leaf (x < 0) but is met only past x = 0; the small sphere
+  // in the next leaf is nearer.
+  ray_object_inst_type* big = Ray_prim(sphere_object, Ray_frame({0.6f, 0.5f, 0.5f}, 0.7f));
+  ray_object_inst_type* small = Ray_prim(sphere_object, Ray_frame({0.03f, 0.5f, 0.95f}, 0.02f));
+  ray_object_decl_type* decl = End_as_scene();
+  Make_voxel_space(raytracing_decls_ptr, &unit_trans);
+  ASSERT_NE(decl->voxels, nullptr);
+  hierarchical_object_type hit;
+  const float t = Trace_ray({-0.95f, 0.5f, 0.95f}, {1, 0, 0}, &hit);
+  EXPECT_EQ(hit.primitive, small) << (hit.primitive == big ? "the big sphere won" : "missed");
+  EXPECT_NEAR(t, 0.96f, 1e-4f);
+}
+
+TEST_F(Traversal, ASecondaryRayLeavingASphereFindsItsFarSide) {
+  New_ray_object_decl();
+  ray_object_inst_type* ball = Ray_prim(sphere_object, Ray_frame({0, 0, 0}, 0.5f));
+  End_as_scene();
+  hierarchical_object_type hit;
+  EXPECT_NEAR(Trace_ray({0, -5, 0}, {0, 1, 0}, &hit), 4.5f, 1e-5f);
+  const hierarchical_object_type origin = hit;
+  const vector_type at{0, -0.5f, 0}, onward{0, 1, 0};
+  hierarchical_object_type far;
+  Init_hierarchical_obj(&far);
+  EXPECT_NEAR(Secondary_ray_intersection(To_ray(&at, &onward), 1e-6f, 1e38f, &far, &origin), 1.0f, 1e-5f);
+  EXPECT_EQ(far.primitive, ball);
+}
+
+TEST_F(Traversal, NestingDeeperThanThePathIsTracedAndNotRecorded) {
+  New_ray_object_decl();
+  ray_object_inst_type* ball = Ray_prim(sphere_object, Ray_frame({0, 0, 0}, 0.5f));
+  ray_object_decl_type* inner = current_raytracing_decl_ptr;
+  End_ray_object_decl();
+  for (int level = 0; level < 33; level++) {
+    New_ray_object_decl();
+    Ray_place(inner, unit_trans);
+    inner = current_raytracing_decl_ptr;
+    End_ray_object_decl();
+  }
+  Ray_place(inner, unit_trans);  // 34 complex levels around the ball
+  hierarchical_object_type hit;
+  EXPECT_NEAR(Trace_ray({0, -5, 0}, {0, 1, 0}, &hit), 4.5f, 1e-5f);
+  EXPECT_EQ(hit.primitive, ball);
+  EXPECT_EQ(hit.depth, kHierarchyDepth);
+  EXPECT_EQ(hit.path[0], raytracing_scene_ptr);
+}
+
+// An object inside a kept complex object, hidden by an occluder in frame 1, shows in frame 2 once the
+// occluder has moved, with the camera still.
+TEST_F(Traversal, MailboxesServeOneSearchOnly) {
+  object_decl_type* ball = Object({Init_sphere({0, 0, 0}, 1, 0, 360, -90, 90)});
+  object_decl_type* group = Object({}, {{ball, unit_trans}});
+  object_decl_type* wall = Object({Init_block({-2, -3, -2}, {4, 0, 0}, {0, 0.5f, 0}, {0, 0, 4})});
+  for (bool mailboxes : {true, false}) {
+    g_use_mailboxes = mailboxes;
+    Frame({{group, unit_trans}, {wall, unit_trans}});
+    hierarchical_object_type hit;
+    EXPECT_NEAR(Trace_ray({0, -5, 0}, {0, 1, 0}, &hit), 2.0f, 1e-5f);
+    Frame({{group, unit_trans}, {wall, Moved({20, 0, 0})}});
+    EXPECT_NEAR(Trace_ray({0, -5, 0}, {0, 1, 0}, &hit), 4.0f, 1e-5f) << "mailboxes " << mailboxes;
+    EXPECT_EQ(hit.primitive->kind, sphere_object);
+  }
+}
+
+// Seeded random scenes of every exact kind in non-uniform frames, nested objects, clipping planes and planes.
+class Equivalence {
+ public:
+  explicit Equivalence(unsigned seed) : random_(seed) {}
+
+  void Build() {
+    ray_object_decl_type* inner = Declaration(12, nullptr, false);
+    ray_object_decl_type* middle = Declaration(20, inner, true);
+    New_ray_object_decl();
+    Fill(40, middle, false);
+    Ray_prim(plane_object, Frame_at({0, 0, -0.97f}, 1.0f));
+    ray_object_decl_type* scene = current_raytracing_decl_ptr;
+    End_ray_object_decl();
+    Ray_place(scene, unit_trans);
+    Make_voxel_space(raytracing_decls_ptr, &unit_trans);
+  }
+
+  // Rays from outside and inside, along the centre planes, and through voxel corners and edges.
+  std::vector<ray_type> Rays(int count) {
+    std::vector<ray_type> rays;
+    std::uniform_int_distribution<int> grid(-8, 8);
+    for (int i = 0; i < count; i++) {
+      vector_type at{Coord(), Coord(), Coord()};
+      if (i % 4 == 1) at = {grid(random_) / 8.0f, grid(random_) / 8.0f, grid(random_) / 8.0f};  // corners
+      if (i % 4 == 2) at = {grid(random_) / 8.0f, grid(random_) / 8.0f, Coord()};                  // edges
+      vector_type from{Coord() * 3, Coord() * 3, Coord() * 3};
+      if (i % 5 == 0) from.y = at.y = 0;  // along a centre plane
+      if (i % 7 == 0) from = {0, -3, 0};
+      const vector_type direction = Unit(at - from);
+      rays.push_back(To_ray(&from, &direction));
+    }
+    return rays;
+  }
+
+ private:
+  float Coord() { return std::uniform_real_distribution<float>(-0.95f, 0.95f)(random_); }
+
+  trans_type Frame_at(vector_type at, float size) {
+    std::uniform_real_distribution<float> skew(-0.5f, 0.5f), stretch(0.3f, 1.0f);
+    return {at,
+            {size * stretch(random_), size * skew(random_), size * skew(random_)},
+            {size * skew(random_), size * stretch(random_), size * skew(random_)},
+            {size * skew(random_), size * skew(random_), size * stretch(random_)}};
+  }
+
+  void Fill(int count, ray_object_decl_type* nested, bool clipped) {
+    static const object_kind_type kinds[] = {sphere_object, cylinder_object, cone_object, paraboloid_object,
+                                             hyperboloid1_object, hyperboloid2_object, disk_object, ring_object,
+                                             triangle_object, parallelogram_object, torus_object, block_object};
+    std::uniform_int_distribution<int> kind(0, 11);
+    std::uniform_real_distribution<float> size(0.05f, 0.3f);
+    for (int i = 0; i < count; i++) {
+      const vector_type at{Coord(), Coord(), Coord()};
+      const float s = size(random_);
+      Ray_prim(kinds[kind(random_)], Frame_at(at * (1 - s), s * 0.5f));
+    }
+    if (nested) {
+      for (int i = 0; i < 3; i++) Ray_place(nested, Frame_at({Coord() * 0.5f, Coord() * 0.5f, Coord() * 0.5f}, 0.4f));
+    }
+    if (clipped) {
+      trans_type cut = unit_trans;
+      cut.origin = {0.1f, 0, 0};
+      cut.z_axis = Unit({1, 0.3f, 0.2f});
+      Ray_prim(clipping_plane, cut);
+    }
+  }
+
+  ray_object_decl_type* Declaration(int count, ray_object_decl_type* nested, bool clipped) {
+    ray_object_decl_type* decl = New_ray_object_decl();
+    Fill(count, nested, clipped);
+    End_ray_object_decl();
+    return decl;
+  }
+
+  std::mt19937 random_;
+};
+
+void Detach_octrees(std::vector<voxel_type*>* kept) {
+  for (ray_object_decl_type* decl = raytracing_decls_ptr; decl; decl = decl->next) {
+    kept->push_back(decl->voxels);
+    decl->voxels = nullptr;
+  }
+}
+
+void Attach_octrees(const std::vector<voxel_type*>& kept) {
+  size_t i = 0;
+  for (ray_object_decl_type* decl = raytracing_decls_ptr; decl; decl = decl->next) decl->voxels = kept[i++];
+}
+
+TEST_F(Traversal, TheOctreeWalkFindsWhatTestingEveryObjectFinds) {
+  min_object_complexity = 0;
+  for (unsigned seed = 1; seed <= 6; seed++) {
+    Init_precalc();
+    Equivalence scene(seed);
+    scene.Build();
+    int octrees = 0;
+    for (ray_object_decl_type* decl = raytracing_decls_ptr; decl; decl = decl->next) octrees += decl->voxels != nullptr;
+    ASSERT_EQ(octrees, 3);
+    int hits = 0;
+    for (const ray_type& ray : scene.Rays(1500)) {
+      hierarchical_object_type walked, listed;
+      Init_hierarchical_obj(&walked);
+      const float t_walked = Primary_ray_intersection(ray, 1e-6f, 1e38f, &walked);
+      std::vector<voxel_type*> kept;
+      Detach_octrees(&kept);
+      Init_hierarchical_obj(&listed);
+      const float t_listed = Primary_ray_intersection(ray, 1e-6f, 1e38f, &listed);
+      Attach_octrees(kept);
+      if (t_listed == 1e38f) {
+        EXPECT_EQ(t_walked, 1e38f);
+        continue;
+      }
+      hits++;
+      ASSERT_NEAR(t_walked, t_listed, 1e-5f * t_listed) << "seed " << seed;
+      ASSERT_TRUE(Same_hierarchical_object(walked, listed)) << "seed " << seed;
+    }
+    EXPECT_GT(hits, 300) << "seed " << seed;
+  }
+}
+
+}  // namespace
