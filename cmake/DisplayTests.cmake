@@ -10,5 +10,7 @@ function(ov_display_test name)
   else()
     add_test(NAME ${name} COMMAND sh -c "echo 'SKIP: Xvfb is not installed'; exit 77")
   endif()
-  set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 RESOURCE_LOCK xvfb ENVIRONMENT "OV_NO_ALERTS=1")
+  # Under the sanitizers, the system libraries' own memory kept until exit is not reported.
+  set(environment "OV_NO_ALERTS=1" "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp")
+  set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 RESOURCE_LOCK xvfb ENVIRONMENT "${environment}")
 endfunction()
