@@ -31,6 +31,8 @@ bool Start_sdl_video() {
   if (!XInitThreads()) return false;
   SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Software frames go to the window through X11, never through a GL renderer of the host thread's own.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   s_RequestEvent = SDL_RegisterEvents(1);
   if (s_RequestEvent == uint32_t(-1)) {
