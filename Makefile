@@ -1,6 +1,7 @@
 # Entry points: `make test` and `make play` set up, build and run everything from a fresh clone.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 CLANG_BUILD ?= build-clang
 JOBS       ?= $(shell nproc)
 APPLET     ?= $(BUILD)/examples/hello.ovvm
@@ -8,7 +9,7 @@ ARGS       ?=
 FUZZ       ?=
 FUZZ_SECONDS ?= 60
 
-.PHONY: all setup configure build test asan-test play bench clang fuzz fuzz-replay clean
+.PHONY: all setup configure build test asan-test tsan-test play bench clang fuzz fuzz-replay clean
 
 all: build
 
@@ -30,6 +31,12 @@ asan-test: setup
 	[ -f $(ASAN_BUILD)/build.ninja ] || cmake -S . -B $(ASAN_BUILD) -G Ninja -DOV_SANITIZE=ON -DOV_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+
+# The threaded tests under ThreadSanitizer: the event queues' stress test.
+tsan-test: setup
+	[ -f $(TSAN_BUILD)/build.ninja ] || cmake -S . -B $(TSAN_BUILD) -G Ninja -DOV_TSAN=ON -DOV_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target host_tests
+	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -R 'EventTest\.EveryPostedEventIsReadOnceInOrder'
 
 play: build
 	$(BUILD)/bin/orvplay $(APPLET) $(ARGS)
@@ -55,4 +62,4 @@ fuzz-replay: setup $(CLANG_BUILD)/build.ninja
 	fuzz/run.sh $(CLANG_BUILD) replay $(FUZZ)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(CLANG_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(CLANG_BUILD)

@@ -5,6 +5,7 @@
 
 #include "display/video_windows.h"
 #include "foundation/file_mapper.h"
+#include "host/device_host.h"
 #include "host/host_window.h"
 #include "host/resource_finder.h"
 #include "host/sound_output.h"
@@ -27,5 +28,6 @@ void Release_applet_state() {
 void Is_window_valid() {
   if (mainWindow) return;
   Release_applet_state();
+  Device_host().ShowCursor();
   pthread_exit(nullptr);
 }

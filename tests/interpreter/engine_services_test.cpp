@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <string>
+#include <vector>
 
 #include "display/window_valid.h"
 #include "host/console_io.h"
@@ -11,6 +12,7 @@
 #include "natives/native_binding.h"
 #include "natives/native_exec.h"
 #include "natives/native_methods.h"
+#include "platform/fake_device_host.h"
 #include "program/applet_tags.h"
 #include "runtime_test_support.h"
 
@@ -41,12 +43,16 @@ TEST(StopCheck, ReturnsWhileTheHostWindowExists) {
 }
 
 TEST(StopCheck, EndsTheThreadAndReleasesTheAppletOnceTheHostHasStopped) {
+  OVFakeDeviceHost devices;
+  Set_device_host(&devices);
   mainWindow = nullptr;
   g_AppletInlineResources.Insert(std::string("a.txt"), std::string("bytes"));
   CResourceFinder::Instance()->AddSearchPath("/applet/resources");
   EXPECT_FALSE(Returns_on_a_thread());
   EXPECT_EQ(g_AppletInlineResources.Find("a.txt"), nullptr);
   EXPECT_EQ(CResourceFinder::g_pInstance, nullptr) << "the next applet starts with no resource folders";
+  EXPECT_EQ(devices.cursor_calls, std::vector<std::string>{"show"}) << "a hidden cursor comes back";
+  Set_device_host(nullptr);
 }
 
 TEST(ConsoleService, WritesGoToStandardOutputAndReadsAreEmpty) {
