@@ -16,6 +16,7 @@ void OVHostWindow::Fix_size(int32_t width, int32_t height) {
   size_.h = Picture_size_in_range(width, 1) ? width : kDefaultHostWindowSize.h;
   size_.v = Picture_size_in_range(1, height) ? height : kDefaultHostWindowSize.v;
   if (!Picture_size_in_range(size_.h, size_.v)) size_ = kDefaultHostWindowSize;
+  Show();
 }
 
 void OVHostWindow::Present_frame(const uint32_t*, int32_t, int32_t, int32_t) {}

@@ -6,6 +6,8 @@
 
 #include "foundation/vector.h"
 
+struct SDL_Window;
+
 // The largest picture side and pixel count accepted anywhere (windows, frame buffers, images).
 constexpr int64_t kMaxPictureSide = 16384;
 constexpr int64_t kMaxPicturePixels = int64_t(1) << 25;
@@ -28,8 +30,23 @@ class OVHostWindow {
 
   // Fixes the window's size on the first call, per axis from the given width and height (the command line's
   // or else the applet's, 0 when neither gave one), else from the default; a side out of range takes the
-  // default side, and a size of too many pixels the default size. Later calls change nothing.
+  // default side, and a size of too many pixels the default size; then shows the window. Later calls
+  // change nothing.
   void Fix_size(int32_t width, int32_t height);
+
+  // Engine thread: shows the window at its fixed size and returns once it is on screen (at once without a
+  // display, or once the host has stopped the engine).
+  virtual void Show() {}
+
+  // The SDL window on screen, or null without a display. The host thread makes it before the engine starts,
+  // hidden, with SDL_WINDOW_OPENGL and the GL attributes RGBA 8-8-8-8, double buffer, depth of at least 16
+  // and stencil of at least 2; it lives as long as this object. The engine thread may make a GL context on
+  // it, make that current and swap it; everything else about the window is the host thread's.
+  virtual SDL_Window* Sdl_window() const { return nullptr; }
+
+  // The size in pixels of what is on screen: the SDL window's as the host last saw it (its fixed size once
+  // Show has returned), or the fixed size without a display.
+  virtual pixel_type Window_size() const { return size_; }
 
   // The window's size in pixels; 0 x 0 until it is fixed.
   pixel_type Size() const { return size_; }
