@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "display/overlay_text.h"
 #include "display/video_settings.h"
 #include "host/host_window.h"
+#include "platform/frame_writer.h"
 #include "raster/t3d_backend.h"
 #include "render/projections.h"
 #include "render/render_state.h"
@@ -100,14 +102,11 @@ void Segment(int from_h, int from_v, int to_h, int to_v) {
 
 void Restore_window_color(const backend_window* window) { glColor3f(window->red, window->green, window->blue); }
 
-// Hands the buffer just drawn to the host window as rows of 0x00RRGGBB from the top.
-void Present_drawn_buffer(const backend_window* window) {
-  OVHostWindow* host = window->host_window;
-  if (!host || !host->headless) return;
+// The buffer just drawn as rows of 0x00RRGGBB from the top.
+std::vector<uint32_t> Read_drawn_buffer(int32_t width, int32_t height) {
   GLint drawn = GL_BACK;
   glGetIntegerv(GL_DRAW_BUFFER, &drawn);
   glReadBuffer(GLenum(drawn));
-  int32_t width = window->width, height = window->height;
   std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
@@ -117,7 +116,22 @@ void Present_drawn_buffer(const backend_window* window) {
     uint32_t* to = pixels.data() + size_t(y) * size_t(width);
     for (int32_t x = 0; x < width; x++, from += 4) to[x] = uint32_t(from[0]) << 16 | uint32_t(from[1]) << 8 | from[2];
   }
-  host->Present_frame(pixels.data(), width, height, width);
+  return pixels;
+}
+
+// A headless host window takes the frame drawn; a window on screen shows it already, and only the frame
+// folder (ORV_FRAME_DIR) gets a copy.
+void Present_drawn_buffer(const backend_window* window) {
+  OVHostWindow* host = window->host_window;
+  if (!host || host->Showing_partial_picture()) return;
+  const char* frame_dir = std::getenv("ORV_FRAME_DIR");
+  if (!host->headless && !frame_dir) return;
+  int32_t width = window->width, height = window->height;
+  std::vector<uint32_t> pixels = Read_drawn_buffer(width, height);
+  if (host->headless)
+    host->Present_frame(pixels.data(), width, height, width);
+  else
+    Write_numbered_frame(frame_dir, pixels.data(), width, height, width);
 }
 
 // The side of the orthographic box's height from the field of view read as its diagonal; 0 when unusable.

@@ -40,9 +40,6 @@ bool Prepare_with(int32_t kind) {
   return Prepare_ogl();
 }
 
-// The SDL window of the host window, when it has one.
-SDL_Window* Host_sdl_window(const OVHostWindow*) { return nullptr; }
-
 // The driver kind for a context on this renderer, or -1 when the requested kind refuses it.
 int32_t Driver_kind(bool accelerated) {
   int32_t found = accelerated ? kOglHardware : kOglSoftware;
@@ -53,7 +50,7 @@ int32_t Driver_kind(bool accelerated) {
 // Makes the shared context for the window's drawable; false when none that the preparer accepts exists.
 bool Create_context(backend_window* window) {
   auto record = std::make_unique<ogl_context_record>();
-  record->context = OVGLContext::Create(Host_sdl_window(window->host_window), window->width, window->height);
+  record->context = OVGLContext::Create(window->host_window->Sdl_window(), window->width, window->height);
   if (!record->context) return false;
   record->driver_kind = Driver_kind(record->context->Accelerated());
   if (record->driver_kind < 0) return false;

@@ -54,6 +54,9 @@ class OglTest : public videotest::VideoTest {
     SetUp();
   }
 
+  ovtest::ScopedEnv no_display_{"DISPLAY", nullptr};          // no X server
+  ovtest::ScopedEnv no_wayland_{"WAYLAND_DISPLAY", nullptr};  // no Wayland compositor
+
   // A perspective projection of the current window with a vertical field of view in degrees.
   void Load_perspective(float degrees, float near = 0.5f, float far = 100.0f) {
     backend_projection p{};

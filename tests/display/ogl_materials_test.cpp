@@ -5,6 +5,7 @@
 #include "display/ogl_state.h"
 #include "display/ogl_textures.h"
 #include "display/z_texture.h"
+#include "host/resource_loader.h"
 #include "ogl_fixture.h"
 #include "render/images.h"
 #include "render/lights.h"
@@ -155,6 +156,58 @@ TEST_F(OglMaterialTest, ATextureOfOtherSidesIsRescaledToPowersOfTwo) {
   backend.Delete_texture(texture);
   delete texture->image;
   delete texture;
+}
+
+// The first texel of the texture object, as 0xRRGGBB.
+uint32_t First_texel(const z_texture_type* texture, int side) {
+  std::vector<uint8_t> texels(size_t(side * side) * 4);
+  glBindTexture(GL_TEXTURE_2D, texture->backend_data);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+  return uint32_t(texels[0]) << 16 | texels[1] << 8 | texels[2];
+}
+
+void Fill(image_type* image, uint8_t r, uint8_t g, uint8_t b) {
+  for (int i = 0; i < image->width * image->height; i++) {
+    image->pixels[i * 3] = r;
+    image->pixels[i * 3 + 1] = g;
+    image->pixels[i * 3 + 2] = b;
+  }
+}
+
+TEST_F(OglMaterialTest, ATextureWhoseImageIsLoadingIsUploadedAgainUntilComplete) {
+  Open_cleared("", 8, 8);
+  auto* decoded = new image_type(4, 4);
+  auto* texture = new z_texture_type;
+  texture->image = new image_type(0, 0);
+  texture->image->resource = ImageObject::Create(false, false, nullptr);
+  texture->image->resource->SetValid(true);
+  texture->image->resource->SetDigestOk(true);
+  texture->image->resource->SetDecodedImage(decoded);
+  texture->complete = true;
+  texture->references = 1;
+  material_type* material = Plain_material(texture);
+  Fill(decoded, 255, 0, 0);
+  backend.Set_material(material, false);
+  EXPECT_TRUE(texture->changed);
+  EXPECT_EQ(First_texel(texture, 4), 0xff0000u);
+  Fill(decoded, 0, 255, 0);
+  backend.Set_material(material, false);
+  EXPECT_TRUE(texture->changed);
+  EXPECT_EQ(First_texel(texture, 4), 0x00ff00u);
+  texture->image->resource->SetDone(true);
+  Fill(decoded, 0, 0, 255);
+  backend.Set_material(material, false);
+  EXPECT_FALSE(texture->changed);
+  EXPECT_EQ(First_texel(texture, 4), 0x0000ffu);
+  Fill(decoded, 255, 255, 255);
+  backend.Set_material(material, false);
+  EXPECT_EQ(First_texel(texture, 4), 0x0000ffu);
+  backend.Set_material(nullptr, false);
+  Free_material(material);
+  backend.Delete_texture(texture);
+  delete texture->image;
+  delete texture;
+  ResourceLoader::Destroyer(nullptr);
 }
 
 TEST_F(OglMaterialTest, AnUntexturedMaterialAfterATransparentOneWritesDepthWithoutBlending) {

@@ -30,7 +30,8 @@ std::vector<uint32_t> Clear_and_read(int32_t width, int32_t height) {
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   std::vector<uint32_t> pixels;
-  for (size_t i = 0; i < rgba.size(); i += 4) pixels.push_back(uint32_t(rgba[i]) << 16 | rgba[i + 1] << 8 | rgba[i + 2]);
+  for (size_t i = 0; i < rgba.size(); i += 4)
+    pixels.push_back(uint32_t(rgba[i]) << 16 | uint32_t(rgba[i + 1]) << 8 | rgba[i + 2]);
   return pixels;
 }
 
