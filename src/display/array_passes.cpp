@@ -50,8 +50,3 @@ void PopNameID() { Record_drawing_call("PopNameID", nullptr, 0); }
 void ProcessPicking_overlay() { Record_drawing_call("ProcessPicking_overlay", nullptr, 0); }
 void ProcessPicking_underlay() { Record_drawing_call("ProcessPicking_underlay", nullptr, 0); }
 void ResetGlobalPickingVars() { Record_drawing_call("ResetGlobalPickingVars", nullptr, 0); }
-void Begin_overlay_stencil() { Record_drawing_call("Begin_overlay_stencil", nullptr, 0); }
-void Mask_overlays() { Record_drawing_call("Mask_overlays", nullptr, 0); }
-void End_overlay_stencil() { Record_drawing_call("End_overlay_stencil", nullptr, 0); }
-void Enable_depth_test() { Record_drawing_call("Enable_depth_test", nullptr, 0); }
-void Disable_fragment_program() { Record_drawing_call("Disable_fragment_program", nullptr, 0); }

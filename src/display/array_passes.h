@@ -1,6 +1,7 @@
-// The vertex-array renderer's entry points, its layer, transparent, toolbar and picking passes, and the GL
-// state changes of a hidden-line or shaded picture: least versions that draw nothing and record each call
-// (drawing_calls.h). FillSurfaceArrays marks the surface's arrays filled, so they are filled once.
+// The vertex-array renderer's entry points and its layer, transparent, toolbar and picking passes: least
+// versions that draw nothing and record each call (drawing_calls.h); FillSurfaceArrays marks the surface's
+// arrays filled, so they are filled once. And the GL state changes of a hidden-line or shaded picture, which
+// do nothing without a current context.
 #pragma once
 
 #include <cstdint>

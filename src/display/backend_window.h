@@ -6,6 +6,10 @@
 #include "display/backend.h"
 
 class IWindowAttributeData;
+class OVAlphaVertexBuffer;
+class OVLightSet;
+class OVMaterialSet;
+class OVVertexBuffer;
 class OVHostWindow;
 
 // An inclusive pixel rectangle; empty is min 0x7fff, max -0x8000.
@@ -58,7 +62,11 @@ struct backend_window {
   uint32_t frames_shown;             // frames shown (benchmark)
   double first_frame_time;           // seconds of the first shown frame, 0 before it (benchmark)
   double last_frame_time;            // seconds of the last shown frame (benchmark)
-  const color_type* fog_color;       // null when fog is off
+  OVMaterialSet* material_set;       // OpenGL: the materials batched triangles are grouped by
+  OVVertexBuffer* vertex_buffer;     // OpenGL: the opaque triangles waiting to be drawn
+  OVAlphaVertexBuffer* alpha_buffer;  // OpenGL: the transparent triangles waiting to be drawn
+  OVLightSet* light_set;             // OpenGL: the lights of lit materials
+  color_type* fog_color;             // owned copy; null when fog is off
   float fog_distance;                // fog distance
   bool z_hardware;                   // z-pipeline primitives are drawn through slots 24 to 27
   IWindowAttributeData* attribute_data[kMaxWindowAttributeClients];  // one per registered client

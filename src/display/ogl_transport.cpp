@@ -1,9 +1,197 @@
-// The OpenGL rasteriser's entry: until OpenGL drawing is built it never prepares, so the software rasteriser
-// serves every window.
+// The OpenGL rasteriser's window side over the GL layer.
 #include "display/ogl_transport.h"
 
-bool Prepare_transport_ogl() { return false; }
+#include <GL/gl.h>
 
-bool Close_transport_ogl(bool) { return false; }
+#include <memory>
 
-bool Open_ogl_window(backend_window*) { return false; }
+#include "display/backend_window.h"
+#include "display/ogl_batches.h"
+#include "display/ogl_drawing.h"
+#include "display/ogl_lights.h"
+#include "display/ogl_state.h"
+#include "display/ogl_textures.h"
+#include "display/plugin_rects.h"
+#include "display/video_settings.h"
+#include "host/download_manager.h"
+#include "host/host_window.h"
+#include "host/ov_log.h"
+#include "platform/gl_layer.h"
+#include "raster/t3d_backend.h"
+
+uint8_t ogl_caps[4] = {};
+int32_t s_RequestedOGLDriverMode = kOglAny;
+int32_t rcOGLPrepared = 0;
+
+namespace {
+
+// The context shared by the windows of a run.
+struct ogl_context_record {
+  std::unique_ptr<OVGLContext> context;  // the GL layer's context
+  int32_t references = 0;                // windows using it
+  int32_t driver_kind = kOglAny;         // what it was made on
+};
+
+ogl_context_record* s_OGLContext = nullptr;
+int32_t s_cOGLContextRef = 0;
+
+bool Prepare_with(int32_t kind) {
+  s_RequestedOGLDriverMode = kind;
+  return Prepare_ogl();
+}
+
+// The driver kind for a context on this renderer, or -1 when the requested kind refuses it.
+int32_t Driver_kind(bool accelerated) {
+  int32_t found = accelerated ? kOglHardware : kOglSoftware;
+  if (s_RequestedOGLDriverMode != kOglAny && s_RequestedOGLDriverMode != found) return -1;
+  return found;
+}
+
+// Makes the shared context for the window's drawable; false when none that the preparer accepts exists.
+bool Create_context(backend_window* window) {
+  auto record = std::make_unique<ogl_context_record>();
+  record->context = OVGLContext::Create(window->host_window->Sdl_window(), window->width, window->height);
+  if (!record->context) return false;
+  record->driver_kind = Driver_kind(record->context->Accelerated());
+  if (record->driver_kind < 0) return false;
+  s_OGLContext = record.release();
+  return true;
+}
+
+void Log_string(const char* format, GLenum name) {
+  const GLubyte* text = glGetString(name);
+  OVLog(format, text ? reinterpret_cast<const char*>(text) : "");
+}
+
+void Log_driver() {
+  Log_string("VENDOR: %s\n", GL_VENDOR);
+  Log_string("RENDERER: %s\n", GL_RENDERER);
+  Log_string("VERSION: %s\n", GL_VERSION);
+  Log_string("EXTENSIONS: %s\n", GL_EXTENSIONS);
+}
+
+void Destroy_context_record() {
+  delete s_OGLContext;
+  s_OGLContext = nullptr;
+  OGLLightingState::instance().Reset();
+  Free_ogl_triangles();
+}
+
+void Finish_and_destroy() {
+  glFinish();
+  if (glGetError() != GL_NO_ERROR) {
+    glEnd();
+    glFinish();
+  }
+  Destroy_context_record();
+}
+
+// The plug-in's area in the browser window: the viewport, and the scissor box of its visible part.
+void Set_plugin_viewport(const backend_window* window) {
+  int32_t port_height = window->host_window->Size().v;
+  glViewport(g_Rect.left, port_height - g_Rect.bottom, g_Rect.right - g_Rect.left, g_Rect.bottom - g_Rect.top);
+  glScissor(g_RectClip.left, port_height - g_RectClip.bottom, g_RectClip.right - g_RectClip.left,
+            g_RectClip.bottom - g_RectClip.top);
+  glEnable(GL_SCISSOR_TEST);
+}
+
+const backend_type ogl_transport = {
+    Close_ogl_window, Make_ogl_window_current, Delete_ogl_texture, Get_ogl_caps,
+    Noop, Noop, Noop, Noop1i, Noop1b, Noop1b, Noop3f, Noop, Noop, Noop1b, Noop, Noop, Noop2i, Noop2i, Noop3i,
+    Noop4i, Noop3i3f, Noop2i, Noop4i, Nooppp, Noop, Noop, Noop1f, Noop, Noopcp1f, Set_stub_material,
+    Set_stub_light_model, Set_stub_ambient_light, Add_stub_light, Noop, Draw_stub_text, NoopPtrF, NoopPtrF,
+    NoopPtrF, Noop1i1ui, Noop1i1ui, Noop1i1ui,
+};
+
+}  // namespace
+
+void Init_ogl_transport() {
+  if (s_OGLContext) Destroy_context_record();
+  s_cOGLContextRef = 0;
+  s_RequestedOGLDriverMode = kOglAny;
+  rcOGLPrepared = 0;
+  ogl_caps[0] = ogl_caps[1] = ogl_caps[2] = ogl_caps[3] = 0;
+  Init_ogl_state();
+}
+
+bool Prepare_transport_ogl() { return Prepare_with(kOglAny); }
+bool Prepare_transport_ogl_hw() { return Prepare_with(kOglHardware); }
+bool Prepare_transport_ogl_sw() { return Prepare_with(kOglSoftware); }
+
+bool Prepare_ogl() {
+  backend = ogl_transport;
+  perspective_enabled = false;
+  rcOGLPrepared++;
+  return true;
+}
+
+bool Close_transport_ogl(bool release) {
+  if (rcOGLPrepared <= 0) return false;
+  if (!release) return true;
+  return --rcOGLPrepared > 0;
+}
+
+bool Open_ogl_window(backend_window* window) {
+  window->projection.near = -1;
+  window->projection.far = 1;
+  bool created = !s_OGLContext;
+  if (created && !Create_context(window)) return false;
+  s_OGLContext->references++;
+  s_cOGLContextRef++;
+  ogl_caps[0] = 1;
+  if (dibDepth == 0) {
+    dibDepth = 32;
+    useDibPalette = false;
+  }
+  if (created) Log_driver();
+  Initialize_OpenGL(created, window);
+  return true;
+}
+
+void Close_ogl_window(backend_window* window) {
+  s_cOGLContextRef--;
+  if (s_OGLContext && --s_OGLContext->references <= 0) Finish_and_destroy();
+  Delete_ogl_window_objects(window);
+  if (window->frame_buffer) Close_t3d_window(window);
+}
+
+void Get_ogl_caps(backend_caps& caps) {
+  const backend_window* window = current_window_ptr;
+  if (window && (window->persistent_display || !window->double_buffer)) {
+    Get_t3d_caps(caps);
+    return;
+  }
+  caps = {1, 1, ogl_caps[0], 1, 0};
+}
+
+void DD_OGL_MakeCurrent(backend_window* window) {
+  if (!s_OGLContext) return;
+  if (!window) {
+    s_OGLContext->context->Release_current();
+    return;
+  }
+  s_OGLContext->context->Make_current(window->width, window->height);
+  if (g_IsPlugin) {
+    Set_plugin_viewport(window);
+    return;
+  }
+  glViewport(0, 0, window->width, window->height);
+}
+
+void DD_OGL_SwapBuffers(backend_window*) {
+  if (s_OGLContext) s_OGLContext->context->Swap();
+}
+
+bool Is_context_valid() { return mainWindow.load() && s_OGLContext; }
+
+extern "C" bool Is_context_valid_C() { return Is_context_valid(); }
+
+int32_t Ogl_driver_kind() { return s_OGLContext ? s_OGLContext->driver_kind : -1; }
+
+int32_t Ogl_context_references() { return s_OGLContext ? s_OGLContext->references : 0; }
+
+void Destroy_ogl_context_at_stop() {
+  if (s_OGLContext) Destroy_context_record();
+  s_cOGLContextRef = 0;
+  rcOGLPrepared = 0;
+}

@@ -3,3 +3,5 @@
 
 void Draw_text(const char*, const vector_type*, const char*, bool, bool, bool, int, OVHTextAlign, OVVTextAlign,
                const color_type*, bool, const color_type*) {}
+
+void ResetFontCache() {}

@@ -7,3 +7,6 @@
 void Draw_text(const char* text, const vector_type* position, const char* families, bool bold, bool underline,
                bool italic, int size, OVHTextAlign h_align, OVVTextAlign v_align, const color_type* color,
                bool has_background, const color_type* background);
+
+// Forgets the fonts made for the context (none are made yet).
+void ResetFontCache();

@@ -3,6 +3,7 @@
 
 #include "display/active_window.h"
 #include "display/backend_window.h"
+#include "display/ogl_transport.h"
 #include "display/rasterizers.h"
 #include "display/screen_boxes.h"
 #include "display/video_settings.h"
@@ -99,6 +100,7 @@ void Init_video() {
   OVAtExit(Cleanup_video, nullptr, "Cleanup_video");
   for (backend_window*& entry : window_ptr_array) entry = nullptr;
   Prepare_transport_noop();
+  Init_ogl_transport();
   Init_rasterizers();
   double_buffer = persistent_display = dithering = dynamic_color_selection = false;
   OVHostWindow* host = mainWindow;

@@ -3,24 +3,35 @@
 
 #include <pthread.h>
 
+#include "display/ogl_transport.h"
+#include "display/overlay_text.h"
 #include "display/video_windows.h"
 #include "foundation/file_mapper.h"
 #include "host/device_host.h"
 #include "host/host_window.h"
 #include "host/resource_finder.h"
+#include "host/resource_loader.h"
 #include "host/sound_output.h"
+#include "host/temporary_files.h"
 #include "program/applet_tags.h"
+#include "render/render_traversal.h"
 
 namespace {
 
 // Releases what the engine keeps for the stopped applet, so that the process can start another one.
 void Release_applet_state() {
+  Destroy_ogl_context_at_stop();
+  ResetInitVideo();
+  ResetFontCache();
+  ResourceLoader::Destroyer(nullptr);
   g_AppletInlineResources.Reset();
   g_AppletTagData.Reset();
   FileMapper::Destroy();
   CResourceFinder::Destroy();
+  Delete_temporary_files(&g_tmpSoundList);
   MacDeleteSoundList();
-  ResetInitVideo();
+  Init_render_traversal();
+  Delete_temporary_files(&g_tmpSafariCacheList);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Test fixture for the video layer: a clean layer started on a host window that records the frames it is
-// shown, HOME in an empty folder (no user settings), and every window closed afterwards.
+// shown, HOME in an empty folder (no user settings), and every window closed afterwards. No OpenGL context
+// can be had unless a derived fixture sets use_opengl_, so windows are the software rasteriser's.
 #pragma once
 
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "foundation/exit.h"
 #include "host/host_window.h"
 #include "ov_test.h"
+#include "platform/gl_layer.h"
 
 namespace videotest {
 
@@ -36,6 +38,8 @@ class VideoTest : public testing::Test {
     Init_video_settings();
     IWindowAttributeManager::Reset();
     ResetInitVideo();
+    OVGLContext::Reset_counts();
+    OVGLContext::Set_failing(!use_opengl_);
     mainWindow = host_;
     Init_video();
   }
@@ -47,6 +51,7 @@ class VideoTest : public testing::Test {
     IWindowAttributeManager::Reset();
     Init_exit_handlers();
     Init_video_settings();
+    OVGLContext::Reset_counts();
     ovtest::Clear_alerts();
   }
 
@@ -63,6 +68,7 @@ class VideoTest : public testing::Test {
     ovtest::Write_file(home_.path() + "/.orvantium/OVRegistry.dat", text);
   }
 
+  bool use_opengl_ = false;                                   // an OpenGL context can be had
   ovtest::TempDir home_;                                      // the user's home folder
   ovtest::ScopedEnv env_home_{"HOME", home_.path().c_str()};  // points HOME at it
   RecordingHost recording_host_;                              // the default host window

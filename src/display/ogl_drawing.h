@@ -1,0 +1,38 @@
+// The OpenGL backend's drawing: backend slots 4 to 34 of a window that OpenGL draws (installed by its
+// make-current), the 2-D primitives in pixel coordinates, the 3-D projection and fog, and the z pipeline's
+// primitives. Slots 35 to 40 stay null operations, so surfaces reach OpenGL through the z pipeline. A window
+// with persistent display is drawn by the software rasteriser instead.
+#pragma once
+
+#include "display/backend.h"
+
+// Slot 1: makes the window current (null: none) and installs its drawing operations.
+void Make_ogl_window_current(backend_window* window);
+
+// Window operations (slots 4 to 15).
+void Show_ogl_window();
+void Set_ogl_stereo_buffer(int buffer);
+void Set_ogl_double_buffer(bool flag);
+void Set_ogl_persistent_display(bool flag);
+void Set_ogl_color(float red, float green, float blue);
+void Set_ogl_dynamic_color_selection();
+void Set_ogl_normal_color_selection();
+void Set_ogl_dither(bool flag);
+void Clear_ogl_window();
+
+// 2-D drawing in pixels, origin at the top left (slots 16 to 22).
+void OGL_Move_to(int h, int v);
+void OGL_Draw_to(int h, int v);
+void Draw_ogl_h_line(int from_h, int to_h, int v);
+void Draw_ogl_line(int from_h, int from_v, int to_h, int to_v);
+void Draw_ogl_span(int from_h, int to_h, int v, float red, float green, float blue);
+void Draw_ogl_pixel(int h, int v);
+void Draw_ogl_rect(int from_h, int from_v, int to_h, int to_v);
+
+// 3-D (slots 23 to 28).
+void Set_ogl_3d_projection(const backend_projection& projection);
+void Draw_ogl_3d_polygon();
+void Draw_ogl_3d_line();
+void Draw_ogl_3d_thick_line(float width);
+void Draw_ogl_3d_points();
+void Set_ogl_fog(const color_type* color, float distance);
