@@ -121,11 +121,7 @@ void Phong_depth_pass(surface_type* surface, bool clip) {
 }  // namespace
 
 void Flat_hide_surface(surface_type* surface, outline_kind_type outline, trans_stack_type* stack, bool clip) {
-  Set_video_dither(true);
-  Set_lighting_mode(oriented_lighting);
-  Set_z_mode(flat_z_mode);
-  Set_edge_colors(outline);
-  Bind_surface(surface, false);
+  Start_shading(surface, outline, true);
   Init_point_data(surface);
   Init_vertex_data(surface);
   Init_edge_data(surface);
@@ -151,10 +147,7 @@ void Flat_hide_surface(surface_type* surface, outline_kind_type outline, trans_s
 }
 
 void Gouraud_hide_surface(surface_type* surface, outline_kind_type outline, trans_stack_type* stack, bool clip) {
-  Set_video_dither(true);
-  Set_lighting_mode(unoriented_lighting);
-  Set_z_mode(gouraud_z_mode);
-  Set_edge_colors(outline);
+  Start_shading(surface, outline, false);
   Prepare_gouraud(surface, stack, false);
   if (attributes.render_mode != hidden_line) {
     Shade_gouraud(surface);

@@ -83,6 +83,14 @@ void Bind_surface(surface_type* surface, bool with_normals) {
   if (!geometry->tangents_valid) Find_mesh_uv_vectors(surface);
 }
 
+void Start_shading(surface_type* surface, outline_kind_type outline, bool flat) {
+  Set_video_dither(true);
+  Set_lighting_mode(flat ? oriented_lighting : unoriented_lighting);
+  Set_z_mode(flat ? flat_z_mode : gouraud_z_mode);
+  Set_edge_colors(outline);
+  if (flat) Bind_surface(surface, false);
+}
+
 bool Seen_from_both_sides(const surface_type* surface) {
   return surface->closure == open_surface || clipping_planes_ptr != nullptr;
 }

@@ -17,6 +17,10 @@ struct trans_stack_type;
 // and texture axes.
 void Bind_surface(surface_type* surface, bool with_normals);
 
+// The start of the flat and Gouraud renderers: dithering on, the lighting and z modes, the edge colours, and
+// for the flat ones the surface bound without vertex normals.
+void Start_shading(surface_type* surface, outline_kind_type outline, bool flat);
+
 // An open surface, or any surface while a user clipping plane is in force.
 bool Seen_from_both_sides(const surface_type* surface);
 

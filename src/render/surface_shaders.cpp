@@ -27,11 +27,7 @@ void Set_edge_colors(outline_kind_type outline) {
 }
 
 void Flat_shade_surface(surface_type* surface, outline_kind_type outline, trans_stack_type* stack, bool clip) {
-  Set_video_dither(true);
-  Set_lighting_mode(oriented_lighting);
-  Set_z_mode(flat_z_mode);
-  Set_edge_colors(outline);
-  Bind_surface(surface, false);
+  Start_shading(surface, outline, true);
   Init_point_data(surface);
   Init_face_data(surface);
   if (Seen_from_both_sides(surface))
@@ -51,10 +47,7 @@ void Flat_shade_surface(surface_type* surface, outline_kind_type outline, trans_
 }
 
 void Gouraud_shade_surface(surface_type* surface, outline_kind_type outline, trans_stack_type* stack, bool clip) {
-  Set_video_dither(true);
-  Set_lighting_mode(unoriented_lighting);
-  Set_z_mode(gouraud_z_mode);
-  Set_edge_colors(outline);
+  Start_shading(surface, outline, false);
   Prepare_gouraud(surface, stack, true);
   Shade_gouraud(surface);
   Move_to_eye(surface);
