@@ -7,8 +7,8 @@
 // The number of rows of g_NativeMethods before its end row; counted by Init_exec_native.
 extern int32_t s_cNumNativeMethods;
 
-// Unbinds every engine-bound global, drops the XML handlers and parser of an earlier run and counts the rows
-// of the native function table. Called once per run before any declaration runs.
+// Unbinds every engine-bound global and counts the rows of the native function table. Called once per run
+// before any declaration runs.
 void Init_exec_native();
 
 // Runs the handler of a row; a row outside the table is error type 21 (a newer player is needed), a row of

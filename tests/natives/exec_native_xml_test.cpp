@@ -8,6 +8,7 @@
 #include "host/host_window.h"
 #include "interpreter/arrays.h"
 #include "interpreter/data_stack.h"
+#include "interpreter/interpret.h"
 #include "natives/exec_native_xml.h"
 #include "natives/native_exec.h"
 #include "natives/xml_expat.h"
@@ -24,11 +25,12 @@ class XmlNatives : public exectest::ExecTest {
   void SetUp() override {
     ExecTest::SetUp();
     Init_exec_native();
+    Init_exec_native_xml();
     mainWindow = &window_;  // handlers that call natives check the window
   }
   void TearDown() override {
     mainWindow = nullptr;
-    Init_exec_native();
+    Init_exec_native_xml();
     ExecTest::TearDown();
   }
 
@@ -187,7 +189,7 @@ TEST_F(XmlNatives, ANewRunStartsWithoutHandlersAndWithAFreshParser) {
   Register(kAddValue, "a", writer);
   EXPECT_EQ(Parse("<r><a>1</a></r>"), "a=1;");
   EXPECT_EQ(Parse("<r/>").rfind("Parse error at line 1:\n", 0), 0u) << "the document has ended";
-  Init_exec_native();
+  Init_exec_methods();  // as each run starts
   EXPECT_EQ(Parse("<s><a>2</a>"), "") << "a fresh parser, and no handler of the last run";
   Register(kAddValue, "a", writer);
   EXPECT_EQ(Parse("<a>3</a></s>"), "a=3;");
