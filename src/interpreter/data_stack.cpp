@@ -18,6 +18,7 @@ long max_stack_index = 0;
 long top_stack_index = 0;
 long base_stack_index = 0;
 long max_stack_size = 0;
+uint32_t frame_serial = 0;
 
 namespace {
 
@@ -72,6 +73,7 @@ void Double_stack() {
 }
 
 void Reset_stacks() {
+  frame_serial = 0;
   base_stack_index = 1;
   top_stack_index = 3;
   stack[1] = Stack_index_to_data(1);

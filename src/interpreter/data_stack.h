@@ -33,6 +33,10 @@ extern long base_stack_index;
 // The largest capacity the stack may grow to; 0 means no limit.
 extern long max_stack_size;
 
+// The number of frames pushed since the stack was reset. A frame's dynamic-link record carries its number in
+// the upper half of its value, so that a frame can be told from a later one at the same entry.
+extern uint32_t frame_serial;
+
 // Frees any previous stack, makes one of capacity 256, resets it and clears the limit.
 void Init_stacks();
 
@@ -45,7 +49,7 @@ data_type* New_stack(long capacity);
 // Doubles the capacity; beyond the limit the run stops with "Stack overflow.".
 void Double_stack();
 
-// Base 1, top 3, both links of the global frame pointing at it.
+// Base 1, top 3, both links of the global frame pointing at it; no frame pushed yet.
 void Reset_stacks();
 
 // Sets the largest capacity.
@@ -72,7 +76,9 @@ inline void Push_stack(long n) {
 inline void Push_stack_frame(long static_link) {
   while (top_stack_index + 2 >= max_stack_index) Double_stack();
   stack[top_stack_index] = Stack_index_to_data(int32_t(static_link));
-  stack[top_stack_index + 1] = Stack_index_to_data(int32_t(base_stack_index));
+  data_type dynamic_link = Stack_index_to_data(int32_t(base_stack_index));
+  dynamic_link.value.bits |= uint64_t(++frame_serial) << 32;
+  stack[top_stack_index + 1] = dynamic_link;
   base_stack_index = top_stack_index;
   top_stack_index += 2;
 }

@@ -62,5 +62,6 @@ void Free_syntax_tree_method_data(syntax_tree_type* tree);
 // Drops the shape-instance cache of a declaration's code: the action of implicit_free_params_stmt.
 void Free_method_params(decl_type* decl);
 
-// Brings the method layer's tables into their initial state and clears the running code and call record.
+// Brings the method layer's tables into their initial state, drops the XML handlers and parser of an earlier
+// run, and clears the running code and call record.
 void Init_exec_methods();

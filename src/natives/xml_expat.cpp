@@ -1,0 +1,137 @@
+// The XML wrapper over expat: the handler tables, the gathered text and the parse calls.
+#include "natives/xml_expat.h"
+
+#include <cxxabi.h>
+
+#include <cstdio>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "foundation/console.h"
+
+namespace {
+
+constexpr size_t kFileBlockSize = 8196;
+
+// Clears the parsing flag however the parse ends.
+struct parsing_scope_type {
+  bool* flag;  // the wrapper's flag
+  explicit parsing_scope_type(bool* f) : flag(f) { *flag = true; }
+  ~parsing_scope_type() { *flag = false; }
+};
+
+}  // namespace
+
+XML_Expat& XML_Expat::Instance() {
+  static XML_Expat instance;
+  return instance;
+}
+
+XML_Expat::XML_Expat() { Create_parser(); }
+
+XML_Expat::~XML_Expat() {
+  if (parser_) XML_ParserFree(parser_);
+}
+
+void XML_Expat::Create_parser() {
+  if (parser_) XML_ParserFree(parser_);
+  parser_ = XML_ParserCreate(nullptr);
+  if (!parser_) return;
+  XML_SetUserData(parser_, this);
+  XML_SetElementHandler(parser_, element_start_handler, element_end_handler);
+  XML_SetCharacterDataHandler(parser_, char_handler);
+#if XML_MAJOR_VERSION > 2 || (XML_MAJOR_VERSION == 2 && XML_MINOR_VERSION >= 6)
+  // Handlers run during each non-final string parse, not only once more input arrives.
+  XML_SetReparseDeferralEnabled(parser_, XML_FALSE);
+#endif
+}
+
+void XML_Expat::Reset() {
+  resetCallbacks();
+  m_element_content.clear();
+  handler_failure_ = nullptr;
+  Create_parser();
+}
+
+void XML_Expat::addElementAttributeCallback(const std::string& name, attribute_handler_object handler) {
+  m_callback_list_attribute.emplace(name, handler);
+}
+
+void XML_Expat::addElementCharCallback(const std::string& name, text_handler_object handler) {
+  m_callback_list_char.emplace(name, handler);
+}
+
+void XML_Expat::resetCallbacks() {
+  m_callback_list_attribute.clear();
+  m_callback_list_char.clear();
+}
+
+bool XML_Expat::Parse_block(const char* bytes, size_t count, bool final) {
+  XML_Status status;
+  {
+    parsing_scope_type scope(&parsing_);
+    status = XML_Parse(parser_, bytes, int(count), final);
+  }
+  if (handler_failure_) std::rethrow_exception(std::exchange(handler_failure_, nullptr));
+  if (status != XML_STATUS_ERROR) return true;
+  OVPrintf("Parse error at line %u:\n%s\n", unsigned(XML_GetCurrentLineNumber(parser_)),
+           XML_ErrorString(XML_GetErrorCode(parser_)));
+  return false;
+}
+
+void XML_Expat::parseString(const std::string& text) {
+  // An applet's text is a char array, so its length fits expat's int.
+  if (parser_) Parse_block(text.data(), text.size(), false);
+}
+
+void XML_Expat::parseFile(const char* path) {
+  if (!parser_) return;
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path, "r"), std::fclose);
+  if (!file) return;
+  std::vector<char> block(kFileBlockSize);
+  bool final = false;
+  while (!final) {
+    size_t count = std::fread(block.data(), 1, block.size(), file.get());
+    final = std::feof(file.get()) || std::ferror(file.get());
+    if (!Parse_block(block.data(), count, final)) return;
+  }
+}
+
+template <class Call>
+void XML_Expat::Guarded(const Call& call) {
+  if (handler_failure_) return;
+  try {
+    call();
+  } catch (abi::__forced_unwind&) {
+    throw;  // the engine thread is ending: it cannot wait for the parse to return
+  } catch (...) {
+    handler_failure_ = std::current_exception();
+    XML_StopParser(parser_, XML_FALSE);
+  }
+}
+
+void XMLCALL XML_Expat::element_start_handler(void* user_data, const XML_Char* name, const XML_Char** attributes) {
+  XML_Expat* self = static_cast<XML_Expat*>(user_data);
+  auto found = self->m_callback_list_attribute.find(name);
+  if (found != self->m_callback_list_attribute.end()) {
+    attribute_handler_object handler = found->second;
+    self->Guarded([&] { handler.callback(name, attributes, handler.user_data); });
+  }
+  self->m_element_content.clear();
+}
+
+void XMLCALL XML_Expat::element_end_handler(void* user_data, const XML_Char* name) {
+  XML_Expat* self = static_cast<XML_Expat*>(user_data);
+  auto found = self->m_callback_list_char.find(name);
+  if (found != self->m_callback_list_char.end()) {
+    text_handler_object handler = found->second;
+    self->Guarded([&] { handler.callback(name, self->m_element_content, handler.user_data); });
+  }
+  self->m_element_content.clear();
+}
+
+void XMLCALL XML_Expat::char_handler(void* user_data, const XML_Char* characters, int length) {
+  if (length < 1) return;
+  static_cast<XML_Expat*>(user_data)->m_element_content.append(characters, size_t(length));
+}

@@ -1,0 +1,72 @@
+// The XML wrapper: one expat parser and, per element name, the handlers called when such an element starts
+// (with its attributes) and ends (with its text).
+//
+// All parse calls feed one continuous document: a file parse ends it, a string parse never does, so a
+// second string continues the first and every parse after a file fails. Handlers may not parse again.
+// Reset gives a fresh parser and empty tables; the natives call it at the start of each run.
+#pragma once
+
+#include <exception>
+#include <map>
+#include <string>
+
+#include <expat.h>
+
+// A registered handler: its callback and the user data passed back to it.
+template <class Data>
+struct handler_object {
+  void (*callback)(const char* name, Data data, void* user_data);  // called with the element's name
+  void* user_data;                                                  // handed back unchanged
+};
+
+// Attribute handlers get expat's null-terminated list of names and values; text handlers the text.
+using attribute_handler_object = handler_object<const char**>;
+using text_handler_object = handler_object<const std::string&>;
+
+class XML_Expat {
+ public:
+  // The wrapper, made at the first call.
+  static XML_Expat& Instance();
+  ~XML_Expat();
+  XML_Expat(const XML_Expat&) = delete;
+  XML_Expat& operator=(const XML_Expat&) = delete;
+
+  // Register a handler for an element name; a name already registered keeps its first handler.
+  void addElementAttributeCallback(const std::string& name, attribute_handler_object handler);
+  void addElementCharCallback(const std::string& name, text_handler_object handler);
+
+  // Forgets every handler; the parser and the gathered text stay.
+  void resetCallbacks();
+
+  // Feeds the text to the parser as more of the document; prints the parse error when it fails.
+  void parseString(const std::string& text);
+
+  // Feeds the file in blocks of 8196 bytes, the last one final; nothing when it cannot be opened.
+  void parseFile(const char* path);
+
+  // Whether a parse is running (a handler is being called).
+  bool Parsing() const { return parsing_; }
+
+  // A fresh parser, no handlers and no gathered text.
+  void Reset();
+
+ private:
+  XML_Expat();
+  void Create_parser();
+  // One XML_Parse call; false after printing the error, or when a handler failed (its error is rethrown).
+  bool Parse_block(const char* bytes, size_t count, bool final);
+  // Runs a handler; an error that it raises stops the parser and is rethrown after XML_Parse returns.
+  template <class Call>
+  void Guarded(const Call& call);
+
+  static void XMLCALL element_start_handler(void* user_data, const XML_Char* name, const XML_Char** attributes);
+  static void XMLCALL element_end_handler(void* user_data, const XML_Char* name);
+  static void XMLCALL char_handler(void* user_data, const XML_Char* characters, int length);
+
+  XML_Parser parser_ = nullptr;                                         // the one parser
+  std::map<std::string, attribute_handler_object> m_callback_list_attribute;  // start handlers by name
+  std::map<std::string, text_handler_object> m_callback_list_char;            // end handlers by name
+  std::string m_element_content;                 // the text since the last element start or end
+  bool parsing_ = false;                         // inside XML_Parse
+  std::exception_ptr handler_failure_;           // what a handler raised, rethrown after the parse
+};
