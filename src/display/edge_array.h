@@ -29,4 +29,11 @@ struct EdgeArray {
 
   // Deletes both arrays and both colours; counts 0, capacities INIT_SIZE, flags clear.
   void FreeEdgeArray();
+
+  // Append one segment (a.x, a.y, a.z, b.x, b.y, b.z), doubling the array first when it would be full.
+  void AddEdge(vector_type a, vector_type b);
+  void AddSil(vector_type a, vector_type b);
+
+  // Both counts to 0; storage and capacities stay.
+  void Reset();
 };

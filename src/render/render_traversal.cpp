@@ -19,7 +19,9 @@
 #include "render/graphics_pipeline.h"
 #include "render/projections.h"
 #include "render/render_state.h"
+#include "render/hidden_line_hiders.h"
 #include "render/surface_shaders.h"
+#include "render/z_surface_lines.h"
 #include "render/view_objects.h"
 #include "render/viewports.h"
 #include "render/z_buffers.h"
@@ -168,40 +170,10 @@ void Run_picking(view_object_inst_type* root) {
   if (picking_underlay) ProcessPicking_underlay();
 }
 
-// The transformation over which an instance's bounds are made.
-trans_type Bounds_trans(const view_object_inst_type* inst, const trans_type& M) {
-  switch (inst->kind) {
-    case surface_view_inst:
-    case clip_view_inst:
-      return M;
-    case complex_view_inst:
-      return Box_trans_then(inst->decl, M);
-  }
-  OVError(kErrBadCase, inst->kind, __FILE__, __LINE__, nullptr);
-  return M;
-}
-
-visibility_type Instance_visibility(const view_object_inst_type* inst, visibility_type visibility,
-                                    const trans_type& T) {
-  if (inst->bounding_kind == unbounded_plane || inst->bounding_kind == unbounded_solid) return partially_visible;
-  if (visibility == completely_visible) return visibility;
-  bounding_type bounds;
-  Make_bounds(&bounds, inst->bounding_kind, &T);
-  return Bounds_visibility(bounds, &T, current_viewport_ptr);
-}
-
 // Drawn as its bounds: small enough, simplifyable, and with bounds to draw.
 bool Simplified(view_object_inst_type* inst, const trans_type& T) {
   if (min_feature_size == 0.0f || inst->bounding_kind == no_bounds || !Simplifyable_object(inst)) return false;
   return min_feature_size > Visual_size(inst->bounding_kind, T, current_projection_ptr);
-}
-
-// The user clipping plane of a clipping-plane instance: through M's origin, its normal M.x × M.y turned by
-// the sign of M's determinant so that a mirrored frame cuts the same side.
-void Push_user_clipping_plane(const trans_type& M) {
-  vector_type normal = Cross_product(M.x_axis, M.y_axis);
-  if (Determinant(M.x_axis, M.y_axis, M.z_axis) < 0.0f) normal = -normal;
-  Push_clipping_plane(&clipping_planes_ptr, M.origin, normal);
 }
 
 void Render_members(view_object_inst_type* inst, visibility_type visibility, const trans_type* trans) {
@@ -438,6 +410,33 @@ void Software_draw(surface_type* surface, bool clip, bool scene_surface) {
 }
 
 }  // namespace
+
+trans_type Bounds_trans(const view_object_inst_type* inst, const trans_type& M) {
+  switch (inst->kind) {
+    case surface_view_inst:
+    case clip_view_inst:
+      return M;
+    case complex_view_inst:
+      return Box_trans_then(inst->decl, M);
+  }
+  OVError(kErrBadCase, inst->kind, __FILE__, __LINE__, nullptr);
+  return M;
+}
+
+visibility_type Instance_visibility(const view_object_inst_type* inst, visibility_type visibility,
+                                    const trans_type& T) {
+  if (inst->bounding_kind == unbounded_plane || inst->bounding_kind == unbounded_solid) return partially_visible;
+  if (visibility == completely_visible) return visibility;
+  bounding_type bounds;
+  Make_bounds(&bounds, inst->bounding_kind, &T);
+  return Bounds_visibility(bounds, &T, current_viewport_ptr);
+}
+
+void Push_user_clipping_plane(const trans_type& M) {
+  vector_type normal = Cross_product(M.x_axis, M.y_axis);
+  if (Determinant(M.x_axis, M.y_axis, M.z_axis) < 0.0f) normal = -normal;
+  Push_clipping_plane(&clipping_planes_ptr, M.origin, normal);
+}
 
 void Init_render_traversal() {
   g_manualNearFar = 0;

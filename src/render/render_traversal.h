@@ -51,6 +51,18 @@ extern float g_z_far;
 // Puts the traversal's manual planes back to their start values (off, 0.01, 1000).
 void Init_render_traversal();
 
+// The transformation over which an instance's bounds are made: M, after the unit box's map onto a complex
+// instance's extent box.
+trans_type Bounds_trans(const view_object_inst_type* inst, const trans_type& M);
+
+// An instance's visibility under T, knowing the caller's; unbounded kinds are partially visible.
+visibility_type Instance_visibility(const view_object_inst_type* inst, visibility_type visibility,
+                                    const trans_type& T);
+
+// Pushes the user clipping plane of a clipping-plane instance: through M's origin, its normal M.x × M.y
+// turned by the sign of M's determinant so that a mirrored frame cuts the same side.
+void Push_user_clipping_plane(const trans_type& M);
+
 // Draws the picture of the view tree under root as seen through W.
 void Render_scene(view_object_inst_type* root, trans_type W);
 

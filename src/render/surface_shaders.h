@@ -1,30 +1,29 @@
-// The software renderers of one surface: depth-tested points and lines, the z-buffer shaders and the
-// hidden-line hiders. Least versions that draw nothing and record each call (display/drawing_calls.h,
-// subject: the surface, value: the clip flag).
+// The z-buffer surface shaders of shaded pictures: one surface's colours (or, for pixel shading, its
+// per-pixel inputs) computed in world coordinates, its faces, else edges, else vertices fed to the z
+// pipeline. With clip the pipeline clips eye-space positions; without, it receives projected ones. The
+// transformation stack's top maps the object into eye space; it is left as found.
 #pragma once
 
+#include "foundation/vector.h"
+#include "modeller/b_rep.h"
 #include "render/render_modes.h"
 
 struct surface_type;
 struct trans_stack_type;
-struct object_attributes_type;
+struct vertex_type;
 
-// Points and edges of a surface, tested against depth.
-void Pointplot_z_surface(surface_type* surface, trans_stack_type* stack, bool clip);
-void Wireframe_z_surface(surface_type* surface, edge_orientation_type orientation, trans_stack_type* stack,
-                         bool clip);
-void Silhouette_z_surface(surface_type* surface, edge_orientation_type orientation, trans_stack_type* stack,
-                          bool clip);
-void Outline_z_surface(surface_type* surface, const object_attributes_type& attributes,
-                       edge_orientation_type orientation, outline_kind_type outline, trans_stack_type* stack,
-                       bool clip);
+// The colour of edge lines (the object's) and of pseudo edges (half of it for subtle outlines).
+extern color_type edge_color;
+extern color_type pseudo_edge_color;
 
-// Filled surfaces, by shading.
+// Sets both edge colours from the current attributes and the outline kind.
+void Set_edge_colors(outline_kind_type outline);
+
 void Flat_shade_surface(surface_type* surface, outline_kind_type outline, trans_stack_type* stack, bool clip);
 void Gouraud_shade_surface(surface_type* surface, outline_kind_type outline, trans_stack_type* stack, bool clip);
 void Phong_shade_surface(surface_type* surface, outline_kind_type outline, trans_stack_type* stack, bool clip);
 
-// Hidden-line surfaces, by shading.
-void Flat_hide_surface(surface_type* surface, outline_kind_type outline, trans_stack_type* stack, bool clip);
-void Gouraud_hide_surface(surface_type* surface, outline_kind_type outline, trans_stack_type* stack, bool clip);
-void Phong_hide_surface(surface_type* surface, outline_kind_type outline, trans_stack_type* stack, bool clip);
+// Feeds one vertex with its per-pixel inputs: for smooth shading the candidate normal facing against facing,
+// the texture, axes and saved world position; at the point's eye-space (or projected) position.
+void Phong_z_vertex(vertex_type* vertex, surface_shading_type shading, vector_type facing);
+void Phong_z_visible_vertex(vertex_type* vertex, surface_shading_type shading, vector_type facing);

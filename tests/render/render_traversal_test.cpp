@@ -1,4 +1,4 @@
-// The render traversal with recording drawers: culling once per instance, user clipping planes in both
+// The render traversal: culling once per instance, user clipping planes in both
 // coordinate kinds, small objects drawn as bounds, the vertex-array passes, the software choices with and
 // without a parity buffer, the near and far planes, deep nesting and empty pictures.
 #include <cmath>
@@ -19,19 +19,42 @@
 #include "render/projections.h"
 #include "render/render_state.h"
 #include "render/render_traversal.h"
+#include "render/surface_data.h"
 #include "render/view_objects.h"
 #include "render/viewports.h"
 #include "render/z_buffers.h"
+#include "render/z_pipeline.h"
 
 namespace {
 
 backend_projection s_Projection;
 std::vector<plane_type> s_PlanesAtMaterial;
 
+// A software surface as its drawing left the state: its renderer, its point count and its clip flag.
+struct Drawn {
+  std::string renderer;
+  int points;
+  int clip;
+};
+std::vector<Drawn> s_Drawn;
+
 void Keep_projection(const backend_projection& p) { s_Projection = p; }
 
-// Called after every shaded software surface: notes the innermost user clipping plane in force.
-void Note_planes(material_type*, bool) {
+// The renderer that drew the last surface, told by what it leaves: hiders the parity mode not_parity, the
+// Phong renderers saved world positions, the flat ones oriented lighting.
+std::string Last_renderer() {
+  bool hider = Get_parity_mode() == not_parity;
+  std::string kind = Point_data_count() > 0 && Get_point_data(0)->world_position.y != 0.0f ? "Phong"
+                     : Get_lighting_mode() == oriented_lighting                            ? "Flat"
+                                                                                           : "Gouraud";
+  return kind + (hider ? "_hide_surface" : "_shade_surface");
+}
+
+// Called after every shaded software surface (with no material): notes the surface and the innermost user
+// clipping plane in force.
+void Note_planes(material_type* material, bool) {
+  if (material) return;
+  s_Drawn.push_back({Last_renderer(), Point_data_count(), z_clipping_enabled ? 1 : 0});
   if (clipping_planes_ptr) s_PlanesAtMaterial.push_back(clipping_planes_ptr->plane);
 }
 
@@ -54,6 +77,7 @@ class Traversal : public ::testing::Test {
     backend.Set_3d_projection = Keep_projection;
     backend.Set_material = Note_planes;
     s_PlanesAtMaterial.clear();
+    s_Drawn.clear();
     current_window_ptr = &window_;
     use_z_hardware = false;
     g_backend_caps = backend_caps{};
@@ -106,10 +130,18 @@ class Traversal : public ::testing::Test {
     return count;
   }
 
-  static std::vector<int> Clip_flags(const std::string& name) {
+  // Software surfaces drawn by the renderer, of the surface's point count when one is given.
+  static int Drawn_count(const std::string& renderer, surface_type* surface = nullptr) {
+    int count = 0;
+    for (const Drawn& drawn : s_Drawn)
+      count += drawn.renderer == renderer && (!surface || drawn.points == surface->topology->point_count);
+    return count;
+  }
+
+  static std::vector<int> Clip_flags(const std::string& renderer) {
     std::vector<int> flags;
-    for (const drawing_call_type& call : Drawing_calls())
-      if (name == call.name) flags.push_back(call.value);
+    for (const Drawn& drawn : s_Drawn)
+      if (drawn.renderer == renderer) flags.push_back(drawn.clip);
     return flags;
   }
 
@@ -130,7 +162,7 @@ TEST_F(Traversal, MembersOfACompletelyVisibleParentAreNotTestedAgain) {
   Block(At({0, -10, 0}));                                       // the member itself lies behind the eye
   End_view_object_decl();
   Render_scene(Root(scene), unit_trans);
-  EXPECT_EQ(Count("Flat_shade_surface"), 1);
+  EXPECT_EQ(Drawn_count("Flat_shade_surface"), 1);
 }
 
 // A clipping plane inside an object acts on its ordinary members and their descendants, declared before or
@@ -138,7 +170,7 @@ TEST_F(Traversal, MembersOfACompletelyVisibleParentAreNotTestedAgain) {
 TEST_F(Traversal, AClippingPlaneCutsItsObjectInBothCoordinateKinds) {
   std::vector<vector_type> normals;
   for (float mirror : {1.0f, -1.0f}) {
-    Init_drawing_calls();
+    s_Drawn.clear();
     s_PlanesAtMaterial.clear();
     view_object_decl_type* inner = Open({-1, 1, 9, 11, -1, 1});
     Block(At({0, 10, 0}));
@@ -182,7 +214,7 @@ TEST_F(Traversal, SmallObjectsAreDrawnAsTheirBounds) {
                      {"four members", 1e6f, 4, false},
                      {"large enough", 1e-6f, 6, false}};
   for (const auto& c : cases) {
-    Init_drawing_calls();
+    s_Drawn.clear();
     min_feature_size = c.min_feature_size;
     view_object_decl_type* group = Open({-1, 1, -1, 1, -1, 1});
     for (int i = 0; i < c.members; i++) Block(At({0, 0, 0}));
@@ -191,7 +223,7 @@ TEST_F(Traversal, SmallObjectsAreDrawnAsTheirBounds) {
     Inst_view_object(group, At({0, 20, 0}), null_attributes, unit_trans, nullptr, nullptr, box_bounds);
     End_view_object_decl();
     Render_scene(Root(scene), unit_trans);
-    EXPECT_EQ(Count("Flat_shade_surface"), c.simplified ? 1 : c.members) << c.name << ", once, in the main walk";
+    EXPECT_EQ(Drawn_count("Flat_shade_surface"), c.simplified ? 1 : c.members) << c.name << ", once, in the main walk";
   }
 }
 
@@ -204,8 +236,8 @@ TEST_F(Traversal, APlainSquareAndUnboundedOrUnboxedInstancesAreNeverSimplified) 
   Inst_view_prim(Block_b_rep(), At({0, 10, 0}), &null_attributes, unit_trans, nullptr, nullptr, no_bounds);
   End_view_object_decl();
   Render_scene(Root(scene), unit_trans);
-  EXPECT_EQ(Count("Flat_shade_surface", Parallelogram_b_rep()), 1);
-  EXPECT_EQ(Count("Flat_shade_surface", Block_b_rep()), 2);
+  EXPECT_EQ(Drawn_count("Flat_shade_surface", Parallelogram_b_rep()), 1);
+  EXPECT_EQ(Drawn_count("Flat_shade_surface", Block_b_rep()), 2);
 }
 
 TEST_F(Traversal, VertexArraysDrawLayersOnlyInTheirPassesAndPixelShadingOnlyWithLines) {
@@ -235,14 +267,18 @@ TEST_F(Traversal, VertexArraysDrawLayersOnlyInTheirPassesAndPixelShadingOnlyWith
     EXPECT_EQ(Count(pass), 1) << pass;
 }
 
+// Each sphere is its own picture, so that what its renderer left behind tells which one it was.
 TEST_F(Traversal, SoftwareLinePicturesUseTheHidersWithAParityBufferAndTheShadersWithout) {
-  object_attributes_type by_shading[3];
-  for (int s = 0; s < 3; s++) Set_shading_attributes(&by_shading[s], shading_type(s));
-  view_object_decl_type* scene = Open({-1, 1, 9, 11, -1, 1});
-  for (const object_attributes_type& a : by_shading)
+  view_object_inst_type* roots[3];
+  for (int s = 0; s < 3; s++) {
+    object_attributes_type a;
+    Set_shading_attributes(&a, shading_type(s));
+    view_object_decl_type* scene = Open({-1, 1, 9, 11, -1, 1});
     Inst_view_prim(Sphere_b_rep(0, 360, -90, 90), At({0, 10, 0}), &a, unit_trans, nullptr, nullptr, box_bounds);
-  End_view_object_decl();
-  view_object_inst_type* root = Root(scene);
+    End_view_object_decl();
+    roots[s] = Root(scene);
+    viewing_scene_ptr = nullptr;
+  }
   shading = pixel_shading;
   struct {
     render_mode_type mode;
@@ -255,14 +291,16 @@ TEST_F(Traversal, SoftwareLinePicturesUseTheHidersWithAParityBufferAndTheShaders
       {shaded_line, true, {"Flat_hide_surface", "Gouraud_hide_surface", "Phong_hide_surface"}},
   };
   for (const auto& c : cases) {
-    if (c.parity && Get_parity_buffer() == 0) Open_parity_buffer({64, 64});
+    if (c.parity && Get_parity_buffer() == 0) Set_parity_buffer(Open_parity_buffer({640, 480}));
     render_mode = c.mode;
-    Init_drawing_calls();
-    Render_scene(root, unit_trans);
     std::vector<std::string> drawn;
-    for (const std::string& name : Calls()) if (name.find("_surface") != std::string::npos) drawn.push_back(name);
+    for (view_object_inst_type* root : roots) {
+      Render_scene(root, unit_trans);
+      drawn.push_back(Last_renderer());
+    }
     EXPECT_EQ(drawn, c.expected) << c.mode << " parity " << c.parity;
   }
+  for (view_object_inst_type*& root : roots) Free_view_object_inst(&root);
 }
 
 // Silhouette wireframes on the software path go to the software line drawer, never to the array drawer.
@@ -273,8 +311,10 @@ TEST_F(Traversal, SoftwareSilhouetteWireframesUseTheSoftwareDrawer) {
   view_object_decl_type* scene = Open({-1, 1, 9, 11, -1, 1});
   Block(At({0, 10, 0}), a);
   End_view_object_decl();
+  Block_b_rep()->edge_arrays.AddSil(zero_vector, y_vector);  // left by an earlier collection
   Render_scene(Root(scene), unit_trans);
-  EXPECT_EQ(Count("Silhouette_z_surface", Block_b_rep()), 1);
+  EXPECT_EQ(Point_data_count(), Block_b_rep()->topology->point_count) << "the block's edges were prepared";
+  EXPECT_EQ(Block_b_rep()->edge_arrays.sil_count, 0) << "drawn and emptied by the software drawer";
   EXPECT_EQ(Count("DrawSilhouette"), 0);
 }
 
@@ -326,7 +366,7 @@ TEST_F(Traversal, FortyNestedObjectsKeepThePathWithinItsSlots) {
     inner = outer;
   }
   Render_scene(Root(inner), unit_trans);
-  EXPECT_EQ(Count("Flat_shade_surface"), 1);
+  EXPECT_EQ(Drawn_count("Flat_shade_surface"), 1);
   EXPECT_EQ(hierarchical_obj.depth, 0);
 }
 
@@ -339,10 +379,11 @@ TEST_F(Traversal, EmptyPicturesDrawNothingAndStayFinite) {
   End_view_object_decl();
   for (view_object_decl_type* decl : {static_cast<view_object_decl_type*>(nullptr), empty, lights_only}) {
     Init_drawing_calls();
+    s_Drawn.clear();
     Render_scene(decl ? Root(decl) : nullptr, unit_trans);
     EXPECT_TRUE(std::isfinite(s_Projection.near) && std::isfinite(s_Projection.far));
     EXPECT_GT(s_Projection.far, s_Projection.near);
-    for (const std::string& name : Calls()) EXPECT_EQ(name.find("_surface"), std::string::npos) << name;
+    EXPECT_TRUE(s_Drawn.empty());
     EXPECT_EQ(Count("DrawSurface"), 0);
   }
 }
