@@ -9,6 +9,12 @@
 #include "natives/exec_native_devices.h"
 #include "natives/exec_native_math.h"
 #include "natives/exec_native_messages.h"
+#include "natives/exec_native_meshes.h"
+#include "natives/exec_native_nurbs.h"
+#include "natives/exec_native_patch.h"
+#include "natives/exec_native_polygons.h"
+#include "natives/exec_native_shapes.h"
+#include "natives/exec_native_volumes.h"
 #include "natives/exec_native_system.h"
 #include "natives/native_exec.h"
 
@@ -25,7 +31,9 @@ constexpr NativeMethod Row(const char* name, NativeHandler handler) {
   return {name, handler, kInterpreter, kInterpreterVersion};
 }
 
-constexpr NativeMethod Nurbs_row(const char* name) { return {name, nullptr, kTrimmedNurbs, kTrimmedNurbsVersion}; }
+constexpr NativeMethod Nurbs_row(const char* name, NativeHandler handler) {
+  return {name, handler, kTrimmedNurbs, kTrimmedNurbsVersion};
+}
 
 }  // namespace
 
@@ -76,34 +84,34 @@ const NativeMethod g_NativeMethods[] = {
     Row("hide_text", Obsolete_invalid_native_func),
     Row("set_url", Native_set_url),
     Row("obsolete_system", Obsolete_invalid_native_func),
-    Row("sphere", nullptr),
-    Row("cylinder", nullptr),
-    Row("cone", nullptr),
-    Row("paraboloid", nullptr),
-    Row("hyperboloid1", nullptr),
-    Row("hyperboloid2", nullptr),
-    Row("plane", nullptr),
-    Row("disk", nullptr),
-    Row("ring", nullptr),
-    Row("triangle", nullptr),
-    Row("parallelogram", nullptr),
-    Row("polygon", nullptr),
-    Row("torus", nullptr),
-    Row("block", nullptr),
-    Row("shaded_triangle", nullptr),
-    Row("shaded_polygon", nullptr),
-    Row("mesh", nullptr),
-    Row("blob", nullptr),
-    Row("points", nullptr),
-    Row("line", nullptr),
-    Row("volume", nullptr),
-    Row("clipping_plane", nullptr),
-    Row("distant_light", nullptr),
-    Row("point_light", nullptr),
-    Row("spot_light", nullptr),
-    Row("trans_level", nullptr),
-    Row("transform_point", nullptr),
-    Row("transform_vector", nullptr),
+    Row("sphere", Exec_sphere),
+    Row("cylinder", Exec_cylinder),
+    Row("cone", Exec_cone),
+    Row("paraboloid", Exec_paraboloid),
+    Row("hyperboloid1", Exec_hyperboloid1),
+    Row("hyperboloid2", Exec_hyperboloid2),
+    Row("plane", Exec_plane),
+    Row("disk", Exec_disk),
+    Row("ring", Exec_ring),
+    Row("triangle", Exec_triangle),
+    Row("parallelogram", Exec_parallelogram),
+    Row("polygon", Exec_polygon),
+    Row("torus", Exec_torus),
+    Row("block", Exec_block),
+    Row("shaded_triangle", Exec_shaded_triangle),
+    Row("shaded_polygon", Exec_shaded_polygon),
+    Row("mesh", Exec_mesh),
+    Row("blob", Exec_blob),
+    Row("points", Exec_points),
+    Row("line", Exec_line),
+    Row("volume", Exec_volume),
+    Row("clipping_plane", Exec_clipping_plane),
+    Row("distant_light", Exec_distant_light),
+    Row("point_light", Exec_point_light),
+    Row("spot_light", Exec_spot_light),
+    Row("trans_level", Eval_trans_level),
+    Row("transform_point", Eval_transform_point),
+    Row("transform_vector", Eval_transform_vector),
     Row("location", nullptr),
     Row("normal", nullptr),
     Row("direction", nullptr),
@@ -223,8 +231,8 @@ const NativeMethod g_NativeMethods[] = {
     Row("udp_socket set_multicast_ttl", nullptr),
     Row("pause_applet", nullptr),
     Row("overlay_text", nullptr),
-    Row("nurbs_mesh", nullptr),
-    Row("translated_triangle_mesh", nullptr),
+    Row("nurbs_mesh", Exec_NURBS_mesh),
+    Row("translated_triangle_mesh", Exec_translated_triangle_mesh),
     Row("bit_and", Native_bit_and),
     Row("bit_or", Native_bit_or),
     Row("bit_not", Native_bit_not),
@@ -244,10 +252,10 @@ const NativeMethod g_NativeMethods[] = {
     Row("data_resource finish_loading", nullptr),
     Row("get_frame_duration", Native_get_frame_duration),
     Row("get_date", Native_get_date),
-    Nurbs_row("trimmed_nurbs_mesh"),
-    Nurbs_row("nurbs_curve new"),
-    Nurbs_row("nurbs_curve evaluate"),
-    Nurbs_row("nurbs_curve free"),
+    Nurbs_row("trimmed_nurbs_mesh", Exec_trimmed_NURBS_mesh),
+    Nurbs_row("nurbs_curve new", Exec_new_NURBS_curve),
+    Nurbs_row("nurbs_curve evaluate", Exec_evaluate_NURBS_curve),
+    Nurbs_row("nurbs_curve free", Exec_free_NURBS_curve),
     Row("is_force_feedback_available", Empty_device_native<218>),
     Row("stop_all_force_feedback_effects", Empty_device_native<219>),
     Row("create_force_feedback_effect", Empty_device_native<220>),
@@ -279,7 +287,7 @@ const NativeMethod g_NativeMethods[] = {
     Row("get_message_number", Native_get_message_number),
     Row("get_next_message", Native_get_next_message),
     Row("is_shape_touched", nullptr),
-    Row("bicubic_patch", nullptr),
+    Row("bicubic_patch", Exec_bicubic_patch),
     Row("cp_closest_approach_cp", nullptr),
     Row("cp_closest_approach_sphere", nullptr),
     Row("sphere_closest_approach_sphere", nullptr),

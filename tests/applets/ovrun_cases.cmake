@@ -7,7 +7,8 @@
 function(ov_applet_case runner case applet status)
   list(JOIN ARGN "|" arguments)
   add_test(NAME applet_${case}
-           COMMAND ${CMAKE_COMMAND} -DOVRUN=$<TARGET_FILE:${runner}> -DAPPLET=${OV_TEST_APPLETS}/${applet}.ovvm
+           COMMAND ${CMAKE_COMMAND} -DOVRUN=$<TARGET_FILE:${runner}> -DOPTIONS=${OV_RUN_OPTIONS}
+                   -DAPPLET=${OV_TEST_APPLETS}/${applet}.ovvm
                    -DARGS=${arguments} -DEXPECTED=${CMAKE_CURRENT_SOURCE_DIR}/expected/${case}.out
                    -DSTATUS=${status} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
                    -P ${CMAKE_CURRENT_SOURCE_DIR}/run_applet.cmake)
@@ -20,6 +21,13 @@ function(ov_run_case)
   ov_applet_case(ovrun ${ARGN})
 endfunction()
 
+# ov_scene_case(CASE APPLET STATUS [ARGS ...]): runs the applet with ovrun --scene, which prints the scene the
+# applet built after its run.
+function(ov_scene_case)
+  set(OV_RUN_OPTIONS --scene)
+  ov_applet_case(ovrun ${ARGN})
+endfunction()
+
 # ov_play_case(CASE APPLET STATUS [ARGS ...]): the same run through the standalone player, headless.
 function(ov_play_case)
   ov_applet_case(orvplay ${ARGN})
@@ -28,7 +36,8 @@ endfunction()
 # The applets of these runs beyond the ones packed above; NAME.debug.txt, when present, is packed beside.
 set(ov_run_applets strings writes arithmetic control scopes procedures recursion classes interfaces lifecycle
     references array_index divide args report graphics endless direct uninit uninit_element divide_loop
-    gc_loop natives_math natives_system natives_withdrawn receivers receiver_bounds)
+    gc_loop natives_math natives_system natives_withdrawn receivers receiver_bounds natives_shapes
+    natives_mesh_error)
 foreach(applet ${ov_run_applets})
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${applet}.debug.txt)
     ov_pack_applet(${applet}.txt ${OV_TEST_APPLETS}/${applet}.ovvm DEBUG ${applet}.debug.txt)
@@ -66,6 +75,8 @@ ov_run_case(divide_loop       divide_loop    255)
 ov_run_case(gc_loop           gc_loop        0)
 ov_run_case(natives_math      natives_math   0)
 ov_run_case(natives_withdrawn natives_withdrawn 255)
+ov_scene_case(natives_shapes  natives_shapes 0)
+ov_scene_case(natives_mesh_error natives_mesh_error 255)  # a mesh whose edge array is nil
 ov_play_case(natives_system       natives_system 0)
 ov_play_case(natives_system_width natives_system 0       -width 640 -height 480)
 

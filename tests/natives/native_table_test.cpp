@@ -100,7 +100,7 @@ TEST_F(NativeDispatch, AWithdrawnRowRefusesWhateverWasPassed) {
 }
 
 TEST_F(NativeDispatch, ARowOfAFamilyNotBuiltIsRefused) {
-  runtimetest::Expect_internal_error([] { Exec_native_method(46); }, "The native sphere is not built yet.");
+  runtimetest::Expect_internal_error([] { Exec_native_method(74); }, "The native location is not built yet.");
 }
 
 TEST_F(NativeDispatch, EmptyDeviceVerbsDoNothing) {

@@ -4,13 +4,16 @@
 // player's engine stack, so that the run's data-stack limit ends a runaway recursion first. The exit status
 // is the run's: 0 when the program ends, 255 when an error of the applet stops it. The tree lives until the
 // process ends, as in the engine. OV_PLAIN_TREE_WALK set in the environment (tests only) turns the direct
-// evaluators off.
+// evaluators off. With --scene before the applet, the scene the applet built is printed after a run that
+// ends normally (scene_report.h).
 #include <pthread.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "applet_loader.h"
+#include "scene_report.h"
 #include "foundation/exit.h"
 #include "host/ovx_main.h"
 #include "interpreter/direct_values.h"
@@ -24,6 +27,7 @@ namespace {
 struct Run {
   int argc;     // the count of argv
   char** argv;  // the program word, the applet path, then the applet's arguments
+  bool scene;   // print the scene after the run
 };
 
 void* Run_applet(void* argument) {
@@ -32,18 +36,25 @@ void* Run_applet(void* argument) {
   OVHeadlessWindow headless_window;
   mainWindow = &headless_window;
   Interpret(tree, run->argc - 2, run->argv + 2, kEngineStackLimit);
+  if (run->scene) Print_scene();
   OVExit(0);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  bool scene = argc > 1 && std::strcmp(argv[1], "--scene") == 0;
+  if (scene) {
+    argv[1] = argv[0];
+    argc--;
+    argv++;
+  }
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s FILE.ovvm [ARGS...]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--scene] FILE.ovvm [ARGS...]\n", argv[0]);
     return 1;
   }
   if (std::getenv("OV_PLAIN_TREE_WALK")) direct_evaluation = false;
-  Run run{argc, argv};
+  Run run{argc, argv, scene};
   pthread_t engine;
   if (!Start_with_engine_stack(&engine, Run_applet, &run)) {
     std::fprintf(stderr, "%s: cannot start the engine thread\n", argv[0]);
