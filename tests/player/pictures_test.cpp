@@ -1,6 +1,7 @@
 // Pictures as users see them: each hand-written picture applet is played by orvplay without a display, with
 // ORV_FRAME_DIR a fresh folder; the one frame it writes is read back and checked against what the scene's
 // settings make each pixel.
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <sstream>
@@ -70,6 +71,36 @@ TEST_F(Pictures, APictureWithoutObjectsShowsItsBackgroundEverywhere) {
   frame_type frame = Play("empty", 40, 30);
   uint32_t background = Pixel_of(0.2f, 0.4f, 0.6f);  // the applet's "background"
   for (uint32_t pixel : frame.pixels) ASSERT_EQ(pixel, background);
+}
+
+// A unit sphere at the origin seen from (0, -10, 0) along +y, field of view 30 degrees, 160 x 120 pixels.
+TEST_F(Pictures, TheSphereSitsOnTheViewAxisWithTheAreaOfItsSilhouette) {
+  frame_type frame = Play("sphere", 160, 120);
+  uint32_t background = frame.At(0, 0);
+  EXPECT_EQ(background, 0u) << "a black background";
+  double count = 0, sum_h = 0, sum_v = 0;
+  for (int v = 0; v < frame.height; v++)
+    for (int h = 0; h < frame.width; h++)
+      if (frame.At(h, v) != background) {
+        count++;
+        sum_h += h + 0.5;
+        sum_v += v + 0.5;
+      }
+  ASSERT_GT(count, 0);
+  // The view axis meets the window at the middle of its pixel box: (160 / 2, 120 / 2). Pixels are square
+  // (the headless screen's pixel aspect equals its physical aspect).
+  EXPECT_NEAR(sum_h / count, 80.0, 1.0);
+  EXPECT_NEAR(sum_v / count, 60.0, 1.0);
+  // The image plane lies at D = (half the window's diagonal) / tan(half the field of view) = 100 / tan(15°)
+  // pixels; the sphere's silhouette cone has half-angle asin(1 / 10), so the outline is a circle of radius
+  // R = D tan(asin(0.1)) = D / sqrt(99). The tessellated sphere lies inside that circle; at 16 facets its
+  // outline holds at least the regular 16-gon inscribed in it, of area 8 R² sin(22.5°). Each bound is taken
+  // one pixel beyond the outline.
+  const double pi = 3.14159265358979;
+  double d = 100.0 / std::tan(15.0 * pi / 180.0);
+  double r = d / std::sqrt(99.0);
+  EXPECT_GE(count, 8 * (r - 1) * (r - 1) * std::sin(22.5 * pi / 180.0));
+  EXPECT_LE(count, pi * (r + 1) * (r + 1));
 }
 
 }  // namespace
