@@ -22,7 +22,7 @@ namespace {
 void Release_applet_state() {
   Destroy_ogl_context_at_stop();
   ResetInitVideo();
-  ResetFontCache();
+  OVOverlayTextCache::ResetFontCache();
   ResourceLoader::Destroyer(nullptr);
   g_AppletInlineResources.Reset();
   g_AppletTagData.Reset();

@@ -6,3 +6,5 @@ void z_texture_type::AddRef() { references++; }
 void z_texture_type::Release() { references--; }
 
 void z_texture_type::CleanupTextures() {}
+
+void z_texture_type::UpdateTextures() {}

@@ -25,4 +25,6 @@ struct z_texture_type {
 
   // Releases every texture's backend copy; the textures survive.
   static void CleanupTextures();
+  // Completes the textures whose images have loaded; none is listed as loading yet.
+  static void UpdateTextures();
 };

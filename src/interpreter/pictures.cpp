@@ -1,5 +1,5 @@
 // Pictures and anims: the window, scene and frame of a picture call, the frame counter of anims, and the
-// rule that applet shaders run only while a frame is drawn.
+// rules that applet shaders run only while a frame is drawn and that no picture is drawn meanwhile.
 //
 // The frame is drawn under the engine lock g_Lock, which the host thread takes before it changes the window
 // or the shared queues; the lock is not recursive, so nothing called while drawing may take it again.
@@ -9,6 +9,7 @@
 #include "interpreter/engine_lock.h"
 #include "interpreter/exec_graphics.h"
 #include "interpreter/native_names.h"
+#include "interpreter/runtime_error.h"
 #include "interpreter/shape_cache.h"
 #include "interpreter/typed_access.h"
 #include "natives/native_binding.h"
@@ -28,6 +29,11 @@ code_data_type* Picture_data(code_data_type* data) {
   return data;
 }
 
+// A picture called while a frame is drawn (from a shader) would take g_Lock again on this thread.
+void Refuse_nested_picture() {
+  if (g_Lock.HeldByCaller()) Runtime_error("Cannot draw a picture while a picture is being drawn.");
+}
+
 // Writes the frame number into the applet's "frame_number" when the applet binds it.
 void Put_frame_number() {
   if (int32_t s = native_render_data_indices[frame_number_data]) Set_global_integer(s, frame_number);
@@ -39,6 +45,7 @@ int32_t Next_frame_number(int32_t frame) { return static_cast<int32_t>(static_ca
 }  // namespace
 
 void Open_picture_window(code_data_type* data) {
+  Refuse_nested_picture();
   code_data_type* picture_data = Picture_data(data);
   Get_picture_data();
   Set_window_viewing();
@@ -57,6 +64,7 @@ void Interpret_picture(stmt_type* stmt, code_type* code) {
 }
 
 void Render_picture_window(code_data_type* data) {
+  Refuse_nested_picture();
   code_data_type* picture_data = Picture_data(data);
   OVStackMutex lock(g_Lock, true);
   Get_picture_data();

@@ -34,7 +34,6 @@ int Checked_kind(coord_kind_type kind) {
 }  // namespace
 
 void Init_coords() { s_Sample = shading_sample_type{}; }
-void Init_shading() { ray_kind = shader_ray; }
 
 void Set_lighting_mode(lighting_mode_type mode) { s_Sample.lighting_mode = mode; }
 lighting_mode_type Get_lighting_mode() { return s_Sample.lighting_mode; }

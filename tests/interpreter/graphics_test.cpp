@@ -378,6 +378,22 @@ TEST_F(Graphics, AnErrorWhileAFrameIsDrawnReleasesTheEngineLock) {
   g_Lock.Unlock();
 }
 
+// A picture called while this thread draws a frame (a shader calling it) stops the run instead of taking
+// g_Lock a second time, before its window or scene is touched.
+TEST_F(Graphics, APictureCalledWhileAFrameIsDrawnStopsTheRun) {
+  Bind_model_globals();
+  decl_type* scene = Picture("scene", {});
+  Main({b.Call(scene, {})});
+  g_Lock.Lock();
+  auto outcome = Run();
+  g_Lock.Unlock();
+  EXPECT_NE(outcome.ending, runtimetest::Ending::returned);
+  EXPECT_NE(outcome.output.find("Cannot draw a picture while a picture is being drawn."), std::string::npos)
+      << outcome.output;
+  EXPECT_TRUE(Values(init_window_call).empty());
+  EXPECT_TRUE(Values(draw_picture_call).empty());
+}
+
 TEST_F(Graphics, APictureOpensItsWindowOnceAndEachPictureHasItsOwn) {
   Bind_model_globals();
   decl_type* first = Picture("first", {});

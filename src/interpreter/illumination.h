@@ -1,0 +1,35 @@
+// The light that reaches a shaded point: the diffuse and specular sums over the relevant lights, with
+// shadows traced as secondary rays, and the colour seen along a secondary ray.
+#pragma once
+
+#include "foundation/vector.h"
+
+struct hierarchical_object_type;
+struct light_type;
+struct object_attributes_type;
+
+// The colour along a secondary ray between tmin and tmax, skipping source's surface: the hit's surface
+// colour, else the background for a shader ray and the ray weight for a shadow ray.
+color_type Trace_secondary_ray(ray_type* ray, float tmin, float tmax, const hierarchical_object_type* source);
+
+// Light sums at the shading sample's world point, with shadows where the attributes and the picture ask.
+color_type Diffuse_illumination(const object_attributes_type* attributes);
+color_type Specular_illumination(const object_attributes_type* attributes, float power);
+
+// The same sums at a given point, without shadows.
+color_type Fast_diffuse_illumination(const vector_type* location, const vector_type* normal);
+color_type Fast_specular_illumination(const vector_type* location, const vector_type* normal,
+                                      const vector_type* direction, float power);
+
+// The light's intensity at location after shadowing (black for null); traced once per point and cached in
+// the light until the lighting point moves.
+color_type Get_shadow_light_intensity(light_type* light, vector_type location);
+
+// Component-by-component colour arithmetic of the shading functions.
+inline color_type operator+(color_type a, color_type b) {
+  return {a.red + b.red, a.green + b.green, a.blue + b.blue};
+}
+inline color_type operator*(color_type a, color_type b) {
+  return {a.red * b.red, a.green * b.green, a.blue * b.blue};
+}
+inline color_type operator*(color_type c, float s) { return {c.red * s, c.green * s, c.blue * s}; }

@@ -1,0 +1,313 @@
+// The picture driver with recording stand-ins: the scene structures each case prepares, the buffers kept in
+// the picture's slots (and resized with the window), ray-traced and stereo frames, the incremental flag,
+// copied lights, the viewing set-up and the errors of impossible modes.
+#include "render/picture_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "../display/video_fixture.h"
+#include "display/backend.h"
+#include "display/drawing_calls.h"
+#include "display/video_settings.h"
+#include "foundation/transform.h"
+#include "modeller/grid_prims.h"
+#include "raytrace/raytrace_units.h"
+#include "render/attributes.h"
+#include "render/camera.h"
+#include "render/display_windows.h"
+#include "render/kind_colors.h"
+#include "render/lights.h"
+#include "render/projections.h"
+#include "render/render_state.h"
+#include "render/scene_objects.h"
+#include "render/stereo.h"
+#include "render/view_builder.h"
+#include "render/z_buffers.h"
+
+namespace {
+
+std::vector<std::string> s_BackendCalls;  // the recorded backend slots, in order
+
+void Note_stereo_buffer(int buffer) { s_BackendCalls.push_back("Set_stereo_buffer " + std::to_string(buffer)); }
+void Note_restore_window() { s_BackendCalls.push_back("Restore_window"); }
+
+class PictureDriver : public videotest::VideoTest {
+ protected:
+  void SetUp() override {
+    VideoTest::SetUp();
+    g_strForcedRenderer = "t3d";
+    Init_object_units();
+    Init_picture_units();
+    Init_picture_driver();
+    window_size = {64, 48};
+    Set_window_viewing();
+    Init_window("picture", &window_);
+    backend.Set_stereo_buffer = Note_stereo_buffer;
+    backend.Restore_window = Note_restore_window;
+    s_BackendCalls.clear();
+    Init_drawing_calls();
+  }
+  void TearDown() override {
+    g_bUseStereo = false;
+    Init_state_vars();
+    Free_lights();
+    VideoTest::TearDown();
+  }
+
+  static void Picture_mode(render_mode_type mode) { Set_render_mode_attributes(Top_attributes(model_attr_stack_ptr), mode); }
+  static void Picture_reflections() { Set_reflection_attributes(Top_attributes(model_attr_stack_ptr), true); }
+
+  void Draw() { Draw_picture(&z_buffer_, &parity_, &scan_buffer_); }
+
+  // The names of the stand-ins' calls of the last frames, in order.
+  static std::vector<std::string> Calls() {
+    std::vector<std::string> names;
+    for (const drawing_call_type& call : Drawing_calls()) names.push_back(call.name);
+    return names;
+  }
+  static int Count(const std::string& name) {
+    int n = 0;
+    for (const std::string& call : Calls()) n += call == name;
+    return n;
+  }
+  // The value of the only call of that name.
+  static int32_t Value(const std::string& name) {
+    EXPECT_EQ(Count(name), 1) << name;
+    for (const drawing_call_type& call : Drawing_calls())
+      if (name == call.name) return call.value;
+    return -1;
+  }
+  // Whether a appears before b.
+  static bool Before(const std::string& a, const std::string& b) {
+    std::vector<std::string> names = Calls();
+    auto ia = std::find(names.begin(), names.end(), a), ib = std::find(names.begin(), names.end(), b);
+    return ia != names.end() && ib != names.end() && ia < ib;
+  }
+
+  int32_t window_ = 0, z_buffer_ = 0, parity_ = 0, scan_buffer_ = 0;
+};
+
+TEST_F(PictureDriver, ALineModeWithFacetsZeroIsTessellatedWithFourAndNeverRayTraced) {
+  Picture_mode(wireframe);
+  facets = 0;
+  Draw();
+  EXPECT_EQ(Get_facets(), 4);
+  EXPECT_EQ(previous_facets, 4) << "Make_preview ran";
+  EXPECT_EQ(Count("Make_precalc") + Count("Linear_raytrace") + Count("Ordered_raytrace"), 0);
+  EXPECT_EQ(z_buffer_ + parity_ + scan_buffer_, 0) << "line modes open no buffers";
+  EXPECT_EQ(Calls().front(), "CBulletEngine::run") << "the physics steps first";
+}
+
+TEST_F(PictureDriver, ScanAndZBufferSlotsBothSurviveASwitch) {
+  Picture_mode(shaded);
+  facets = 0;
+  Draw();
+  EXPECT_EQ(z_buffer_, 0);
+  int32_t scan = scan_buffer_;
+  EXPECT_EQ(Value("Open_scan_buffer"), scan);
+  facets = 8;
+  Draw();
+  EXPECT_NE(z_buffer_, 0);
+  EXPECT_EQ(scan_buffer_, scan);
+  Init_drawing_calls();
+  facets = 0;
+  Draw();
+  EXPECT_EQ(Value("Set_scan_buffer"), scan);
+  EXPECT_EQ(Count("Open_scan_buffer"), 0);
+}
+
+TEST_F(PictureDriver, AShadedFrameLeavesAParityBufferOfTheZBuffersSizeInTheSpareSlot) {
+  Picture_mode(shaded);
+  facets = 8;
+  Draw();
+  ASSERT_NE(z_buffer_, 0);
+  ASSERT_NE(parity_, 0);
+  EXPECT_EQ(Get_z_buffer(), z_buffer_);
+  EXPECT_EQ(Get_parity_buffer(), parity_);
+  EXPECT_EQ(parity_buffer_ptr->size, z_buffer_ptr->size);
+  EXPECT_EQ(z_buffer_ptr->size, window_size);
+  int32_t z = z_buffer_, parity = parity_;
+  Draw();
+  EXPECT_EQ(z_buffer_, z);
+  EXPECT_EQ(parity_, parity);
+  EXPECT_EQ(Count("Open_scan_buffer") + Count("Make_precalc"), 0);
+}
+
+TEST_F(PictureDriver, BuffersFollowTheDrawingAreaWhenItChangesSize) {
+  Picture_mode(hidden_line);
+  facets = 8;
+  Draw();
+  int32_t z = z_buffer_, parity = parity_;
+  for (pixel_type size : {pixel_type{100, 80}, pixel_type{20, 10}}) {
+    window_size = size;
+    Set_window_viewing();
+    Draw();
+    EXPECT_EQ(z_buffer_, z);
+    EXPECT_EQ(parity_, parity);
+    EXPECT_EQ(z_buffer_ptr->size, size);
+    EXPECT_EQ(parity_buffer_ptr->size, size);
+    // Every entry of the new size can be written.
+    *Index_z_buffer(z_buffer_ptr, size.h - 1, size.v - 1) = 0.5f;
+    *Index_parity_buffer(parity_buffer_ptr, size.h - 1, size.v - 1) = 1;
+  }
+}
+
+TEST_F(PictureDriver, ReflectionsWithFacetsBuildTheRayStructuresButDrawThroughTheZBuffer) {
+  Picture_mode(shaded);
+  Picture_reflections();
+  facets = 8;
+  Draw();
+  EXPECT_TRUE(Before("Make_precalc", "Make_voxel_space"));
+  EXPECT_EQ(previous_facets, 8);
+  EXPECT_EQ(Count("Linear_raytrace") + Count("Ordered_raytrace") + Count("Random_raytrace"), 0);
+  EXPECT_EQ(Count("Make_boxel_space"), 0);
+  EXPECT_TRUE(Before("Make_voxel_space", "Make_luxel_space"));
+  EXPECT_TRUE(reflections);
+}
+
+TEST_F(PictureDriver, ARayTracedStereoPictureIsTracedOnceWithoutTheStereoBuffers) {
+  Picture_mode(shaded);
+  facets = 0;
+  scanning = linear_scanning;
+  g_bUseStereo = true;
+  Draw();
+  EXPECT_EQ(Count("Linear_raytrace"), 1);
+  EXPECT_EQ(Count("Make_boxel_space"), 0) << "no screen cells in stereo";
+  EXPECT_EQ(s_BackendCalls, std::vector<std::string>{"Restore_window"});
+  EXPECT_TRUE(Before("Linear_raytrace", "Free_boxel_space"));
+}
+
+TEST_F(PictureDriver, AStereoPictureDrawsEachEyeIntoItsBuffer) {
+  Picture_mode(shaded);
+  facets = 8;
+  g_bUseStereo = true;
+  Draw();
+  EXPECT_EQ(s_BackendCalls,
+            (std::vector<std::string>{"Set_stereo_buffer 1", "Set_stereo_buffer 2", "Set_stereo_buffer 0"}));
+}
+
+TEST_F(PictureDriver, ARayTracedFrameMakesViewObjectsOnlyInASingleBufferedWindowWithoutFeatureBounds) {
+  struct Case {
+    bool double_buffered;
+    float feature;
+    bool tessellated, preview, cells;  // Set_facets(4) rather than Set_facets(0)
+  } cases[] = {{false, 0.0f, true, true, true}, {true, 0.0f, false, false, true}, {false, 0.5f, false, false, false}};
+  Set_facets(0);
+  int untessellated = Get_facets();  // what the modeller makes of a count of 0
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.double_buffered << " " << c.feature);
+    Init_preview();
+    Init_drawing_calls();
+    double_buffer_mode = c.double_buffered;
+    int32_t window = 0;
+    Init_window("other", &window);
+    Picture_mode(shaded);
+    facets = 0;
+    min_feature_size = c.feature;
+    Draw();
+    EXPECT_EQ(Get_facets(), c.tessellated ? 4 : untessellated);
+    EXPECT_EQ(previous_facets != -1, c.preview);
+    EXPECT_EQ(Count("Make_boxel_space"), c.cells ? 1 : 0);
+    EXPECT_TRUE(Before("Make_precalc", "Make_voxel_space"));
+    EXPECT_EQ(Count("Ordered_raytrace"), 1) << "ordered is the default scan";
+  }
+}
+
+TEST_F(PictureDriver, TheIncrementalFlagNeedsALaterFrameOfAnAnimationWithFeatureBounds) {
+  struct Case {
+    bool animating;
+    int32_t frame;
+    float feature;
+    int32_t incremental;
+  } cases[] = {{true, 2, 0.5f, 1}, {true, 1, 0.5f, 0}, {false, 2, 0.5f, 0}, {true, 2, 0.0f, 0}};
+  Picture_mode(shaded);
+  facets = 0;
+  scanning = random_scanning;
+  starting_frame_number = 1;
+  for (const Case& c : cases) {
+    Init_drawing_calls();
+    animating = c.animating;
+    frame_number = c.frame;
+    min_feature_size = c.feature;
+    Draw();
+    EXPECT_EQ(Value("Random_raytrace"), c.incremental) << c.animating << c.frame << c.feature;
+  }
+}
+
+TEST_F(PictureDriver, AFrameRestoresRenderingAndFreesItsLights) {
+  Picture_mode(shaded);
+  facets = 8;
+  Make_point_light(zero_vector, 1.0f, white_color, false);  // left over from before the frame
+  rendering = false;
+  Draw();
+  EXPECT_FALSE(rendering);
+  EXPECT_EQ(light_list, nullptr);
+  EXPECT_EQ(Count("Make_luxel_space"), 1);
+}
+
+TEST_F(PictureDriver, ImpossibleScanOrdersAndRenderModesEndTheRun) {
+  Picture_mode(shaded);
+  facets = 0;
+  scanning = 3;
+  EXPECT_NE(ovtest::Exit_status([&] { Draw(); }), 0);
+  EXPECT_EQ(Count("Linear_raytrace") + Count("Ordered_raytrace") + Count("Random_raytrace"), 0);
+  render_mode = static_cast<render_mode_type>(5);
+  EXPECT_NE(ovtest::Exit_status([] { Render_picture(eye_trans); }), 0);
+}
+
+TEST_F(PictureDriver, CopiedLightsTakeBrightnessFromTheAxesAndDirectionFromTheZAxis) {
+  object_attributes_type red;  // a colour of length 1 leaves the brightness as copied
+  Set_color_attributes(&red, {1.0f, 0.0f, 0.0f});
+  object_inst_type distant{}, spot{}, member{};
+  distant.attributes = spot.attributes = &red;
+  trans_type twice{{1.0f, 2.0f, 3.0f}, {2.0f, 0.0f, 0.0f}, {0.0f, 2.0f, 0.0f}, {0.0f, 0.0f, 2.0f}};
+  distant.kind = distant_light;
+  distant.trans = twice;
+  spot.kind = spot_light;
+  spot.trans = To_trans(&zero_vector, &y_vector, &z_vector, &x_vector);  // shines along x
+  spot.spot_angle = 30.0f;
+  spot.shadows = true;
+  spot.next = &member;
+  member.kind = sphere_object;
+  object_decl_type decl{};
+  decl.first = &spot;
+  decl.has_lights = true;
+  object_inst_type placed{};
+  placed.kind = complex_object;
+  placed.decl = &decl;
+  placed.trans = unit_trans;
+  placed.trans.origin = {0.0f, 10.0f, 0.0f};
+  distant.next = &placed;
+  Copy_lights(&distant, unit_trans);
+  ASSERT_EQ(Get_num_lights(), 2);
+  const light_type* s = light_list;  // newest first
+  const light_type* d = light_list->next;
+  EXPECT_FLOAT_EQ(d->brightness, 2.0f);
+  EXPECT_EQ(d->location, (vector_type{1.0f, 2.0f, 3.0f}));
+  EXPECT_EQ(d->direction, z_vector);
+  EXPECT_EQ(s->kind, spot_light_kind);
+  EXPECT_FLOAT_EQ(s->brightness, 1.0f);
+  EXPECT_EQ(s->direction, x_vector);
+  EXPECT_EQ(s->location, (vector_type{0.0f, 10.0f, 0.0f}));
+  EXPECT_FLOAT_EQ(s->spot_angle, 30.0f);
+  EXPECT_TRUE(s->shadows);
+}
+
+TEST_F(PictureDriver, ViewingTakesThePixelAspectFromTheScreenAndTheWindowSize) {
+  h_screen_size = 1024;
+  v_screen_size = 768;
+  screen_physical_aspect_ratio = 0.75f;
+  window_size = {200, 100};
+  Set_window_viewing();
+  EXPECT_FLOAT_EQ(screen_pixel_aspect_ratio, 0.75f);
+  EXPECT_FLOAT_EQ(pixel_aspect_ratio, 1.0f);
+  ASSERT_NE(current_projection_ptr, nullptr);
+  EXPECT_EQ(current_projection_ptr->kind, perspective);
+}
+
+}  // namespace
