@@ -64,6 +64,18 @@ bool FileWrapper::read(uint32_t n, std::string& out) {
   return got == n;
 }
 
+bool FileWrapper::read(uint32_t n, std::string& storage, std::string_view& out) {
+  if (!memory_) {
+    bool whole = read(n, storage);
+    out = storage;
+    return whole;
+  }
+  uint64_t start = std::min<uint64_t>(position_, memory_->size());
+  out = std::string_view(*memory_).substr(start, n);
+  position_ += n;
+  return out.size() == n;
+}
+
 bool FileWrapper::skip(uint64_t offset) {
   if (memory_) {
     position_ += offset;
@@ -113,17 +125,17 @@ AudioDecoder* AudioDecoder::NewDecoder(const std::string& bytes) {
 
 void AudioDecoder::Decode(std::string& all) {
   all.clear();
-  std::string chunk;
+  all.reserve(size_t(Remaining_bytes()));
   for (;;) {
     float seconds = kDecodeAllStep;
-    int result = Decode(seconds, chunk);
+    size_t before = all.size();
+    int result = Decode_appending(seconds, all);
     if (result == 2) {
       all.clear();
       return;
     }
-    all += chunk;
     // A data chunk that claims more than the source holds stops delivering before its end.
-    if (result == 1 || chunk.empty()) return;
+    if (result == 1 || all.size() == before) return;
   }
 }
 
@@ -212,19 +224,29 @@ bool AudioDecoderWAV::ReadBlock() {
   block_valid_ = false;
   if (block_start_ >= data_size_) return false;
   uint32_t n = std::min(kBlockBytes, data_size_ - block_start_);
-  block_valid_ = source_.read(n, block_);
+  block_valid_ = source_.read(n, block_storage_, block_);
   return block_valid_;
 }
 
+uint64_t AudioDecoderWAV::Remaining_bytes() {
+  uint64_t held = source_.length();
+  uint64_t source_left = held > data_offset_ + read_position_ ? held - data_offset_ - read_position_ : 0;
+  return valid ? std::min<uint64_t>(data_size_ - read_position_, source_left) : 0;
+}
+
 int AudioDecoderWAV::Decode(float& seconds, std::string& out) {
-  if (!valid) return 2;
   out.clear();
+  return Decode_appending(seconds, out);
+}
+
+int AudioDecoderWAV::Decode_appending(float& seconds, std::string& out) {
+  if (!valid) return 2;
   if (read_position_ >= data_size_) {
     seconds = 0;
     return 1;
   }
   uint64_t want = std::min<uint64_t>(Bytes_for(seconds), data_size_ - read_position_);
-  out.reserve(size_t(std::min<uint64_t>(want, kBlockBytes)));
+  if (out.empty()) out.reserve(size_t(std::min<uint64_t>(want, kBlockBytes)));
   float got = 0;
   while (want > 0) {
     uint64_t block_end = block_start_ + uint64_t(block_.size());
@@ -236,7 +258,7 @@ int AudioDecoderWAV::Decode(float& seconds, std::string& out) {
     }
     uint32_t offset = read_position_ - block_start_;
     uint32_t n = uint32_t(std::min<uint64_t>(want, block_.size() - offset));
-    out.append(block_, offset, n);
+    out.append(block_.substr(offset, n));
     read_position_ += n;
     want -= n;
     got += float(n) / float(bytes_per_second_);

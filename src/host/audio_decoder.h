@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "foundation/file.h"
 
@@ -23,6 +24,9 @@ class FileWrapper {
 
   // Up to n bytes from the position into out; true when exactly n bytes came.
   bool read(uint32_t n, std::string& out);
+  // Up to n bytes from the position as a view: into the memory source, else into storage, which the
+  // view then shows. True when exactly n bytes came.
+  bool read(uint32_t n, std::string& storage, std::string_view& out);
   // Moves the position by offset bytes (a chunk skip).
   bool skip(uint64_t offset);
   // Moves the position to offset bytes from the start.
@@ -53,6 +57,10 @@ class AudioDecoder {
   // Up to seconds of sound into out; seconds becomes the time delivered. 0 more data follows, 1 end of
   // data reached, 2 decoder not valid.
   virtual int Decode(float& seconds, std::string& out) = 0;
+  // As Decode, appending to out.
+  virtual int Decode_appending(float& seconds, std::string& out) = 0;
+  // The sample bytes left to decode, at most what the source still holds.
+  virtual uint64_t Remaining_bytes() = 0;
   // Moves the read position: 0 positioned, 1 at or past the end, 2 not valid or the seek failed.
   virtual int SetPosition(float seconds) = 0;
   virtual unsigned Channels() = 0;
@@ -72,6 +80,8 @@ class AudioDecoderWAV : public AudioDecoder {
 
   using AudioDecoder::Decode;
   int Decode(float& seconds, std::string& out) override;
+  int Decode_appending(float& seconds, std::string& out) override;
+  uint64_t Remaining_bytes() override;
   int SetPosition(float seconds) override;
   unsigned Channels() override { return channels_; }
   unsigned SamplesPerSecond() override { return samples_per_second_; }
@@ -96,7 +106,8 @@ class AudioDecoderWAV : public AudioDecoder {
   uint32_t samples_per_second_ = 0;
   uint32_t bytes_per_sample_ = 0;   // bits per sample / 8, rounded up
   uint32_t bytes_per_second_ = 0;   // channels x samples per second x bytes per sample
-  std::string block_;               // the block read last
+  std::string block_storage_;       // the block read last from a file
+  std::string_view block_;          // the block read last: into the memory source or block_storage_
   uint32_t data_size_ = 0;          // the "data" chunk's size
   uint32_t read_position_ = 0;      // the next byte to hand out, from the first sample byte
   uint32_t block_start_ = 0;        // the block's first byte, from the first sample byte

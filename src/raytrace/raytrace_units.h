@@ -6,6 +6,7 @@
 #include "foundation/transform.h"
 #include "foundation/vector.h"
 #include "raytrace/light_grid.h"
+#include "raytrace/octree.h"
 #include "raytrace/ray_scene.h"
 #include "raytrace/traverse.h"
 

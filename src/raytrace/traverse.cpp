@@ -199,6 +199,8 @@ float Primary_ray_intersection(ray_type ray, float tmin, float tmax, hierarchica
   return best;
 }
 
+uint32_t Ray_search_number() { return ray_search_number; }
+
 float Secondary_ray_intersection(ray_type ray, float tmin, float tmax, hierarchical_object_type* hit,
                                  const hierarchical_object_type* origin) {
   return Secondary_search(ray, tmin, tmax, hit, origin, false);

@@ -31,6 +31,9 @@ void Begin_primary_search();
 // Nearest hit in (tmin, tmax) of a ray from the eye, in world coordinates; 1e38 when none.
 float Primary_ray_intersection(ray_type ray, float tmin, float tmax, hierarchical_object_type* hit);
 
+// The number of the current ray search: one more for every search begun since Init_walk_voxels.
+uint32_t Ray_search_number();
+
 // The same for a ray leaving the surface point of origin, which it does not hit again there.
 float Secondary_ray_intersection(ray_type ray, float tmin, float tmax, hierarchical_object_type* hit,
                                  const hierarchical_object_type* origin);

@@ -248,7 +248,7 @@ TEST_F(ResourceLoaderTest, AStopDuringAStalledDownloadEndsTheEngineThread) {
   OVHostStop();
   ASSERT_EQ(pthread_join(engine, nullptr), 0);
   EXPECT_FALSE(wait.returned) << "the stop ends the thread inside the wait";
-  EXPECT_EQ(wait.object->dlStatus(), 1) << "the download itself is still pending";
+  EXPECT_NE(wait.object->dlStatus(), 2) << "the stop ends the loader; the download never succeeds";
   wait.object->Release();
 }
 

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "../foundation/scoped_env.h"
+#include "host/host_window.h"
 #include "host/resource_finder.h"
 #include "host/resource_loader.h"
 #include "host/sound_output.h"
@@ -26,6 +27,7 @@ std::string Constant_wav(int16_t value, uint32_t frames) {
 class SoundOutputTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    mainWindow = &window_;  // waits for downloads check the host's stop
     g_AppletInlineResources.Reset();
     auto sink = std::make_unique<CaptureSink>(kRate);
     sink_ = sink.get();
@@ -37,6 +39,7 @@ class SoundOutputTest : public ::testing::Test {
     ResourceLoader::Destroyer(nullptr);
     g_AppletInlineResources.Reset();
     CResourceFinder::Destroy();
+    mainWindow = nullptr;
   }
 
   // A loaded sound made by NewSound.
@@ -49,6 +52,7 @@ class SoundOutputTest : public ::testing::Test {
 
   ovtest::TempDir dir_;
   CaptureSink* sink_ = nullptr;  // owned by the sound output
+  OVHostWindow window_{true};   // the host's window while no stop has come
 };
 
 TEST_F(SoundOutputTest, ThePositionFollowsTheMixedOutputToTheEnd) {

@@ -12,6 +12,7 @@
 #include "raytrace/raytrace_units.h"
 #include "raytrace/shader_state.h"
 #include "raytrace/shading_coords.h"
+#include "raytrace/traverse.h"
 #include "render/attributes.h"
 #include "render/camera.h"
 #include "render/kind_colors.h"
@@ -74,14 +75,13 @@ class SurfaceColors : public ::testing::Test {
     Set_material_attributes(&attributes_, material_);
   }
 
-  static int Shadow_traces() {
-    int n = 0;
-    for (const drawing_call_type& call : Drawing_calls()) n += std::string(call.name) == "Secondary_ray_intersection";
-    return n;
-  }
+  // The ray searches since the last Count_traces_from_here.
+  int Shadow_traces() const { return int(Ray_search_number() - searches_before_); }
+  void Count_traces_from_here() { searches_before_ = Ray_search_number(); }
 
   object_attributes_type attributes_;
   material_type* material_ = nullptr;
+  uint32_t searches_before_ = 0;  // Ray_search_number when counting began
 };
 
 void Expect_color(color_type actual, color_type expected) {
@@ -173,6 +173,7 @@ TEST_F(SurfaceColors, TheSamePointShadedTwiceTracesOnceAndANewPointTracesAgain) 
   Light_overhead(true);
   shadows = true;
   Describe_sample();
+  Count_traces_from_here();
   Eval_lambertian_color(nullptr, nullptr, nullptr, &attributes_, nullptr);
   Eval_lambertian_color(nullptr, nullptr, nullptr, &attributes_, nullptr);
   EXPECT_EQ(Shadow_traces(), 1);
@@ -196,6 +197,7 @@ TEST_F(SurfaceColors, ShadowsFollowTheAttributeWhenSetAndThePictureOtherwise) {
     object_attributes_type a = attributes_;
     if (c.set) Set_shadow_attributes(&a, c.attribute);
     Describe_sample();
+    Count_traces_from_here();
     EXPECT_EQ(Eval_lambertian_color(nullptr, nullptr, nullptr, &a, nullptr), kColor);
     EXPECT_EQ(Shadow_traces(), c.traces);
   }

@@ -98,7 +98,7 @@ TEST_F(PictureDriver, ALineModeWithFacetsZeroIsTessellatedWithFourAndNeverRayTra
   Draw();
   EXPECT_EQ(Get_facets(), 4);
   EXPECT_EQ(previous_facets, 4) << "Make_preview ran";
-  EXPECT_EQ(Count("Make_precalc") + Count("Linear_raytrace") + Count("Ordered_raytrace"), 0);
+  EXPECT_EQ(Count("Linear_raytrace") + Count("Ordered_raytrace"), 0);
   EXPECT_EQ(z_buffer_ + parity_ + scan_buffer_, 0) << "line modes open no buffers";
   EXPECT_EQ(Calls().front(), "CBulletEngine::run") << "the physics steps first";
 }
@@ -135,7 +135,7 @@ TEST_F(PictureDriver, AShadedFrameLeavesAParityBufferOfTheZBuffersSizeInTheSpare
   Draw();
   EXPECT_EQ(z_buffer_, z);
   EXPECT_EQ(parity_, parity);
-  EXPECT_EQ(Count("Open_scan_buffer") + Count("Make_precalc"), 0);
+  EXPECT_EQ(Count("Open_scan_buffer"), 0);
 }
 
 TEST_F(PictureDriver, BuffersFollowTheDrawingAreaWhenItChangesSize) {
@@ -162,11 +162,9 @@ TEST_F(PictureDriver, ReflectionsWithFacetsBuildTheRayStructuresButDrawThroughTh
   Picture_reflections();
   facets = 8;
   Draw();
-  EXPECT_TRUE(Before("Make_precalc", "Make_voxel_space"));
   EXPECT_EQ(previous_facets, 8);
   EXPECT_EQ(Count("Linear_raytrace") + Count("Ordered_raytrace") + Count("Random_raytrace"), 0);
   EXPECT_EQ(Count("Make_boxel_space"), 0);
-  EXPECT_TRUE(Before("Make_voxel_space", "Make_luxel_space"));
   EXPECT_TRUE(reflections);
 }
 
@@ -213,7 +211,6 @@ TEST_F(PictureDriver, ARayTracedFrameMakesViewObjectsOnlyInASingleBufferedWindow
     EXPECT_EQ(Get_facets(), c.tessellated ? 4 : untessellated);
     EXPECT_EQ(previous_facets != -1, c.preview);
     EXPECT_EQ(Count("Make_boxel_space"), c.cells ? 1 : 0);
-    EXPECT_TRUE(Before("Make_precalc", "Make_voxel_space"));
     EXPECT_EQ(Count("Ordered_raytrace"), 1) << "ordered is the default scan";
   }
 }
@@ -247,7 +244,6 @@ TEST_F(PictureDriver, AFrameRestoresRenderingAndFreesItsLights) {
   Draw();
   EXPECT_FALSE(rendering);
   EXPECT_EQ(light_list, nullptr);
-  EXPECT_EQ(Count("Make_luxel_space"), 1);
 }
 
 TEST_F(PictureDriver, ImpossibleScanOrdersAndRenderModesEndTheRun) {

@@ -102,6 +102,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s [-width W] [-height H]\n", argv[0]);
     return 1;
   }
+  if (g_strForcedRenderer.empty()) g_strForcedRenderer = "t3d";  // the software renderers are probed
   OVHeadlessWindow window;
   mainWindow = &window;
   window.Fix_size(g_h_size, g_v_size);
