@@ -144,7 +144,7 @@ uint32_t CDataPacker::Unpack_elements(T* destination, uint32_t count, bool swap)
     Copy_elements<T>(reinterpret_cast<uint8_t*>(destination), buffer + index, n, swap);
     index += n * uint32_t(sizeof(T));
   }
-  std::memset(destination + n, 0, size_t(count - n) * sizeof(T));
+  if (count > n) std::memset(destination + n, 0, size_t(count - n) * sizeof(T));
   return n;
 }
 

@@ -196,7 +196,11 @@ void Init_display() {
   buffer_mode = single_buffered;
   show_mode = show_in_video_window;
   raster_save_mode = no_raster_save;
-  std::fill(std::begin(s_window_ptr_array), std::end(s_window_ptr_array), nullptr);
+  for (display_window_type*& w : s_window_ptr_array) {  // the previous run's records; its video windows are gone
+    if (w) Free_color_buffer(&w->raster);
+    OVFree(w);
+    w = nullptr;
+  }
 }
 
 int32_t Open_window(const char* name, pixel_type size, pixel_type position) {

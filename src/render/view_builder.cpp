@@ -175,6 +175,7 @@ void Make_view_sub_object(object_inst_type* inst) {
 }  // namespace
 
 void Init_preview() {
+  Free_every_view_object();  // the previous run's
   Init_b_rep_prims();
   Free_table_blocks();
   previous_facets = -1;

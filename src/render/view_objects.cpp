@@ -203,7 +203,7 @@ vector_type Extreme_corner(const trans_type* t, bounding_kind_type kind, float s
 
 void Init_viewing() {
   viewing_decls_ptr = last_viewing_decl_ptr = current_viewing_decl_ptr = nullptr;
-  viewing_scene_ptr = nullptr;
+  if (viewing_scene_ptr) Free_view_object_inst(&viewing_scene_ptr);  // the previous run's root
   for (view_object_decl_type*& slot : s_ViewStack) slot = nullptr;
   s_ViewStackIndex = 0;
   Push_view_object_stack(nullptr);
