@@ -155,6 +155,7 @@ TEST_F(CurlDownloaderTest, CancelDuringAStallGivesCancelled) {
 }
 
 TEST_F(CurlDownloaderTest, ShutdownAbortsStalledTransfersAndJoinsThem) {
+  std::thread([] {}).join();  // a sanitizer's own helper thread starts with the first thread made
   int threads_before = Thread_count();
   CurlDownloader downloader;
   IHttpRequest* stalled = Submit(&downloader, "/stall");
