@@ -36,7 +36,7 @@ asan-test: setup
 tsan-test: setup
 	[ -f $(TSAN_BUILD)/build.ninja ] || cmake -S . -B $(TSAN_BUILD) -G Ninja -DOV_TSAN=ON -DOV_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target host_tests
-	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -R 'EventTest\.EveryPostedEventIsReadOnceInOrder|ResourceLoaderTest\.|CurlDownloaderTest\.'
+	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1 ctest -j $(JOBS) --output-on-failure -R 'EventTest\.EveryPostedEventIsReadOnceInOrder|ResourceLoaderTest\.|CurlDownloaderTest\.'
 
 play: build
 	$(BUILD)/bin/orvplay $(APPLET) $(ARGS)
