@@ -79,6 +79,50 @@ TEST_F(Hiders, AHiddenLineCubeHasOnlyBackgroundAndEdgesWithItsHiddenEdgesRemoved
   }
 }
 
+// A silhouette is a thick line drawn after the faces: the depth test hides its inner half, its outer half lies
+// beyond the faces, where edge mode all (thin lines only) draws nothing. An inner edge is the same thin line in
+// both modes. (Polygons sample pixels at their far corner and lines round to the nearest pixel, so a thin
+// silhouette can sit a pixel off the face's rim: only what the thick line adds is checked there.)
+TEST_F(Hiders, SilhouettesAreThickAndInnerEdgesThin) {
+  render_mode = hidden_line;
+  Set_render_mode_attributes(&attributes, hidden_line);
+  trans_type t = Corner_on();
+  vector_type front{1, 1, 1};
+  vector_type rim[] = {{1, -1, 1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1}, {-1, 1, 1}, {-1, -1, 1}};
+  for (bool clip : {true, false}) {
+    auto draw = [&](edge_mode_type mode) {
+      Restart();
+      Set_edge_mode_attributes(&attributes, mode);
+      Place(t);
+      Flat_hide_surface(Block_b_rep(), bold_outline, stack_, clip);
+      return Recorded().canvas;
+    };
+    auto thin = draw(all_edges);
+    auto outlined = draw(outline_edges);
+    // The edge-coloured pixels within two pixels of p that the other picture leaves undrawn or draws alike.
+    auto near = [](const auto& canvas, const auto& other, vector_type p, bool undrawn_in_other) {
+      std::set<std::pair<int, int>> found;
+      pixel_type at = Project_point_to_pixel(p);
+      for (int dh = -2; dh <= 2; dh++)
+        for (int dv = -2; dv <= 2; dv++) {
+          auto here = canvas.find({at.h + dh, at.v + dv});
+          if (here == canvas.end() || Key(here->second) != Key(kEdge)) continue;
+          if ((other.count(here->first) == 0) == undrawn_in_other) found.insert(here->first);
+        }
+      return found.size();
+    };
+    for (int i = 0; i < 6; i++) {
+      vector_type m = Mid(t, rim[i], rim[(i + 1) % 6]);
+      EXPECT_GE(near(outlined, thin, m, true), 2u) << "silhouette " << i << " clip " << clip;
+    }
+    for (vector_type end : {vector_type{-1, 1, 1}, vector_type{1, -1, 1}, vector_type{1, 1, -1}}) {
+      vector_type m = Mid(t, front, end);
+      EXPECT_GE(near(outlined, thin, m, false), 3u) << "inner edge clip " << clip;
+      EXPECT_EQ(near(outlined, thin, m, true), 0u) << "inner edge clip " << clip;
+    }
+  }
+}
+
 TEST_F(Hiders, EdgeModeAllDrawsNoThickSilhouettes) {
   render_mode = hidden_line;
   Set_render_mode_attributes(&attributes, hidden_line);
