@@ -50,9 +50,6 @@ long Covered_entries() {
 
 // The z-buffer's frame times; *covered gets the pixels of the last frame.
 frame_times Time_z_buffer(const std::vector<bench_triangle>& triangles, long* covered) {
-  OVHeadlessWindow window;
-  mainWindow = &window;
-  window.Fix_size(kWidth, kHeight);
   Init_display();
   Open_window("zbuffer_bench", {kWidth, kHeight}, {kWidth / 2, kHeight / 2});
   Init_z_vertices();
@@ -117,6 +114,11 @@ int main(int argc, char** argv) {
     std::printf("%f %f %ld\n", result.times.wall_ms, result.times.cpu_ms, result.covered);
     return 0;
   }
+  // The host window outlives both timings: the software filler draws into the same software window.
+  g_strForcedRenderer = "t3d";
+  OVHeadlessWindow window;
+  mainWindow = &window;
+  window.Fix_size(kWidth, kHeight);
   long covered = 0;
   frame_times times = Time_z_buffer(triangles, &covered);
   std::printf("%zu triangles, %d x %d, median of %d frames\n", triangles.size(), kWidth, kHeight, kFrames);
