@@ -327,12 +327,13 @@ TEST_F(Pictures, TwoFramesOfAStillSceneAreEqual) {
   EXPECT_TRUE(frames[0].pixels == frames[1].pixels);
 }
 
-// The applet sets "show_pictures" false before its picture: once its program ends, the run ends instead of
-// keeping the window open for the host (guarded by a time limit).
+// The applet sets "show_pictures" false before its picture, which opens the window and draws: once the program
+// ends, the run ends instead of keeping the window for the host (no -frames; guarded by a time limit).
 TEST_F(Pictures, ARunWithAWindowOpenButPicturesHiddenEnds) {
-  ChildResult run = Run_child({"/usr/bin/timeout", "60", kOrvplay, kPictures + "hidden_pictures.ovvm", "-renderer", "t3d"},
-                              Environment());
+  ChildResult run = Run_child(
+      {"/usr/bin/timeout", "60", kOrvplay, kPictures + "hidden_pictures.ovvm", "-renderer", "t3d"}, Environment());
   EXPECT_TRUE(run.exited && run.status == 0) << run.status << run.output << run.errors;
+  EXPECT_TRUE(std::filesystem::exists(frames_ / "frame-00001.png")) << "the window was open";
 }
 
 }  // namespace
