@@ -8,8 +8,9 @@
 // of its pixel box. The image plane lies at D = (half the window's diagonal) / tan(half the field of view)
 // pixels, so a point at lateral offset x and depth y from the eye lands x D / y pixels from the middle. One
 // distant white light of brightness 1 shines from the eye's side along -y, unless a case says otherwise; its
-// colour is normalised to length 1 and its brightness scaled by the same factor, so its intensity is exactly 1
-// in each channel. The window layer makes a pixel of a colour by truncating each channel from 0..1 to 0..255.
+// colour is normalised to length 1 and its brightness scaled by the same factor, so its intensity is 1 in each
+// channel (to single precision: just below 1, so a fully lit channel of 1 gives 254). The window layer makes a
+// pixel of a colour by truncating each channel from 0..1 to 0..255.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
