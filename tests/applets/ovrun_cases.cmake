@@ -38,7 +38,7 @@ set(ov_run_applets strings writes arithmetic control scopes procedures recursion
     references array_index divide args report graphics endless direct uninit uninit_element divide_loop
     gc_loop natives_math natives_system natives_withdrawn receivers receiver_bounds natives_shapes
     natives_mesh_error natives_meshes natives_patch_nurbs natives_packer
-    natives_packer_endian natives_convex)
+    natives_packer_endian natives_convex natives_xml)
 foreach(applet ${ov_run_applets})
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${applet}.debug.txt)
     ov_pack_applet(${applet}.txt ${OV_TEST_APPLETS}/${applet}.ovvm DEBUG ${applet}.debug.txt)
@@ -83,6 +83,7 @@ ov_scene_case(natives_patch_nurbs natives_patch_nurbs 0)
 ov_run_case(natives_packer    natives_packer 0)
 ov_run_case(natives_packer_endian natives_packer_endian 255)  # set_endian 3
 ov_run_case(natives_convex    natives_convex 0)
+ov_run_case(natives_xml       natives_xml    0)
 ov_play_case(natives_system       natives_system 0)
 ov_play_case(natives_system_width natives_system 0       -width 640 -height 480)
 
