@@ -3,6 +3,7 @@
 // texture or back texture point is the vertex position.
 #include "natives/exec_native_meshes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -21,6 +22,7 @@ namespace {
 
 constexpr long kMeshSlotsWithBack = 9;
 constexpr long kTriangleMeshSlotsWithBack = 12;
+constexpr int32_t kPrefetchAhead = 16;  // triangles between a prefetch of edge slots and their lookup
 constexpr const char* kTooManyEdges = "Triangle mesh has more edges than numEdges.";
 
 // The per-vertex arrays of a mesh native.
@@ -122,13 +124,26 @@ uint32_t Vertex_index(float sum) {
   return sum >= 4294967295.0f ? UINT32_MAX : uint32_t(sum);
 }
 
+// The slot where the search for an edge's key (larger, smaller) starts, of h slots.
+uint32_t Edge_hash(uint32_t larger, uint32_t smaller, uint32_t h) { return (larger * 30001u + smaller * 1601u) % h; }
+
+// Starts loading the slots where a triangle's three edges will be looked up: the table is far larger than the
+// caches, so the lookups of a triangle a few ahead overlap their misses with the work on this one.
+void Prefetch_triangle(const edge_finder_type& finder, const uint32_t* corners) {
+  uint32_t h = uint32_t(finder.slots.size());
+  for (int e = 0; e < 3; e++) {
+    uint32_t from = corners[e], to = corners[(e + 1) % 3];
+    __builtin_prefetch(&finder.slots[Edge_hash(std::max(from, to), std::min(from, to), h)]);
+  }
+}
+
 // The signed number of the edge from one vertex to another, numbering it when new.
 int32_t Edge_entry(edge_finder_type* finder, uint32_t from, uint32_t to, int32_t s) {
   bool down = from > to;
   uint32_t larger = down ? from : to, smaller = down ? to : from;
   int32_t sign = down ? s : -s;
   uint32_t h = uint32_t(finder->slots.size());
-  uint32_t slot = (larger * 30001u + smaller * 1601u) % h;
+  uint32_t slot = Edge_hash(larger, smaller, h);
   for (uint32_t probes = 0; probes < h; probes++, slot = (slot + 1 == h ? 0 : slot + 1)) {
     edge_slot_type& entry = finder->slots[slot];
     if (entry.number != 0 && entry.larger == larger && entry.smaller == smaller) return sign * entry.number;
@@ -175,10 +190,19 @@ void Exec_translated_triangle_mesh() {
   finder.edges.assign(size_t(edge_count) + 1, edge_slot_type{});
   std::vector<int32_t> faces(size_t(triangle_count) * 3);
   int32_t s = orientation ? 1 : -1;
+  std::vector<uint32_t> corners(size_t(triangle_count) * 3);  // A, B, C of each triangle
   vector_type sum{};
   for (int32_t k = 0; k < triangle_count; k++) {
     sum += Vector_element(triangles, k);
-    uint32_t va = Vertex_index(sum.x), vb = Vertex_index(sum.y), vc = Vertex_index(sum.z);
+    uint32_t* corner = &corners[size_t(k) * 3];
+    corner[0] = Vertex_index(sum.x);
+    corner[1] = Vertex_index(sum.y);
+    corner[2] = Vertex_index(sum.z);
+  }
+  for (int32_t k = 0; k < triangle_count; k++) {
+    if (k + kPrefetchAhead < triangle_count) Prefetch_triangle(finder, &corners[size_t(k + kPrefetchAhead) * 3]);
+    const uint32_t* corner = &corners[size_t(k) * 3];
+    uint32_t va = corner[0], vb = corner[1], vc = corner[2];
     int32_t ab = Edge_entry(&finder, va, vb, s), bc = Edge_entry(&finder, vb, vc, s);
     int32_t ca = Edge_entry(&finder, vc, va, s);
     int32_t* row = &faces[size_t(k) * 3];

@@ -8,6 +8,7 @@
 #include "foundation/errors.h"
 #include "host/trimmed_nurbs_client.h"
 #include "interpreter/engine_objects.h"
+#include "interpreter/memrefs.h"
 #include "interpreter/native_names.h"
 #include "interpreter/native_params.h"
 #include "interpreter/operand_stack.h"
@@ -83,6 +84,16 @@ _POINT Mesh_point(const double* v, double normal_sign) {
 }  // namespace
 
 const engine_object_class_type nurbs_curve_class = {"NURBS curve", Destroy_curve};
+
+namespace {
+
+// Destroys the curve an object holds from an earlier "new"; a field never set holds none.
+void Release_previous_curve(int32_t object) {
+  if (Get_memref_data(object, kNativeObjectField).kind != integer_kind) return;
+  if (void* old = Release_native_object(object, &nurbs_curve_class)) Destroy_curve(old);
+}
+
+}  // namespace
 
 void AddTriangle(CallbackTriangle* triangle, void* user) {
   const trimmed_triangle_sink_type* sink = static_cast<const trimmed_triangle_sink_type*>(user);
@@ -265,7 +276,7 @@ void Exec_new_NURBS_curve() {
   BoundaryCurve curve{order, n, xyz.data(), ws.data(), k, ks.data()};
   void* handle = nullptr;
   if (!trimmed_nurbs.create_nurbs_curve(&curve, &handle) || !handle) Runtime_error("Failed to create NURBS curve.");
-  if (void* old = Release_native_object(object, &nurbs_curve_class)) Destroy_curve(old);
+  Release_previous_curve(object);
   Set_native_object(object, handle, &nurbs_curve_class);
 }
 

@@ -37,7 +37,9 @@ endfunction()
 set(ov_run_applets strings writes arithmetic control scopes procedures recursion classes interfaces lifecycle
     references array_index divide args report graphics endless direct uninit uninit_element divide_loop
     gc_loop natives_math natives_system natives_withdrawn receivers receiver_bounds natives_shapes
-    natives_mesh_error)
+    natives_mesh_error natives_meshes natives_patch_nurbs natives_packer
+    natives_packer_endian natives_convex natives_xml
+    natives_triangle_mesh_error)
 foreach(applet ${ov_run_applets})
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${applet}.debug.txt)
     ov_pack_applet(${applet}.txt ${OV_TEST_APPLETS}/${applet}.ovvm DEBUG ${applet}.debug.txt)
@@ -77,6 +79,13 @@ ov_run_case(natives_math      natives_math   0)
 ov_run_case(natives_withdrawn natives_withdrawn 255)
 ov_scene_case(natives_shapes  natives_shapes 0)
 ov_scene_case(natives_mesh_error natives_mesh_error 255)  # a mesh whose edge array is nil
+ov_scene_case(natives_meshes natives_meshes 0)
+ov_scene_case(natives_patch_nurbs natives_patch_nurbs 0)
+ov_scene_case(natives_triangle_mesh_error natives_triangle_mesh_error 255)  # 5 edges, 4 declared
+ov_run_case(natives_packer    natives_packer 0)
+ov_run_case(natives_packer_endian natives_packer_endian 255)  # set_endian 3
+ov_run_case(natives_convex    natives_convex 0)
+ov_run_case(natives_xml       natives_xml    0)
 ov_play_case(natives_system       natives_system 0)
 ov_play_case(natives_system_width natives_system 0       -width 640 -height 480)
 

@@ -186,6 +186,14 @@ TEST_F(NurbsNatives, CurvesEvaluateUntilFreed) {
   Call_params().M(object).Call(kFreeCurve);  // nothing to free
 }
 
+TEST_F(NurbsNatives, TheFirstNewTakesAnObjectWhoseFieldWasNeverSet) {
+  int32_t object = New_memref(2);  // as an applet's "new" of the class leaves it
+  New_curve(object, {{0, 0, 0}, {1, 2, 0}, {3, 2, 0}, {4, 0, 0}}, {1, 1, 1, 1}).Call(kNewCurve);
+  EXPECT_NEAR(Evaluate(object, 0.5f).y, 1.5f, 1e-5f);
+  Call_params().M(object).Call(kFreeCurve);
+  EXPECT_EQ(Get_memref_integer(object, 2), 0);
+}
+
 TEST_F(NurbsNatives, AForgedCurveIdStopsTheRun) {
   int32_t object = New_memref(2);
   Set_memref_integer(object, 2, 12345);

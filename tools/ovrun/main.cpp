@@ -4,8 +4,8 @@
 // player's engine stack, so that the run's data-stack limit ends a runaway recursion first. The exit status
 // is the run's: 0 when the program ends, 255 when an error of the applet stops it. The tree lives until the
 // process ends, as in the engine. OV_PLAIN_TREE_WALK set in the environment (tests only) turns the direct
-// evaluators off. With --scene before the applet, the scene the applet built is printed after a run that
-// ends normally (scene_report.h).
+// evaluators off. The trimmed-NURBS kit is bound as at the engine's start-up. With --scene before the
+// applet, the scene the applet built is printed after a run that ends normally (scene_report.h).
 #include <pthread.h>
 
 #include <cstdio>
@@ -15,6 +15,7 @@
 #include "applet_loader.h"
 #include "scene_report.h"
 #include "foundation/exit.h"
+#include "host/engine_services.h"
 #include "host/ovx_main.h"
 #include "interpreter/direct_values.h"
 #include "interpreter/interpret.h"
@@ -35,6 +36,7 @@ void* Run_applet(void* argument) {
   syntax_tree_type* tree = Load_applet_tree(run->argv[1], true);
   OVHeadlessWindow headless_window;
   mainWindow = &headless_window;
+  InitTrimmedNURBSLoad();
   Interpret(tree, run->argc - 2, run->argv + 2, kEngineStackLimit);
   if (run->scene) Print_scene();
   OVExit(0);

@@ -6,6 +6,19 @@
 
 namespace {
 
+// The vertex count of each contour of a polygon, the outline first and then its holes.
+template <class Polygon>
+void Print_contours(const Polygon* polygon) {
+  OVPrintf(" contours");
+  for (const Polygon* p = polygon; p; p = p->next) OVPrintf(" %d", int(p->vertex_count));
+}
+
+int Count_metaballs(const metaball_type* balls) {
+  int count = 0;
+  for (const metaball_type* m = balls; m; m = m->next) count++;
+  return count;
+}
+
 void Print_instance(const object_inst_type* inst) {
   Write_object_kind(inst->kind);
   const color_type& c = inst->attributes->color;
@@ -16,6 +29,11 @@ void Print_instance(const object_inst_type* inst) {
     OVPrintf(" vertices %d edges %d faces %d", int(inst->mesh->vertex_count), int(inst->mesh->edge_count),
              int(inst->mesh->face_count));
   }
+  if (inst->kind == flat_polygon_object) Print_contours(inst->polygon);
+  if (inst->kind == shaded_polygon_object) Print_contours(inst->shaded_polygon);
+  if (inst->kind == points_object) OVPrintf(" points %d", int(inst->points->point_count));
+  if (inst->kind == lines_object) OVPrintf(" points %d", int(inst->lines->point_count));
+  if (inst->kind == blob_object) OVPrintf(" balls %d", Count_metaballs(inst->metaballs));
   OVPrintf("\n");
 }
 

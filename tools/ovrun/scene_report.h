@@ -3,5 +3,6 @@
 #pragma once
 
 // Prints each instance's kind, its colour (the attribute colour, or its kind's default), the origin of its
-// transformation and, for meshes, their vertex, edge and face counts.
+// transformation and its size: for meshes their vertex, edge and face counts, for polygons the vertex count
+// of each contour, for points and lines their point count, for blobs their metaball count.
 void Print_scene();
