@@ -1,0 +1,182 @@
+// orvplay on the OpenGL renderer without a display (an EGL pbuffer under Mesa's software renderer): its
+// pictures against the software rasteriser's, the fall-back when no OpenGL context can be had, and the stop.
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../platform/png_reader.h"
+#include "child_process.h"
+#include "ov_test.h"
+
+namespace playertest {
+namespace {
+
+const std::string kOrvplay = OV_BUILD_DIR "/bin/orvplay";
+const std::string kPicture = OV_BUILD_DIR "/examples/picture.ovvm";
+const std::string kApplets = OV_BUILD_DIR "/tests/player/applets/";
+
+// Makes libEGL find no vendor library, so that no OpenGL context opens.
+const std::pair<std::string, const char*> kNoEgl = {"__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent/egl.json"};
+
+// A frame read back: 0x00RRGGBB pixels, rows from the top.
+struct frame_type {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;
+  uint32_t At(int h, int v) const { return pixels[size_t(v) * width + h]; }
+  bool Covered(int h, int v) const { return At(h, v) != At(0, 0); }  // not the background of the corner
+};
+
+frame_type Read_frame(const std::filesystem::path& file) {
+  frame_type frame;
+  std::istringstream in(pngtest::Read_png(file));
+  in >> frame.width >> frame.height;
+  std::string pixel;
+  while (in >> pixel) frame.pixels.push_back(uint32_t(std::stoul(pixel, nullptr, 16)));
+  return frame;
+}
+
+bool Near_color(uint32_t p, uint32_t q, int tolerance) {
+  for (int shift : {0, 8, 16})
+    if (std::abs(int(p >> shift & 0xff) - int(q >> shift & 0xff)) > tolerance) return false;
+  return true;
+}
+
+// Whether the reference's coverage changes within one pixel of (h, v): its silhouette passes there.
+bool On_silhouette(const frame_type& reference, int h, int v) {
+  bool in = false, out = false;
+  for (int dv = -1; dv <= 1; dv++)
+    for (int dh = -1; dh <= 1; dh++) {
+      int x = std::clamp(h + dh, 0, reference.width - 1), y = std::clamp(v + dv, 0, reference.height - 1);
+      (reference.Covered(x, y) ? in : out) = true;
+    }
+  return in && out;
+}
+
+// Whether a colour near the drawn pixel's (within 2/255 a channel) lies within one pixel of it in the
+// reference: flat faces agree while their edges may move by a pixel.
+bool Color_within_one_pixel(const frame_type& drawn, const frame_type& reference, int h, int v) {
+  for (int dv = -1; dv <= 1; dv++)
+    for (int dh = -1; dh <= 1; dh++)
+      if (Near_color(drawn.At(h, v), reference.At(h + dh, v + dv), 2)) return true;
+  return false;
+}
+
+// The number of pixels whose coverage differs from the reference's away from its silhouette, and the first.
+std::string Coverage_outside_band(const frame_type& drawn, const frame_type& reference) {
+  int count = 0;
+  std::string first;
+  for (int v = 0; v < drawn.height; v++)
+    for (int h = 0; h < drawn.width; h++)
+      if (drawn.Covered(h, v) != reference.Covered(h, v) && !On_silhouette(reference, h, v) && count++ == 0)
+        first = " from " + std::to_string(h) + "," + std::to_string(v);
+  return count ? std::to_string(count) + " pixels" + first : "";
+}
+
+int Covered_count(const frame_type& frame) {
+  int count = 0;
+  for (int v = 0; v < frame.height; v++)
+    for (int h = 0; h < frame.width; h++) count += frame.Covered(h, v);
+  return count;
+}
+
+class OglPlayerTest : public testing::Test {
+ protected:
+  std::vector<std::pair<std::string, const char*>> Environment() const {
+    return {{"HOME", home_.path().c_str()},
+            {"DISPLAY", nullptr},
+            {"WAYLAND_DISPLAY", nullptr},
+            {"ORV_FRAME_DIR", frames_.path().c_str()}};
+  }
+
+  // Plays the applet for one 160 x 120 frame with the arguments added; returns how the player ended.
+  ChildResult Play(const std::string& applet, std::vector<std::string> arguments,
+                   std::vector<std::pair<std::string, const char*>> environment = {}) {
+    std::vector<std::string> command = {kOrvplay, applet, "-width", "160", "-height", "120", "-frames", "1"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    std::vector<std::pair<std::string, const char*>> all = Environment();
+    all.insert(all.end(), environment.begin(), environment.end());
+    return Run_child(command, all);
+  }
+
+  // Plays the applet on the named renderer and returns its one frame, which then leaves the folder.
+  frame_type Frame_on(const std::string& applet, const std::string& renderer) {
+    ChildResult run = Play(applet, {"-renderer", renderer});
+    EXPECT_TRUE(run.exited && run.status == 0) << renderer << ": " << run.output << run.errors;
+    return Take_frame();
+  }
+
+  frame_type Take_frame() {
+    std::filesystem::path file = frames_ / "frame-00001.png";
+    frame_type frame = std::filesystem::exists(file) ? Read_frame(file) : frame_type{};
+    std::filesystem::remove(file);
+    return frame;
+  }
+
+  // The applet's OpenGL frame agrees with its software one: the same size, coverage within a one-pixel band
+  // of the silhouette, and the colours of the middle's flat faces.
+  void Expect_agreement(const std::string& applet) {
+    frame_type ogl = Frame_on(applet, "ogl");
+    frame_type t3d = Frame_on(applet, "t3d");
+    ASSERT_EQ(ogl.pixels.size(), 160u * 120u);
+    ASSERT_EQ(t3d.pixels.size(), 160u * 120u);
+    EXPECT_GT(Covered_count(t3d), 160 * 120 / 10) << "the scene covers a tenth of the picture";
+    EXPECT_EQ(Coverage_outside_band(ogl, t3d), "");
+    for (int v = 55; v < 65; v++)
+      for (int h = 75; h < 85; h++)
+        ASSERT_TRUE(Color_within_one_pixel(ogl, t3d, h, v))
+            << h << "," << v << ": " << std::hex << ogl.At(h, v) << " against " << t3d.At(h, v);
+  }
+
+  ovtest::TempDir home_;    // the player's home folder
+  ovtest::TempDir frames_;  // where frames are written
+};
+
+// A face-shaded lit sphere in a single-buffered window (the engine projects its points) and in a
+// double-buffered one (OpenGL projects them).
+TEST_F(OglPlayerTest, ShadedSurfacesAgreeWithTheSoftwareRasteriser) {
+  for (const std::string& applet : {kPicture, kApplets + "sphere_double_buffered.ovvm"}) {
+    SCOPED_TRACE(applet);
+    Expect_agreement(applet);
+  }
+}
+
+TEST_F(OglPlayerTest, WithoutOpenGlTheDefaultRendererFallsBackToTheSoftwareOne) {
+  ChildResult run = Play(kPicture, {}, {kNoEgl});
+  EXPECT_TRUE(run.exited && run.status == 0) << run.output << run.errors;
+  frame_type fallen_back = Take_frame();
+  EXPECT_EQ(fallen_back.pixels, Frame_on(kPicture, "t3d").pixels);
+}
+
+TEST_F(OglPlayerTest, WithoutOpenGlAForcedOpenGlRendererEndsTheRun) {
+  ChildResult run = Play(kPicture, {"-renderer", "ogl"}, {kNoEgl});
+  EXPECT_TRUE(run.exited);
+  EXPECT_EQ(run.status, 255);
+  EXPECT_NE((run.output + run.errors).find("Failed to find a workable rasterizer."), std::string::npos)
+      << run.output << run.errors;
+  EXPECT_FALSE(std::filesystem::exists(frames_ / "frame-00001.png"));
+}
+
+// The applet keeps running after its picture, its window and OpenGL context open.
+TEST_F(OglPlayerTest, SigtermStopsAnAppletDrawingOnOpenGlWith143) {
+  Child child({kOrvplay, kPicture, "-width", "160", "-height", "120", "-renderer", "ogl"}, Environment());
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!std::filesystem::exists(frames_ / "frame-00001.png") && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(std::filesystem::exists(frames_ / "frame-00001.png")) << "the picture was shown";
+  child.Signal(SIGTERM);
+  ChildResult result = child.Finish();
+  EXPECT_TRUE(result.exited) << "signal " << result.status;
+  EXPECT_EQ(result.status, 143);
+}
+
+}  // namespace
+}  // namespace playertest
