@@ -29,6 +29,11 @@ z_triangle_type s_triangles = {};
 // Smallest depth used when a vertex is mapped onto the image plane.
 constexpr float kMinDepth = 1e-6f;
 
+// Vertex colours replace OpenGL's current colour: 2-D drawing after a batch uses the window's again.
+void Restore_window_color() {
+  if (const backend_window* window = current_window_ptr) glColor3f(window->red, window->green, window->blue);
+}
+
 bool Window_points_projected() { return current_window_ptr && current_window_ptr->projection.projected; }
 
 // A projected point's depth, or an eye-space point's distance from the eye.
@@ -174,6 +179,7 @@ void OGLVertexBuffer::Flush(OVMaterialSet* set) {
     material->DeActivate();
   }
   count_ = 0;
+  Restore_window_color();
 }
 
 void OVAlphaVertexBuffer::Add(const z_vertex_type& a, const z_vertex_type& b, const z_vertex_type& c,
@@ -208,7 +214,10 @@ void OGLAlphaVertexBuffer::Init() {
   Load_ogl_3d_matrices();
 }
 void OGLAlphaVertexBuffer::Begin() { glBegin(GL_TRIANGLES); }
-void OGLAlphaVertexBuffer::End() { glEnd(); }
+void OGLAlphaVertexBuffer::End() {
+  glEnd();
+  Restore_window_color();
+}
 
 void OGLAlphaVertexBuffer::Vertex(const z_vertex_type* v) {
   glColor3f(v->color.red, v->color.green, v->color.blue);
