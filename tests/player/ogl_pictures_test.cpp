@@ -61,13 +61,28 @@ bool On_silhouette(const frame_type& reference, int h, int v) {
   return in && out;
 }
 
-// Whether a colour near the drawn pixel's (within 2/255 a channel) lies within one pixel of it in the
-// reference: flat faces agree while their edges may move by a pixel.
-bool Color_within_one_pixel(const frame_type& drawn, const frame_type& reference, int h, int v) {
+// Whether the reference's pixel and its eight neighbours have one colour: inside a flat face (or the
+// background) at least a pixel from its edges.
+bool Inside_flat_face(const frame_type& reference, int h, int v) {
   for (int dv = -1; dv <= 1; dv++)
     for (int dh = -1; dh <= 1; dh++)
-      if (Near_color(drawn.At(h, v), reference.At(h + dh, v + dv), 2)) return true;
-  return false;
+      if (reference.At(h + dh, v + dv) != reference.At(h, v)) return false;
+  return true;
+}
+
+// The number of pixels inside the reference's flat faces whose drawn colour is more than 2/255 a channel
+// away, and the first.
+std::string Colors_off_flat_faces(const frame_type& drawn, const frame_type& reference) {
+  int count = 0;
+  std::string first;
+  for (int v = 1; v + 1 < drawn.height; v++)
+    for (int h = 1; h + 1 < drawn.width; h++)
+      if (Inside_flat_face(reference, h, v) && !Near_color(drawn.At(h, v), reference.At(h, v), 2) && count++ == 0) {
+        std::ostringstream text;
+        text << " from " << h << "," << v << ": " << std::hex << drawn.At(h, v) << " against " << reference.At(h, v);
+        first = text.str();
+      }
+  return count ? std::to_string(count) + " pixels" + first : "";
 }
 
 // The number of pixels whose coverage differs from the reference's away from its silhouette, and the first.
@@ -122,18 +137,16 @@ class OglPlayerTest : public testing::Test {
   }
 
   // The applet's OpenGL frame agrees with its software one: the same size, coverage within a one-pixel band
-  // of the silhouette, and the colours of the middle's flat faces.
-  void Expect_agreement(const std::string& applet) {
+  // of the silhouette, and the colours of flat faces away from their edges. The software frame covers at
+  // least least_covered pixels.
+  void Expect_agreement(const std::string& applet, int least_covered = 0) {
     frame_type ogl = Frame_on(applet, "ogl");
     frame_type t3d = Frame_on(applet, "t3d");
     ASSERT_EQ(ogl.pixels.size(), 160u * 120u);
     ASSERT_EQ(t3d.pixels.size(), 160u * 120u);
-    EXPECT_GT(Covered_count(t3d), 160 * 120 / 10) << "the scene covers a tenth of the picture";
+    EXPECT_GE(Covered_count(t3d), least_covered);
     EXPECT_EQ(Coverage_outside_band(ogl, t3d), "");
-    for (int v = 55; v < 65; v++)
-      for (int h = 75; h < 85; h++)
-        ASSERT_TRUE(Color_within_one_pixel(ogl, t3d, h, v))
-            << h << "," << v << ": " << std::hex << ogl.At(h, v) << " against " << t3d.At(h, v);
+    EXPECT_EQ(Colors_off_flat_faces(ogl, t3d), "");
   }
 
   ovtest::TempDir home_;    // the player's home folder
@@ -145,9 +158,21 @@ class OglPlayerTest : public testing::Test {
 TEST_F(OglPlayerTest, ShadedSurfacesAgreeWithTheSoftwareRasteriser) {
   for (const std::string& applet : {kPicture, kApplets + "sphere_double_buffered.ovvm"}) {
     SCOPED_TRACE(applet);
-    Expect_agreement(applet);
+    Expect_agreement(applet, 160 * 120 / 10);
   }
 }
+
+// The picture applets but the hidden-line and shaded-line ones: OpenGL draws no z-pipeline lines.
+class OglPicturesTest : public OglPlayerTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(OglPicturesTest, AgreesWithTheSoftwareRasteriser) {
+  Expect_agreement(OV_BUILD_DIR "/tests/applets/pictures/" + std::string(GetParam()) + ".ovvm");
+}
+
+INSTANTIATE_TEST_SUITE_P(Applets, OglPicturesTest,
+                         testing::Values("empty", "sphere", "default_view", "overlap", "face", "face_turned",
+                                         "right_handed", "left_handed", "square", "shader", "still",
+                                         "hidden_pictures"));
 
 TEST_F(OglPlayerTest, WithoutOpenGlTheDefaultRendererFallsBackToTheSoftwareOne) {
   ChildResult run = Play(kPicture, {}, {kNoEgl});
