@@ -4,46 +4,13 @@
 #include <cmath>
 #include <random>
 
-#include "../display/video_fixture.h"
-#include "ray_decls.h"
-#include "raytrace/intersect.h"
+#include "ray_picture.h"
 #include "raytrace/cell_scan.h"
-#include "raytrace/raytrace_units.h"
-#include "render/camera.h"
-#include "render/display_windows.h"
-#include "render/picture_driver.h"
-#include "render/render_state.h"
 
 namespace {
 
-class ScreenCells : public videotest::VideoTest {
+class ScreenCells : public RayPicture {
  protected:
-  void SetUp() override {
-    VideoTest::SetUp();
-    g_strForcedRenderer = "t3d";
-    Init_object_units();
-    Init_picture_units();
-    Init_picture_driver();
-    window_size = {160, 120};
-    Set_window_viewing();
-    Init_window("cells", &window_);
-    min_object_complexity = 5;
-    facets = 0;
-  }
-  void TearDown() override {
-    Free_boxel_space();
-    Init_precalc();
-    Init_state_vars();
-    VideoTest::TearDown();
-  }
-
-  // The eye at a world point, turned by an angle (degrees) about the up axis.
-  static void Look_from(vector_type eye, float degrees) {
-    const float a = degrees * 3.14159265f / 180;
-    const vector_type x{std::cos(a), std::sin(a), 0}, y{-std::sin(a), std::cos(a), 0}, z{0, 0, 1};
-    eye_trans = {-(x * eye.x + y * eye.y + z * eye.z), x, y, z};
-  }
-
   // The full search of the eye ray through a point of the window, in world coordinates.
   static float Full_search(float h, float v, ray_type* ray, hierarchical_object_type* hit) {
     *ray = Project_point2_to_ray({h - current_projection_ptr->h_center, current_projection_ptr->v_center - v});
@@ -97,7 +64,6 @@ class ScreenCells : public videotest::VideoTest {
     return hits;
   }
 
-  int32_t window_ = 0;
 };
 
 // Random primitives of the exact kinds, tiny to middling, inside the declaration's unit cube. The two-sheet
@@ -130,15 +96,6 @@ ray_object_decl_type* Declaration(std::mt19937* random, int count, float spread,
   }
   End_ray_object_decl();
   return decl;
-}
-
-// Closes the open declaration and places it as the scene, its unit cube spanning ±4 (wider than the view of
-// an eye 7 units from its near side, so objects cross the window's edges).
-void End_scene() {
-  ray_object_decl_type* top = current_raytracing_decl_ptr;
-  End_ray_object_decl();
-  Ray_place(top, Ray_frame({0, 0, 0}, 4));
-  Make_voxel_space(raytracing_decls_ptr, &eye_trans);
 }
 
 TEST_F(ScreenCells, EveryPixelFindsWhatTheFullSearchFinds) {
