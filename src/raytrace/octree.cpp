@@ -11,11 +11,20 @@
 #include "modeller/polygon_b_rep.h"
 #include "modeller/triangulate.h"
 #include "raytrace/mesh_voxels.h"
+#include "render/display_colors.h"
+#include "render/display_windows.h"
+#include "render/kind_colors.h"
+#include "render/projections.h"
 #include "render/render_state.h"
+#include "render/show_b_rep.h"
+#include "render/show_lines.h"
 #include "render/view_builder.h"
 #include "render/view_objects.h"
+#include "render/visibility.h"
 
 bool g_use_octrees = true;
+bool draw_voxels = false;
+trans_type voxel_trans = unit_trans;
 
 namespace {
 
@@ -134,6 +143,16 @@ surface_type* Modeller_surface(ray_object_inst_type* inst) {
   }
 }
 
+// A volume placed by its view instance: frames from its transformations, box bounds from its placement.
+void Take_view_frames(ray_object_inst_type* inst, const view_object_inst_type* view) {
+  Trans_to_axes(&inst->object_axes, &view->trans);
+  Trans_to_axes(&inst->shader_axes, &view->shader_trans);
+  const trans_type normal = Normal_trans(&view->trans), shader_normal = Normal_trans(&view->shader_trans);
+  Trans_to_axes(&inst->normal_axes, &normal);
+  Trans_to_axes(&inst->shader_normal_axes, &shader_normal);
+  Make_bounds(&inst->bounds, box_bounds, &view->trans);
+}
+
 void Bind_surface(surface_type* surface) {
   Set_geometry(surface->geometry);
   Bind_point_geometry(surface, surface->geometry);
@@ -149,6 +168,7 @@ void Tessellate_member(ray_object_inst_type* inst, view_object_inst_type* view, 
   }
   surface_type* surface = view && view->surface ? Copy_surface(view->surface) : Modeller_surface(inst);
   if (!surface) return;
+  if (view && inst->kind == volume_object) Take_view_frames(inst, view);
   Bind_surface(surface);
   Find_mesh_face_normals(surface);
   Find_mesh_vertex_normals(surface);
@@ -160,7 +180,7 @@ void Tessellate_member(ray_object_inst_type* inst, view_object_inst_type* view, 
 
 // Polygons, meshes and volumes get their surface and triangles once.
 void Tessellate_members(ray_object_decl_type* decl, const trans_type* eye_trans) {
-  view_object_decl_type* view = facets != 0 ? Find_view_object(decl->id) : nullptr;
+  view_object_decl_type* view = facets != 0 || draw_voxels ? Find_view_object(decl->id) : nullptr;
   view_object_inst_type* view_inst = view ? view->first : nullptr;
   const trans_type decl_trans = Axes_to_trans(decl->axes);
   for (ray_object_inst_type* inst = decl->first; inst; inst = inst->next) {
@@ -175,11 +195,42 @@ bool Wants_octree(const ray_object_decl_type* decl) {
   return decl->count > min_object_complexity || (!decl->next && decl->count >= 5);
 }
 
-void Build_octree(ray_object_decl_type* decl) {
+// Clears the window and draws the declaration's view object in black wireframe through voxel_trans.
+void Draw_declaration(const ray_object_decl_type* decl, const trans_type* eye_trans) {
+  const trans_type axes = Axes_to_trans(decl->axes);
+  voxel_trans = Center_object(axes, eye_trans, current_projection_ptr);
+  Clear_window();
+  view_object_decl_type* view = Find_view_object(decl->id);
+  if (!view) return;
+  view_object_inst_type placed;
+  placed.kind = complex_view_inst;
+  placed.decl = view;
+  placed.bounding_kind = box_bounds;
+  trans_type extent;
+  Extent_box_trans(&extent, view->extent_box);
+  Inverse_trans(&placed.trans, &extent);
+  Set_render_mode_attributes(&placed.attributes, wireframe);
+  Set_edge_mode_attributes(&placed.attributes, outline_edges);
+  Set_color_attributes(&placed.attributes, black_color);
+  Show_scene(&placed, &voxel_trans, -1);
+}
+
+// The box of a new voxel through voxel_trans, coloured by its level.
+void Draw_voxel(const voxel_type* voxel) {
+  static const color_type level_colors[3] = {red_color, green_color, blue_color};
+  vector_type box[2][2][2];
+  Make_bounding_box_from_extent_box(box, voxel->extent);
+  Transform_bounding_box(box, &voxel_trans);
+  Set_line_color(level_colors[voxel->level % 3]);
+  Show_bounding_box(box);
+}
+
+void Build_octree(ray_object_decl_type* decl, const trans_type* eye_trans) {
   for (ray_object_inst_type* inst = decl->first; inst; inst = inst->next) {
     const trans_type frame = Axes_to_trans(inst->object_axes);
     Make_bounds(&inst->bounds, inst->bounds.kind, &frame);
   }
+  if (draw_voxels) Draw_declaration(decl, eye_trans);
   voxel_type* root = New_voxel();
   root->level = 1;
   for (int side = 0; side < kExtentBoxSize; side++) root->extent[side] = unit_extent_box[side];
@@ -191,6 +242,7 @@ void Build_octree(ray_object_decl_type* decl) {
     if (done) break;
   }
   decl->voxels = root;
+  if (draw_voxels) Update_window();
 }
 
 // Objects reaching into the voxel without enclosing it, counted up to 8.
@@ -240,11 +292,13 @@ void Split_voxel(voxel_type* voxel) {
   Link_children(voxel, neighbours);
   for (int c = 0; c < 8; c++) {
     voxel_type* child = voxel->children[c >> 2][(c >> 1) & 1][c & 1];
+    if (draw_voxels) Draw_voxel(child);
     for (object_ref_type* ref = refs; ref; ref = ref->next)
       if (Bounds_in_extent_box(&ref->object->bounds, &ref->object->object_axes, child->extent))
         Add_object_ref(&child->objects, ref->object);
   }
   Free_object_refs(&refs);
+  if (draw_voxels) Update_window();
 }
 
 void Free_voxel_tree(voxel_type* voxel) {
@@ -285,11 +339,12 @@ void Free_object_refs(object_ref_type** refs) {
 void Make_voxel_space(ray_object_decl_type* decls, const trans_type* eye_trans) {
   const bool was_antialiasing = antialiasing;
   antialiasing = false;
+  draw_voxels = rendering && Get_buffer_mode() == single_buffered && min_feature_size == 0.0f;
   for (ray_object_decl_type* decl = decls; decl; decl = decl->next) {
     Mesh_curved_members(decl, eye_trans);
     if (decl->voxels) continue;
     Tessellate_members(decl, eye_trans);
-    if (Wants_octree(decl)) Build_octree(decl);
+    if (Wants_octree(decl)) Build_octree(decl, eye_trans);
   }
   antialiasing = was_antialiasing;
 }

@@ -34,6 +34,11 @@ struct voxel_type {
 // Whether declarations get octrees at all (on by default): off, every object of a list is tested.
 extern bool g_use_octrees;
 
+// Whether the octree and screen-cell builders draw what they make (set by Make_voxel_space for a picture in a
+// single-buffered window without small-feature bounds), and the frame the octree is drawn through.
+extern bool draw_voxels;
+extern trans_type voxel_trans;
+
 // The deepest split pass.
 constexpr int kMaxOctreePasses = 4;
 

@@ -1,4 +1,4 @@
-// Least start-ups and entries of the ray tracer's screen cells and scan units.
+// Least start-ups and entries of the ray tracer's scan units.
 #include "raytrace/raytrace_units.h"
 
 #include "display/drawing_calls.h"
@@ -9,13 +9,8 @@ int s_ScanBuffersOpened = 0;  // the last scan buffer id handed out
 
 }  // namespace
 
-void Init_make_boxels() {}
 void Init_scanning() { s_ScanBuffersOpened = 0; }
 void Init_supersampling() {}
-
-void Make_boxel_space(ray_object_inst_type* scene, trans_type) { Record_drawing_call("Make_boxel_space", scene, 0); }
-
-void Free_boxel_space() { Record_drawing_call("Free_boxel_space", nullptr, 0); }
 
 int Open_scan_buffer(pixel_type) {
   Record_drawing_call("Open_scan_buffer", nullptr, ++s_ScanBuffersOpened);

@@ -1,5 +1,5 @@
-// The ray tracer's unit start-ups: the units of its scene copy, traversal and light grid, and least versions
-// of the screen cells and the scan units, which keep nothing yet. Each frame-time least entry notes its call
+// The ray tracer's unit start-ups: the units of its scene copy, traversal, light grid and screen cells, and
+// least versions of the scan units, which keep nothing yet. Each frame-time least entry notes its call
 // (display/drawing_calls.h).
 #pragma once
 
@@ -8,16 +8,12 @@
 #include "raytrace/light_grid.h"
 #include "raytrace/octree.h"
 #include "raytrace/ray_scene.h"
+#include "raytrace/screen_cells.h"
 #include "raytrace/traverse.h"
 
-// Start-ups of the screen cells and the scan driver; they keep nothing yet.
-void Init_make_boxels();
+// Start-ups of the scan driver; they keep nothing yet.
 void Init_scanning();
 void Init_supersampling();
-
-// The screen cells of the frame; none is built. Each call is noted with value 0.
-void Make_boxel_space(ray_object_inst_type* scene, trans_type eye_trans);
-void Free_boxel_space();
 
 // Scan buffers, ids from 1; noted with the id.
 int Open_scan_buffer(pixel_type size);

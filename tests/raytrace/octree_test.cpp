@@ -1,11 +1,13 @@
 // The object octree: when declarations get one, how it splits, which leaves list an object, and the
 // neighbour links of its leaves.
+#include <cstring>
 #include <random>
 
 #include "modeller/b_rep.h"
 #include "modeller/b_rep_prims.h"
 #include "modeller/grid_prims.h"
 #include "modeller/topology.h"
+#include "modeller/volumes.h"
 #include "render/view_objects.h"
 
 #include "ray_decls.h"
@@ -155,6 +157,43 @@ TEST_F(Octree, CurvedMembersTakeTheFacetsOfThePicture) {
     Free_view_object(&block->slots[index - 1]);
   }
   Free_faceted_b_reps();
+}
+
+}  // namespace
+
+namespace {
+
+// A volume of 3 × 3 × 3 samples with one dense centre, placed by a moved and stretched frame.
+TEST_F(Octree, AVolumeWithAViewInstanceTakesItsFramesFromIt) {
+  volume_type* volume = New_volume(0.5f, false, true);
+  volume->densities = New_density_array(3, 3, 3);
+  *Index_density_array(volume->densities, 1, 1, 1) = 1;
+  object_decl_type* cloud = Object({Init_volume(volume)});
+  const trans_type placed{{1, 2, 3}, {2, 0, 0}, {0, 1, 0}, {0, 0, 0.5f}};
+  facets = 8;
+  Set_facets(8);
+  Begin_object_group(1);
+  object_decl_type* scene = Object({}, {{cloud, placed}});
+  Inst_geom_object(scene, unit_trans);
+  End_object_group();
+  Make_precalc();
+  Make_preview();
+  Make_voxel_space(raytracing_decls_ptr, &unit_trans);
+  ray_object_inst_type* inst = Find_ray_object(cloud->id)->first;
+  view_object_inst_type* view = Find_view_object(cloud->id)->first;
+  ASSERT_EQ(inst->kind, volume_object);
+  ASSERT_NE(inst->mesh_data->surface, nullptr);
+  const trans_type frame = Axes_to_trans(inst->object_axes);
+  EXPECT_EQ(std::memcmp(&frame, &view->trans, sizeof frame), 0);
+  const trans_type normal = Normal_trans(&view->trans), inst_normal = Axes_to_trans(inst->normal_axes);
+  EXPECT_EQ(std::memcmp(&inst_normal, &normal, sizeof normal), 0);
+  const trans_type shader = Axes_to_trans(inst->shader_axes);
+  EXPECT_EQ(std::memcmp(&shader, &view->shader_trans, sizeof shader), 0);
+  bounding_type bounds;
+  Make_bounds(&bounds, box_bounds, &view->trans);
+  ASSERT_EQ(inst->bounds.kind, box_bounds);
+  EXPECT_EQ(std::memcmp(inst->bounds.box, bounds.box, sizeof bounds.box), 0);
+  Next_object_group();
 }
 
 }  // namespace

@@ -64,6 +64,9 @@ class PictureDriver : public videotest::VideoTest {
 
   void Draw() { Draw_picture(&z_buffer_, &parity_, &scan_buffer_); }
 
+  // Whether a frame since the last Init_make_boxels sized a grid of screen cells.
+  static bool Cells_made() { return h_boxels != 0; }
+
   // The names of the stand-ins' calls of the last frames, in order.
   static std::vector<std::string> Calls() {
     std::vector<std::string> names;
@@ -164,7 +167,7 @@ TEST_F(PictureDriver, ReflectionsWithFacetsBuildTheRayStructuresButDrawThroughTh
   Draw();
   EXPECT_EQ(previous_facets, 8);
   EXPECT_EQ(Count("Linear_raytrace") + Count("Ordered_raytrace") + Count("Random_raytrace"), 0);
-  EXPECT_EQ(Count("Make_boxel_space"), 0);
+  EXPECT_FALSE(Cells_made());
   EXPECT_TRUE(reflections);
 }
 
@@ -175,9 +178,9 @@ TEST_F(PictureDriver, ARayTracedStereoPictureIsTracedOnceWithoutTheStereoBuffers
   g_bUseStereo = true;
   Draw();
   EXPECT_EQ(Count("Linear_raytrace"), 1);
-  EXPECT_EQ(Count("Make_boxel_space"), 0) << "no screen cells in stereo";
+  EXPECT_FALSE(Cells_made()) << "no screen cells in stereo";
   EXPECT_EQ(s_BackendCalls, std::vector<std::string>{"Restore_window"});
-  EXPECT_TRUE(Before("Linear_raytrace", "Free_boxel_space"));
+  EXPECT_FALSE(boxels_made);
 }
 
 TEST_F(PictureDriver, AStereoPictureDrawsEachEyeIntoItsBuffer) {
@@ -201,6 +204,7 @@ TEST_F(PictureDriver, ARayTracedFrameMakesViewObjectsOnlyInASingleBufferedWindow
     SCOPED_TRACE(testing::Message() << c.double_buffered << " " << c.feature);
     Init_preview();
     Init_drawing_calls();
+    Init_make_boxels();
     double_buffer_mode = c.double_buffered;
     int32_t window = 0;
     Init_window("other", &window);
@@ -210,7 +214,8 @@ TEST_F(PictureDriver, ARayTracedFrameMakesViewObjectsOnlyInASingleBufferedWindow
     Draw();
     EXPECT_EQ(Get_facets(), c.tessellated ? 4 : untessellated);
     EXPECT_EQ(previous_facets != -1, c.preview);
-    EXPECT_EQ(Count("Make_boxel_space"), c.cells ? 1 : 0);
+    EXPECT_EQ(Cells_made(), c.cells);
+    EXPECT_FALSE(boxels_made) << "freed after the trace";
     EXPECT_EQ(Count("Ordered_raytrace"), 1) << "ordered is the default scan";
   }
 }

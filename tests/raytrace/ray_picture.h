@@ -1,0 +1,55 @@
+// A ray-traced picture's setting for the tests: a 160 × 120 headless picture window on the software
+// renderer, its projection and viewport, an eye placed by hand, and a scene declaration placed in the world.
+#pragma once
+
+#include <cmath>
+
+#include "../display/video_fixture.h"
+#include "ray_decls.h"
+#include "raytrace/intersect.h"
+#include "raytrace/raytrace_units.h"
+#include "render/camera.h"
+#include "render/display_windows.h"
+#include "render/picture_driver.h"
+#include "render/render_state.h"
+
+class RayPicture : public videotest::VideoTest {
+ protected:
+  void SetUp() override {
+    VideoTest::SetUp();
+    g_strForcedRenderer = "t3d";
+    Init_object_units();
+    Init_picture_units();
+    Init_picture_driver();
+    window_size = {160, 120};
+    Set_window_viewing();
+    Init_window("ray picture", &window_);
+    min_object_complexity = 5;
+    facets = 0;
+  }
+  void TearDown() override {
+    Free_boxel_space();
+    Init_precalc();
+    Init_state_vars();
+    VideoTest::TearDown();
+  }
+
+  // The eye at a world point, turned by an angle (degrees) about the up axis.
+  static void Look_from(vector_type eye, float degrees) {
+    const float a = degrees * 3.14159265f / 180;
+    const vector_type x{std::cos(a), std::sin(a), 0}, y{-std::sin(a), std::cos(a), 0}, z{0, 0, 1};
+    eye_trans = {-(x * eye.x + y * eye.y + z * eye.z), x, y, z};
+  }
+
+  int32_t window_ = 0;
+};
+
+// Closes the open declaration and places it as the scene, its unit cube spanning ±4 (wider than the view of
+// an eye 7 units from its near side, so objects cross the window's edges).
+inline void End_scene() {
+  ray_object_decl_type* top = current_raytracing_decl_ptr;
+  End_ray_object_decl();
+  Ray_place(top, Ray_frame({0, 0, 0}, 4));
+  Make_voxel_space(raytracing_decls_ptr, &eye_trans);
+}
+
