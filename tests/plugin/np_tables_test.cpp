@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstring>
 
 #include "plugin/np_interface.h"
 #include "plugin/plugin_entries.h"
@@ -54,7 +55,7 @@ static_assert(offsetof(NPP_t, pdata) == 0 && offsetof(NPP_t, ndata) == kEntry);
 static_assert(offsetof(NPClass, allocate) == 8 && offsetof(NPClass, removeProperty) == 8 + 9 * kEntry);
 static_assert(offsetof(NPObject, _class) == 0 && offsetof(NPObject, referenceCount) == kEntry);
 static_assert(offsetof(NPEvent, message) == 8 && sizeof(NPEvent::message) == kEntry);
-static_assert(offsetof(NPPort, pixels) == 0 && offsetof(NPPort, porty) == 24);
+static_assert(offsetof(NPPort, pixels) == 0 && offsetof(NPPort, porty) == 20 && sizeof(NPPort) == 24);
 static_assert(offsetof(NPWindow, window) == 0 && offsetof(NPWindow, clipRect) == 24);
 static_assert(offsetof(NPVariant, value) == 8 && sizeof(NPVariant) == 24);
 

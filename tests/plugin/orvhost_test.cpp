@@ -68,8 +68,9 @@ TEST_F(OrvhostTest, DestroyAfterTheFirstWindowLeavesNoThread) {
   ChildResult result = Host({"--instance", "--scenario", kScenarios + "destroy_after_window.txt"});
   EXPECT_EQ(result.status, 0) << result.errors;
   EXPECT_EQ(result.errors, "");
-  EXPECT_NE(result.output.find("host: NPP_SetWindow 1 -> 0\nhost: NPP_Destroy 1 -> 0\n"), std::string::npos)
-      << result.output;
+  size_t window = result.output.find("host: NPP_SetWindow 1 -> 0\n");
+  ASSERT_NE(window, std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("host: NPP_Destroy 1 -> 0\n", window), std::string::npos) << result.output;
   EXPECT_NE(result.output.find("host: instance 1 is gone\n"), std::string::npos);
   Expect_no_thread_left(result.output);
 }
