@@ -17,7 +17,8 @@ struct OVAtExitRecord {
 
 using OVAtExitList = std::vector<OVAtExitRecord>;
 
-OVAtExitList* s_AtExitList = nullptr;  // created by the first registration
+// Created by the first registration; freed with the code that holds it when no exit ran (a plug-in unloaded).
+std::unique_ptr<OVAtExitList> s_AtExitList;
 bool s_Exiting = false;                // the exit-in-progress flag
 bool s_HandlersRan = false;            // set by the first OVExitCleanup, never cleared
 
@@ -28,7 +29,7 @@ OVExitHook s_ExitHook = Default_exit;
 }  // namespace
 
 void OVAtExit(OVAtExitFunction function, void* data, const char* name) {
-  if (!s_AtExitList) s_AtExitList = new OVAtExitList;
+  if (!s_AtExitList) s_AtExitList = std::make_unique<OVAtExitList>();
   s_AtExitList->push_back({function, data, name ? name : ""});
 }
 
@@ -36,8 +37,7 @@ void OVExitCleanup() {
   if (s_HandlersRan) return;
   s_HandlersRan = true;
   // Detached first: a handler that registers another starts a new list, which never runs.
-  std::unique_ptr<OVAtExitList> list(s_AtExitList);
-  s_AtExitList = nullptr;
+  std::unique_ptr<OVAtExitList> list = std::move(s_AtExitList);
   if (!list) return;
   for (auto record = list->rbegin(); record != list->rend(); ++record) record->function(record->data);
 }
@@ -61,8 +61,7 @@ OVExitHook Set_exit_hook(OVExitHook hook) {
 }
 
 void Init_exit_handlers() {
-  delete s_AtExitList;
-  s_AtExitList = nullptr;
+  s_AtExitList.reset();
   s_Exiting = false;
   s_HandlersRan = false;
 }

@@ -1,0 +1,141 @@
+// Instances and the player's stop. The stop holds no lock while it waits for the engine thread, so that
+// the engine can finish a frame under g_Lock; it cancels the downloads first, so that no stalled transfer
+// holds the engine.
+#include "plugin/plugin_instance.h"
+
+#include <cctype>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "foundation/errors.h"
+#include "host/download_manager.h"
+#include "host/host_stop.h"
+#include "host/script_messages.h"
+#include "host/temporary_files.h"
+#include "plugin/plugin_scripting.h"
+#include "plugin/plugin_state.h"
+#include "plugin/plugin_window.h"
+#include "plugin/stack_mutex.h"
+
+namespace {
+
+// The pause between clearing the window and waiting for the engine thread.
+constexpr auto kStopPause = std::chrono::milliseconds(100);
+
+// The player's state as a new instance takes it.
+void Reset_player_state(NPP instance) {
+  g_isPlayerRunning = true;
+  g_instance = instance;
+  m_RemoteAppletPath.clear();
+  m_CommandArgs.clear();
+  m_Resources.clear();
+  g_IsPluginSafari = false;
+  {
+    OVStackMutex lock(g_Lock, true);
+    g_GetUrlNotifyList.clear();
+    g_ScriptCodeList.clear();
+  }
+  m_DoAbort = false;
+  g_drawProgress = true;
+  g_drawProgressText = false;
+  g_totalAppletSize = 0;
+  g_currentAppletSize = 0;
+}
+
+// Releases the instance's scriptable object, if it has one.
+void Release_scriptable_object(NPP instance) {
+  if (instance->pdata == nullptr) return;
+  browser->releaseobject(static_cast<NPObject*>(instance->pdata));
+  instance->pdata = nullptr;
+}
+
+// Waits for the engine thread; false when it had to be let go.
+bool Wait_for_engine_thread() {
+  if (!Has_plugin_thread(g_thread)) return true;
+  return Join_plugin_thread(&g_thread, kPluginStopGraceMs);
+}
+
+// What the player kept for the engine, freed once no engine thread can use it.
+void Free_player() {
+  g_isPlayerRunning = false;
+  delete m_DownloadManager;
+  m_DownloadManager = nullptr;
+  g_instance = nullptr;
+  g_isAppletRunning = false;
+  g_npwindow = nullptr;
+  delete g_pluginWindow;
+  g_pluginWindow = nullptr;
+  Delete_temporary_files(&m_TempFilenames);
+  m_CurlLock.reset();
+}
+
+}  // namespace
+
+NPError NPP_New(NPMIMEType, NPP instance, uint16_t, int16_t argc, char* argn[], char* argv[], NPSavedData*) {
+  if (instance == nullptr || browser == nullptr) return kNPErrGenericError;
+  try {
+    if (!m_CurlLock) m_CurlLock = std::make_unique<std::mutex>();
+    if (browser->version >= kNPScriptingVersion) instance->pdata = browser->createobject(instance, getPluginClass());
+    if (g_isPlayerRunning) {
+      MessageBox(nullptr, kTooManyInstancesText, kTooManyInstancesTitle, 0);
+      return kNPErrNoError;
+    }
+    Reset_player_state(instance);
+    ParseArgumentList(argc, argn, argv);
+  } catch (...) {
+    return kNPErrGenericError;
+  }
+  return kNPErrNoError;
+}
+
+NPError NPP_Destroy(NPP instance, NPSavedData**) {
+  if (instance == nullptr) return kNPErrGenericError;
+  if (instance == g_instance) DestroyOrvantium();
+  Release_scriptable_object(instance);
+  return kNPErrNoError;
+}
+
+void NPP_Print(NPP, NPPrint*) {}
+
+void NPP_URLNotify(NPP, const char*, NPReason, void*) {}
+
+NPError NPP_SetValue(NPP, NPNVariable, void*) { return kNPErrGenericError; }
+
+void ParseArgumentList(int argc, char* argn[], char* argv[]) {
+  for (int i = 0; i < argc; i++) {
+    if (argn[i] == nullptr || argv[i] == nullptr) continue;
+    std::string name = argn[i];
+    strlwr(name.data());
+    if (name == "appletsrc") {
+      m_RemoteAppletPath = argv[i];
+    } else if (name == "commandline") {
+      m_CommandArgs = argv[i];
+    } else if (name == "resources") {
+      m_Resources = argv[i];
+    } else if (name == "browser") {
+      if (std::strstr(argv[i], "Safari") != nullptr) g_IsPluginSafari = true;
+    }
+  }
+}
+
+void DestroyOrvantium() {
+  m_DoAbort = true;
+  OVHostStop();
+  if (m_DownloadManager != nullptr) m_DownloadManager->CancelAllRequests();
+  std::this_thread::sleep_for(kStopPause);
+  if (!Wait_for_engine_thread()) {
+    g_instance = nullptr;
+    return;
+  }
+  Free_player();
+}
+
+void MessageBox(void*, const char* text, const char* title, unsigned) { Show_alert(title, text); }
+
+char* strlwr(char* s) {
+  if (s == nullptr) return s;
+  for (char* c = s; *c != '\0'; c++) *c = static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+  return s;
+}

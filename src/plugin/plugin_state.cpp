@@ -1,0 +1,49 @@
+// The plug-in's process-wide state.
+#include "plugin/plugin_state.h"
+
+#include "plugin/plugin_window.h"
+
+NPBrowserFuncs* browser = nullptr;
+NPP g_instance = nullptr;
+bool g_isPlayerRunning = false;
+bool g_IsPluginSafari = false;
+std::string m_RemoteAppletPath;
+std::string m_CommandArgs;
+std::string m_Resources;
+std::string m_BaseUrl;
+plugin_thread_type g_thread;
+std::atomic<bool> m_DoAbort{false};
+std::atomic<bool> g_drawProgress{true};
+std::atomic<bool> g_drawProgressText{false};
+std::atomic<int32_t> g_totalAppletSize{0};
+std::atomic<int32_t> g_currentAppletSize{0};
+bool g_isAppletRunning = false;
+NPWindow* g_npwindow = nullptr;
+OVPluginWindow* g_pluginWindow = nullptr;
+std::vector<IHttpRequest*> g_GetUrlNotifyList;
+std::unique_ptr<std::mutex> m_CurlLock;
+std::vector<std::string> m_TempFilenames;
+
+void Init_plugin_state() {
+  browser = nullptr;
+  g_instance = nullptr;
+  g_isPlayerRunning = false;
+  g_IsPluginSafari = false;
+  m_RemoteAppletPath.clear();
+  m_CommandArgs.clear();
+  m_Resources.clear();
+  m_BaseUrl.clear();
+  g_thread = {};
+  m_DoAbort = false;
+  g_drawProgress = true;
+  g_drawProgressText = false;
+  g_totalAppletSize = 0;
+  g_currentAppletSize = 0;
+  g_isAppletRunning = false;
+  g_npwindow = nullptr;
+  delete g_pluginWindow;
+  g_pluginWindow = nullptr;
+  g_GetUrlNotifyList.clear();
+  m_CurlLock.reset();
+  m_TempFilenames.clear();
+}

@@ -1,0 +1,53 @@
+// The plug-in's process-wide state: one player per process, owned by the first instance that asks for it.
+// Everything here belongs to the browser's main thread unless its comment says otherwise.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "host/http_request.h"
+#include "plugin/np_interface.h"
+#include "plugin/plugin_thread.h"
+
+class OVPluginWindow;
+
+// The browser's function table, kept by NP_Initialize; null before it.
+extern NPBrowserFuncs* browser;
+// The instance that owns the player; null while no player runs.
+extern NPP g_instance;
+// Set while a player runs: later instances are refused.
+extern bool g_isPlayerRunning;
+// The page runs in Safari: set from the "browser" attribute.
+extern bool g_IsPluginSafari;
+// The "appletsrc", "commandline" and "resources" attributes, and the page's folder.
+extern std::string m_RemoteAppletPath;
+extern std::string m_CommandArgs;
+extern std::string m_Resources;
+extern std::string m_BaseUrl;
+// The applet download thread, which becomes the engine thread; none until the applet download starts.
+extern plugin_thread_type g_thread;
+// Set when the player stops; stops the splash. Read by the download thread.
+extern std::atomic<bool> m_DoAbort;
+// The splash is shown; its byte counts are shown.
+extern std::atomic<bool> g_drawProgress;
+extern std::atomic<bool> g_drawProgressText;
+// The applet's size and the bytes received, for the splash; written by the download thread.
+extern std::atomic<int32_t> g_totalAppletSize;
+extern std::atomic<int32_t> g_currentAppletSize;
+// The page location has arrived and the applet download has started.
+extern bool g_isAppletRunning;
+// The browser's window record of the playing instance, and the engine's window over its port.
+extern NPWindow* g_npwindow;
+extern OVPluginWindow* g_pluginWindow;
+// Download requests waiting for the browser thread; guarded by g_Lock.
+extern std::vector<IHttpRequest*> g_GetUrlNotifyList;
+// The transfer lock: guards the counter of transfer file names; null while it does not exist.
+extern std::unique_ptr<std::mutex> m_CurlLock;
+// The plug-in's own transfer files, deleted when the player stops.
+extern std::vector<std::string> m_TempFilenames;
+
+// Sets every item above to its state at the start of a process, deleting what it owns.
+void Init_plugin_state();

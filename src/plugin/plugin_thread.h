@@ -1,0 +1,26 @@
+// The plug-in's applet download thread, which becomes the engine thread: started with the engine's stack
+// and waited for with a time limit, since an applet that never makes a method call never notices a stop.
+#pragma once
+
+#include <pthread.h>
+
+#include <memory>
+
+struct plugin_thread_end_type;
+
+// One started thread; holds none when end is null.
+struct plugin_thread_type {
+  pthread_t thread;                              // the running thread
+  std::shared_ptr<plugin_thread_end_type> end;   // shared with the thread, which marks its end there
+};
+
+// Starts function(argument) on a new thread with the engine's stack; false, and no thread, when none could
+// be made.
+bool Start_plugin_thread(plugin_thread_type* thread, void (*function)(void*), void* argument);
+
+// Whether the record holds a thread not yet joined or detached.
+bool Has_plugin_thread(const plugin_thread_type& thread);
+
+// Waits up to timeout_ms milliseconds for the thread to end (by returning or by a thread exit) and joins it:
+// true. Past that it detaches the thread: false. Either way the record holds no thread afterwards.
+bool Join_plugin_thread(plugin_thread_type* thread, int timeout_ms);

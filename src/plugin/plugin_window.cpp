@@ -1,0 +1,20 @@
+// The engine's host window inside the browser's port.
+#include "plugin/plugin_window.h"
+
+#include <algorithm>
+#include <cstring>
+
+void OVPluginWindow::Present_frame(const uint32_t* pixels, int32_t width, int32_t height, int32_t stride) {
+  NPPort* port = port_.load();
+  if (port == nullptr || port->pixels == nullptr) return;
+  int64_t left = -int64_t(port->portx);
+  int64_t top = -int64_t(port->porty);
+  int64_t first_column = std::max<int64_t>(0, -left);
+  int64_t last_column = std::min<int64_t>(width, port->width - left);
+  for (int64_t row = std::max<int64_t>(0, -top); row < std::min<int64_t>(height, port->height - top); row++) {
+    if (first_column >= last_column) return;
+    const uint32_t* from = pixels + row * stride + first_column;
+    uint32_t* to = port->pixels + (top + row) * port->width + left + first_column;
+    std::memcpy(to, from, size_t(last_column - first_column) * sizeof(uint32_t));
+  }
+}

@@ -1,0 +1,29 @@
+// The browser side of orvhost: the browser's function table that the plug-in calls, each call written to
+// the transcript on standard output, and the wake-ups that the plug-in asks for from any thread.
+#pragma once
+
+#include <cstdarg>
+#include <vector>
+
+#include "plugin/np_interface.h"
+
+// The table the host hands to NP_Initialize: every entry, version 14.
+void Fill_browser_funcs(NPBrowserFuncs* funcs);
+
+// Gives the instance its number in the transcript (from 1); 0 forgets it, and its wake-ups are dropped.
+void Number_instance(NPP instance, int number);
+
+// One wake-up: the event to run through the instance's NPP_HandleEvent.
+struct host_wakeup {
+  NPP instance;
+  NPEvent event;
+};
+
+// Takes the wake-ups queued for numbered instances, oldest first.
+std::vector<host_wakeup> Take_wakeups();
+
+// Scriptable objects made through the table and not yet freed.
+int Live_objects();
+
+// Writes one transcript line (a newline is added), whole even when threads write at once.
+void Transcript(const char* format, ...) __attribute__((format(printf, 1, 2)));

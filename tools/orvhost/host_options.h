@@ -1,0 +1,32 @@
+// orvhost's command line.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// One instance to make: its EMBED attributes, in order.
+struct host_instance_spec {
+  std::vector<std::pair<std::string, std::string>> attributes;  // name, value
+};
+
+struct host_options {
+  std::string library;                      // the plug-in library
+  std::vector<host_instance_spec> instances;
+  std::string scenario;                     // the scenario file; empty: no steps
+  std::string dump_window;                  // where the port is written as PNG; empty: nowhere
+  int rounds = 1;                           // how often the whole run is repeated in this process
+  int width = 320;                          // the plug-in's size
+  int height = 240;
+  int offset_x = 0;                         // its place in the port
+  int offset_y = 0;
+  int tick_ms = 20;                         // the period of null events
+};
+
+// Reads the command line: LIBRARY [--instance [--embed NAME=VALUE]...]... [--scenario FILE] [--rounds N]
+// [--size WxH] [--offset X,Y] [--tick MS] [--dump-window FILE.png]. False, with a message in *error, for
+// anything else.
+bool Parse_host_options(int argc, char** argv, host_options* options, std::string* error);
+
+// The usage line.
+extern const char* const kHostUsage;

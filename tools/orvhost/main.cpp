@@ -1,0 +1,210 @@
+// orvhost: plays the browser for the plug-in library. It loads the library, makes one instance per
+// --instance with its attributes, gives each the window over one headless port, runs the scenario's steps
+// with null events on a timer, destroys what is left and unloads the library, writing a transcript of every
+// call on standard output. The library is unloaded only when no thread it started is still alive.
+#include <dirent.h>
+#include <dlfcn.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "browser_side.h"
+#include "host_options.h"
+#include "port_dump.h"
+#include "scenario.h"
+
+namespace {
+
+// The background of the port before the plug-in draws.
+constexpr uint32_t kPortBackground = 0x00c0c0c0;
+
+// One EMBED element of the page.
+struct host_instance {
+  NPP_t record = {};                // the instance record the plug-in sees
+  int number = 0;                   // from 1, in the order of --instance
+  bool live = false;                // made and not yet destroyed
+  std::vector<std::string> names;   // the attributes, kept for argn and argv
+  std::vector<std::string> values;
+  std::vector<char*> argn;
+  std::vector<char*> argv;
+  NPWindow window = {};
+};
+
+// The page: the plug-in's table, the port and the instances of the current round.
+struct host_page {
+  host_options options;
+  std::vector<host_step> steps;
+  NPPluginFuncs plugin = {};
+  std::vector<uint32_t> pixels;
+  NPPort port = {};
+  std::vector<std::unique_ptr<host_instance>> instances;
+};
+
+int Thread_count() {
+  DIR* tasks = opendir("/proc/self/task");
+  if (tasks == nullptr) return -1;
+  int count = 0;
+  while (dirent* entry = readdir(tasks)) {
+    if (entry->d_name[0] != '.') count++;
+  }
+  closedir(tasks);
+  return count;
+}
+
+int s_StartThreads = 0;  // the host's threads before the library was loaded
+
+void Report_threads() { Transcript("host: threads %d (start %d)", Thread_count(), s_StartThreads); }
+
+void Make_port(host_page* page) {
+  const host_options& o = page->options;
+  page->port.width = o.offset_x + o.width;
+  page->port.height = o.offset_y + o.height;
+  page->pixels.assign(size_t(page->port.width) * size_t(page->port.height), kPortBackground);
+  page->port.pixels = page->pixels.data();
+  page->port.portx = -o.offset_x;
+  page->port.porty = -o.offset_y;
+}
+
+std::unique_ptr<host_instance> Make_instance(const host_page& page, const host_instance_spec& spec, int number) {
+  auto instance = std::make_unique<host_instance>();
+  instance->number = number;
+  for (const auto& [name, value] : spec.attributes) {
+    instance->names.push_back(name);
+    instance->values.push_back(value);
+  }
+  for (size_t i = 0; i < instance->names.size(); i++) {
+    instance->argn.push_back(instance->names[i].data());
+    instance->argv.push_back(instance->values[i].data());
+  }
+  const host_options& o = page.options;
+  instance->window = {nullptr, o.offset_x, o.offset_y, uint32_t(o.width), uint32_t(o.height),
+                      {o.offset_y, o.offset_x, o.offset_y + o.height, o.offset_x + o.width}};
+  return instance;
+}
+
+void New_instance(host_page* page, host_instance* instance) {
+  Number_instance(&instance->record, instance->number);
+  char type[] = "application/x-orvantium";
+  NPError result = page->plugin.newp(type, &instance->record, 1, int16_t(instance->argn.size()),
+                                     instance->argn.data(), instance->argv.data(), nullptr);
+  instance->live = true;
+  Transcript("host: NPP_New %d -> %d", instance->number, result);
+}
+
+void Set_window(host_page* page, host_instance* instance) {
+  instance->window.window = &page->port;
+  NPError result = page->plugin.setwindow(&instance->record, &instance->window);
+  Transcript("host: NPP_SetWindow %d -> %d", instance->number, result);
+}
+
+void Destroy_instance(host_page* page, host_instance* instance) {
+  if (!instance->live) {
+    Transcript("host: instance %d is gone", instance->number);
+    return;
+  }
+  NPError result = page->plugin.destroy(&instance->record, nullptr);
+  instance->live = false;
+  Number_instance(&instance->record, 0);
+  Transcript("host: NPP_Destroy %d -> %d", instance->number, result);
+  Report_threads();
+}
+
+// The browser's event loop for the given time: a null event to every live instance each tick, and the
+// events that the plug-in asked to be woken with.
+void Run_events(host_page* page, int milliseconds) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  do {
+    for (auto& instance : page->instances) {
+      if (!instance->live) continue;
+      NPEvent null_event = {};
+      page->plugin.event(&instance->record, &null_event);
+    }
+    for (host_wakeup& wakeup : Take_wakeups()) page->plugin.event(wakeup.instance, &wakeup.event);
+    std::this_thread::sleep_for(std::chrono::milliseconds(page->options.tick_ms));
+  } while (std::chrono::steady_clock::now() < deadline);
+}
+
+void Run_step(host_page* page, const host_step& step) {
+  if (step.kind == host_step_kind::kWait) {
+    Run_events(page, step.value);
+    return;
+  }
+  if (size_t(step.value) > page->instances.size()) {
+    Transcript("host: line %d: no instance %d", step.line, step.value);
+    return;
+  }
+  Destroy_instance(page, page->instances[size_t(step.value) - 1].get());
+}
+
+void Run_round(host_page* page, int round) {
+  Transcript("host: round %d", round);
+  page->instances.clear();
+  for (const host_instance_spec& spec : page->options.instances) {
+    page->instances.push_back(Make_instance(*page, spec, int(page->instances.size()) + 1));
+    New_instance(page, page->instances.back().get());
+  }
+  for (auto& instance : page->instances) Set_window(page, instance.get());
+  for (const host_step& step : page->steps) Run_step(page, step);
+  if (!page->options.dump_window.empty() &&
+      !Write_port_png(page->options.dump_window, page->pixels.data(), page->port.width, page->port.height)) {
+    std::fprintf(stderr, "orvhost: cannot write %s\n", page->options.dump_window.c_str());
+  }
+  for (auto& instance : page->instances) {
+    if (instance->live) Destroy_instance(page, instance.get());
+  }
+  Transcript("host: objects alive %d", Live_objects());
+}
+
+template <typename Function>
+Function Entry(void* library, const char* name) {
+  void* entry = dlsym(library, name);
+  if (entry == nullptr) std::fprintf(stderr, "orvhost: the library has no %s\n", name);
+  return reinterpret_cast<Function>(entry);
+}
+
+int Play_page(host_page* page) {
+  void* library = dlopen(page->options.library.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) {
+    std::fprintf(stderr, "orvhost: %s\n", dlerror());
+    return 2;
+  }
+  auto initialize = Entry<NP_InitializeFunc>(library, kNP_Initialize);
+  auto get_entry_points = Entry<NP_GetEntryPointsFunc>(library, kNP_GetEntryPoints);
+  auto shutdown = Entry<NP_ShutdownFunc>(library, kNP_Shutdown);
+  if (!initialize || !get_entry_points || !shutdown) return 2;
+  static NPBrowserFuncs browser_funcs;
+  Fill_browser_funcs(&browser_funcs);
+  Transcript("host: NP_Initialize -> %d", initialize(&browser_funcs));
+  NPError result = get_entry_points(&page->plugin);
+  Transcript("host: NP_GetEntryPoints -> %d size %u version %u", result, page->plugin.size, page->plugin.version);
+  for (int round = 1; round <= page->options.rounds; round++) Run_round(page, round);
+  Transcript("host: NP_Shutdown -> %d", shutdown());
+  int threads = Thread_count();
+  if (threads > s_StartThreads) {
+    Transcript("host: dlclose skipped: %d threads (start %d)", threads, s_StartThreads);
+    return 0;
+  }
+  dlclose(library);
+  Transcript("host: dlclose");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  host_page page;
+  std::string error;
+  if (!Parse_host_options(argc, argv, &page.options, &error) ||
+      (!page.options.scenario.empty() && !Read_scenario(page.options.scenario, &page.steps, &error))) {
+    std::fprintf(stderr, "orvhost: %s\n%s", error.c_str(), kHostUsage);
+    return 2;
+  }
+  std::thread([] {}).join();  // a sanitizer's own helper thread starts with the first thread made
+  s_StartThreads = Thread_count();
+  Make_port(&page);
+  return Play_page(&page);
+}
