@@ -128,11 +128,13 @@ void topologyArray::FreeTopoArrays() {
   quads = triangles = edges = nullptr;
 }
 
-geometryArray GeometryToGeometryArray(topology_type* topology, geometry_type* geometry) {
-  geometryArray array(geometry->vertex_count);
+// Sized by the topology's vertex count, which the walk follows: builders that bind their geometry without
+// counting it leave the geometry's count short.
+geometryArray GeometryToGeometryArray(topology_type* topology, geometry_type*) {
+  geometryArray array(topology->vertex_count);
   array.filled = true;
   vertex_type* vertex = topology->first_vertex;
-  for (int i = 0; i < topology->vertex_count && i < array.count && vertex; i++, vertex = vertex->next) {
+  for (int i = 0; i < array.count && vertex; i++, vertex = vertex->next) {
     const vertex_geometry_type* data = vertex->vertex_geometry;
     array.SetVertex(i, From(vertex->point->point_geometry->position));
     array.SetNormal(i, From(data->normal));
