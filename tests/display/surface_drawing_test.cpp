@@ -247,4 +247,34 @@ TEST_F(SurfaceDrawing, PointLightsFallOffAsOneOver0Point75PlusDPlus2DSquaredAndE
 
   // namespace
 
+TEST_F(SurfaceDrawing, ClosedSpheresShowTheirOutsideEvenMirrored) {
+  ambient_color = kBlack;
+  Load({Light(distant_light_kind, {0, -1, 0}, kWhite)});  // from the eye
+  material_type* white = materials_.emplace_back(New_material(kWhite, kBlack, 0, kBlack, kBlack, kBlack, kBlack,
+                                                              nullptr, false));
+  surface_type* sphere = Own(Sphere_b_rep(0, 360, -90, 90));
+  for (bool mirrored : {false, true}) {
+    Clear();
+    Draw(sphere, Sphere_at(6, 2, mirrored), With(white));
+    EXPECT_GT(Green(Centre()), 200u) << "mirrored " << mirrored;
+  }
+}
+
+TEST_F(SurfaceDrawing, AFrameWithFewerLightsLooksLikeAFreshOne) {
+  ambient_color = kBlack;
+  material_type* white = materials_.emplace_back(New_material(kWhite, kBlack, 0, kBlack, kBlack, kBlack, kBlack,
+                                                              nullptr, false));
+  surface_type* sphere = Own(Sphere_b_rep(0, 360, -90, 90));
+  auto frame = [&](std::vector<light_type*> list) {
+    Clear();
+    Load(list);
+    Draw(sphere, Sphere_at(6, 2), With(white));
+    return Look().pixels;
+  };
+  light_type* key = Light(distant_light_kind, {1, -1, 0}, {0.6f, 0.6f, 0.6f});
+  std::vector<uint32_t> fresh = frame({key});
+  frame({key, Light(distant_light_kind, {-1, -1, 0}, kWhite), Light(point_light_kind, {0, 3, 0}, kWhite)});
+  EXPECT_EQ(frame({key}), fresh);
+}
+
 }  // namespace
