@@ -44,6 +44,7 @@ play: build
 bench: configure
 	cmake --build $(BUILD) --target benchmarks -j $(JOBS)
 	python3 bench/compare/compare.py $(BUILD)
+	$(BUILD)/bin/picture_bench
 	$(BUILD)/bin/zbuffer_bench
 
 # The clang build, with AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer; it also holds the fuzz targets.

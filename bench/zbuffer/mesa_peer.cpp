@@ -1,4 +1,4 @@
-// The Mesa peer of the z-buffer benchmark.
+// The Mesa peer of the z-buffer and picture benchmarks.
 #include "mesa_peer.h"
 
 #include <EGL/egl.h>
@@ -6,6 +6,9 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -44,6 +47,16 @@ long Covered_pixels(int width, int height) {
   return long(std::count_if(depth.begin(), depth.end(), [](float d) { return d < 1.0f; }));
 }
 
+// Runs self as the peer with the driver; false when it fails.
+bool Run_peer(const char* self, const char* driver, peer_result* result) {
+  std::string command = std::string("GALLIUM_DRIVER=") + driver + " LP_NUM_THREADS=1 '" + self + "' peer";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return false;
+  int fields = std::fscanf(pipe, "%lf %lf %ld", &result->times.wall_ms, &result->times.cpu_ms, &result->covered);
+  result->ok = pclose(pipe) == 0 && fields == 3;
+  return result->ok;
+}
+
 }  // namespace
 
 peer_result Run_mesa_peer(const std::vector<bench_triangle>& triangles, int width, int height, int frames) {
@@ -67,4 +80,27 @@ peer_result Run_mesa_peer(const std::vector<bench_triangle>& triangles, int widt
   glEnableClientState(GL_COLOR_ARRAY);
   frame_times times = Time_frames(frames, [&] { Draw_frame(positions, colors); });
   return {true, times, Covered_pixels(width, height)};
+}
+
+int Mesa_peer_main(const std::vector<bench_triangle>& triangles, int width, int height, int frames) {
+  peer_result result = Run_mesa_peer(triangles, width, height, frames);
+  if (!result.ok) return 1;
+  std::printf("%f %f %ld\n", result.times.wall_ms, result.times.cpu_ms, result.covered);
+  return 0;
+}
+
+bool Report_mesa_peers(const char* self, int name_width, long covered) {
+  bool agree = true;
+  for (const char* driver : {"llvmpipe", "softpipe"}) {
+    peer_result peer{};
+    if (!Run_peer(self, driver, &peer)) {
+      std::printf("%-*s %10s\n", name_width, driver, "failed");
+      agree = false;
+      continue;
+    }
+    std::printf("%-*s %10.2f %10.2f %10ld\n", name_width, driver, peer.times.wall_ms, peer.times.cpu_ms, peer.covered);
+    agree = agree && std::labs(peer.covered - covered) <= covered / 100;
+  }
+  if (!agree) std::printf("coverage differs by more than 1 %% (or a driver failed)\n");
+  return agree;
 }

@@ -7,9 +7,7 @@
 // the driver) and prints "ms covered".
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "display/backend.h"
 #include "display/backend_window.h"
@@ -97,26 +95,11 @@ frame_times Time_t3d_filler(const std::vector<bench_triangle>& triangles, long* 
   return times;
 }
 
-// Runs this program as a Mesa peer with the driver; false when it fails.
-bool Run_peer(const char* self, const char* driver, peer_result* result) {
-  std::string command = std::string("GALLIUM_DRIVER=") + driver + " LP_NUM_THREADS=1 '" + self + "' peer";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return false;
-  int fields = std::fscanf(pipe, "%lf %lf %ld", &result->times.wall_ms, &result->times.cpu_ms, &result->covered);
-  result->ok = pclose(pipe) == 0 && fields == 3;
-  return result->ok;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<bench_triangle> triangles = Make_sphere(kTriangles, kWidth, kHeight);
-  if (argc > 1 && std::strcmp(argv[1], "peer") == 0) {
-    peer_result result = Run_mesa_peer(triangles, kWidth, kHeight, kFrames);
-    if (!result.ok) return 1;
-    std::printf("%f %f %ld\n", result.times.wall_ms, result.times.cpu_ms, result.covered);
-    return 0;
-  }
+  if (argc > 1 && std::strcmp(argv[1], "peer") == 0) return Mesa_peer_main(triangles, kWidth, kHeight, kFrames);
   long covered = 0;
   frame_times times = Time_z_buffer(triangles, &covered);
   std::printf("%zu triangles, %d x %d, median of %d frames\n", triangles.size(), kWidth, kHeight, kFrames);
@@ -125,17 +108,5 @@ int main(int argc, char** argv) {
   long filled = 0;
   frame_times filler = Time_t3d_filler(triangles, &filled);
   std::printf("%-24s %10.2f %10.2f %10ld\n", "t3d filler (slot 24)", filler.wall_ms, filler.cpu_ms, filled);
-  bool agree = true;
-  for (const char* driver : {"llvmpipe", "softpipe"}) {
-    peer_result peer{};
-    if (!Run_peer(argv[0], driver, &peer)) {
-      std::printf("%-24s %10s\n", driver, "failed");
-      agree = false;
-      continue;
-    }
-    std::printf("%-24s %10.2f %10.2f %10ld\n", driver, peer.times.wall_ms, peer.times.cpu_ms, peer.covered);
-    agree = agree && std::labs(peer.covered - covered) <= covered / 100;
-  }
-  if (!agree) std::printf("coverage differs by more than 1 %% (or a driver failed)\n");
-  return agree ? 0 : 1;
+  return Report_mesa_peers(argv[0], 24, covered) ? 0 : 1;
 }

@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "display/backend_window.h"
+#include "display/ogl_drawing.h"
 #include "display/ogl_materials.h"
 #include "display/ogl_state.h"
 #include "display/video_settings.h"
 #include "modeller/clipping.h"
 #include "render/graphics_pipeline.h"
+#include "render/surface_data.h"
 #include "render/viewports.h"
 #include "render/z_clipping.h"
 #include "render/z_holes.h"
@@ -27,12 +29,22 @@ z_triangle_type s_triangles = {};
 // Smallest depth used when a vertex is mapped onto the image plane.
 constexpr float kMinDepth = 1e-6f;
 
-float Distance_from_eye(const z_vertex_type& v) {
+// Vertex colours replace OpenGL's current colour: 2-D drawing after a batch uses the window's again.
+void Restore_window_color() {
+  if (const backend_window* window = current_window_ptr) glColor3f(window->red, window->green, window->blue);
+}
+
+bool Window_points_projected() { return current_window_ptr && current_window_ptr->projection.projected; }
+
+// A projected point's depth, or an eye-space point's distance from the eye.
+float Distance_from_eye(const z_vertex_type& v, bool projected) {
+  if (projected) return v.position.z;
   return std::sqrt(v.position.x * v.position.x + v.position.y * v.position.y + v.position.z * v.position.z);
 }
 
-float Mean_distance(const z_vertex_type* vertices) {
-  return (Distance_from_eye(vertices[0]) + Distance_from_eye(vertices[1]) + Distance_from_eye(vertices[2])) / 3;
+float Mean_distance(const z_vertex_type& a, const z_vertex_type& b, const z_vertex_type& c) {
+  bool projected = Window_points_projected();
+  return (Distance_from_eye(a, projected) + Distance_from_eye(b, projected) + Distance_from_eye(c, projected)) / 3;
 }
 
 bool Current_material_lit() {
@@ -40,9 +52,12 @@ bool Current_material_lit() {
          current_window_ptr->material_set->current->lit;
 }
 
-// Eye-space points lie in the plane of the picture only after projection: hole removal and triangulation
-// work on x and y, so unprojected points go to (x / y, z / y, y) for them and back afterwards.
-bool Points_unprojected() { return g_pipeline.project_point == Null_project_point_to_point; }
+// The pending polygon's points are projected (h, v, depth), not in eye space: clipping projects through the
+// pipeline's projector, else the points come at the positions of the surface's last projection pass.
+bool Pending_points_projected() {
+  if (z_clipping_enabled) return g_pipeline.project_point != Null_project_point_to_point;
+  return Points_projected();
+}
 
 template <class F>
 void For_each_vertex(z_vertex_list_type* chain, F f) {
@@ -67,17 +82,11 @@ void Triangles_from_image_plane(z_triangle_type* chain) {
   for (z_vertex_type* v : vertices) From_image_plane(v->position);
 }
 
-void Clip_pending(z_vertex_list_type* list) {
-  bool pyramid_only = current_viewport_ptr->kind == perspective && !clipping_planes_ptr;
-  if (pyramid_only)
-    Clip_z_polygon_to_pyramid(list, &current_viewport_ptr->pyramid);
-  else
-    Clip_and_project_z_polygon(list, current_viewport_ptr, current_projection_ptr);
-}
-
+// Clipped points are projected by the pipeline's projector, the identity when OpenGL projects.
 void Clip_pending_polygon() {
-  Clip_pending(z_polygon_list);
-  for (z_vertex_list_type* hole = z_hole_list; hole; hole = hole->next) Clip_pending(hole);
+  Clip_and_project_z_polygon(z_polygon_list, current_viewport_ptr, current_projection_ptr);
+  for (z_vertex_list_type* hole = z_hole_list; hole; hole = hole->next)
+    Clip_and_project_z_polygon(hole, current_viewport_ptr, current_projection_ptr);
 }
 
 void Copy_color(z_vertex_type* v, const color_type& color) { v->color = color; }
@@ -86,9 +95,10 @@ void Batch(z_vertex_type* a, z_vertex_type* b, z_vertex_type* c, OVMaterial* mat
   BatchTriangle(a, b, c, material, buffer);
 }
 
-// Hole removal and triangulation of the pending polygon; each triangle batched.
-void Batch_triangulated(OVMaterial* material, OVVertexBuffer* buffer) {
-  bool unprojected = Points_unprojected();
+// Hole removal and triangulation of the pending polygon; each triangle batched. Both work on x and y, where
+// eye-space points lie in the plane of the picture only after projection: they go to (x / y, z / y, y) for
+// them and back afterwards.
+void Batch_triangulated(OVMaterial* material, OVVertexBuffer* buffer, bool unprojected) {
   if (unprojected) {
     For_each_vertex(z_polygon_list, To_image_plane);
     For_each_vertex(z_hole_list, To_image_plane);
@@ -108,11 +118,11 @@ void Batch_triangulated(OVMaterial* material, OVVertexBuffer* buffer) {
   Recycle_z_triangles(&s_triangles);
 }
 
-void Batch_pending(OVMaterial* material, OVVertexBuffer* buffer) {
+void Batch_pending(OVMaterial* material, OVVertexBuffer* buffer, bool projected) {
   z_vertex_list_type* list = z_polygon_list;
   if (list->vertex_number < 3) return;
   if (z_hole_list || list->vertex_number > 4) {
-    Batch_triangulated(material, buffer);
+    Batch_triangulated(material, buffer, !projected);
     return;
   }
   if (list->kind != gouraud_z_list)
@@ -160,6 +170,7 @@ void OGLVertexBuffer::Draw_indices(const OVMaterial& material) const {
 
 void OGLVertexBuffer::Flush(OVMaterialSet* set) {
   OGL3D(false);
+  Load_ogl_3d_matrices();
   for (OVMaterial* material : set->materials) {
     if (material->indices.empty()) continue;
     material->Activate();
@@ -168,18 +179,18 @@ void OGLVertexBuffer::Flush(OVMaterialSet* set) {
     material->DeActivate();
   }
   count_ = 0;
+  Restore_window_color();
 }
 
 void OVAlphaVertexBuffer::Add(const z_vertex_type& a, const z_vertex_type& b, const z_vertex_type& c,
                               OVMaterial* material) {
-  faces_.push_back({{a, b, c}, material});
+  faces_.push_back({{a, b, c}, material, Mean_distance(a, b, c)});
 }
 
 void OVAlphaVertexBuffer::Flush() {
   if (faces_.empty()) return;
-  std::stable_sort(faces_.begin(), faces_.end(), [](const face_type& p, const face_type& q) {
-    return Mean_distance(p.vertices) > Mean_distance(q.vertices);
-  });
+  std::stable_sort(faces_.begin(), faces_.end(),
+                   [](const face_type& p, const face_type& q) { return p.distance > q.distance; });
   Init();
   Begin();
   OVMaterial* active = nullptr;
@@ -198,9 +209,15 @@ void OVAlphaVertexBuffer::Flush() {
   faces_.clear();
 }
 
-void OGLAlphaVertexBuffer::Init() { OGL3D(false); }
+void OGLAlphaVertexBuffer::Init() {
+  OGL3D(false);
+  Load_ogl_3d_matrices();
+}
 void OGLAlphaVertexBuffer::Begin() { glBegin(GL_TRIANGLES); }
-void OGLAlphaVertexBuffer::End() { glEnd(); }
+void OGLAlphaVertexBuffer::End() {
+  glEnd();
+  Restore_window_color();
+}
 
 void OGLAlphaVertexBuffer::Vertex(const z_vertex_type* v) {
   glColor3f(v->color.red, v->color.green, v->color.blue);
@@ -229,8 +246,10 @@ void Process_3d_polygon(OVMaterial* material, OVVertexBuffer* buffer) {
     if (z_hole_list) Free_z_vertex_lists(&z_hole_list);
     return;
   }
+  bool projected = Pending_points_projected();
   if (z_clipping_enabled) Clip_pending_polygon();
-  Batch_pending(material, buffer);
+  Set_ogl_point_space(projected);
+  Batch_pending(material, buffer, projected);
   if (z_hole_list) Free_z_vertex_lists(&z_hole_list);
   Free_z_vertex_lists(&z_polygon_list);
 }

@@ -54,7 +54,7 @@ class OGLVertexBuffer : public OVVertexBuffer {
 class OVAlphaVertexBuffer {
  public:
   virtual ~OVAlphaVertexBuffer() = default;
-  // Copies a triangle and its material.
+  // Copies a triangle and its material, with its mean distance from the eye in the current window's space.
   void Add(const z_vertex_type& a, const z_vertex_type& b, const z_vertex_type& c, OVMaterial* material);
   // Draws the triangles by their mean distance from the eye, farthest first, and empties the buffer.
   void Flush();
@@ -70,6 +70,7 @@ class OVAlphaVertexBuffer {
   struct face_type {
     z_vertex_type vertices[3];  // copies
     OVMaterial* material;       // the window's material it was batched under
+    float distance;             // mean distance of the vertices from the eye (depth when projected)
   };
   std::vector<face_type> faces_;  // in order added
 };

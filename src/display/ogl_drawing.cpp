@@ -146,9 +146,20 @@ void Load_perspective(const backend_projection& p) {
   gluPerspective(p.field_of_view / std::numbers::pi * 180, p.aspect_ratio, p.near, p.far);
 }
 
+// Points the engine projected arrive as (h, v, depth): pixels from the top left, depths from near to far.
+void Load_projected_matrix(const backend_projection& p) {
+  const backend_window* window = current_window_ptr;
+  double near = p.near, far = p.far;
+  if (!(far > near) || !std::isfinite(far - near)) near = -1, far = 1;
+  glOrtho(0, window->width, window->height, 0, -near, -far);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+}
+
 void Load_projection_matrix(const backend_projection& p) {
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
+  if (p.projected) return Load_projected_matrix(p);
   double a = p.aspect_ratio;
   double w = current_projection_ptr ? current_projection_ptr->field_of_view : 0;
   double s = p.orthographic ? Orthographic_height(w, a) : 0;
@@ -327,13 +338,29 @@ void Draw_ogl_rect(int from_h, int from_v, int to_h, int to_v) {
 }
 
 void Set_ogl_3d_projection(const backend_projection& projection) {
+  Flush_ogl_batches();
   current_window_ptr->projection = projection;
   Set_gl_depth_test(true);
   Set_gl_depth_write(true);
   glNear = projection.near;
   glFar = projection.far;
   Load_projection_matrix(projection);
+  perspective_enabled = true;
   Set_multisampling();
+}
+
+void Set_ogl_point_space(bool projected) {
+  backend_window* window = current_window_ptr;
+  if (bool(window->projection.projected) == projected) return;
+  Flush_ogl_batches();
+  window->projection.projected = projected;
+  perspective_enabled = false;
+}
+
+void Load_ogl_3d_matrices() {
+  if (perspective_enabled || !current_window_ptr) return;
+  Load_projection_matrix(current_window_ptr->projection);
+  perspective_enabled = true;
 }
 
 void Draw_ogl_3d_polygon() {

@@ -30,7 +30,14 @@ void Draw_ogl_pixel(int h, int v);
 void Draw_ogl_rect(int from_h, int from_v, int to_h, int to_v);
 
 // 3-D (slots 23 to 28).
+// Loads the projection's matrices: the perspective or orthographic view of eye space (x right, y forward,
+// z up), or, when the points arrive projected, the window's pixels with depths from near to far.
 void Set_ogl_3d_projection(const backend_projection& projection);
+// The space of the points batched next: projected (h, v, depth) or eye space. A change draws what is
+// batched in the other space first.
+void Set_ogl_point_space(bool projected);
+// Loads the current window's 3-D matrices when 2-D drawing or a change of space replaced them.
+void Load_ogl_3d_matrices();
 void Draw_ogl_3d_polygon();
 void Draw_ogl_3d_line();
 void Draw_ogl_3d_thick_line(float width);

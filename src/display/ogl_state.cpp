@@ -113,6 +113,7 @@ void OGL2D(bool force) {
   Set_gl_depth_test(false, force);
   Set_gl_texturing(false, force);
   if (perspective_enabled || force) Load_pixel_projection();
+  perspective_enabled = false;
   fog_enabled = false;
   Set_gl_lighting(false, force);
 }

@@ -11,7 +11,7 @@
 struct backend_window;
 
 // Cached OpenGL state; true is enabled.
-extern bool perspective_enabled;   // never set true: a 2-D mode switch reloads the pixel projection
+extern bool perspective_enabled;   // the 3-D matrices are loaded: a 2-D mode switch reloads the pixel ones
 extern bool depth_enabled;         // GL_DEPTH_TEST
 extern bool texture_enabled;       // GL_TEXTURE_2D
 extern bool blend_enabled;         // GL_BLEND

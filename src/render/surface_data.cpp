@@ -25,6 +25,9 @@ work_array_type<vertex_data_type> s_Vertices;
 work_array_type<edge_data_type> s_Edges;
 work_array_type<face_data_type> s_Faces;
 
+// The last projection pass mapped the points onto the picture (else it kept their eye-space positions).
+bool s_points_projected = true;
+
 template <class T>
 void Forget_array(work_array_type<T>* array) {
   OVFree(array->records);
@@ -123,6 +126,7 @@ void Init_xform_b_rep() {
   Forget_array(&s_Vertices);
   Forget_array(&s_Edges);
   Forget_array(&s_Faces);
+  s_points_projected = true;
 }
 
 void Init_point_data(surface_type* surface) {
@@ -210,13 +214,17 @@ void Project_points_to_pixels() {
 }
 
 void Project_points_to_points() {
+  s_points_projected = true;
   for (int32_t i = 0; i < s_Points.count; i++)
     s_Points.records[i].projected = Project_point_to_point(&s_Points.records[i].position);
 }
 
 void Null_project_points_to_points() {
+  s_points_projected = false;
   for (int32_t i = 0; i < s_Points.count; i++) s_Points.records[i].projected = s_Points.records[i].position;
 }
+
+bool Points_projected() { return s_points_projected; }
 
 void Set_front_facing_flags(surface_type* surface) {
   for (const face_type* face = surface->topology->first_face; face; face = face->next)

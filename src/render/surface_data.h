@@ -87,6 +87,9 @@ void Transform_uv_axis_geometry(const trans_type* t);
 void Project_points_to_pixels();
 void Project_points_to_points();
 void Null_project_points_to_points();
+// Whether the last of the two passes above projected the points (true before any pass): tells a backend
+// that projects by itself whether the projected positions are pixels and depths or eye-space points.
+bool Points_projected();
 
 // Marks every face front-facing.
 void Set_front_facing_flags(surface_type* surface);

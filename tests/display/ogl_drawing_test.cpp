@@ -13,7 +13,11 @@
 #include "ogl_fixture.h"
 #include "render/materials.h"
 #include "render/projections.h"
+#include "render/graphics_pipeline.h"
 #include "render/render_state.h"
+#include "render/surface_data.h"
+#include "render/viewports.h"
+#include "render/z_pipeline.h"
 
 namespace {
 
@@ -167,21 +171,92 @@ TEST_F(OglTest, TransparentFacesAreDrawnFarthestFirst) {
   EXPECT_EQ(current_window_ptr->alpha_buffer->Count(), 0u);
 }
 
-TEST_F(OglTest, AUnitSquareFiveAheadCoversItsAnalyticBox) {
-  const int32_t width = 200, height = 100;
-  Open_cleared("", width, height);
-  Load_perspective(60);
-  Draw_polygon(Square(5, 0.5f), {1, 1, 1});
-  picture_type picture = Shown();
-  double half = 0.1 / std::tan(std::numbers::pi / 6) * height / 2;
-  for (int32_t v = 0; v < height; v++) {
-    for (int32_t h = 0; h < width; h++) {
-      double dh = std::abs(h + 0.5 - width / 2.0), dv = std::abs(v + 0.5 - height / 2.0);
+// The eye distance of a 200 x 100 picture whose vertical field of view is 60 degrees.
+const double kEyeDistance = 50 / std::tan(std::numbers::pi / 6);
+
+// Whether the square of side 1 at depth 5 on the view axis covers its analytic box within a pixel.
+void Expect_square_box(const picture_type& picture) {
+  double half = 0.5 / 5 * kEyeDistance;
+  for (int32_t v = 0; v < picture.height; v++) {
+    for (int32_t h = 0; h < picture.width; h++) {
+      double dh = std::abs(h + 0.5 - picture.width / 2.0), dv = std::abs(v + 0.5 - picture.height / 2.0);
       bool inside = dh < half - 1 && dv < half - 1, outside = dh > half + 1 || dv > half + 1;
       if (!inside && !outside) continue;
-      EXPECT_EQ(picture.At(h, v) != 0, inside) << h << "," << v;
+      ASSERT_EQ(picture.At(h, v) != 0, inside) << h << "," << v;
     }
   }
+}
+
+// The current projection of a 200 x 100 picture at 60 degrees vertically (its field of view spans the
+// diagonal), its viewport, and the engine's projection of points.
+void Project_by_engine() {
+  double diagonal = std::atan(std::sqrt(200.0 * 200.0 + 100.0 * 100.0) / 2 / kEyeDistance) * 2;
+  current_projection_ptr = New_projection(perspective, float(diagonal * 180 / std::numbers::pi), {0, 0, 200, 100}, 1);
+  current_viewport_ptr = New_viewport(current_projection_ptr);
+  g_pipeline.project_point = Perspective_point_to_point;
+}
+
+void Forget_engine_projection() {
+  g_pipeline.project_point = Null_project_point_to_point;
+  Free_viewport(&current_viewport_ptr);
+  Free_projection(&current_projection_ptr);
+}
+
+TEST_F(OglTest, AUnitSquareFiveAheadCoversItsAnalyticBox) {
+  Open_cleared("", 200, 100);
+  Load_perspective(60);
+  Draw_polygon(Square(5, 0.5f), {1, 1, 1});
+  Expect_square_box(Shown());
+}
+
+// 2-D drawing between the projection and the 3-D drawing replaces the matrices the batch needs.
+TEST_F(OglTest, TwoDimensionalDrawingLeavesTheThreeDimensionalPictureAlone) {
+  for (bool single : {false, true}) {
+    Open_cleared("", 200, 100, !single);
+    Load_perspective(60);
+    backend.Set_color(0, 0, 0);
+    backend.Draw_pixel(0, 0);
+    Draw_polygon(Square(5, 0.5f), {1, 1, 1});
+    backend.Draw_pixel(1, 0);
+    Draw_polygon(Square(5, 0.5f), {1, 1, 1});
+    SCOPED_TRACE(single ? "single-buffered" : "double-buffered");
+    Expect_square_box(Shown());
+    Restart();
+  }
+}
+
+// Points the engine projects arrive as pixels and depths, given as they are or clipped in eye space first;
+// the backend projection says so (or not, when the caller read stale capabilities).
+TEST_F(OglTest, PointsTheEngineProjectsCoverTheSameBox) {
+  for (bool clipped : {false, true})
+    for (int32_t projected_flag : {1, 0}) {
+      Open_cleared("", 200, 100, false);
+      Project_by_engine();
+      Load_perspective(60, 2, 16);
+      current_window_ptr->projection.projected = projected_flag;
+      backend.Set_3d_projection(current_window_ptr->projection);
+      std::vector<vector_type> corners = Square(5, 0.5f);
+      if (clipped) {
+        vertex_color = {1, 1, 1};
+        Enable_z_clipping();
+        Begin_z_polygon();
+        for (const vector_type& corner : corners) Add_z_vertex(&corner);
+        backend.Draw_3d_polygon();
+        Disable_z_clipping();
+      } else {
+        for (vector_type& corner : corners) corner = Perspective_point_to_point(&corner);
+        Project_points_to_points();
+        vertex_color = {1, 1, 1};
+        Begin_z_polygon();
+        for (const vector_type& corner : corners) Add_z_vertex(&corner);
+        backend.Draw_3d_polygon();
+      }
+      SCOPED_TRACE(std::string(clipped ? "clipped" : "given projected") + ", projection flag " +
+                   std::to_string(projected_flag));
+      Expect_square_box(Shown());
+      Forget_engine_projection();
+      Restart();
+    }
 }
 
 // The projection matrix loaded for a projection.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "display/rasterizers.h"
+#include "render/surface_data.h"
 #include "render/z_pipeline.h"
 #include "video_fixture.h"
 
@@ -69,8 +70,10 @@ class OglTest : public videotest::VideoTest {
     backend.Set_3d_projection(p);
   }
 
-  // Sends an eye-space polygon of one colour through the z pipeline to the backend, unclipped.
+  // Sends an eye-space polygon of one colour through the z pipeline to the backend, unclipped, as a surface
+  // whose points OpenGL projects.
   void Draw_polygon(const std::vector<vector_type>& corners, color_type color) {
+    Null_project_points_to_points();
     Disable_z_clipping();
     vertex_color = color;
     Begin_z_polygon();

@@ -1,6 +1,17 @@
 // Pictures as users see them: each hand-written picture applet is played by orvplay without a display, with
-// ORV_FRAME_DIR a fresh folder; the one frame it writes is read back and checked against what the scene's
+// ORV_FRAME_DIR a fresh folder; the frames it writes are read back and checked against what the scene's
 // settings make each pixel.
+//
+// Unless a case says otherwise the scenes share one camera: the eye at (0, -10, 0) looks at the origin along +y,
+// field of view 30 degrees, right-handed (world x to the right, z up), 160 x 120 pixels. Pixels are square (the
+// headless screen's pixel aspect equals its physical aspect), and the view axis meets the window at the middle
+// of its pixel box. The image plane lies at D = (half the window's diagonal) / tan(half the field of view)
+// pixels, so a point at lateral offset x and depth y from the eye lands x D / y pixels from the middle. One
+// distant white light of brightness 1 shines from the eye's side along -y, unless a case says otherwise; its
+// colour is normalised to length 1 and its brightness scaled by the same factor, so its intensity is 1 in each
+// channel (to single precision: just below 1, so a fully lit channel of 1 gives 254). The window layer makes a
+// pixel of a colour by truncating each channel from 0..1 to 0..255.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -17,6 +28,14 @@ namespace {
 
 const std::string kOrvplay = OV_BUILD_DIR "/bin/orvplay";
 const std::string kPictures = OV_BUILD_DIR "/tests/applets/pictures/";
+const double kPi = 3.14159265358979;
+
+double Radians(double degrees) { return degrees * kPi / 180.0; }
+
+// The image plane's distance in pixels for a window and a field of view.
+double Plane_distance(int width, int height, double field_of_view) {
+  return std::hypot(width / 2.0, height / 2.0) / std::tan(Radians(field_of_view / 2));
+}
 
 // One frame read back: its size and its 0x00RRGGBB pixels, row by row from the top.
 struct frame_type {
@@ -35,72 +54,287 @@ frame_type Parse_frame(const std::string& text) {
   return frame;
 }
 
-class Pictures : public testing::Test {
- protected:
-  // Plays the applet for one frame at width x height with the software rasteriser; expects exit status 0 and
-  // exactly one frame file of that size, and returns the frame.
-  frame_type Play(const std::string& applet, int width, int height) {
-    ChildResult run = Run_child({kOrvplay, kPictures + applet + ".ovvm", "-width", std::to_string(width), "-height",
-                                 std::to_string(height), "-frames", "1", "-renderer", "t3d"},
-                                {{"HOME", home_.path().c_str()},
-                                 {"DISPLAY", nullptr},
-                                 {"WAYLAND_DISPLAY", nullptr},
-                                 {"ORV_FRAME_DIR", frames_.path().c_str()}});
-    EXPECT_TRUE(run.exited && run.status == 0) << run.output << run.errors;
-    std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(frames_.path()))
-      files.push_back(entry.path().filename());
-    EXPECT_EQ(files, std::vector<std::string>{"frame-00001.png"});
-    frame_type frame = Parse_frame(pngtest::Read_png(frames_ / "frame-00001.png"));
-    EXPECT_EQ(frame.width, width);
-    EXPECT_EQ(frame.height, height);
-    EXPECT_EQ(frame.pixels.size(), size_t(width) * height);
-    return frame;
-  }
-
-  ovtest::TempDir home_;    // the player's home folder
-  ovtest::TempDir frames_;  // where the frame is written
-};
-
 // The window layer's pixel of a colour: each channel truncated from 0..1 to 0..255.
-uint32_t Pixel_of(float r, float g, float b) {
+uint32_t Pixel_of(double r, double g, double b) {
   return uint32_t(r * 255) << 16 | uint32_t(g * 255) << 8 | uint32_t(b * 255);
 }
 
-TEST_F(Pictures, APictureWithoutObjectsShowsItsBackgroundEverywhere) {
-  frame_type frame = Play("empty", 40, 30);
-  uint32_t background = Pixel_of(0.2f, 0.4f, 0.6f);  // the applet's "background"
-  for (uint32_t pixel : frame.pixels) ASSERT_EQ(pixel, background);
-}
+uint32_t Red(uint32_t pixel) { return pixel >> 16; }
+uint32_t Green(uint32_t pixel) { return pixel >> 8 & 0xff; }
 
-// A unit sphere at the origin seen from (0, -10, 0) along +y, field of view 30 degrees, 160 x 120 pixels.
-TEST_F(Pictures, TheSphereSitsOnTheViewAxisWithTheAreaOfItsSilhouette) {
-  frame_type frame = Play("sphere", 160, 120);
-  uint32_t background = frame.At(0, 0);
-  EXPECT_EQ(background, 0u) << "a black background";
-  double count = 0, sum_h = 0, sum_v = 0;
+// The pixels that differ from the background: their number, the centre of their pixel boxes and their extent.
+struct silhouette_type {
+  double count = 0, h = 0, v = 0;
+  int left = 1 << 30, right = -1, top = 1 << 30, bottom = -1;
+};
+
+silhouette_type Silhouette(const frame_type& frame, uint32_t background) {
+  silhouette_type s;
   for (int v = 0; v < frame.height; v++)
     for (int h = 0; h < frame.width; h++)
       if (frame.At(h, v) != background) {
-        count++;
-        sum_h += h + 0.5;
-        sum_v += v + 0.5;
+        s.count++;
+        s.h += h + 0.5;
+        s.v += v + 0.5;
+        s.left = std::min(s.left, h);
+        s.right = std::max(s.right, h);
+        s.top = std::min(s.top, v);
+        s.bottom = std::max(s.bottom, v);
       }
-  ASSERT_GT(count, 0);
-  // The view axis meets the window at the middle of its pixel box: (160 / 2, 120 / 2). Pixels are square
-  // (the headless screen's pixel aspect equals its physical aspect).
-  EXPECT_NEAR(sum_h / count, 80.0, 1.0);
-  EXPECT_NEAR(sum_v / count, 60.0, 1.0);
-  // The image plane lies at D = (half the window's diagonal) / tan(half the field of view) = 100 / tan(15°)
-  // pixels; the sphere's silhouette cone has half-angle asin(1 / 10), so the outline is a circle of radius
-  // R = D tan(asin(0.1)) = D / sqrt(99). The tessellated sphere lies inside that circle; at 16 facets its
-  // outline holds at least the regular 16-gon inscribed in it, of area 8 R² sin(22.5°). Each bound is taken
-  // one pixel beyond the outline.
-  const double pi = 3.14159265358979;
-  double d = 100.0 / std::tan(15.0 * pi / 180.0);
-  double r = d / std::sqrt(99.0);
-  EXPECT_GE(count, 8 * (r - 1) * (r - 1) * std::sin(22.5 * pi / 180.0));
-  EXPECT_LE(count, pi * (r + 1) * (r + 1));
+  if (s.count > 0) {
+    s.h /= s.count;
+    s.v /= s.count;
+  }
+  return s;
+}
+
+// A rectangle of pixel coordinates (edges included).
+struct box_type {
+  double left, top, right, bottom;
+};
+
+// Checks every pixel whose centre lies inside the box, shrunk by margin on each side.
+template <typename Check>
+void For_pixels_inside(const frame_type& frame, box_type box, double margin, Check check) {
+  for (int v = int(std::ceil(box.top + margin)); v + 0.5 <= box.bottom - margin; v++)
+    for (int h = int(std::ceil(box.left + margin)); h + 0.5 <= box.right - margin; h++) check(h, v, frame.At(h, v));
+}
+
+// Whether a pixel of that colour lies within one pixel of (h, v).
+bool Near_pixel(const frame_type& frame, double h, double v, uint32_t pixel) {
+  for (int dv = -1; dv <= 1; dv++)
+    for (int dh = -1; dh <= 1; dh++) {
+      int x = int(h) + dh, y = int(v) + dv;
+      if (x >= 0 && y >= 0 && x < frame.width && y < frame.height && frame.At(x, y) == pixel) return true;
+    }
+  return false;
+}
+
+// Expects lines of that colour along the four edges of the box, sampled every pixel.
+void Expect_outline(const frame_type& frame, box_type box, uint32_t pixel) {
+  for (double h = box.left; h <= box.right; h++) {
+    EXPECT_TRUE(Near_pixel(frame, h, box.top, pixel)) << "top edge at h " << h;
+    EXPECT_TRUE(Near_pixel(frame, h, box.bottom, pixel)) << "bottom edge at h " << h;
+  }
+  for (double v = box.top; v <= box.bottom; v++) {
+    EXPECT_TRUE(Near_pixel(frame, box.left, v, pixel)) << "left edge at v " << v;
+    EXPECT_TRUE(Near_pixel(frame, box.right, v, pixel)) << "right edge at v " << v;
+  }
+}
+
+// An applet of a table of cases, with the number that distinguishes it.
+struct Case {
+  const char* applet;
+  double value;
+};
+
+class Pictures : public testing::Test {
+ protected:
+  // Plays the applet for that many frames at width x height with the software rasteriser into an emptied frame
+  // folder; expects exit status 0 and exactly those frame files, each of that size, and returns the frames.
+  std::vector<frame_type> Play_frames(const std::string& applet, int width, int height, int frames) {
+    for (const auto& entry : std::filesystem::directory_iterator(frames_.path())) std::filesystem::remove(entry);
+    ChildResult run = Run_child({kOrvplay, kPictures + applet + ".ovvm", "-width", std::to_string(width), "-height",
+                                 std::to_string(height), "-frames", std::to_string(frames), "-renderer", "t3d"},
+                                Environment());
+    EXPECT_TRUE(run.exited && run.status == 0) << run.output << run.errors;
+    std::vector<std::string> files, expected;
+    for (const auto& entry : std::filesystem::directory_iterator(frames_.path()))
+      files.push_back(entry.path().filename());
+    std::sort(files.begin(), files.end());
+    for (int n = 1; n <= frames; n++) expected.push_back("frame-0000" + std::to_string(n) + ".png");
+    EXPECT_EQ(files, expected);
+    std::vector<frame_type> read;
+    for (const std::string& file : files) {
+      read.push_back(Parse_frame(pngtest::Read_png(frames_ / file)));
+      EXPECT_EQ(read.back().width, width);
+      EXPECT_EQ(read.back().height, height);
+      EXPECT_EQ(read.back().pixels.size(), size_t(width) * height);
+    }
+    return read;
+  }
+  frame_type Play(const std::string& applet, int width, int height) {
+    std::vector<frame_type> frames = Play_frames(applet, width, height, 1);
+    return frames.empty() ? frame_type{} : frames.front();
+  }
+
+  std::vector<std::pair<std::string, const char*>> Environment() const {
+    return {{"HOME", home_.path().c_str()},
+            {"DISPLAY", nullptr},
+            {"WAYLAND_DISPLAY", nullptr},
+            {"ORV_FRAME_DIR", frames_.path().c_str()}};
+  }
+
+  ovtest::TempDir home_;    // the player's home folder
+  ovtest::TempDir frames_;  // where the frames are written
+};
+
+TEST_F(Pictures, APictureWithoutObjectsShowsItsBackgroundEverywhere) {
+  frame_type frame = Play("empty", 40, 30);
+  uint32_t background = Pixel_of(0.2, 0.4, 0.6);  // the applet's "background"
+  for (uint32_t pixel : frame.pixels) ASSERT_EQ(pixel, background);
+}
+
+// A unit sphere at the origin on a black background, 16 facets, at the case's field of view: "sphere" binds 30,
+// "default_view" binds none, which counts as 60 degrees.
+TEST_F(Pictures, TheSphereSitsOnTheViewAxisWithTheAreaOfItsSilhouette) {
+  for (const Case& c : {Case{"sphere", 30}, Case{"default_view", 60}}) {
+    SCOPED_TRACE(c.applet);
+    frame_type frame = Play(c.applet, 160, 120);
+    EXPECT_EQ(frame.At(0, 0), 0u) << "a black background";
+    silhouette_type s = Silhouette(frame, 0);
+    ASSERT_GT(s.count, 0);
+    EXPECT_NEAR(s.h, 80.0, 1.0);
+    EXPECT_NEAR(s.v, 60.0, 1.0);
+    // The silhouette cone has half-angle asin(1 / 10), so the outline is a circle of radius
+    // R = D tan(asin(0.1)) = D / sqrt(99). The tessellated sphere lies inside that circle; at 16 facets its
+    // outline holds at least the regular 16-gon inscribed in it, of area 8 R² sin(22.5°). Each bound is taken
+    // one pixel beyond the outline.
+    double r = Plane_distance(160, 120, c.value) / std::sqrt(99.0);
+    EXPECT_GE(s.count, 8 * (r - 1) * (r - 1) * std::sin(Radians(22.5)));
+    EXPECT_LE(s.count, kPi * (r + 1) * (r + 1));
+  }
+}
+
+// The red unit sphere at the origin with a green box in front of it: x from 0 to 2, y from -3 to -2.5, z from
+// -0.5 to 0.5. Both are lit straight on, so every visible face of either keeps its own hue.
+TEST_F(Pictures, WhereTheBoxCoversTheSphereTheBoxsColourShows) {
+  frame_type frame = Play("overlap", 160, 120);
+  double d = Plane_distance(160, 120, 30);
+  // The box's front face, 7 from the eye, covers h from 80 to 80 + 2 D / 7 (beyond the window) and v within
+  // 0.5 D / 7 of 60. The sphere's outline is the circle of radius D / sqrt(99) about (80, 60), and its 16-gon
+  // reaches at least cos(11.25°) of that radius.
+  box_type face{80, 60 - 0.5 * d / 7, 80 + 2 * d / 7, 60 + 0.5 * d / 7};
+  double inner = d / std::sqrt(99.0) * std::cos(Radians(11.25)) - 1;
+  uint32_t box = frame.At(150, 60);  // the box beside the sphere
+  EXPECT_EQ(Red(box), 0u);
+  EXPECT_GT(Green(box), 0u);
+  int overlap = 0, sphere = 0;
+  For_pixels_inside(frame, {80 - inner, 60 - inner, 80 + inner, 60 + inner}, 0, [&](int h, int v, uint32_t pixel) {
+    if (std::hypot(h + 0.5 - 80, v + 0.5 - 60) > inner) return;
+    if (h + 0.5 > face.left + 1 && v + 0.5 > face.top + 1 && v + 0.5 < face.bottom - 1) {
+      overlap++;
+      EXPECT_EQ(pixel, box) << "the box in front at " << h << ", " << v;
+    } else if (h + 0.5 < face.left - 1) {
+      sphere++;
+      EXPECT_TRUE(Red(pixel) > 0 && Green(pixel) == 0) << "the sphere at " << h << ", " << v;
+    }
+  });
+  EXPECT_GT(overlap, 500);
+  EXPECT_GT(sphere, 1000);
+}
+
+// A plate 2 wide, 0.1 deep and 2 high centred at the origin, colour (0.6, 0.4, 0.2), ambient light 0.1, in face
+// shading. Its wide front face is turned by the case's angle in degrees about z from facing the eye (and the
+// light). Fast Lambert shading gives the face colour × (cos(angle) × intensity 1 + ambient), the same at every
+// pixel of the face: 255 times that is (168.3, 112.2, 56.1) facing and (91.8, 61.2, 30.6) turned, far enough
+// from whole numbers for single-precision rounding not to matter. The middle of the window lies on that face in
+// both cases: the turned face still spans a lateral half width of about 0.5 about the axis, some 18 pixels each
+// way.
+TEST_F(Pictures, AFlatFaceHasItsLambertColourAtBothAngles) {
+  for (const Case& c : {Case{"face", 0}, Case{"face_turned", 60}}) {
+    SCOPED_TRACE(c.applet);
+    frame_type frame = Play(c.applet, 160, 120);
+    double lit = std::cos(Radians(c.value)) + 0.1;
+    uint32_t expected = Pixel_of(0.6 * lit, 0.4 * lit, 0.2 * lit);
+    For_pixels_inside(frame, {75, 55, 85, 65}, 0, [&](int h, int v, uint32_t pixel) {
+      EXPECT_EQ(pixel, expected) << h << ", " << v;
+    });
+  }
+}
+
+// The unit sphere moved to (1, 0, 0): its centre lies alpha = atan(1 / 10) off the axis, and its silhouette
+// cone has half-angle beta = asin(1 / sqrt(101)), so the outline spans D tan(alpha - beta) to D tan(alpha + beta)
+// from the middle, about the middle of those, on the case's side (+1 right, -1 left). Right-handed it lies right
+// of the window's middle; with "coord_system" left unbound the camera is left-handed and world x is mirrored,
+// so it lies as far left.
+TEST_F(Pictures, TheMovedSphereFollowsTheHandednessOfTheWorld) {
+  double d = Plane_distance(160, 120, 30);
+  double alpha = std::atan(0.1), beta = std::asin(1 / std::sqrt(101.0));
+  double offset = d * (std::tan(alpha + beta) + std::tan(alpha - beta)) / 2;
+  for (const Case& c : {Case{"right_handed", 1}, Case{"left_handed", -1}}) {
+    SCOPED_TRACE(c.applet);
+    silhouette_type s = Silhouette(Play(c.applet, 160, 120), 0);
+    ASSERT_GT(s.count, 0);
+    EXPECT_NEAR(s.h, 80 + c.value * offset, 1.5);
+    EXPECT_NEAR(s.v, 60.0, 1.0);
+  }
+}
+
+// The sphere in a 120 x 120 window: square pixels make its outline as wide as it is high, 2 R with
+// R = D / sqrt(99), less at most 2 R (1 - cos(11.25°)) where the 16-gon cuts the circle, and a pixel either way.
+TEST_F(Pictures, InASquareWindowTheSphereIsAsWideAsItIsHigh) {
+  silhouette_type s = Silhouette(Play("square", 120, 120), 0);
+  ASSERT_GT(s.count, 0);
+  double r = Plane_distance(120, 120, 30) / std::sqrt(99.0);
+  int width = s.right - s.left + 1, height = s.bottom - s.top + 1;
+  for (int extent : {width, height}) {
+    EXPECT_GE(extent, 2 * r * std::cos(Radians(11.25)) - 1);
+    EXPECT_LE(extent, 2 * r + 1);
+  }
+  EXPECT_NEAR(width, height, 2 * r * (1 - std::cos(Radians(11.25))) + 1);
+}
+
+// The sphere's shape call carries an applet shader that answers (0.25, 0.5, 0.75): every pixel of the sphere
+// has that colour, whatever the light and the sphere's own colour.
+TEST_F(Pictures, AnAppletShaderColoursItsObject) {
+  frame_type frame = Play("shader", 160, 120);
+  uint32_t shaded = Pixel_of(0.25, 0.5, 0.75);
+  EXPECT_EQ(frame.At(80, 60), shaded);
+  for (uint32_t pixel : frame.pixels) ASSERT_TRUE(pixel == 0 || pixel == shaded) << std::hex << pixel;
+}
+
+// The red unit sphere behind a box of colour (0, 0.8, 0): x from -0.2 to 1, y from -3 to -2.5, z from -0.5 to
+// 0.5, on the background (0.2, 0.4, 0.6), lit from (0, -1, 1). Of the box only the front face, 7 from the eye,
+// is seen: it spans h from 80 - 0.2 D / 7 to 80 + D / 7 and v within 0.5 D / 7 of 60. Its back edges and the
+// sphere's lines lie behind it.
+box_type Front_face() {
+  double d = Plane_distance(160, 120, 30);
+  return {80 - 0.2 * d / 7, 60 - 0.5 * d / 7, 80 + d / 7, 60 + 0.5 * d / 7};
+}
+
+// Hidden line: faces are drawn in the background colour and edges in their object's colour, so the picture
+// holds only those three colours; the box shows its outline and, inside it, nothing.
+TEST_F(Pictures, HiddenLinePicturesDrawVisibleEdgesInTheObjectsColours) {
+  frame_type frame = Play("hidden_line", 160, 120);
+  uint32_t background = Pixel_of(0.2, 0.4, 0.6), box = Pixel_of(0, 0.8, 0), sphere = Pixel_of(1, 0, 0);
+  int sphere_pixels = 0;
+  for (uint32_t pixel : frame.pixels) {
+    ASSERT_TRUE(pixel == background || pixel == box || pixel == sphere) << std::hex << pixel;
+    sphere_pixels += pixel == sphere;
+  }
+  EXPECT_GT(sphere_pixels, 100) << "the sphere's lines beside the box";
+  For_pixels_inside(frame, Front_face(), 2, [&](int h, int v, uint32_t pixel) {
+    EXPECT_EQ(pixel, background) << "nothing inside the front face at " << h << ", " << v;
+  });
+  Expect_outline(frame, Front_face(), box);
+}
+
+// Shaded line: the same scene with faces shaded and edges drawn over them in the object's colour. The front
+// face's normal (0, -1, 0) meets the light's direction at 45 degrees: fast Lambert gives 0.8 cos 45° in green.
+TEST_F(Pictures, ShadedLinePicturesDrawShadedFacesWithEdgesInTheObjectsColour) {
+  frame_type frame = Play("shaded_line", 160, 120);
+  uint32_t face = Pixel_of(0, 0.8 * std::cos(Radians(45)), 0);
+  For_pixels_inside(frame, Front_face(), 2, [&](int h, int v, uint32_t pixel) {
+    EXPECT_EQ(pixel, face) << h << ", " << v;
+  });
+  Expect_outline(frame, Front_face(), Pixel_of(0, 0.8, 0));
+}
+
+TEST_F(Pictures, TwoFramesOfAStillSceneAreEqual) {
+  std::vector<frame_type> frames = Play_frames("still", 160, 120, 2);
+  ASSERT_EQ(frames.size(), 2u);
+  EXPECT_GT(Silhouette(frames[0], 0).count, 0);
+  EXPECT_TRUE(frames[0].pixels == frames[1].pixels);
+}
+
+// The applet sets "show_pictures" false before its picture, which opens the window and draws: once the program
+// ends, the run ends instead of keeping the window for the host (no -frames; guarded by a time limit).
+TEST_F(Pictures, ARunWithAWindowOpenButPicturesHiddenEnds) {
+  ChildResult run = Run_child(
+      {"/usr/bin/timeout", "60", kOrvplay, kPictures + "hidden_pictures.ovvm", "-renderer", "t3d"}, Environment());
+  EXPECT_TRUE(run.exited && run.status == 0) << run.status << run.output << run.errors;
+  EXPECT_TRUE(std::filesystem::exists(frames_ / "frame-00001.png")) << "the window was open";
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // render mode and shading: point plot, wireframe, hidden line, shaded and shaded line, each with face, vertex
 // and pixel shading, fifteen in that order. Objects are orange (1, 0.5, 0) on black; a sample's shade is its
 // world normal, each channel (component + 1) / 2. With ORV_FRAME_DIR set, the pictures are written there as
-// frame-00001.png onwards.
+// frame-00001.png onwards. The software rasteriser draws them unless -renderer names another (ogl: OpenGL,
+// which draws no z-pipeline lines or points).
+#include <cmath>
 #include <cstdio>
 
 #include "display/backend.h"
@@ -68,6 +70,22 @@ void Draw_object(surface_type* surface, trans_stack_type* stack, render_mode_typ
   }
 }
 
+// The backend's projection and depth range, as a picture's traversal sets them: the objects lie between
+// depths 4 and 8.
+void Set_backend_projection(pixel_type size) {
+  backend_caps caps{};
+  backend.Get_caps(caps);
+  backend_projection p{};
+  p.projected = !caps.hardware_projection;
+  p.h_max = size.h;
+  p.v_max = size.v;
+  p.field_of_view = float(2 * std::atan(double(size.v / 2) / current_projection_ptr->eye_distance[0]));
+  p.aspect_ratio = float(size.h) / float(size.v);
+  p.near = 2;
+  p.far = 16;
+  backend.Set_3d_projection(p);
+}
+
 void Draw_pictures() {
   trans_stack_type* stack = New_trans_stack();
   Set_trans_mode(postmultiply_trans);
@@ -120,6 +138,7 @@ int main(int argc, char** argv) {
   Set_edge_mode_attributes(&attributes, outline_edges);
   g_pipeline.SetupPipeline(&attributes);
   g_pipeline.color = Normal_color;
+  Set_backend_projection(size);
   world_to_eye = eye_to_world = unit_trans;
   eye_point = zero_vector;
   Draw_pictures();

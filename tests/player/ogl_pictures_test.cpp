@@ -1,0 +1,207 @@
+// orvplay on the OpenGL renderer without a display (an EGL pbuffer under Mesa's software renderer): its
+// pictures against the software rasteriser's, the fall-back when no OpenGL context can be had, and the stop.
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../platform/png_reader.h"
+#include "child_process.h"
+#include "ov_test.h"
+
+namespace playertest {
+namespace {
+
+const std::string kOrvplay = OV_BUILD_DIR "/bin/orvplay";
+const std::string kPicture = OV_BUILD_DIR "/examples/picture.ovvm";
+const std::string kApplets = OV_BUILD_DIR "/tests/player/applets/";
+
+// Makes libEGL find no vendor library, so that no OpenGL context opens.
+const std::pair<std::string, const char*> kNoEgl = {"__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent/egl.json"};
+
+// A frame read back: 0x00RRGGBB pixels, rows from the top.
+struct frame_type {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;
+  uint32_t At(int h, int v) const { return pixels[size_t(v) * width + h]; }
+  bool Covered(int h, int v) const { return At(h, v) != At(0, 0); }  // not the background of the corner
+};
+
+frame_type Read_frame(const std::filesystem::path& file) {
+  frame_type frame;
+  std::istringstream in(pngtest::Read_png(file));
+  in >> frame.width >> frame.height;
+  std::string pixel;
+  while (in >> pixel) frame.pixels.push_back(uint32_t(std::stoul(pixel, nullptr, 16)));
+  return frame;
+}
+
+bool Near_color(uint32_t p, uint32_t q, int tolerance) {
+  for (int shift : {0, 8, 16})
+    if (std::abs(int(p >> shift & 0xff) - int(q >> shift & 0xff)) > tolerance) return false;
+  return true;
+}
+
+// Whether the reference's coverage changes within one pixel of (h, v): its silhouette passes there.
+bool On_silhouette(const frame_type& reference, int h, int v) {
+  bool in = false, out = false;
+  for (int dv = -1; dv <= 1; dv++)
+    for (int dh = -1; dh <= 1; dh++) {
+      int x = std::clamp(h + dh, 0, reference.width - 1), y = std::clamp(v + dv, 0, reference.height - 1);
+      (reference.Covered(x, y) ? in : out) = true;
+    }
+  return in && out;
+}
+
+// Whether the reference's pixel and its eight neighbours have one colour: inside a flat face (or the
+// background) at least a pixel from its edges.
+bool Inside_flat_face(const frame_type& reference, int h, int v) {
+  for (int dv = -1; dv <= 1; dv++)
+    for (int dh = -1; dh <= 1; dh++)
+      if (reference.At(h + dh, v + dv) != reference.At(h, v)) return false;
+  return true;
+}
+
+// The number of pixels inside the reference's flat faces whose drawn colour is more than 2/255 a channel
+// away, and the first.
+std::string Colors_off_flat_faces(const frame_type& drawn, const frame_type& reference) {
+  int count = 0;
+  std::string first;
+  for (int v = 1; v + 1 < drawn.height; v++)
+    for (int h = 1; h + 1 < drawn.width; h++)
+      if (Inside_flat_face(reference, h, v) && !Near_color(drawn.At(h, v), reference.At(h, v), 2) && count++ == 0) {
+        std::ostringstream text;
+        text << " from " << h << "," << v << ": " << std::hex << drawn.At(h, v) << " against " << reference.At(h, v);
+        first = text.str();
+      }
+  return count ? std::to_string(count) + " pixels" + first : "";
+}
+
+// The number of pixels whose coverage differs from the reference's away from its silhouette, and the first.
+std::string Coverage_outside_band(const frame_type& drawn, const frame_type& reference) {
+  int count = 0;
+  std::string first;
+  for (int v = 0; v < drawn.height; v++)
+    for (int h = 0; h < drawn.width; h++)
+      if (drawn.Covered(h, v) != reference.Covered(h, v) && !On_silhouette(reference, h, v) && count++ == 0)
+        first = " from " + std::to_string(h) + "," + std::to_string(v);
+  return count ? std::to_string(count) + " pixels" + first : "";
+}
+
+int Covered_count(const frame_type& frame) {
+  int count = 0;
+  for (int v = 0; v < frame.height; v++)
+    for (int h = 0; h < frame.width; h++) count += frame.Covered(h, v);
+  return count;
+}
+
+class OglPlayerTest : public testing::Test {
+ protected:
+  std::vector<std::pair<std::string, const char*>> Environment() const {
+    return {{"HOME", home_.path().c_str()},
+            {"DISPLAY", nullptr},
+            {"WAYLAND_DISPLAY", nullptr},
+            {"ORV_FRAME_DIR", frames_.path().c_str()}};
+  }
+
+  // Plays the applet for one 160 x 120 frame with the arguments added; returns how the player ended.
+  ChildResult Play(const std::string& applet, std::vector<std::string> arguments,
+                   std::vector<std::pair<std::string, const char*>> environment = {}) {
+    std::vector<std::string> command = {kOrvplay, applet, "-width", "160", "-height", "120", "-frames", "1"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    std::vector<std::pair<std::string, const char*>> all = Environment();
+    all.insert(all.end(), environment.begin(), environment.end());
+    return Run_child(command, all);
+  }
+
+  // Plays the applet on the named renderer and returns its one frame, which then leaves the folder.
+  frame_type Frame_on(const std::string& applet, const std::string& renderer) {
+    ChildResult run = Play(applet, {"-renderer", renderer});
+    EXPECT_TRUE(run.exited && run.status == 0) << renderer << ": " << run.output << run.errors;
+    return Take_frame();
+  }
+
+  frame_type Take_frame() {
+    std::filesystem::path file = frames_ / "frame-00001.png";
+    frame_type frame = std::filesystem::exists(file) ? Read_frame(file) : frame_type{};
+    std::filesystem::remove(file);
+    return frame;
+  }
+
+  // The applet's OpenGL frame agrees with its software one: the same size, coverage within a one-pixel band
+  // of the silhouette, and the colours of flat faces away from their edges. The software frame covers at
+  // least least_covered pixels.
+  void Expect_agreement(const std::string& applet, int least_covered = 0) {
+    frame_type ogl = Frame_on(applet, "ogl");
+    frame_type t3d = Frame_on(applet, "t3d");
+    ASSERT_EQ(ogl.pixels.size(), 160u * 120u);
+    ASSERT_EQ(t3d.pixels.size(), 160u * 120u);
+    EXPECT_GE(Covered_count(t3d), least_covered);
+    EXPECT_EQ(Coverage_outside_band(ogl, t3d), "");
+    EXPECT_EQ(Colors_off_flat_faces(ogl, t3d), "");
+  }
+
+  ovtest::TempDir home_;    // the player's home folder
+  ovtest::TempDir frames_;  // where frames are written
+};
+
+// A face-shaded lit sphere in a single-buffered window (the engine projects its points) and in a
+// double-buffered one (OpenGL projects them).
+TEST_F(OglPlayerTest, ShadedSurfacesAgreeWithTheSoftwareRasteriser) {
+  for (const std::string& applet : {kPicture, kApplets + "sphere_double_buffered.ovvm"}) {
+    SCOPED_TRACE(applet);
+    Expect_agreement(applet, 160 * 120 / 10);
+  }
+}
+
+// The picture applets but the hidden-line and shaded-line ones: OpenGL draws no z-pipeline lines.
+class OglPicturesTest : public OglPlayerTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(OglPicturesTest, AgreesWithTheSoftwareRasteriser) {
+  Expect_agreement(OV_BUILD_DIR "/tests/applets/pictures/" + std::string(GetParam()) + ".ovvm");
+}
+
+INSTANTIATE_TEST_SUITE_P(Applets, OglPicturesTest,
+                         testing::Values("empty", "sphere", "default_view", "overlap", "face", "face_turned",
+                                         "right_handed", "left_handed", "square", "shader", "still",
+                                         "hidden_pictures"));
+
+TEST_F(OglPlayerTest, WithoutOpenGlTheDefaultRendererFallsBackToTheSoftwareOne) {
+  ChildResult run = Play(kPicture, {}, {kNoEgl});
+  EXPECT_TRUE(run.exited && run.status == 0) << run.output << run.errors;
+  frame_type fallen_back = Take_frame();
+  EXPECT_EQ(fallen_back.pixels, Frame_on(kPicture, "t3d").pixels);
+}
+
+TEST_F(OglPlayerTest, WithoutOpenGlAForcedOpenGlRendererEndsTheRun) {
+  ChildResult run = Play(kPicture, {"-renderer", "ogl"}, {kNoEgl});
+  EXPECT_TRUE(run.exited);
+  EXPECT_EQ(run.status, 255);
+  EXPECT_NE((run.output + run.errors).find("Failed to find a workable rasterizer."), std::string::npos)
+      << run.output << run.errors;
+  EXPECT_FALSE(std::filesystem::exists(frames_ / "frame-00001.png"));
+}
+
+// The applet keeps running after its picture, its window and OpenGL context open.
+TEST_F(OglPlayerTest, SigtermStopsAnAppletDrawingOnOpenGlWith143) {
+  Child child({kOrvplay, kPicture, "-width", "160", "-height", "120", "-renderer", "ogl"}, Environment());
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!std::filesystem::exists(frames_ / "frame-00001.png") && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(std::filesystem::exists(frames_ / "frame-00001.png")) << "the picture was shown";
+  child.Signal(SIGTERM);
+  ChildResult result = child.Finish();
+  EXPECT_TRUE(result.exited) << "signal " << result.status;
+  EXPECT_EQ(result.status, 143);
+}
+
+}  // namespace
+}  // namespace playertest
