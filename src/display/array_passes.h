@@ -1,11 +1,14 @@
-// The vertex-array renderer's entry points and its layer, transparent, toolbar and picking passes: least
-// versions that draw nothing and record each call (drawing_calls.h); FillSurfaceArrays marks the surface's
-// arrays filled, so they are filled once. And the GL state changes of a hidden-line or shaded picture, which
-// do nothing without a current context.
+// The vertex-array renderer's entry points: its arrays, surface drawing, lights and materials (included
+// here), the layer and picking passes as least versions that draw nothing and record each call
+// (drawing_calls.h), and the GL state changes of a hidden-line or shaded picture, which do nothing without a
+// current context.
 #pragma once
 
 #include <cstdint>
 
+#include "display/array_lights.h"
+#include "display/surface_drawing.h"
+#include "display/vertex_arrays.h"
 #include "foundation/transform.h"
 
 struct surface_type;
@@ -14,22 +17,7 @@ struct object_attributes_type;
 struct view_object_inst_type;
 enum visibility_type : int32_t;
 
-// Arrays and drawing of one surface.
-void FillSurfaceArrays(surface_type* surface, trans_type object_trans);
-void DrawSurface(surface_type* surface, trans_stack_type* stack, const object_attributes_type& attributes,
-                 bool back);
-void DrawSilhouette(surface_type* surface, trans_stack_type* stack, const object_attributes_type& attributes,
-                    bool software, bool edges, bool silhouettes);
-void EnablePolygonOffset();
-void DisablePolygonOffset();
-
-// Lights and materials of the array renderer.
-void setLights();
-bool castShadow();
-bool HasTwoMaterials(const object_attributes_type& attributes);
-bool HasTwoMaterialsNoTextures(const object_attributes_type& attributes);
-
-// Layered objects, transparent surfaces and the toolbar.
+// Layered objects.
 void AddUnderlayObject(surface_type* surface, trans_stack_type* stack, const object_attributes_type& attributes);
 void AddOverlayObject(surface_type* surface, trans_stack_type* stack, const object_attributes_type& attributes);
 void DrawOverlayObjects();
@@ -37,8 +25,6 @@ void DrawUnderlayObjects();
 void DrawOverlayObjectsTransparent();
 void ResetOverlayObjects();
 void ResetUnderlayObjects();
-void DrawSurfaceTranparent();
-void DrawToolbar();
 
 // Picking.
 void PushNameID(int32_t id);

@@ -5,15 +5,17 @@
 
 namespace {
 
+void Grow(float*& array, int32_t count, int32_t& capacity) {
+  float* grown = new float[size_t(capacity) * 2];
+  std::copy(array, array + count, grown);
+  delete[] array;
+  array = grown;
+  capacity *= 2;
+}
+
 // Appends a segment to one array, doubling it first when the append would fill it.
 void Append_segment(float*& array, int32_t& count, int32_t& capacity, vector_type a, vector_type b) {
-  if (count + 6 >= capacity) {
-    float* grown = new float[size_t(capacity) * 2];
-    std::copy(array, array + count, grown);
-    delete[] array;
-    array = grown;
-    capacity *= 2;
-  }
+  if (count + 6 >= capacity) Grow(array, count, capacity);
   const float values[6] = {a.x, a.y, a.z, b.x, b.y, b.z};
   std::copy(values, values + 6, array + count);
   count += 6;
@@ -43,5 +45,9 @@ void EdgeArray::FreeEdgeArray() {
 void EdgeArray::AddEdge(vector_type a, vector_type b) { Append_segment(edges, edge_count, edge_capacity, a, b); }
 
 void EdgeArray::AddSil(vector_type a, vector_type b) { Append_segment(sils, sil_count, sil_capacity, a, b); }
+
+void EdgeArray::ResizeEdgeArray() { Grow(edges, edge_count, edge_capacity); }
+
+void EdgeArray::ResizeSilArray() { Grow(sils, sil_count, sil_capacity); }
 
 void EdgeArray::Reset() { edge_count = sil_count = 0; }

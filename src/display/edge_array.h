@@ -30,10 +30,23 @@ struct EdgeArray {
   // Deletes both arrays and both colours; counts 0, capacities INIT_SIZE, flags clear.
   void FreeEdgeArray();
 
+  void SetDrawEdges(bool flag) { draw_edges = flag; }
+  void SetDrawSils(bool flag) { draw_sils = flag; }
+  // Copy the colour into the owned one.
+  void SetEdgeColor(const color_type* color) { *edge_color = *color; }
+  void SetSilColor(const color_type* color) { *sil_color = *color; }
+
   // Append one segment (a.x, a.y, a.z, b.x, b.y, b.z), doubling the array first when it would be full.
   void AddEdge(vector_type a, vector_type b);
   void AddSil(vector_type a, vector_type b);
 
+  // Double the capacity, keeping the floats in use.
+  void ResizeEdgeArray();
+  void ResizeSilArray();
+
   // Both counts to 0; storage and capacities stay.
   void Reset();
+
+  void WriteEdgeArray() const {}
+  void WriteSilArray() const {}
 };

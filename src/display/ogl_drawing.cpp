@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "display/backend_window.h"
+#include "display/ogl_arrays.h"
 #include "display/ogl_batches.h"
 #include "display/ogl_lights.h"
 #include "display/ogl_materials.h"
@@ -73,6 +74,7 @@ void Install_ogl_drawing() {
   backend.Add_light = Add_ogl_light;
   backend.Clear_lights = Clear_ogl_lights;
   backend.Draw_text = Draw_text;
+  Install_ogl_arrays();
 }
 
 // The software rasteriser draws a window with persistent display; buffer modes stay OpenGL's.

@@ -1,6 +1,6 @@
 // The OpenGL backend's drawing: backend slots 4 to 34 of a window that OpenGL draws (installed by its
 // make-current), the 2-D primitives in pixel coordinates, the 3-D projection and fog, and the z pipeline's
-// primitives. Slots 35 to 40 stay null operations, so surfaces reach OpenGL through the z pipeline. A window
+// primitives; slots 35 to 40 are the vertex arrays (ogl_arrays.h). A window
 // with persistent display is drawn by the software rasteriser instead.
 #pragma once
 

@@ -6,6 +6,8 @@
 
 #include "display/array_passes.h"
 #include "display/backend.h"
+#include "display/layered_object.h"
+#include "display/surface_drawing.h"
 #include "display/video_settings.h"
 #include "foundation/errors.h"
 #include "modeller/b_rep.h"
@@ -38,6 +40,22 @@ hierarchical_object_type hierarchical_obj;
 trans_type world_to_eye = unit_trans;
 trans_type eye_to_world = unit_trans;
 uint8_t grabLayeredObjects = 0;
+
+namespace {
+alphaSurfaces s_EmptySurface, s_EmptyToolbar;
+LayeredObject s_EmptyOverlay, s_EmptyUnderlay;
+}  // namespace
+
+alphaSurfaces* firstSurface = &s_EmptySurface;
+alphaSurfaces* currentSurface = &s_EmptySurface;
+alphaSurfaces* firstToolbar = &s_EmptyToolbar;
+alphaSurfaces* currentToolbar = &s_EmptyToolbar;
+LayeredObject* firstOverlayObject = &s_EmptyOverlay;
+LayeredObject* currentOverlayObject = &s_EmptyOverlay;
+LayeredObject* firstUnderlayObject = &s_EmptyUnderlay;
+LayeredObject* currentUnderlayObject = &s_EmptyUnderlay;
+
+void Reset_alpha_surfaces() { firstSurface = currentSurface = &s_EmptySurface; }
 uint8_t g_manualNearFar = 0;
 float g_z_near = 0.01f;
 float g_z_far = 1000.0f;
@@ -146,7 +164,7 @@ void Without_shadows_if(bool clear, F draw) {
 
 void Draw_layer_passes() {
   bool stencil_shadows = oglShadow && castShadow() && shadows;
-  if (!stencil_shadows) setLights();
+  setLights();  // shadowed scenes are lit too: the stencil passes only darken
   Begin_overlay_stencil();
   Without_shadows_if(stencil_shadows, DrawOverlayObjects);
   Mask_overlays();
@@ -285,10 +303,12 @@ void Draw_array_surface(surface_type* surface, const trans_type& object_trans, c
         Draw_array_edges(surface, a, false);
       });
       return;
-    case hidden_line:
+    case hidden_line:  // the fill writes depth only, first, so that it hides the lines behind it
       Ensure_arrays(surface, object_trans);
-      Draw_array_edges(surface, a, true);
+      EnablePolygonOffset();
       DrawSurface(surface, trans_stack_ptr, a, false);
+      DisablePolygonOffset();
+      Draw_array_edges(surface, a, true);
       return;
     case shaded:
       if (a.shading != pixel_shading) {
@@ -443,6 +463,10 @@ void Init_render_traversal() {
   g_z_near = kDefaultNear;
   g_z_far = kDefaultFar;
   grabLayeredObjects = 0;
+  Reset_alpha_surfaces();
+  firstToolbar = currentToolbar = &s_EmptyToolbar;
+  firstOverlayObject = currentOverlayObject = &s_EmptyOverlay;
+  firstUnderlayObject = currentUnderlayObject = &s_EmptyUnderlay;
 }
 
 void Render_scene(view_object_inst_type* root, trans_type W) {

@@ -19,6 +19,8 @@
 
 struct surface_type;
 struct view_object_inst_type;
+struct alphaSurfaces;
+struct LayeredObject;
 
 // The traversal's stacks: object-to-eye transformations (base world_to_eye), shader transformations, the
 // frames and normal frames of the nesting levels, and the attributes.
@@ -43,12 +45,27 @@ extern trans_type eye_to_world;
 // Set during the walk that collects layered surfaces.
 extern uint8_t grabLayeredObjects;
 
+// The heads and tails of the translucent, toolbar, overlay and underlay queues; each pair starts at an
+// empty record of its own.
+extern alphaSurfaces* firstSurface;
+extern alphaSurfaces* currentSurface;
+extern alphaSurfaces* firstToolbar;
+extern alphaSurfaces* currentToolbar;
+extern LayeredObject* firstOverlayObject;
+extern LayeredObject* currentOverlayObject;
+extern LayeredObject* firstUnderlayObject;
+extern LayeredObject* currentUnderlayObject;
+
+// Puts the translucent queue's head and tail back at their empty record.
+void Reset_alpha_surfaces();
+
 // Manual near and far planes, set by the render natives.
 extern uint8_t g_manualNearFar;
 extern float g_z_near;
 extern float g_z_far;
 
-// Puts the traversal's manual planes back to their start values (off, 0.01, 1000).
+// Puts the traversal's manual planes back to their start values (off, 0.01, 1000) and the four queue heads
+// at their empty records.
 void Init_render_traversal();
 
 // The transformation over which an instance's bounds are made: M, after the unit box's map onto a complex

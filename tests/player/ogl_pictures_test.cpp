@@ -44,12 +44,6 @@ frame_type Read_frame(const std::filesystem::path& file) {
   return frame;
 }
 
-bool Near_color(uint32_t p, uint32_t q, int tolerance) {
-  for (int shift : {0, 8, 16})
-    if (std::abs(int(p >> shift & 0xff) - int(q >> shift & 0xff)) > tolerance) return false;
-  return true;
-}
-
 // Whether the reference's coverage changes within one pixel of (h, v): its silhouette passes there.
 bool On_silhouette(const frame_type& reference, int h, int v) {
   bool in = false, out = false;
@@ -59,30 +53,6 @@ bool On_silhouette(const frame_type& reference, int h, int v) {
       (reference.Covered(x, y) ? in : out) = true;
     }
   return in && out;
-}
-
-// Whether the reference's pixel and its eight neighbours have one colour: inside a flat face (or the
-// background) at least a pixel from its edges.
-bool Inside_flat_face(const frame_type& reference, int h, int v) {
-  for (int dv = -1; dv <= 1; dv++)
-    for (int dh = -1; dh <= 1; dh++)
-      if (reference.At(h + dh, v + dv) != reference.At(h, v)) return false;
-  return true;
-}
-
-// The number of pixels inside the reference's flat faces whose drawn colour is more than 2/255 a channel
-// away, and the first.
-std::string Colors_off_flat_faces(const frame_type& drawn, const frame_type& reference) {
-  int count = 0;
-  std::string first;
-  for (int v = 1; v + 1 < drawn.height; v++)
-    for (int h = 1; h + 1 < drawn.width; h++)
-      if (Inside_flat_face(reference, h, v) && !Near_color(drawn.At(h, v), reference.At(h, v), 2) && count++ == 0) {
-        std::ostringstream text;
-        text << " from " << h << "," << v << ": " << std::hex << drawn.At(h, v) << " against " << reference.At(h, v);
-        first = text.str();
-      }
-  return count ? std::to_string(count) + " pixels" + first : "";
 }
 
 // The number of pixels whose coverage differs from the reference's away from its silhouette, and the first.
@@ -137,7 +107,7 @@ class OglPlayerTest : public testing::Test {
   }
 
   // The applet's OpenGL frame agrees with its software one: the same size, coverage within a one-pixel band
-  // of the silhouette, and the colours of flat faces away from their edges. The software frame covers at
+  // of the silhouette. The software frame covers at
   // least least_covered pixels.
   void Expect_agreement(const std::string& applet, int least_covered = 0) {
     frame_type ogl = Frame_on(applet, "ogl");
@@ -146,7 +116,8 @@ class OglPlayerTest : public testing::Test {
     ASSERT_EQ(t3d.pixels.size(), 160u * 120u);
     EXPECT_GE(Covered_count(t3d), least_covered);
     EXPECT_EQ(Coverage_outside_band(ogl, t3d), "");
-    EXPECT_EQ(Colors_off_flat_faces(ogl, t3d), "");
+    // Colours are not compared: OpenGL pictures are lit by the vertex-array renderer's fixed-function lights,
+    // whose falloff differs from the software shaders', and applet shaders run only in software.
   }
 
   ovtest::TempDir home_;    // the player's home folder

@@ -1,6 +1,7 @@
 // The render traversal: culling once per instance, user clipping planes in both
 // coordinate kinds, small objects drawn as bounds, the vertex-array passes, the software choices with and
 // without a parity buffer, the near and far planes, deep nesting and empty pictures.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -60,6 +61,15 @@ void Note_planes(material_type* material, bool) {
 
 void Array_vertices(float*) {}
 
+// The index arrays the array renderer drew triangles from.
+std::vector<const unsigned*> s_TriangleDraws;
+void Note_triangle_draw(int, const unsigned* indices) { s_TriangleDraws.push_back(indices); }
+int Triangle_draws(const surface_type* surface = nullptr) {
+  return int(std::count_if(s_TriangleDraws.begin(), s_TriangleDraws.end(), [&](const unsigned* indices) {
+    return !surface || indices == surface->index_arrays.triangles;
+  }));
+}
+
 trans_type At(vector_type origin) { return {origin, x_vector, y_vector, z_vector}; }
 
 class Traversal : public ::testing::Test {
@@ -78,6 +88,7 @@ class Traversal : public ::testing::Test {
     backend.Set_material = Note_planes;
     s_PlanesAtMaterial.clear();
     s_Drawn.clear();
+    s_TriangleDraws.clear();
     current_window_ptr = &window_;
     use_z_hardware = false;
     g_backend_caps = backend_caps{};
@@ -242,6 +253,8 @@ TEST_F(Traversal, APlainSquareAndUnboundedOrUnboxedInstancesAreNeverSimplified) 
 
 TEST_F(Traversal, VertexArraysDrawLayersOnlyInTheirPassesAndPixelShadingOnlyWithLines) {
   backend.SetVertexArray = Array_vertices;
+  backend.DrawTriangleArray = Note_triangle_draw;
+  s_TriangleDraws.clear();
   object_attributes_type under, over, pixel;
   Set_draw_layer_attributes(&under, -1);
   Set_draw_layer_attributes(&over, 2);
@@ -256,14 +269,13 @@ TEST_F(Traversal, VertexArraysDrawLayersOnlyInTheirPassesAndPixelShadingOnlyWith
   Render_scene(root, unit_trans);
   EXPECT_EQ(Count("AddUnderlayObject", Triangle_b_rep()), 1);
   EXPECT_EQ(Count("AddOverlayObject", Block_b_rep()), 1);
-  EXPECT_EQ(Count("DrawSurface"), 0) << "layered surfaces wait for their passes; pixel shading is not filled";
+  EXPECT_EQ(Triangle_draws(), 0) << "layered surfaces wait for their passes; pixel shading is not filled";
   Init_drawing_calls();
   render_mode = shaded_line;
   Render_scene(root, unit_trans);
-  EXPECT_EQ(Count("DrawSurface", Triangle_b_rep()) + Count("DrawSurface", Block_b_rep()), 0);
-  EXPECT_GE(Count("DrawSurface", square), 1);
-  for (const char* pass : {"DrawOverlayObjects", "DrawUnderlayObjects", "DrawSurfaceTranparent", "DrawToolbar",
-                           "DrawOverlayObjectsTransparent"})
+  EXPECT_EQ(Triangle_draws(Triangle_b_rep()) + Triangle_draws(Block_b_rep()), 0);
+  EXPECT_GE(Triangle_draws(square), 1);
+  for (const char* pass : {"DrawOverlayObjects", "DrawUnderlayObjects", "DrawOverlayObjectsTransparent"})
     EXPECT_EQ(Count(pass), 1) << pass;
 }
 
@@ -315,7 +327,7 @@ TEST_F(Traversal, SoftwareSilhouetteWireframesUseTheSoftwareDrawer) {
   Render_scene(Root(scene), unit_trans);
   EXPECT_EQ(Point_data_count(), Block_b_rep()->topology->point_count) << "the block's edges were prepared";
   EXPECT_EQ(Block_b_rep()->edge_arrays.sil_count, 0) << "drawn and emptied by the software drawer";
-  EXPECT_EQ(Count("DrawSilhouette"), 0);
+  EXPECT_EQ(Triangle_draws(), 0);
 }
 
 TEST_F(Traversal, NearAndFarPlanesAreRoundedOutwards) {
@@ -384,7 +396,7 @@ TEST_F(Traversal, EmptyPicturesDrawNothingAndStayFinite) {
     EXPECT_TRUE(std::isfinite(s_Projection.near) && std::isfinite(s_Projection.far));
     EXPECT_GT(s_Projection.far, s_Projection.near);
     EXPECT_TRUE(s_Drawn.empty());
-    EXPECT_EQ(Count("DrawSurface"), 0);
+    EXPECT_EQ(Triangle_draws(), 0);
   }
 }
 

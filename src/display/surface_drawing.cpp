@@ -1,0 +1,362 @@
+// Surface drawing of the vertex-array renderer.
+#include "display/surface_drawing.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "display/array_lights.h"
+#include "display/backend.h"
+#include "display/clip_planes.h"
+#include "display/ogl_state.h"
+#include "display/z_texture.h"
+#include "foundation/transform_stack.h"
+#include "modeller/b_rep.h"
+#include "render/materials.h"
+#include "render/render_state.h"
+#include "render/render_traversal.h"
+#include "render/z_surface_lines.h"
+
+int32_t numAlphaSurfaces = 0;
+bool first = true;
+
+namespace {
+
+// The solid-clipping parity bit; bit 1 is the frame's overlay mask.
+constexpr GLuint kCapBit = 2;
+constexpr GLuint kOverlayBit = 1;
+
+const trans_type& Top(const trans_stack_type* stack) { return stack->levels[stack->height]; }
+
+float Handedness(const trans_type& t) { return Dot_product(Cross_product(t.x_axis, t.y_axis), t.z_axis); }
+
+bool Translucent(const object_attributes_type& a) {
+  return a.material && a.material->texture && a.material->texture->transparent;
+}
+
+bool Closed(const surface_type* surface) { return surface->closure == closed_surface; }
+
+void Set_arrays(surface_type* surface, bool back) {
+  geometryArray& g = surface->vertex_arrays;
+  backend.SetVertexArray(g.GetAllVertices());
+  backend.SetNormalArray(g.GetAllNormals());
+  backend.SetTextureArray(back ? g.GetAllBackTextures() : g.GetAllTextures());
+}
+
+void Set_front_face(bool mirrored) { glFrontFace(mirrored ? GL_CW : GL_CCW); }
+
+void Two_sided(bool on) { glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, on ? GL_TRUE : GL_FALSE); }
+
+// The stencil state that solid clipping changes, to be put back after the cap.
+struct stencil_state {
+  GLboolean enabled;
+  GLint func, ref, mask;
+};
+
+stencil_state Saved_stencil() {
+  stencil_state s{};
+  s.enabled = glIsEnabled(GL_STENCIL_TEST);
+  glGetIntegerv(GL_STENCIL_FUNC, &s.func);
+  glGetIntegerv(GL_STENCIL_REF, &s.ref);
+  glGetIntegerv(GL_STENCIL_VALUE_MASK, &s.mask);
+  return s;
+}
+
+// Clears the parity bit and inverts it wherever the surface is drawn; an active overlay mask keeps
+// testing bit 1.
+void Begin_cap_parity(const stencil_state& s) {
+  glStencilMask(kCapBit);
+  glClearStencil(0);
+  glClear(GL_STENCIL_BUFFER_BIT);
+  glEnable(GL_STENCIL_TEST);
+  if (s.enabled)
+    glStencilFunc(GL_EQUAL, 0, kOverlayBit);
+  else
+    glStencilFunc(GL_ALWAYS, 0, 0);
+  glStencilOp(GL_KEEP, GL_INVERT, GL_INVERT);
+}
+
+// Draws the cap where the parity is odd (and no overlay is), then puts the stencil state back.
+void End_cap_parity(const stencil_state& s, const clipping_plane_type* planes) {
+  glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+  glStencilFunc(GL_EQUAL, GLint(kCapBit), kCapBit | (s.enabled ? kOverlayBit : 0));
+  if (!processPicking) DrawClipPlane(planes);
+  glClear(GL_STENCIL_BUFFER_BIT);  // the parity bit only: the write mask is still kCapBit
+  glStencilMask(~0u);
+  glStencilFunc(GLenum(s.func), s.ref, GLuint(s.mask));
+  if (!s.enabled) glDisable(GL_STENCIL_TEST);
+}
+
+// Culling and two-sided lighting of a closed or open surface; clipped closed surfaces are not culled.
+void Set_sides(const surface_type* surface, bool clipped) {
+  bool closed = Closed(surface);
+  Two_sided(!closed);
+  if (closed && !clipped) {
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+  } else {
+    glDisable(GL_CULL_FACE);
+  }
+}
+
+const color_type& Line_colour(const object_attributes_type& a) { return a.material ? a.material->diffuse : a.color; }
+
+// A lines surface as lines in its colour; a points surface as points (all of them).
+void Draw_lines_or_points(surface_type* surface, const object_attributes_type& a, bool toggle_lighting) {
+  const topologyArray& t = surface->index_arrays;
+  if (t.triangle_count != 0 || t.quad_count != 0) return;
+  if (toggle_lighting) Set_gl_lighting(false);
+  const color_type& c = Line_colour(a);
+  glColor3f(c.red, c.green, c.blue);
+  backend.DrawLineArray(2 * t.edge_count, t.edges);
+  if (toggle_lighting) Set_gl_lighting(true);
+  if (t.edge_count != 0) return;
+  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  glDisableClientState(GL_NORMAL_ARRAY);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_POINT);
+  if (surface->vertex_arrays.count > 0) glDrawArrays(GL_POINTS, 0, surface->vertex_arrays.count);
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  glEnableClientState(GL_NORMAL_ARRAY);
+}
+
+void Draw_faces(const surface_type* surface) {
+  const topologyArray& t = surface->index_arrays;
+  backend.DrawQuadArray(4 * t.quad_count, t.quads);
+  backend.DrawTriangleArray(3 * t.triangle_count, t.triangles);
+}
+
+// The list linked through a node's copies.
+clipping_plane_type* Linked(std::vector<clipping_plane_type>& planes) {
+  for (size_t i = 0; i < planes.size(); i++) planes[i].next = i + 1 < planes.size() ? &planes[i + 1] : nullptr;
+  return planes.empty() ? nullptr : planes.data();
+}
+
+void Draw_translucent(alphaSurfaces* node) {
+  surface_type* surface = node->surface;
+  SetRenderMode(node->attributes);
+  Set_front_face(Handedness(node->transformation) < 0);
+  clipping_plane_type* planes = Linked(node->planes);
+  bool solid = Closed(surface) && planes && doSolidClipping;
+  Two_sided(!Closed(surface));
+  stencil_state stencil{};
+  if (solid) {
+    stencil = Saved_stencil();
+    Begin_cap_parity(stencil);
+  }
+  addClipPlane(planes);
+  Set_arrays(surface, false);
+  applyMaterial_Toolbar(&node->attributes);
+  glPushMatrix();
+  Mult_trans_matrix(node->transformation);
+  Draw_faces(surface);
+  glPopMatrix();
+  if (planes) disableClipPlanes();
+  if (solid) End_cap_parity(stencil, planes);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+}
+
+void Free_queue() {
+  for (alphaSurfaces* node = first ? nullptr : firstSurface; node;) {
+    alphaSurfaces* next = node->next;
+    delete node;
+    node = next;
+  }
+  Reset_alpha_surfaces();
+  first = true;
+}
+
+}  // namespace
+
+void Mult_trans_matrix(const trans_type& t) {
+  const GLfloat m[16] = {t.x_axis.x, t.x_axis.y, t.x_axis.z, 0, t.y_axis.x, t.y_axis.y, t.y_axis.z, 0,
+                         t.z_axis.x, t.z_axis.y, t.z_axis.z, 0, t.origin.x, t.origin.y, t.origin.z, 1};
+  glMultMatrixf(m);
+}
+
+void SetRenderMode(const object_attributes_type& a) {
+  switch (a.render_mode) {
+    case pointplot:
+      glDisable(GL_FRAGMENT_PROGRAM_ARB);
+      glPolygonMode(GL_FRONT_AND_BACK, GL_POINT);
+      glPointSize(1.0f);
+      return;
+    case wireframe:
+      glDisable(GL_FRAGMENT_PROGRAM_ARB);
+      glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+      return;
+    case shaded:
+      glShadeModel(a.shading == vertex_shading ? GL_SMOOTH : GL_FLAT);
+      return;
+    case hidden_line:
+    case shaded_line:
+      return;
+  }
+}
+
+void DrawSurface(surface_type* surface, trans_stack_type* stack, const object_attributes_type& attributes,
+                 bool back) {
+  const trans_type& T = Top(stack);
+  if (processPicking) {
+    DrawSurface_picking(surface, stack, attributes);
+    return;
+  }
+  if (Translucent(attributes)) {
+    AddTransparentSurface(surface, T, attributes);
+    return;
+  }
+  SetRenderMode(attributes);
+  Set_gl_blending(false);
+  glEnable(GL_NORMALIZE);
+  Set_arrays(surface, back);
+  bool mirrored = Handedness(T) < 0;
+  Set_front_face(mirrored);
+  const clipping_plane_type* planes = clipping_planes_ptr;
+  bool solid = Closed(surface) && planes && doSolidClipping;
+  Set_sides(surface, planes != nullptr);
+  stencil_state stencil{};
+  if (solid) {
+    stencil = Saved_stencil();
+    Begin_cap_parity(stencil);
+  }
+  addClipPlane(planes);
+  applyMaterial(&attributes, back);
+  if (back && mirrored) Set_front_face(true);
+  // A hidden-line picture's fill only hides the lines behind it.
+  bool depth_only = attributes.render_mode == hidden_line;
+  if (depth_only) glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  Mult_trans_matrix(T);
+  Draw_lines_or_points(surface, attributes, true);
+  Draw_faces(surface);
+  glPopMatrix();
+  if (depth_only) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  if (planes) disableClipPlanes();
+  if (solid) End_cap_parity(stencil, planes);
+  glDisable(GL_NORMALIZE);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+}
+
+void DrawSurface_picking(surface_type* surface, trans_stack_type* stack, const object_attributes_type& attributes) {
+  if (attributes.selection == 0) return;
+  const trans_type& T = Top(stack);
+  Set_arrays(surface, false);
+  Set_front_face(Handedness(T) < 0);
+  const clipping_plane_type* planes = clipping_planes_ptr;
+  Set_sides(surface, planes != nullptr);
+  addClipPlane(planes);
+  Set_gl_lighting(false);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  Mult_trans_matrix(T);
+  Draw_lines_or_points(surface, attributes, false);
+  Draw_faces(surface);
+  glPopMatrix();
+  Set_gl_lighting(true);
+  if (planes) disableClipPlanes();
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+}
+
+void DrawSilhouette(surface_type* surface, trans_stack_type* stack, const object_attributes_type& attributes,
+                    bool drawEdges, bool drawSilhouettes, bool useAttributeColour) {
+  if (processPicking) return;
+  const clipping_plane_type* planes = clipping_planes_ptr;
+  addClipPlane(planes);
+  Set_gl_depth_test(true);
+  EdgeArray& e = surface->edge_arrays;
+  e.SetDrawEdges(drawEdges);
+  e.SetDrawSils(drawSilhouettes);
+  if (useAttributeColour || attributes.material) {
+    color_type c = useAttributeColour ? attributes.color : attributes.material->diffuse;
+    e.SetEdgeColor(&c);
+    e.SetSilColor(&c);
+  }
+  Silhouette_z_surface(surface, attributes.edge_orientation, stack, false);
+  Set_gl_lighting(false);
+  Set_gl_texturing(false);
+  auto lines = [](const float* segments, int32_t floats, float width, const color_type* colour) {
+    glLineWidth(width);
+    glColor3f(colour->red, colour->green, colour->blue);
+    glNormalPointer(GL_FLOAT, 0, segments);
+    glTexCoordPointer(3, GL_FLOAT, 0, segments);
+    glVertexPointer(3, GL_FLOAT, 0, segments);
+    glDrawArrays(GL_LINES, 0, floats / 3);
+  };
+  if (drawEdges) lines(e.edges, e.edge_count, edgeWidth, e.edge_color);
+  if (drawSilhouettes) lines(e.sils, e.sil_count, silWidth, e.sil_color);
+  Set_gl_lighting(true);
+  Set_gl_texturing(true);
+  glLineWidth(1.0f);
+  e.Reset();
+  if (planes) disableClipPlanes();
+}
+
+void AddTransparentSurface(surface_type* surface, trans_type trans, const object_attributes_type& attributes) {
+  if (processPicking) return;
+  auto* node = new alphaSurfaces;
+  node->surface = surface;
+  node->transformation = trans;
+  node->attributes = attributes;
+  for (const clipping_plane_type* p = clipping_planes_ptr; p; p = p->next) node->planes.push_back(*p);
+  if (first) {
+    firstSurface = currentSurface = node;
+    first = false;
+  } else {
+    currentSurface->next = node;
+    currentSurface = node;
+  }
+  numAlphaSurfaces++;
+}
+
+int compare(const void* a, const void* b) {
+  float ya = static_cast<const alphaSurfaces*>(a)->transformation.origin.y;
+  float yb = static_cast<const alphaSurfaces*>(b)->transformation.origin.y;
+  if (ya > yb) return -1;
+  return ya == yb ? 0 : 1;
+}
+
+void DrawSurfaceTranparent() {
+  if (first) {
+    numAlphaSurfaces = 0;
+    return;
+  }
+  std::vector<alphaSurfaces*> sorted;
+  for (alphaSurfaces* node = firstSurface; node; node = node->next) sorted.push_back(node);
+  // Farthest first; depths that are not numbers go last (a strict weak order, unlike compare's).
+  std::stable_sort(sorted.begin(), sorted.end(), [](const alphaSurfaces* a, const alphaSurfaces* b) {
+    float ya = a->transformation.origin.y, yb = b->transformation.origin.y;
+    if (std::isnan(ya) || std::isnan(yb)) return !std::isnan(ya) && std::isnan(yb);
+    return ya > yb;
+  });
+  glEnable(GL_NORMALIZE);
+  Set_gl_blending(true);
+  Set_gl_depth_write(false);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDisable(GL_ALPHA_TEST);
+  glDisable(GL_CULL_FACE);
+  glMatrixMode(GL_MODELVIEW);
+  for (alphaSurfaces* node : sorted) Draw_translucent(node);
+  Free_queue();
+  glDisable(GL_NORMALIZE);
+  Set_gl_depth_write(true);
+  Set_gl_blending(false);
+  numAlphaSurfaces = 0;
+}
+
+void DrawToolbar() {
+  Set_gl_blending(false);
+  glDisable(GL_NORMALIZE);
+  Set_gl_depth_write(true);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDisable(GL_ALPHA_TEST);
+  glDisable(GL_CULL_FACE);
+}
+
+void EnablePolygonOffset() {
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1, 1);
+}
+
+void DisablePolygonOffset() { glDisable(GL_POLYGON_OFFSET_FILL); }

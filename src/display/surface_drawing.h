@@ -1,0 +1,65 @@
+// Surface drawing of the vertex-array renderer: one surface from its cached arrays through OpenGL, with
+// its render mode, winding, culling, two-sided lighting, clipping planes and material; translucent
+// surfaces queued and drawn after the opaque ones, farthest first, blended and without depth writes; edge
+// and silhouette lines; and the selection-pass form. Engine thread only; a GL context must be current.
+//
+// Solid clipping counts its parity in stencil bit 2 only, so the overlay mask of the frame (bit 1, tested
+// while the scene is drawn) stays as it was.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "foundation/transform.h"
+#include "modeller/clipping.h"
+#include "render/attributes.h"
+
+struct surface_type;
+struct trans_stack_type;
+
+// One queued translucent surface.
+struct alphaSurfaces {
+  surface_type* surface = nullptr;           // not owned
+  trans_type transformation{};               // object-to-eye when queued
+  object_attributes_type attributes;         // the node's own copy
+  std::vector<clipping_plane_type> planes;   // a copy of the clipping-plane list in force, in list order
+  alphaSurfaces* next = nullptr;             // the next queued surface
+};
+
+// The translucent queue: its count and whether the next addition starts a new list (heads: firstSurface
+// and currentSurface of the render traversal).
+extern int32_t numAlphaSurfaces;
+extern bool first;
+
+// Draws the surface (its arrays filled) under the top of stack; queues it when its material's texture is
+// translucent; in the selection pass draws it for picking. back: back texture coordinates and material.
+void DrawSurface(surface_type* surface, trans_stack_type* stack, const object_attributes_type& attributes,
+                 bool back);
+void DrawSurface_picking(surface_type* surface, trans_stack_type* stack, const object_attributes_type& attributes);
+
+// Collects the surface's edge and silhouette segments and draws the ones asked for as lines.
+void DrawSilhouette(surface_type* surface, trans_stack_type* stack, const object_attributes_type& attributes,
+                    bool drawEdges, bool drawSilhouettes, bool useAttributeColour);
+
+// Polygon mode, point size and shade model of the attributes' render mode.
+void SetRenderMode(const object_attributes_type& attributes);
+
+// Appends a surface to the translucent queue (nothing in the selection pass).
+void AddTransparentSurface(surface_type* surface, trans_type trans, const object_attributes_type& attributes);
+
+// Draws the translucent queue farthest first and empties it.
+void DrawSurfaceTranparent();
+
+// Ends the frame's blended passes: blending and normal rescaling off, depth writes on.
+void DrawToolbar();
+
+// The queue's order: -1 when a's origin is deeper (eye y) than b's, 0 when equal, +1 otherwise or for
+// non-numbers.
+int compare(const void* a, const void* b);
+
+// Polygon offset (factor 1, units 1) for filled polygons.
+void EnablePolygonOffset();
+void DisablePolygonOffset();
+
+// Multiplies the current OpenGL matrix by t (axes and origin as columns).
+void Mult_trans_matrix(const trans_type& t);

@@ -1,0 +1,280 @@
+// Surface drawing and array-renderer lights through OpenGL, read back from small headless pictures: the
+// translucent queue, winding under mirroring, two-sided lighting, points, the selection pass, silhouettes,
+// solid clipping beside the overlay mask, light loading and material modes.
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "display/array_passes.h"
+#include "display/z_texture.h"
+#include "modeller/b_rep_prims.h"
+#include "modeller/b_rep_quads.h"
+#include "modeller/clipping.h"
+#include "modeller/polygon_b_rep.h"
+#include "ogl_fixture.h"
+#include "render/lights.h"
+#include "render/materials.h"
+#include "render/render_state.h"
+#include "render/render_traversal.h"
+
+namespace {
+
+using ogltest::picture_type;
+
+constexpr int32_t kSide = 33;  // odd: the centre pixel lies on the view axis
+constexpr color_type kBlack{0, 0, 0}, kWhite{1, 1, 1};
+
+// Object-to-eye: the unit square (xy plane) facing the eye at depth y, side 2 * half; turned shows its back.
+trans_type Facing(float y, float half, bool turned = false) {
+  return {{0, y, 0}, {half, 0, 0}, {0, 0, half}, {0, turned ? -1.0f : 1.0f, 0}};
+}
+
+trans_type Sphere_at(float y, float r, bool mirrored = false) {
+  return {{0, y, 0}, {mirrored ? -r : r, 0, 0}, {0, r, 0}, {0, 0, r}};
+}
+
+class SurfaceDrawing : public ogltest::OglTest {
+ protected:
+  void SetUp() override {
+    OglTest::SetUp();
+    Init_object_units();
+    Init_state_vars();
+    Init_render_traversal();
+    Init_clip_planes();
+    Open_cleared("ogl", kSide, kSide);
+    Load_perspective(60, 0.5f, 100);
+    stack_ = New_trans_stack();
+    Push_trans_stack(stack_);
+    world_to_eye = unit_trans;
+    ambient_color = kWhite;
+    Clear();
+    setLights();
+  }
+  void TearDown() override {
+    Free_trans_stack(&stack_);
+    for (light_type*& l : lights_) delete l;
+    light_list = nullptr;
+    for (material_type*& m : materials_) Free_material(m);
+    for (surface_type*& s : owned_) Free_surface(&s);
+    Free_faceted_b_reps();
+    OglTest::TearDown();
+  }
+
+  void Clear() {
+    backend.Set_color(0, 0, 0);
+    backend.Clear_window();
+  }
+
+  // A material seen under white ambient light alone: its ambient colour.
+  material_type* Flat(color_type c, z_texture_type* texture = nullptr) {
+    materials_.push_back(New_material(kBlack, kBlack, 0, c, kBlack, kBlack, kBlack, texture, false));
+    return materials_.back();
+  }
+  object_attributes_type With(material_type* m) {
+    object_attributes_type a;
+    Set_material_attributes(&a, m);
+    a.render_mode = shaded;
+    return a;
+  }
+
+  void Draw(surface_type* s, const trans_type& T, const object_attributes_type& a, bool back = false) {
+    stack_->levels[stack_->height] = T;
+    if (!s->vertex_arrays.filled || !s->index_arrays.filled) FillSurfaceArrays(s, T);
+    DrawSurface(s, stack_, a, back);
+  }
+
+  light_type* Light(light_kind_type kind, vector_type at, color_type intensity) {
+    auto* l = new light_type{};
+    l->kind = kind;
+    l->location = at;
+    l->direction = at;
+    l->intensity = intensity;
+    lights_.push_back(l);
+    return l;
+  }
+  // Makes the list of the given lights, in order, and loads it.
+  void Load(std::vector<light_type*> list) {
+    light_list = nullptr;
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+      (*it)->next = light_list;
+      light_list = *it;
+    }
+    setLights();
+  }
+
+  static uint32_t Red(uint32_t p) { return p >> 16 & 0xff; }
+  static uint32_t Green(uint32_t p) { return p >> 8 & 0xff; }
+  static uint32_t Blue(uint32_t p) { return p & 0xff; }
+  // The frame shown; showing leaves the pixel projection loaded, so the perspective is loaded again.
+  picture_type Look() {
+    picture_type picture = Shown();
+    Load_perspective(60, 0.5f, 100);
+    return picture;
+  }
+  uint32_t Centre() { return Look().At(kSide / 2, kSide / 2); }
+
+  surface_type* Own(surface_type* s) {
+    owned_.push_back(s);
+    return s;
+  }
+  surface_type* Square() {
+    polygon_type* p = New_polygon();
+    for (vector2_type c : {vector2_type{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}) Add_polygon_vertex(p, {c.x, c.y, 0}, {0, 0, 1});
+    surface_type* s = Polygon_b_rep(p);
+    Free_polygon(&p);
+    return Own(s);
+  }
+
+  trans_stack_type* stack_ = nullptr;
+  std::vector<light_type*> lights_;
+  std::vector<material_type*> materials_;
+  std::vector<surface_type*> owned_;
+};
+
+TEST_F(SurfaceDrawing, TranslucentSurfacesAreDrawnAfterTheOpaquesFarthestFirstWithoutDepth) {
+  z_texture_type clear;
+  clear.transparent = true;
+  surface_type* square = Square();
+  Draw(square, Facing(5, 2), With(Flat({1, 0, 0}, &clear)));
+  EXPECT_EQ(numAlphaSurfaces, 1);
+  Draw(square, Facing(10, 6), With(Flat({0, 1, 0}, &clear)));
+  Draw(square, Facing(20, 16), With(Flat({0, 0, 1})));  // opaque, behind both
+  EXPECT_EQ(numAlphaSurfaces, 2) << "the translucent ones wait";
+  DrawSurfaceTranparent();
+  EXPECT_EQ(numAlphaSurfaces, 0);
+  Draw(square, Facing(7, 1), With(Flat({1, 1, 1})));
+  picture_type picture = Look();
+  EXPECT_EQ(picture.At(kSide / 2 + 7, kSide / 2), 0xff0000u) << "depth 10 drawn first, then depth 5 over it";
+  EXPECT_EQ(picture.At(kSide / 2 + 14, kSide / 2), 0x00ff00u) << "depth 10 over the opaque one";
+  EXPECT_EQ(picture.At(kSide / 2, kSide / 2), 0xffffffu) << "the translucent surfaces wrote no depth";
+}
+
+TEST_F(SurfaceDrawing, OneTwoAndThreePointsAllShow) {
+  for (int n = 1; n <= 3; n++) {
+    Clear();
+    points_type* points = New_points();
+    for (int i = 0; i < n; i++) Add_point_vertex(points, {float(i - 1), 0, 0});
+    surface_type* s = Own(Point_b_rep(points));
+    Free_points(&points);
+    Draw(s, Facing(8, 1), With(Flat(kWhite)));
+    picture_type picture = Look();
+    EXPECT_EQ(std::count(picture.pixels.begin(), picture.pixels.end(), 0xffffffu), n) << n << " points";
+  }
+}
+
+TEST_F(SurfaceDrawing, TheSelectionPassDrawsOnlySelectableSurfacesAndQueuesNothing) {
+  z_texture_type clear;
+  clear.transparent = true;
+  processPicking = true;
+  object_attributes_type a = With(Flat(kWhite, &clear));
+  Draw(Square(), Facing(5, 2), a);
+  EXPECT_EQ(Centre(), 0u) << "selection id 0";
+  EXPECT_EQ(numAlphaSurfaces, 0);
+  Set_selection_attributes(&a, 7);
+  backend.Set_color(1, 1, 1);
+  Draw(Square(), Facing(5, 2), a);
+  processPicking = false;
+  EXPECT_NE(Centre(), 0u);
+  EXPECT_EQ(numAlphaSurfaces, 0);
+}
+
+TEST_F(SurfaceDrawing, SolidClippingLeavesTheOverlayMaskAlone) {
+  // The overlay marks the left half in stencil bit 1, as the frame's overlay pass does.
+  Begin_overlay_stencil();
+  Draw(Parallelogram_b_rep(), {{-4, 10, 0}, {4, 0, 0}, {0, 0, 8}, {0, 1, 0}}, With(Flat({1, 0, 0})));
+  Mask_overlays();
+  clipping_plane_type plane{{{0, 6, 0}, {0, 1, 0}}, nullptr};  // keeps the far half of the sphere
+  clipping_planes_ptr = &plane;
+  Draw(Own(Sphere_b_rep(0, 360, -90, 90)), Sphere_at(6, 3), With(Flat({0, 1, 0})));
+  clipping_planes_ptr = nullptr;
+  Draw(Parallelogram_b_rep(), Facing(8, 8), With(Flat({0, 0, 1})));
+  End_overlay_stencil();
+  picture_type picture = Look();
+  for (int32_t v = 2; v < kSide - 2; v += 5) {
+    EXPECT_EQ(picture.At(2, v), 0xff0000u) << "overlay pixel, row " << v;
+    EXPECT_EQ(picture.At(kSide - 3, v), 0x0000ffu) << "scene pixel, row " << v;
+  }
+}
+
+TEST_F(SurfaceDrawing, LightsFillLightsZeroToSevenAndTheRestAreOff) {
+  std::vector<light_type*> ten;
+  for (int i = 0; i < 10; i++) ten.push_back(Light(point_light_kind, {0, 0, float(i)}, {0.1f * float(i), 0, 0}));
+  Load(ten);
+  auto diffuse = [](int light) {
+    GLfloat c[4];
+    glGetLightfv(GL_LIGHT0 + GLenum(light), GL_DIFFUSE, c);
+    return c[0];
+  };
+  for (int i = 0; i < 7; i++) EXPECT_FLOAT_EQ(diffuse(i), 0.1f * float(i)) << i;
+  EXPECT_FLOAT_EQ(diffuse(7), 0.9f) << "the tenth overwrites light 7";
+  Load({});
+  EXPECT_EQ(diffuse(0), 0.0f);
+  for (int i = 1; i < 8; i++) EXPECT_FALSE(glIsEnabled(GL_LIGHT0 + GLenum(i))) << i;
+
+  light_type* spot = Light(spot_light_kind, {0, 0, 0}, kWhite);
+  for (auto [angle, cutoff] : {std::pair{60.0f, 30.0f}, std::pair{200.0f, 90.0f}}) {
+    spot->spot_angle = angle;
+    Load({spot});
+    GLfloat c = 0;
+    glGetLightfv(GL_LIGHT0, GL_SPOT_CUTOFF, &c);
+    EXPECT_EQ(c, cutoff) << angle;
+  }
+  EXPECT_FALSE(castShadow());
+  spot->shadows = true;
+  EXPECT_TRUE(castShadow());
+  spot->kind = point_light_kind;
+  EXPECT_FALSE(castShadow()) << "point lights never count";
+}
+
+TEST_F(SurfaceDrawing, PointLightsFallOffAsOneOver0Point75PlusDPlus2DSquaredAndExponentZeroHasNoHighlight) {
+  Load({Light(point_light_kind, {0, 5, 0}, kWhite)});
+  GLfloat k[3];
+  glGetLightfv(GL_LIGHT0, GL_CONSTANT_ATTENUATION, &k[0]);
+  glGetLightfv(GL_LIGHT0, GL_LINEAR_ATTENUATION, &k[1]);
+  glGetLightfv(GL_LIGHT0, GL_QUADRATIC_ATTENUATION, &k[2]);
+  EXPECT_FLOAT_EQ(k[0] + k[1] + k[2], 3.75f) << "at distance 1";
+  EXPECT_EQ(k[0], 0.75f);
+  material_type* shiny = materials_.emplace_back(New_material(kWhite, kWhite, 0, kBlack, kBlack, kBlack, kBlack,
+                                                              nullptr, false));
+  object_attributes_type a = With(shiny);
+  applyMaterial(&a, false);
+  GLfloat specular[4];
+  glGetMaterialfv(GL_FRONT, GL_SPECULAR, specular);
+  EXPECT_EQ(specular[0], 0.0f);
+}
+
+  // namespace
+
+TEST_F(SurfaceDrawing, ClosedSpheresShowTheirOutsideEvenMirrored) {
+  ambient_color = kBlack;
+  Load({Light(distant_light_kind, {0, -1, 0}, kWhite)});  // from the eye
+  material_type* white = materials_.emplace_back(New_material(kWhite, kBlack, 0, kBlack, kBlack, kBlack, kBlack,
+                                                              nullptr, false));
+  surface_type* sphere = Own(Sphere_b_rep(0, 360, -90, 90));
+  for (bool mirrored : {false, true}) {
+    Clear();
+    Draw(sphere, Sphere_at(6, 2, mirrored), With(white));
+    EXPECT_GT(Green(Centre()), 200u) << "mirrored " << mirrored;
+  }
+}
+
+TEST_F(SurfaceDrawing, AFrameWithFewerLightsLooksLikeAFreshOne) {
+  ambient_color = kBlack;
+  material_type* white = materials_.emplace_back(New_material(kWhite, kBlack, 0, kBlack, kBlack, kBlack, kBlack,
+                                                              nullptr, false));
+  surface_type* sphere = Own(Sphere_b_rep(0, 360, -90, 90));
+  auto frame = [&](std::vector<light_type*> list) {
+    Clear();
+    Load(list);
+    Draw(sphere, Sphere_at(6, 2), With(white));
+    return Look().pixels;
+  };
+  light_type* key = Light(distant_light_kind, {1, -1, 0}, {0.6f, 0.6f, 0.6f});
+  std::vector<uint32_t> fresh = frame({key});
+  frame({key, Light(distant_light_kind, {-1, -1, 0}, kWhite), Light(point_light_kind, {0, 3, 0}, kWhite)});
+  EXPECT_EQ(frame({key}), fresh);
+}
+
+}  // namespace
