@@ -43,8 +43,10 @@ std::vector<double> Running_sums(int32_t array) {
   return sums;
 }
 
-// 0-based vertex indices from running sums of 1-based numbers; one outside the vertices stops the run.
+// 0-based vertex indices from running sums of 1-based numbers; one outside the vertices, or no triangle
+// (the library cannot build an empty mesh), stops the run.
 std::vector<int> Triangle_indices(const std::vector<double>& sums, int vertex_count) {
+  if (sums.empty()) Runtime_error("A physics mesh has no triangles.");
   std::vector<int> indices;
   for (double sum : sums) {
     double index = std::trunc(sum - 1);
@@ -196,7 +198,8 @@ void Exec_physx_add_triangulated_mesh() {
   int vertex_count = int(vertex_sums.size() / 3);
   std::vector<int> indices = Triangle_indices(index_sums, vertex_count);
   std::vector<float> vertices(vertex_sums.begin(), vertex_sums.end());
-  Push_integer_operand(World()->createActorTriangulatedMesh(vertex_count, vertices.data(), int(indices.size() / 3),
+  int triangle_count = int(indices.size() / 3);
+  Push_integer_operand(World()->createActorTriangulatedMesh(vertex_count, vertices.data(), triangle_count,
                                                             std::move(indices), mass, material, pose));
 }
 

@@ -10,6 +10,8 @@
 #include "interpreter/interpret.h"
 #include "interpreter/typed_access.h"
 #include "native_test_support.h"
+#include <btBulletDynamicsCommon.h>
+
 #include "natives/bullet_engine.h"
 #include "natives/exec_native_physics.h"
 
@@ -76,7 +78,7 @@ class PhysicsNatives : public nativetest::NativeTest {
     return Pop_integer_operand();
   }
   int Box(vector_type origin) {
-    Open(17);
+    Open(18);
     Put(0.5f);
     Put(0.5f);
     Put(0.5f);
@@ -206,7 +208,7 @@ TEST_F(PhysicsNatives, MissingIdsGetTheDocumentedAnswers) {
     EXPECT_EQ(Get_local_scalar(3), -999);
     Close();
     EXPECT_FALSE(Pop_boolean_operand());
-    Open(27);
+    Open(29);
     Put(id);
     Put(box);
     Put_trans(zero_vector);
@@ -248,7 +250,7 @@ TEST_F(PhysicsNatives, ATriangleMeshTakesRunningSumsAndChecksItsIndices) {
 }
 
 TEST_F(PhysicsNatives, CompoundsSettingsAndTheSecondRun) {
-  Open(13);
+  Open(14);
   Put(1.0f);
   Put_trans(zero_vector);
   Run(kCompoundSphere);

@@ -37,7 +37,9 @@ TEST_F(PhysicsWorld, AFallingSphereFollowsTheDampedRecurrence) {
   for (int n = 2; n <= 120; n++) {
     CBulletEngine::run();
     step();
-    if (n == 60 || n == 120) EXPECT_NEAR(Origin_of(Body(sphere)).z, z, 1e-3) << "after " << n << " steps";
+    if (n == 60 || n == 120) {
+      EXPECT_NEAR(Origin_of(Body(sphere)).z, z, 1e-3) << "after " << n << " steps";
+    }
   }
 }
 
@@ -99,7 +101,7 @@ TEST_F(PhysicsWorld, TimeIsMeasuredInWholeMillisecondsFromAFirstStepOfZero) {
     uint64_t advance;  // microseconds
     float seconds;     // what updateTime gives
   };
-  const tick_case_type ticks[] = {{0, 0}, {25'000, 0.025f}, {1'500, 0.001f}, {1'500, 0.002f}, {400, 0}};
+  const tick_case_type ticks[] = {{0, 0}, {25'000, 0.025f}, {1'500, 0.002f}, {1'500, 0.001f}, {400, 0.001f}, {100, 0}};
   for (const tick_case_type& tick : ticks) {
     s_Now += tick.advance;
     EXPECT_FLOAT_EQ(CBulletEngine::updateTime(), tick.seconds) << tick.advance;
