@@ -21,6 +21,7 @@
 #include "interpreter/shape_cache.h"
 #include "interpreter/statements.h"
 #include "interpreter/typed_access.h"
+#include "natives/exec_native_physics.h"
 #include "natives/exec_native_xml.h"
 #include "natives/native_exec.h"
 #include "program/decls.h"
@@ -137,6 +138,7 @@ void Init_exec_methods() {
   Init_native_system();
   Init_exec_native();
   Init_exec_native_xml();
+  Init_exec_native_physics();
   Init_params();
   Init_exec_graphics();
   returning_from = false;

@@ -235,7 +235,7 @@ void Init_picture_driver() { Init_render_calls(); }
 
 void Draw_picture(int32_t* z_buffer_slot, int32_t* parity_slot, int32_t* scan_buffer_slot) {
   Record_render_call(draw_picture_call, frame_number);
-  CBulletEngine::Instance()->run();
+  CBulletEngine::run();
   if (OVIsWindowVisible()) Draw_visible_picture(z_buffer_slot, parity_slot, scan_buffer_slot);
   End_frame();
 }

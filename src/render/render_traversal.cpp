@@ -15,6 +15,7 @@
 #include "modeller/clipping.h"
 #include "modeller/extents.h"
 #include "modeller/proximity.h"
+#include "natives/bullet_engine.h"
 #include "raytrace/shading_coords.h"
 #include "render/backend_lighting.h"
 #include "render/camera.h"
@@ -492,6 +493,7 @@ void Render_scene(view_object_inst_type* root, trans_type W) {
   Draw_layer_passes();
   if (root) Render_sub_objects(root, partially_visible, &unit_trans);
   Draw_after_passes();
+  CBulletEngine::render(trans_stack_ptr);
   Free_stacks();
   use_z_hardware = saved_z_hardware;
 }

@@ -1,0 +1,197 @@
+// Compound actors built part by part, and groups that glue existing actors into one body while the world
+// runs. Membership is not stored: an actor is in group g when its shape is a child of g's compound.
+#include <btBulletDynamicsCommon.h>
+
+#include "natives/bullet_engine.h"
+
+namespace {
+
+// The mass a body counts with in a group: 0 for a static body (its inverse mass is 0).
+float Counted_mass(const btRigidBody* body) {
+  float inverse = body->getInvMass();
+  return inverse != 0 ? 1 / inverse : 0;
+}
+
+btCompoundShape* Compound_of(btRigidBody* group) {
+  return static_cast<btCompoundShape*>(group->getCollisionShape());
+}
+
+}  // namespace
+
+void CBulletEngine::Add_compound_part(btCollisionShape* part, const trans_type& pose) {
+  if (m_newCompound) {
+    m_compoundShape = new btCompoundShape;
+    m_ListShapes.emplace_back(m_compoundShape);
+    m_newCompound = false;
+  }
+  m_compoundShape->addChildShape(convertTransToBtTansform(pose), Keep_shape(part));
+}
+
+void CBulletEngine::addCompoundBox(float half_x, float half_y, float half_z, const trans_type& pose) {
+  Add_compound_part(new btBoxShape(btVector3(half_x, half_y, half_z)), pose);
+}
+
+void CBulletEngine::addCompoundSphere(float radius, const trans_type& pose) {
+  Add_compound_part(new btSphereShape(radius), pose);
+}
+
+void CBulletEngine::addCompoundCylinder(float half_height, float radius, const trans_type& pose) {
+  Add_compound_part(new btCylinderShape(btVector3(radius, half_height, 1)), pose);
+}
+
+void CBulletEngine::addCompoundCapsule(float height, float radius, const trans_type& pose) {
+  Add_compound_part(new btCapsuleShape(radius, height), pose);
+}
+
+int CBulletEngine::createActorCompound(float mass, int material, const trans_type& pose) {
+  if (!m_compoundShape) return -1;
+  int id = Add_actor(m_compoundShape, mass, material, pose);
+  m_newCompound = true;
+  m_compoundShape = nullptr;
+  return id;
+}
+
+bool CBulletEngine::isShapeInGroup(const btCollisionShape* shape, const btCompoundShape* compound, int& index) {
+  for (int i = 0; i < compound->getNumChildShapes(); i++) {
+    if (compound->getChildShape(i) == shape) {
+      index = i;
+      return true;
+    }
+  }
+  return false;
+}
+
+int CBulletEngine::getGroupId(int actor) const {
+  if (actor < 0 || size_t(actor) >= m_ListActors.size()) return -1;
+  const btCollisionShape* shape = m_ListActors[actor]->getCollisionShape();
+  int index = 0;
+  for (size_t g = 0; g < m_ListGroups.size(); g++) {
+    if (isShapeInGroup(shape, Compound_of(m_ListGroups[g]), index)) return int(g);
+  }
+  return -1;
+}
+
+btRigidBody* CBulletEngine::getGroup(int group) const {
+  return group >= 0 && size_t(group) < m_ListGroups.size() ? m_ListGroups[group] : nullptr;
+}
+
+btTransform CBulletEngine::getGroupChildTrans(int actor, int group) const {
+  btRigidBody* body = getActor(actor, 0);
+  btRigidBody* group_body = getGroup(group);
+  int index = 0;
+  if (!body || !group_body || !isShapeInGroup(body->getCollisionShape(), Compound_of(group_body), index))
+    return btTransform::getIdentity();
+  return group_body->getWorldTransform() * Compound_of(group_body)->getChildTransform(index);
+}
+
+int CBulletEngine::New_group(btRigidBody* body, const btTransform& actor_pose, btTransform& group_pose) {
+  auto* compound = new btCompoundShape;
+  m_ListShapes.emplace_back(compound);
+  float mass = Counted_mass(body);
+  btVector3 inertia(0, 0, 0);
+  if (mass != 0) compound->calculateLocalInertia(mass, inertia);
+  btRigidBody::btRigidBodyConstructionInfo info(mass, Keep_motion_state(actor_pose), compound, inertia);
+  m_bodies.push_back(std::make_unique<btRigidBody>(info));
+  btRigidBody* group_body = m_bodies.back().get();
+  group_body->setFriction(m_defaultFriction);
+  group_body->setRestitution(m_defaultRestitution);
+  group_body->setDamping(m_linearDamping, m_angularDamping);
+  m_masses.push_back(mass);
+  group_body->setUserPointer(&m_masses.back());
+  m_ListGroups.push_back(group_body);
+  group_body->setWorldTransform(actor_pose);
+  m_ListActors.push_back(group_body);
+  m_World->removeRigidBody(body);
+  compound->addChildShape(btTransform::getIdentity(), body->getCollisionShape());
+  m_World->addRigidBody(group_body);
+  group_body->activate(true);
+  group_pose = group_body->getWorldTransform();
+  return int(m_ListGroups.size()) - 1;
+}
+
+void CBulletEngine::Join_group(btRigidBody* body, int group, const btTransform& actor_pose) {
+  btRigidBody* group_body = m_ListGroups[group];
+  btCompoundShape* compound = Compound_of(group_body);
+  btTransform group_pose = group_body->getWorldTransform();
+  btTransform child = group_pose.inverse() * actor_pose;
+  m_World->removeRigidBody(body);
+  m_World->removeRigidBody(group_body);
+  compound->addChildShape(child, body->getCollisionShape());
+  m_World->addRigidBody(group_body);
+  float mass = Counted_mass(body) + Counted_mass(group_body);
+  btVector3 inertia(0, 0, 0);
+  compound->calculateLocalInertia(mass, inertia);
+  group_body->setMotionState(Keep_motion_state(group_pose));  // also reads the world transform back
+  group_body->setMassProps(mass, inertia);
+  group_body->updateInertiaTensor();
+  group_body->setDamping(m_linearDamping, m_angularDamping);
+  group_body->activate(true);
+}
+
+int CBulletEngine::addShapeToGroup(int actor, int group, btTransform& group_pose) {
+  btRigidBody* body = getActor(actor, 0);
+  if (!body) return -1;
+  btTransform actor_pose = body->getWorldTransform();
+  if (group == -1) {
+    int current = getGroupId(actor);
+    if (current < 0) return New_group(body, actor_pose, group_pose);
+    group_pose = m_ListGroups[current]->getWorldTransform();
+    return current;
+  }
+  if (group < 0 || size_t(group) >= m_ListGroups.size()) return group - 1;
+  group_pose = m_ListGroups[group]->getWorldTransform();
+  if (getGroupId(actor) == group) return group;
+  Join_group(body, group, actor_pose);
+  group_pose = m_ListGroups[group]->getWorldTransform();
+  return group;
+}
+
+void CBulletEngine::Dissolve_group(int group) {
+  btRigidBody* group_body = m_ListGroups[group];
+  for (size_t id = 0; id < m_ListActors.size(); id++) {
+    if (getGroupId(int(id)) != group) continue;
+    btRigidBody* body = m_ListActors[id];
+    btTransform pose = getGroupChildTrans(int(id), group);
+    m_World->addRigidBody(body);
+    body->setWorldTransform(pose);
+    body->activate(true);
+  }
+  m_World->removeRigidBody(group_body);
+  m_ListGroups.erase(m_ListGroups.begin() + group);
+}
+
+int CBulletEngine::removeShapeFromGroup(int actor, int group) {
+  if (group < 0) return -1;
+  int current = getGroupId(actor);
+  if (current != group) return current;
+  btRigidBody* group_body = m_ListGroups[group];
+  btCompoundShape* compound = Compound_of(group_body);
+  if (compound->getNumChildShapes() <= 2) {
+    Dissolve_group(group);
+    return 0;
+  }
+  btRigidBody* body = m_ListActors[actor];
+  btTransform pose = getGroupChildTrans(actor, group);
+  m_World->addRigidBody(body);
+  body->setWorldTransform(pose);
+  m_World->removeRigidBody(group_body);
+  compound->removeChildShape(body->getCollisionShape());
+  m_World->addRigidBody(group_body);
+  return group;
+}
+
+// A member moves its group: the group body is placed so that the member lands on the pose.
+bool CBulletEngine::Moves_as_member(int id, vector_type* position, const vector_type* axes) {
+  int group = getGroupId(id);
+  if (group < 0) return false;
+  btRigidBody* group_body = m_ListGroups[group];
+  int index = 0;
+  if (!isShapeInGroup(m_ListActors[id]->getCollisionShape(), Compound_of(group_body), index)) return true;
+  btTransform pose = getGroupChildTrans(id, group);
+  if (position) pose.setOrigin(btVector3(position->x, position->y, position->z));
+  if (axes)
+    pose.getBasis().setValue(axes[0].x, axes[1].x, axes[2].x, axes[0].y, axes[1].y, axes[2].y, axes[0].z,
+                             axes[1].z, axes[2].z);
+  group_body->setWorldTransform(pose * Compound_of(group_body)->getChildTransform(index).inverse());
+  return true;
+}
