@@ -1,35 +1,16 @@
-// Least start-ups and entries of the ray tracer's screen cells and scan units.
+// Least start-up and entries of the ray tracer's screen cells.
 #include "raytrace/raytrace_units.h"
 
 #include "display/drawing_calls.h"
 
-namespace {
+bool boxels_made = false;
 
-int s_ScanBuffersOpened = 0;  // the last scan buffer id handed out
-
-}  // namespace
-
-void Init_make_boxels() {}
-void Init_scanning() { s_ScanBuffersOpened = 0; }
-void Init_supersampling() {}
+void Init_make_boxels() { boxels_made = false; }
 
 void Make_boxel_space(ray_object_inst_type* scene, trans_type) { Record_drawing_call("Make_boxel_space", scene, 0); }
 
 void Free_boxel_space() { Record_drawing_call("Free_boxel_space", nullptr, 0); }
 
-int Open_scan_buffer(pixel_type) {
-  Record_drawing_call("Open_scan_buffer", nullptr, ++s_ScanBuffersOpened);
-  return s_ScanBuffersOpened;
-}
+float Trace_boxel_pixel(pixel_type, ray_type*, float, float, hierarchical_object_type*) { return 1e38f; }
 
-void Set_scan_buffer(int id) { Record_drawing_call("Set_scan_buffer", nullptr, id); }
-
-void Linear_raytrace(ray_object_inst_type* scene) { Record_drawing_call("Linear_raytrace", scene, 0); }
-
-void Ordered_raytrace(ray_object_inst_type* scene, bool incremental) {
-  Record_drawing_call("Ordered_raytrace", scene, incremental);
-}
-
-void Random_raytrace(ray_object_inst_type* scene, bool incremental) {
-  Record_drawing_call("Random_raytrace", scene, incremental);
-}
+float Trace_boxel_subpixel(vector2_type, ray_type*, float, float, hierarchical_object_type*) { return 1e38f; }

@@ -1,5 +1,5 @@
-// The ray tracer's unit start-ups: the units of its scene copy, traversal and light grid, and least versions
-// of the screen cells and the scan units, which keep nothing yet. Each frame-time least entry notes its call
+// The ray tracer's unit start-ups: the units of its scene copy, traversal, light grid and scans, and least
+// versions of the screen cells, which keep nothing yet. Each frame-time least entry notes its call
 // (display/drawing_calls.h).
 #pragma once
 
@@ -8,22 +8,19 @@
 #include "raytrace/light_grid.h"
 #include "raytrace/octree.h"
 #include "raytrace/ray_scene.h"
+#include "raytrace/scan_buffers.h"
+#include "raytrace/scan_orders.h"
+#include "raytrace/supersampling.h"
 #include "raytrace/traverse.h"
 
-// Start-ups of the screen cells and the scan driver; they keep nothing yet.
+// Start-up of the screen cells; it keeps nothing yet.
 void Init_make_boxels();
-void Init_scanning();
-void Init_supersampling();
 
-// The screen cells of the frame; none is built. Each call is noted with value 0.
+// The screen cells of the frame; none is built, so boxels_made stays false. Each call is noted with value 0.
+extern bool boxels_made;
 void Make_boxel_space(ray_object_inst_type* scene, trans_type eye_trans);
 void Free_boxel_space();
 
-// Scan buffers, ids from 1; noted with the id.
-int Open_scan_buffer(pixel_type size);
-void Set_scan_buffer(int id);
-
-// The three scan orders; noted with the incremental flag (0 for the linear scan). They paint nothing.
-void Linear_raytrace(ray_object_inst_type* scene);
-void Ordered_raytrace(ray_object_inst_type* scene, bool incremental);
-void Random_raytrace(ray_object_inst_type* scene, bool incremental);
+// Nearest hit through a pixel or a point by the screen cells: none without cells (1e38).
+float Trace_boxel_pixel(pixel_type pixel, ray_type* ray, float tmin, float tmax, hierarchical_object_type* hit);
+float Trace_boxel_subpixel(vector2_type point, ray_type* ray, float tmin, float tmax, hierarchical_object_type* hit);
