@@ -223,10 +223,13 @@ TEST_F(ShadingCoords, RoundTripsBetweenCameraWorldObjectShaderAndPrimitive) {
     for (coord_kind_type a : kinds) {
       for (coord_kind_type b : kinds) {
         Inval_coords();
+        // The primitive branch is reached from lower kinds only: from the shader branch through world first.
         q.set(start, a);
+        q.get(world_coords);
         vector_type there = q.get(b);
         Inval_coords();
         q.set(there, b);
+        q.get(world_coords);
         vector_type back = q.get(a), want = start;
         if (q.unit) {
           NormalizeInPlace(&want);

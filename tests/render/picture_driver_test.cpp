@@ -53,12 +53,12 @@ class PictureDriver : public videotest::VideoTest {
     window_size = {64, 48};
     Set_window_viewing();
     Init_window("picture", &window_);
-    backend.Set_stereo_buffer = Note_stereo_buffer;
-    backend.Restore_window = Note_restore_window;
     Clear_notes();
   }
 
   static void Clear_notes() {
+    backend.Set_stereo_buffer = Note_stereo_buffer;
+    backend.Restore_window = Note_restore_window;
     backend.Draw_pixel = Note_pixel;
     backend.Draw_rect = Note_rect;
     s_BackendCalls.clear();
