@@ -12,10 +12,11 @@ struct drawing_call_type {
   int32_t value;        // its main flag or number, 0 when it has none
 };
 
-// Forgets the record.
+// Forgets the record and starts recording (tests); until then nothing is recorded, so a running player's
+// frames never grow it.
 void Init_drawing_calls();
 
-// Appends a call.
+// Appends a call while recording.
 void Record_drawing_call(const char* name, const void* subject, int32_t value);
 
 // The calls since Init_drawing_calls.

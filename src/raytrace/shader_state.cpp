@@ -1,12 +1,16 @@
-// A least shader state: the ray globals, their stack, and ray colours that trace nothing.
+// The shader state stack, secondary ray colours, reflection, refraction and fog.
 #include "raytrace/shader_state.h"
 
 #include <cmath>
 
+#include "foundation/console.h"
 #include "foundation/errors.h"
+#include "interpreter/illumination.h"
+#include "raytrace/last_hit.h"
 #include "render/kind_colors.h"
 #include "render/render_state.h"
 
+ray_kind_type ray_kind = shader_ray;
 color_type current_ray_weight = white_color;
 int32_t reflection_level = 0;
 int32_t refraction_level = 0;
@@ -19,61 +23,95 @@ namespace {
 
 // One saved state.
 struct shader_state_type {
-  vector_type location, normal, direction;  // world values of the sample
-  float distance;                           // its distance
+  vector_type location, normal, direction;  // the sample's world values
+  float distance;                           // and its distance
   hierarchical_object_type source;          // current_source_obj
+  face_type* source_face;                   // source_face_ptr
+  point_type* source_point;                 // source_point_ptr
   color_type weight;                        // current_ray_weight
   ray_kind_type kind;                       // ray_kind
   bool inside;                              // ray_inside
   float t, tmax;                            // shader_t, shader_tmax
 };
 
-shader_state_type s_Stack[kMaxShaderStates];  // the saved states, oldest first
-int32_t s_Saved = 0;                          // states saved
+// Entry 0 is never written: the next free entry starts at 1.
+shader_state_type s_Stack[kMaxShaderStates + 1];
+int32_t s_StackPtr = 1;
 
-color_type Times(color_type a, color_type b) { return {a.red * b.red, a.green * b.green, a.blue * b.blue}; }
+float Squared_length(color_type c) { return c.red * c.red + c.green * c.green + c.blue * c.blue; }
 
-// The least ray colour of a factor: nothing is traced, the background shows through.
-color_type Untraced_color(color_type factor) {
-  if (!rendering) return black_color;
-  return Times(background_color, factor);
+// A secondary ray's weight starts white on a primary sample (nothing saved yet).
+void Start_weight() {
+  if (s_StackPtr == 1) current_ray_weight = white_color;
+}
+
+color_type Trace_from_sample(vector_type direction) {
+  vector_type origin = Get_location(world_coords);
+  ray_type ray = To_ray(&origin, &direction);
+  return Trace_secondary_ray(&ray, 1e-6f, shader_tmax, &current_source_obj);
+}
+
+// The direction of the refracted ray, by the kind of ray refracted.
+vector_type Refracted_direction(vector_type direction, float index) {
+  switch (ray_kind) {
+    case shadow_ray:
+      ray_inside = !ray_inside;
+      shader_tmax -= shader_t;
+      return direction;
+    case shader_ray:
+      if (index == 1.0f) {
+        ray_inside = !ray_inside;
+        return direction;
+      } else {
+        vector_type bent = Refract(direction, Get_normal(world_coords), index);
+        NormalizeInPlace(&bent);
+        return bent * Vector_length(direction);
+      }
+  }
+  OVError(kErrBadCase, ray_kind, __FILE__, __LINE__, nullptr);
+  return direction;
 }
 
 }  // namespace
 
 void Init_shading() {
+  s_StackPtr = 1;
   ray_kind = shader_ray;
-  current_ray_weight = white_color;
   reflection_level = refraction_level = 0;
   Init_hierarchical_obj(&current_source_obj);
-  ray_inside = false;
   shader_t = 0.0f;
   shader_tmax = 1e38f;
-  s_Saved = 0;
+  current_ray_weight = white_color;
+  ray_inside = false;
 }
 
 void Save_shader_state() {
-  if (s_Saved >= kMaxShaderStates) {
+  if (s_StackPtr > kMaxShaderStates) {
     OVError(kErrInternal, 0, __FILE__, __LINE__, "shader stack overflow");
     return;
   }
-  s_Stack[s_Saved++] = {Get_location(world_coords), Get_normal(world_coords), Get_direction(world_coords),
-                        Get_distance(), current_source_obj, current_ray_weight, ray_kind, ray_inside,
-                        shader_t, shader_tmax};
+  vector_type location = Get_location(world_coords);
+  vector_type normal = Get_normal(world_coords);
+  vector_type direction = Get_direction(world_coords);
+  s_Stack[s_StackPtr++] = {location,         normal,          direction,          Get_distance(),
+                           current_source_obj, source_face_ptr, source_point_ptr, current_ray_weight,
+                           ray_kind,         ray_inside,      shader_t,           shader_tmax};
 }
 
 void Restore_shader_state() {
-  if (s_Saved <= 0) {
+  if (s_StackPtr <= 1) {
     OVError(kErrInternal, 0, __FILE__, __LINE__, "shader stack underflow");
     return;
   }
-  const shader_state_type& s = s_Stack[--s_Saved];
+  const shader_state_type& s = s_Stack[--s_StackPtr];
   Inval_coords();
   Set_location(&s.location, world_coords);
   Set_normal(&s.normal, world_coords);
   Set_direction(&s.direction, world_coords);
   Set_distance(s.distance);
   current_source_obj = s.source;
+  source_face_ptr = s.source_face;
+  source_point_ptr = s.source_point;
   current_ray_weight = s.weight;
   ray_kind = s.kind;
   ray_inside = s.inside;
@@ -81,18 +119,99 @@ void Restore_shader_state() {
   shader_tmax = s.tmax;
 }
 
-int32_t Shader_states_saved() { return s_Saved; }
+int32_t Shader_states_saved() { return s_StackPtr - 1; }
 
-color_type Reflected_ray_color(color_type reflectivity) {
-  if (rendering && ray_kind == shadow_ray) return black_color;
-  return Untraced_color(reflectivity);
+void Write_ray_kind(ray_kind_type kind) {
+  switch (kind) {
+    case shader_ray:
+      OVPrintf("shader_ray");
+      return;
+    case shadow_ray:
+      OVPrintf("shadow_ray");
+      return;
+  }
+  OVError(kErrBadCase, kind, __FILE__, __LINE__, nullptr);
 }
 
-color_type Refracted_ray_color(float, color_type transmission) { return Untraced_color(transmission); }
+color_type Reflected_ray_color(color_type reflectivity) {
+  if (!rendering) return black_color;
+  if (ray_kind == shadow_ray) return black_color;
+  if (ray_kind != shader_ray) {
+    OVError(kErrBadCase, ray_kind, __FILE__, __LINE__, nullptr);
+    return black_color;
+  }
+  Start_weight();
+  Save_shader_state();
+  color_type result = background_color;
+  if (reflections && reflection_level < max_reflections) {
+    current_ray_weight = current_ray_weight * reflectivity;
+    if (Squared_length(current_ray_weight) > min_ray_weight_squared) {
+      vector_type direction = Get_direction(world_coords), normal = Get_normal(world_coords);
+      reflection_level++;
+      result = Trace_from_sample(Reflect(&direction, &normal));
+      reflection_level--;
+    }
+  }
+  result = result * reflectivity;
+  Restore_shader_state();
+  return result;
+}
+
+color_type Refracted_ray_color(float index, color_type transmission) {
+  if (!rendering) return black_color;
+  Start_weight();
+  Save_shader_state();
+  current_ray_weight = current_ray_weight * transmission;
+  color_type result = background_color;
+  if (refractions && refraction_level < max_refractions &&
+      Squared_length(current_ray_weight) > min_ray_weight_squared) {
+    vector_type direction = Get_direction(world_coords);
+    refraction_level++;
+    result = Trace_from_sample(Refracted_direction(direction, index));
+    refraction_level--;
+  }
+  result = result * transmission;
+  Restore_shader_state();
+  return result;
+}
+
+color_type Fast_reflected_ray_color(color_type reflectivity) { return background_color * reflectivity; }
+
+vector_type Reflect(const vector_type* direction, const vector_type* normal) {
+  return *direction - Parallel(*direction, *normal) * 2.0f;
+}
+
+vector_type Refract(vector_type direction, vector_type normal, float index) {
+  if (index == 1.0f) return direction;
+  vector_type d = direction;
+  NormalizeInPlace(&d);
+  float l = Dot_product(d, normal);
+  vector_type p = normal * l;
+  vector_type t = d - p;
+  float m = Vector_length(t);
+  if (m == 0.0f) {
+    ray_inside = !ray_inside;
+    return d;
+  }
+  float r = ray_inside ? index * m : m / index;
+  if (r >= 1.0f) return Reflect(&d, &normal);
+  ray_inside = !ray_inside;
+  float s = (r / std::sqrt(1.0f - r * r)) * std::fabs(l) / m;
+  return p + t * s;
+}
+
+float Fresnel_reflectance(float reflectance, float angle) {
+  double c = std::sqrt(0.99 * reflectance);
+  double n = (1.0 + c) / (1.0 - c);
+  double a = angle;
+  double b = std::asin(std::sin(a) / n);
+  double sin_ratio = std::sin(a - b) / std::sin(a + b);
+  double tan_ratio = std::tan(a - b) / std::tan(a + b);
+  return float(0.5 * (sin_ratio * sin_ratio + tan_ratio * tan_ratio));
+}
 
 color_type Fog(color_type color, color_type fog_color, float distance, float fog_factor) {
   if (fog_factor == 0.0f) return color;
   float f = 1.0f / std::exp(distance / fog_factor);
-  return {color.red * f + fog_color.red * (1.0f - f), color.green * f + fog_color.green * (1.0f - f),
-          color.blue * f + fog_color.blue * (1.0f - f)};
+  return color * f + fog_color * (1.0f - f);
 }

@@ -1,5 +1,5 @@
-// The shader state of the sample being shaded and its stack across nested rays, the reflected and refracted
-// colours and fog: a least version whose ray colours trace nothing (the background times the factor).
+// The state of the sample being shaded and its stack across nested rays, the colours along reflected and
+// refracted rays, the optics of both, and fog. Engine thread only.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,14 @@
 #include "raytrace/ray_objects.h"
 #include "raytrace/shading_coords.h"
 
+// The kind of ray that reached the current sample.
+enum ray_kind_type : int32_t {
+  shader_ray = 0,  // traced to find a colour
+  shadow_ray = 1,  // traced towards a light
+};
+
 // The current sample's ray.
+extern ray_kind_type ray_kind;
 extern color_type current_ray_weight;                // product of the colour factors; a shadow ray's light
 extern int32_t reflection_level, refraction_level;   // open reflected and refracted rays on the path
 extern hierarchical_object_type current_source_obj;  // the surface being shaded, skipped by its secondary rays
@@ -16,22 +23,39 @@ extern bool ray_inside;                              // the ray travels inside a
 extern float shader_t;                               // distance to the current hit along its ray
 extern float shader_tmax;                            // the far limit handed to secondary rays
 
-// The saved states the stack holds at most.
+// The states the stack holds at once.
 constexpr int32_t kMaxShaderStates = 255;
 
-// Pushes the sample's world values and the ray globals; beyond kMaxShaderStates error type 10
-// "shader stack overflow".
+// Shader rays, no levels, no source, white weight, an empty stack.
+void Init_shading();
+
+// Pushes the sample's world location, normal, direction and distance (derived and oriented as queried) and
+// the ray globals; beyond kMaxShaderStates error type 10 "shader stack overflow" and nothing is saved.
 void Save_shader_state();
-// Pops them back (the world values into a fresh sample); with nothing saved error type 10
-// "shader stack underflow".
+// Pops them: the four world values into a fresh sample, the globals back; with nothing saved error type 10
+// "shader stack underflow" and nothing changes.
 void Restore_shader_state();
 // States saved now.
 int32_t Shader_states_saved();
 
-// Colours along the reflected and refracted rays: black outside a frame or for a reflected shadow ray,
-// else the background times the factor.
-color_type Reflected_ray_color(color_type reflectivity);
-color_type Refracted_ray_color(float index, color_type transmission);
+// Prints "shader_ray" or "shadow_ray".
+void Write_ray_kind(ray_kind_type kind);
 
+// The colour along the reflected ray times reflectivity: black outside a frame and for a shadow ray; the
+// background times it where the depth or the ray weight stops the ray.
+color_type Reflected_ray_color(color_type reflectivity);
+// The colour along the refracted ray times transmission (black outside a frame); a shadow ray, and any ray
+// of index 1, passes straight through.
+color_type Refracted_ray_color(float index, color_type transmission);
+// The background times reflectivity; traces nothing.
+color_type Fast_reflected_ray_color(color_type reflectivity);
+
+// direction mirrored at the plane of normal.
+vector_type Reflect(const vector_type* direction, const vector_type* normal);
+// direction bent through a surface of relative index into or out of the object (by ray_inside, which it
+// toggles when the ray crosses); total internal reflection mirrors it instead. Not normalised.
+vector_type Refract(vector_type direction, vector_type normal, float index);
+// The unpolarised reflectance at angle (radians) of a surface whose normal reflectance is reflectance.
+float Fresnel_reflectance(float reflectance, float angle);
 // color blended toward fog_color by exp(-distance / fog_factor); unchanged for a fog factor of 0.
 color_type Fog(color_type color, color_type fog_color, float distance, float fog_factor);

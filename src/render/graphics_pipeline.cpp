@@ -6,6 +6,7 @@
 #include "interpreter/surface_colors.h"
 #include "modeller/b_rep.h"
 #include "raytrace/raytrace_units.h"
+#include "raytrace/shader_state.h"
 #include "raytrace/shading_coords.h"
 #include "render/camera.h"
 #include "render/kind_colors.h"

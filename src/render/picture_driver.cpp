@@ -75,13 +75,21 @@ void Select_buffer(int32_t* slot, int (*open)(pixel_type), void (*set)(int), voi
   resize(*slot, window_size);
 }
 
+// The picture's scan buffer, opened the first time and reallocated black when the window changed size.
+void Select_scan_buffer(int32_t* slot) {
+  if (*slot == 0) {
+    *slot = Open_scan_buffer(window_size);
+    return;
+  }
+  Set_scan_buffer(*slot);
+  if (scan_buffer_ptr->width != window_size.h || scan_buffer_ptr->height != window_size.v)
+    Resize_scan_buffer(*slot, window_size);
+}
+
 // Step 8: the picture's depth and parity buffers, or its scan buffer.
 void Select_picture_buffers(int32_t* z_buffer_slot, int32_t* parity_slot, int32_t* scan_buffer_slot) {
   if (facets == 0) {
-    if (*scan_buffer_slot != 0)
-      Set_scan_buffer(*scan_buffer_slot);
-    else
-      *scan_buffer_slot = Open_scan_buffer(window_size);
+    Select_scan_buffer(scan_buffer_slot);
     return;
   }
   Select_buffer(z_buffer_slot, Open_z_buffer, Set_z_buffer, Resize_z_buffer, &z_buffer_ptr);

@@ -27,6 +27,7 @@
 #include "modeller/volumes.h"
 #include "raytrace/intersect.h"
 #include "raytrace/raytrace_units.h"
+#include "raytrace/shader_state.h"
 #include "raytrace/shading_coords.h"
 #include "render/attributes.h"
 #include "render/display_colors.h"

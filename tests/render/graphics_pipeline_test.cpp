@@ -7,6 +7,7 @@
 #include "interpreter/surface_colors.h"
 #include "modeller/b_rep.h"
 #include "modeller/b_rep_prims.h"
+#include "raytrace/shader_state.h"
 #include "raytrace/shading_coords.h"
 #include "render/camera.h"
 #include "render/graphics_pipeline.h"

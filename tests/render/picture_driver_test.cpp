@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -36,6 +37,11 @@ std::vector<std::string> s_BackendCalls;  // the recorded backend slots, in orde
 void Note_stereo_buffer(int buffer) { s_BackendCalls.push_back("Set_stereo_buffer " + std::to_string(buffer)); }
 void Note_restore_window() { s_BackendCalls.push_back("Restore_window"); }
 
+int s_Pixels = 0;                                // pixels the backend drew
+std::vector<std::array<int, 4>> s_Rects;         // rectangles the backend filled, in order
+void Note_pixel(int, int) { s_Pixels++; }
+void Note_rect(int h0, int v0, int h1, int v1) { s_Rects.push_back({h0, v0, h1, v1}); }
+
 class PictureDriver : public videotest::VideoTest {
  protected:
   void SetUp() override {
@@ -47,11 +53,22 @@ class PictureDriver : public videotest::VideoTest {
     window_size = {64, 48};
     Set_window_viewing();
     Init_window("picture", &window_);
+    Clear_notes();
+  }
+
+  static void Clear_notes() {
     backend.Set_stereo_buffer = Note_stereo_buffer;
     backend.Restore_window = Note_restore_window;
+    backend.Draw_pixel = Note_pixel;
+    backend.Draw_rect = Note_rect;
     s_BackendCalls.clear();
+    s_Pixels = 0;
+    s_Rects.clear();
     Init_drawing_calls();
   }
+  // What the scans painted, and how many passes ended with a restore.
+  static int Painted() { return s_Pixels + int(s_Rects.size()); }
+  static int Restores() { return int(std::count(s_BackendCalls.begin(), s_BackendCalls.end(), "Restore_window")); }
   void TearDown() override {
     g_bUseStereo = false;
     Init_state_vars();
@@ -78,20 +95,6 @@ class PictureDriver : public videotest::VideoTest {
     for (const std::string& call : Calls()) n += call == name;
     return n;
   }
-  // The value of the only call of that name.
-  static int32_t Value(const std::string& name) {
-    EXPECT_EQ(Count(name), 1) << name;
-    for (const drawing_call_type& call : Drawing_calls())
-      if (name == call.name) return call.value;
-    return -1;
-  }
-  // Whether a appears before b.
-  static bool Before(const std::string& a, const std::string& b) {
-    std::vector<std::string> names = Calls();
-    auto ia = std::find(names.begin(), names.end(), a), ib = std::find(names.begin(), names.end(), b);
-    return ia != names.end() && ib != names.end() && ia < ib;
-  }
-
   int32_t window_ = 0, z_buffer_ = 0, parity_ = 0, scan_buffer_ = 0;
 };
 
@@ -101,7 +104,7 @@ TEST_F(PictureDriver, ALineModeWithFacetsZeroIsTessellatedWithFourAndNeverRayTra
   Draw();
   EXPECT_EQ(Get_facets(), 4);
   EXPECT_EQ(previous_facets, 4) << "Make_preview ran";
-  EXPECT_EQ(Count("Linear_raytrace") + Count("Ordered_raytrace"), 0);
+  EXPECT_EQ(Restores(), 0) << "nothing traced";
   EXPECT_EQ(z_buffer_ + parity_ + scan_buffer_, 0) << "line modes open no buffers";
   EXPECT_EQ(Calls().front(), "CBulletEngine::run") << "the physics steps first";
 }
@@ -112,16 +115,30 @@ TEST_F(PictureDriver, ScanAndZBufferSlotsBothSurviveASwitch) {
   Draw();
   EXPECT_EQ(z_buffer_, 0);
   int32_t scan = scan_buffer_;
-  EXPECT_EQ(Value("Open_scan_buffer"), scan);
+  EXPECT_EQ(scan, 1);
+  EXPECT_EQ(Get_scan_buffer(), scan);
   facets = 8;
   Draw();
   EXPECT_NE(z_buffer_, 0);
   EXPECT_EQ(scan_buffer_, scan);
-  Init_drawing_calls();
   facets = 0;
   Draw();
-  EXPECT_EQ(Value("Set_scan_buffer"), scan);
-  EXPECT_EQ(Count("Open_scan_buffer"), 0);
+  EXPECT_EQ(scan_buffer_, scan);
+  EXPECT_EQ(Get_scan_buffer(), scan);
+}
+
+TEST_F(PictureDriver, AScanBufferFollowsTheWindowSizeUnderItsId) {
+  Picture_mode(shaded);
+  facets = 0;
+  Draw();
+  int32_t scan = scan_buffer_;
+  window_size = {100, 80};
+  Set_window_viewing();
+  Draw();
+  EXPECT_EQ(scan_buffer_, scan);
+  EXPECT_EQ(scan_buffer_ptr->width, 100);
+  EXPECT_EQ(scan_buffer_ptr->height, 80);
+  EXPECT_EQ(scan_buffer_ptr->pixels.size(), 101u * 81u * 3u);
 }
 
 TEST_F(PictureDriver, AShadedFrameLeavesAParityBufferOfTheZBuffersSizeInTheSpareSlot) {
@@ -138,7 +155,7 @@ TEST_F(PictureDriver, AShadedFrameLeavesAParityBufferOfTheZBuffersSizeInTheSpare
   Draw();
   EXPECT_EQ(z_buffer_, z);
   EXPECT_EQ(parity_, parity);
-  EXPECT_EQ(Count("Open_scan_buffer"), 0);
+  EXPECT_EQ(scan_buffer_, 0);
 }
 
 TEST_F(PictureDriver, BuffersFollowTheDrawingAreaWhenItChangesSize) {
@@ -166,7 +183,7 @@ TEST_F(PictureDriver, ReflectionsWithFacetsBuildTheRayStructuresButDrawThroughTh
   facets = 8;
   Draw();
   EXPECT_EQ(previous_facets, 8);
-  EXPECT_EQ(Count("Linear_raytrace") + Count("Ordered_raytrace") + Count("Random_raytrace"), 0);
+  EXPECT_EQ(scan_buffer_, 0) << "not traced";
   EXPECT_FALSE(Cells_made());
   EXPECT_TRUE(reflections);
 }
@@ -177,7 +194,7 @@ TEST_F(PictureDriver, ARayTracedStereoPictureIsTracedOnceWithoutTheStereoBuffers
   scanning = linear_scanning;
   g_bUseStereo = true;
   Draw();
-  EXPECT_EQ(Count("Linear_raytrace"), 1);
+  EXPECT_EQ(s_Pixels, 65 * 49) << "every pixel and the spares, once";
   EXPECT_FALSE(Cells_made()) << "no screen cells in stereo";
   EXPECT_EQ(s_BackendCalls, std::vector<std::string>{"Restore_window"});
   EXPECT_FALSE(boxels_made);
@@ -203,11 +220,11 @@ TEST_F(PictureDriver, ARayTracedFrameMakesViewObjectsOnlyInASingleBufferedWindow
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.double_buffered << " " << c.feature);
     Init_preview();
-    Init_drawing_calls();
     Init_make_boxels();
     double_buffer_mode = c.double_buffered;
     int32_t window = 0;
     Init_window("other", &window);
+    Clear_notes();
     Picture_mode(shaded);
     facets = 0;
     min_feature_size = c.feature;
@@ -216,7 +233,7 @@ TEST_F(PictureDriver, ARayTracedFrameMakesViewObjectsOnlyInASingleBufferedWindow
     EXPECT_EQ(previous_facets != -1, c.preview);
     EXPECT_EQ(Cells_made(), c.cells);
     EXPECT_FALSE(boxels_made) << "freed after the trace";
-    EXPECT_EQ(Count("Ordered_raytrace"), 1) << "ordered is the default scan";
+    EXPECT_GT(Restores(), 1) << "ordered is the default scan: a restore after each pass";
   }
 }
 
@@ -232,12 +249,16 @@ TEST_F(PictureDriver, TheIncrementalFlagNeedsALaterFrameOfAnAnimationWithFeature
   scanning = random_scanning;
   starting_frame_number = 1;
   for (const Case& c : cases) {
-    Init_drawing_calls();
+    Clear_notes();
     animating = c.animating;
     frame_number = c.frame;
     min_feature_size = c.feature;
     Draw();
-    EXPECT_EQ(Value("Random_raytrace"), c.incremental) << c.animating << c.frame << c.feature;
+    // A fresh random scan paints the whole window first; an incremental one only the first sample's cell.
+    ASSERT_FALSE(s_Rects.empty());
+    bool whole = s_Rects.front() == std::array<int, 4>{0, 0, 63, 47};
+    EXPECT_EQ(whole, !c.incremental) << c.animating << c.frame << c.feature;
+    EXPECT_EQ(Restores(), 1) << "the random scan restores nothing itself";
   }
 }
 
@@ -256,7 +277,7 @@ TEST_F(PictureDriver, ImpossibleScanOrdersAndRenderModesEndTheRun) {
   facets = 0;
   scanning = 3;
   EXPECT_NE(ovtest::Exit_status([&] { Draw(); }), 0);
-  EXPECT_EQ(Count("Linear_raytrace") + Count("Ordered_raytrace") + Count("Random_raytrace"), 0);
+  EXPECT_EQ(Painted(), 0);
   render_mode = static_cast<render_mode_type>(5);
   EXPECT_NE(ovtest::Exit_status([] { Render_picture(eye_trans); }), 0);
 }

@@ -7,6 +7,7 @@
 #include "modeller/b_rep_quads.h"
 #include "modeller/clipping.h"
 #include "modeller/mesh_settings.h"
+#include "raytrace/shader_state.h"
 #include "raytrace/shading_coords.h"
 #include "render/camera.h"
 #include "render/graphics_pipeline.h"

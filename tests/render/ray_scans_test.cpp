@@ -1,0 +1,252 @@
+// The ray-trace scans on a software window: the smallest block from the feature size, the three orders giving
+// the same full-resolution frame, what each order paints first, the scan buffer's comparisons and limits, and
+// the supersampling marks and sample places.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../display/video_fixture.h"
+#include "display/backend.h"
+#include "display/video_settings.h"
+#include "foundation/errors.h"
+#include "raytrace/raytrace_units.h"
+#include "raytrace/scan_rays.h"
+#include "render/display_windows.h"
+#include "render/camera.h"
+#include "render/object_identity.h"
+#include "render/picture_driver.h"
+#include "render/render_calls.h"
+#include "render/primitives.h"
+#include "render/projections.h"
+#include "render/render_state.h"
+#include "render/scene_objects.h"
+#include "render/view_builder.h"
+
+namespace {
+
+std::vector<std::array<int, 4>> s_Rects;  // rectangles the backend was asked to fill
+void (*s_DrawRect)(int, int, int, int) = nullptr;
+void Note_rect(int h0, int v0, int h1, int v1) {
+  s_Rects.push_back({h0, v0, h1, v1});
+  s_DrawRect(h0, v0, h1, v1);
+}
+
+class RayScans : public videotest::VideoTest {
+ protected:
+  void SetUp() override {
+    VideoTest::SetUp();
+    g_strForcedRenderer = "t3d";
+    Init_object_units();
+    Init_picture_units();
+    Init_picture_driver();
+    save_pictures = true;
+    window_size = {64, 48};
+    eye_point = {0, -10, 0};
+    lookat_point = zero_vector;
+    Set_window_viewing();
+    Init_window("scans", &window_);
+    background_color = {0.25f, 0.5f, 1.0f};
+    facets = 0;
+    Build_scene();
+    Open_scan_buffer(window_size);
+    s_DrawRect = backend.Draw_rect;
+    backend.Draw_rect = Note_rect;
+    s_Rects.clear();
+  }
+  void TearDown() override {
+    Init_precalc();
+    Init_state_vars();
+    VideoTest::TearDown();
+  }
+
+  // A white sphere ahead of the eye, without lights: black on the background.
+  static void Build_scene() {
+    Begin_object_group(1);
+    object_decl_type* ball = New_object();
+    Inst_geom_prim(Init_sphere({0.3f, 0, 0}, 0.6f, 0, 360, -90, 90));
+    End_object();
+    object_decl_type* scene = New_object();
+    Inst_geom_object(ball, unit_trans);
+    End_object();
+    Inst_geom_object(scene, unit_trans);
+    End_object_group();
+    Make_precalc();
+    Make_voxel_space(raytracing_decls_ptr, &eye_trans);
+    Next_object_group();
+  }
+
+  static void Clear_black() {
+    backend.Set_color(0, 0, 0);
+    Clear_window();
+  }
+
+  // The window's frame buffer, rows packed.
+  static std::vector<uint32_t> Frame() {
+    const backend_window& w = *current_window_ptr;
+    const auto* pixels = static_cast<const uint32_t*>(w.frame_buffer);
+    std::vector<uint32_t> frame;
+    for (int y = 0; y < w.height; y++) frame.insert(frame.end(), pixels + y * w.frame_stride, pixels + y * w.frame_stride + w.width);
+    return frame;
+  }
+
+  using scan_function = std::function<void()>;
+  std::vector<uint32_t> Scanned(const scan_function& scan) {
+    Clear_black();
+    scan();
+    return Frame();
+  }
+
+  int32_t window_ = 0;
+};
+
+TEST_F(RayScans, TheSmallestBlockIsAFractionOfTheDiagonal) {
+  window_size = {640, 480};
+  current_projection_ptr->aspect_ratio = 4.0f / 3.0f;
+  const struct {
+    float feature;
+    int32_t pixels;
+  } rows[] = {{0.01f, 4}, {0.005f, 2}, {0.001f, 1}, {0.0f, 1}, {0.1f, 64}};
+  for (const auto& row : rows) {
+    min_feature_size = row.feature;
+    Set_scanning(raytracing_scene_ptr);
+    EXPECT_EQ(min_pixel_size, row.pixels) << row.feature;
+  }
+}
+
+TEST_F(RayScans, AtFullResolutionTheThreeOrdersAndTheMailboxesGiveTheSameFrame) {
+  min_feature_size = 0.0f;
+  std::vector<uint32_t> linear = Scanned([] { Linear_raytrace(raytracing_scene_ptr); });
+  EXPECT_EQ(Scanned([] { Ordered_raytrace(raytracing_scene_ptr, false); }), linear);
+  EXPECT_EQ(Scanned([] { Random_raytrace(raytracing_scene_ptr, false); }), linear);
+  g_use_mailboxes = !g_use_mailboxes;
+  EXPECT_EQ(Scanned([] { Linear_raytrace(raytracing_scene_ptr); }), linear);
+  g_use_mailboxes = !g_use_mailboxes;
+}
+
+TEST_F(RayScans, AFreshOrderedScanFirstPaintsTheWindowInPixelZerosColour) {
+  Clear_black();
+  Ordered_raytrace(raytracing_scene_ptr, false);
+  ASSERT_FALSE(s_Rects.empty());
+  EXPECT_EQ(s_Rects.front(), (std::array<int, 4>{0, 0, 63, 47}));
+  EXPECT_EQ(Read_scan_color({0, 0}), Stored_color(background_color));
+}
+
+TEST_F(RayScans, RandomPassOneGivesEachQuadrantItsOwnSample) {
+  min_feature_size = 0.5f;  // min_pixel_size 32: pass 1 only
+  Random_raytrace(raytracing_scene_ptr, false);
+  // The first sample fills its whole square, then one block of 32 per other quadrant (base (0, -8)).
+  ASSERT_EQ(s_Rects.size(), 4u);
+  EXPECT_EQ(s_Rects[0], (std::array<int, 4>{0, 0, 63, 47}));
+  EXPECT_EQ(s_Rects[1], (std::array<int, 4>{32, 0, 63, 23}));
+  EXPECT_EQ(s_Rects[2], (std::array<int, 4>{32, 24, 63, 47}));
+  EXPECT_EQ(s_Rects[3], (std::array<int, 4>{0, 24, 31, 47}));
+}
+
+TEST_F(RayScans, AnUnchangedIncrementalFrameRepaintsOnlyWhatTheRulesAsk) {
+  min_feature_size = 0.05f;
+  Ordered_raytrace(raytracing_scene_ptr, false);
+  s_Rects.clear();
+  Ordered_raytrace(raytracing_scene_ptr, true);
+  EXPECT_TRUE(s_Rects.empty());
+  Random_raytrace(raytracing_scene_ptr, true);
+  EXPECT_EQ(s_Rects.size(), 2u) << "pass 1 is always painted: the two of its cells inside the window";
+}
+
+TEST_F(RayScans, AnOverBrightBlockOverBlackIsPainted) {
+  background_color = {1.004f, 1.004f, 1.004f};
+  min_feature_size = 0.05f;
+  Clear_black();
+  Linear_raytrace(raytracing_scene_ptr);
+  EXPECT_FALSE(s_Rects.empty());
+  EXPECT_EQ(Read_scan_color({0, 0}), (stored_color_type{255, 255, 255}));
+  EXPECT_EQ(Frame()[0] & 0xffffffu, 0xffffffu);
+}
+
+TEST_F(RayScans, ALinearBlockScanPaintsBlocksStartingOnTheLastColumn) {
+  window_size = {65, 48};  // centre 32: with blocks of 4 a block starts at column 64
+  Set_window_viewing();
+  int32_t window = 0;
+  Init_window("odd", &window);
+  s_DrawRect = backend.Draw_rect;
+  backend.Draw_rect = Note_rect;
+  Resize_scan_buffer(Get_scan_buffer(), window_size);
+  min_feature_size = 0.05f;
+  Linear_raytrace(raytracing_scene_ptr);
+  ASSERT_EQ(min_pixel_size, 4);
+  bool last_column = false;
+  for (const auto& r : s_Rects) last_column |= r[0] == 64 && r[2] == 64;
+  EXPECT_TRUE(last_column);
+}
+
+TEST_F(RayScans, ScanBufferIdsAreCheckedAndLimitedToSixteen) {
+  for (int i = 2; i <= kMaxScanBuffers; i++) EXPECT_EQ(Open_scan_buffer({4, 4}), i);
+  ovtest::Clear_alerts();
+  EXPECT_NE(ovtest::Exit_status([] { Open_scan_buffer({4, 4}); }), 0);
+  EXPECT_NE(ovtest::Alerts().back().text.find("opened too many scan buffers"), std::string::npos);
+  EXPECT_EQ(ovtest::Alerts().back().title, Error_row(kErrApplication)->title);
+  Close_scan_buffer(3);
+  for (int id : {0, 17, 3}) {
+    ovtest::Clear_alerts();
+    EXPECT_NE(ovtest::Exit_status([id] { Set_scan_buffer(id); }), 0) << id;
+    EXPECT_EQ(ovtest::Alerts().back().title, Error_row(kErrInternal)->title);
+    EXPECT_NE(ovtest::Alerts().back().text.find("invalid scan buffer id"), std::string::npos);
+  }
+  Set_scan_buffer(16);
+  EXPECT_EQ(Get_scan_buffer(), 16);
+}
+
+TEST_F(RayScans, ColoursDifferFromOneSeventeenthOn) {
+  EXPECT_TRUE(Colors_different({0, 0, 0}, {0, max_delta, 0}));
+  EXPECT_FALSE(Colors_different({0, 0, 0}, {0, 0, max_delta - 1e-6f}));
+  EXPECT_FALSE(Colors_different({0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}));
+}
+
+TEST_F(RayScans, SamplesArePlacedByTheJitterTables) {
+  const struct {
+    int sample;
+    vector2_type expected;
+  } rows[] = {{1, {10.279802f, 20.443347f}}, {2, {10.314501f, 20.161739f}}, {5, {10.800775f, 20.505349f}}};
+  for (const auto& row : rows) {
+    vector2_type p = Subpixel_placement({10, 20}, row.sample);
+    EXPECT_NEAR(p.x, row.expected.x, 1e-5f) << row.sample;
+    EXPECT_NEAR(p.y, row.expected.y, 1e-5f) << row.sample;
+  }
+  for (int k = 1; k <= 16; k++) {  // far rows and columns: the products need 64 bits
+    vector2_type p = Subpixel_placement({5000, 5000}, k);
+    EXPECT_GE(p.x, 5000.0f);
+    EXPECT_LT(p.x, 5001.0f);
+    EXPECT_GE(p.y, 5000.0f);
+    EXPECT_LT(p.y, 5001.0f);
+  }
+}
+
+TEST_F(RayScans, ADotIsMarkedWithItsNeighboursButNeverOnRowOrColumnZero) {
+  Clear_black();
+  backend.Set_color(1, 1, 1);
+  Draw_pixel({1, 1});
+  Draw_pixel({10, 10});
+  Set_ss_mode(ss_marking);
+  Find_ss_pixels();
+  std::vector<pixel_type> marked;
+  for (int y = 0; y <= 48; y++)
+    for (int x = 0; x <= 64; x++)
+      if (Supersampling_required({x, y})) marked.push_back({x, y});
+  std::vector<pixel_type> expected = {{1, 1}, {2, 1}, {1, 2}, {2, 2}};
+  for (int y = 9; y <= 11; y++)
+    for (int x = 9; x <= 11; x++) expected.push_back({x, y});
+  std::sort(expected.begin(), expected.end(), [](pixel_type a, pixel_type b) { return a.v != b.v ? a.v < b.v : a.h < b.h; });
+  EXPECT_EQ(marked, expected);
+  Set_ss_mode(ss_off);
+  EXPECT_FALSE(Supersampling_required({1, 1}));
+}
+
+TEST_F(RayScans, AnUnknownSupersamplingModeIsAnImpossibleCase) {
+  EXPECT_NE(ovtest::Exit_status([] { Set_ss_mode(ss_mode_type(2)); }), 0);
+  EXPECT_EQ(ovtest::Alerts().back().title, Error_row(kErrBadCase)->title);
+}
+
+}  // namespace
