@@ -14,6 +14,9 @@ foreach(applet hello globals calls ${ov_run_applets})
   ov_differential_case(${applet} ${OV_TEST_APPLETS}/${applet}.ovvm)
 endforeach()
 ov_differential_case(args_two ${OV_TEST_APPLETS}/args.ovvm a "b c")
+# Physics steps by the clock unless told a fixed step: both runs take the same one.
+set_tests_properties(differential_natives_physics PROPERTIES
+                     ENVIRONMENT_MODIFICATION "DISPLAY=unset:;ORV_PHYSICS_STEP=set:0.0166667")
 
 # The benchmark applets with their problem size (the one literal named here) cut down to a test's size.
 #   applet      size in the benchmark    size here
