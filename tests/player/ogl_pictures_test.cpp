@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -172,6 +173,31 @@ TEST_F(OglPlayerTest, SigtermStopsAnAppletDrawingOnOpenGlWith143) {
   ChildResult result = child.Finish();
   EXPECT_TRUE(result.exited) << "signal " << result.status;
   EXPECT_EQ(result.status, 143);
+}
+
+// Pixels of the physics debug view's colour: strong red, little green and blue.
+std::vector<std::pair<int, int>> Red_pixels(const frame_type& frame) {
+  std::vector<std::pair<int, int>> red;
+  for (int v = 0; v < frame.height; v++)
+    for (int h = 0; h < frame.width; h++) {
+      uint32_t p = frame.At(h, v);
+      if ((p >> 16) > 150 && (p >> 8 & 0xff) < 80 && (p & 0xff) < 80) red.emplace_back(h, v);
+    }
+  return red;
+}
+
+// A static cube of half size 1 at the origin with the debug view on, seen from (0, -10, 0) with a field of
+// view of 30 degrees: OpenGL draws its edges in red, in the ring between its back face's outline (34 pixels
+// from the middle) and its front face's (41.5 pixels); the software renderer draws no debug view.
+TEST_F(OglPlayerTest, ThePhysicsDebugViewDrawsTheBoxEdgesOnlyOnOpenGl) {
+  const std::string applet = kApplets + "physics_debug.ovvm";
+  std::vector<std::pair<int, int>> red = Red_pixels(Frame_on(applet, "ogl"));
+  EXPECT_GT(red.size(), 200u);
+  for (auto [h, v] : red) {
+    double from_middle = std::max(std::abs(h + 0.5 - 80), std::abs(v + 0.5 - 60));
+    ASSERT_TRUE(from_middle > 32 && from_middle < 44) << "red at " << h << "," << v;
+  }
+  EXPECT_EQ(Red_pixels(Frame_on(applet, "t3d")).size(), 0u);
 }
 
 }  // namespace
