@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -63,13 +65,14 @@ class RayScans : public videotest::VideoTest {
     VideoTest::TearDown();
   }
 
-  // A white sphere ahead of the eye, without lights: black on the background.
+  // A white sphere ahead of the eye, without lights: black on the background. The group's first object is its
+  // root, so the scene is opened first and the ball declared inside it; otherwise the group ends the scene.
   static void Build_scene() {
     Begin_object_group(1);
-    object_decl_type* ball = New_object();
-    Inst_geom_prim(Init_sphere({0.3f, 0, 0}, 0.6f, 0, 360, -90, 90));
-    End_object();
     object_decl_type* scene = New_object();
+    object_decl_type* ball = New_object();
+    Inst_geom_prim(Init_sphere({0.3f, 0, 0}, 2.0f, 0, 360, -90, 90));
+    End_object();
     Inst_geom_object(ball, unit_trans);
     End_object();
     Inst_geom_object(scene, unit_trans);
@@ -120,11 +123,27 @@ TEST_F(RayScans, TheSmallestBlockIsAFractionOfTheDiagonal) {
 TEST_F(RayScans, AtFullResolutionTheThreeOrdersAndTheMailboxesGiveTheSameFrame) {
   min_feature_size = 0.0f;
   std::vector<uint32_t> linear = Scanned([] { Linear_raytrace(raytracing_scene_ptr); });
+  EXPECT_GT(std::set<uint32_t>(linear.begin(), linear.end()).size(), 1u) << "the sphere shows";
   EXPECT_EQ(Scanned([] { Ordered_raytrace(raytracing_scene_ptr, false); }), linear);
   EXPECT_EQ(Scanned([] { Random_raytrace(raytracing_scene_ptr, false); }), linear);
   g_use_mailboxes = !g_use_mailboxes;
   EXPECT_EQ(Scanned([] { Linear_raytrace(raytracing_scene_ptr); }), linear);
   g_use_mailboxes = !g_use_mailboxes;
+}
+
+TEST_F(RayScans, ScreenCellsOnAndOffDifferByAtMostOneStepPerChannel) {
+  min_feature_size = 0.0f;
+  std::vector<uint32_t> off = Scanned([] { Linear_raytrace(raytracing_scene_ptr); });
+  Make_boxel_space(raytracing_scene_ptr, eye_trans);
+  ASSERT_TRUE(boxels_made);
+  std::vector<uint32_t> on = Scanned([] { Linear_raytrace(raytracing_scene_ptr); });
+  Free_boxel_space();
+  ASSERT_EQ(on.size(), off.size());
+  for (size_t i = 0; i < on.size(); i++)
+    for (int shift : {0, 8, 16}) {
+      int a = int(on[i] >> shift & 0xff), b = int(off[i] >> shift & 0xff);
+      EXPECT_LE(std::abs(a - b), 1) << "pixel " << i % 64 << ", " << i / 64 << " channel shift " << shift;
+    }
 }
 
 TEST_F(RayScans, AFreshOrderedScanFirstPaintsTheWindowInPixelZerosColour) {
