@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,21 +19,27 @@
 
 namespace {
 
-// The browser's side of the scriptable objects: made through the class, counted while alive.
-int s_LiveObjects = 0;
+// The browser's side of the scriptable objects: made through the class, kept while alive; the browser frees
+// what is left when the test ends, as a page does when it closes.
+std::set<NPObject*> s_Objects;
 
 NPObject* Create_object(NPP npp, NPClass* aClass) {
   NPObject* object = aClass->allocate(npp, aClass);
   object->_class = aClass;
   object->referenceCount = 1;
-  s_LiveObjects++;
+  s_Objects.insert(object);
   return object;
 }
 
 void Release_object(NPObject* object) {
   if (--object->referenceCount > 0) return;
+  s_Objects.erase(object);
   object->_class->deallocate(object);
-  s_LiveObjects--;
+}
+
+void Free_objects() {
+  for (NPObject* object : s_Objects) object->_class->deallocate(object);
+  s_Objects.clear();
 }
 
 class PluginInstanceTest : public testing::Test {
@@ -40,7 +47,7 @@ class PluginInstanceTest : public testing::Test {
   void SetUp() override {
     Init_plugin_state();
     mainWindow = nullptr;
-    s_LiveObjects = 0;
+    Free_objects();
     funcs_.version = kNPScriptingVersion;
     funcs_.createobject = Create_object;
     funcs_.releaseobject = Release_object;
@@ -48,6 +55,7 @@ class PluginInstanceTest : public testing::Test {
     ovtest::Clear_alerts();
   }
   void TearDown() override {
+    Free_objects();
     delete m_DownloadManager;
     m_DownloadManager = nullptr;
     Init_plugin_state();
@@ -96,7 +104,7 @@ TEST_F(PluginInstanceTest, SecondInstanceShowsTheAlertAndItsDestroyLeavesThePlay
   EXPECT_EQ(ovtest::Alerts()[0].title, "Too Many Player Instances");
   EXPECT_EQ(ovtest::Alerts()[0].text, "Error: only one instance of the player can be run at a time");
   EXPECT_EQ(m_RemoteAppletPath, "a.ovvm") << "a refused instance reads no attributes";
-  EXPECT_EQ(s_LiveObjects, 2);
+  EXPECT_EQ(s_Objects.size(), 2u);
 
   EXPECT_EQ(NPP_Destroy(&second, nullptr), 0);
   EXPECT_EQ(g_instance, &first);
@@ -104,7 +112,7 @@ TEST_F(PluginInstanceTest, SecondInstanceShowsTheAlertAndItsDestroyLeavesThePlay
   EXPECT_EQ(m_DownloadManager, manager);
   EXPECT_NE(mainWindow.load(), nullptr);
   EXPECT_EQ(second.pdata, nullptr);
-  EXPECT_EQ(s_LiveObjects, 1) << "the refused instance frees its own object";
+  EXPECT_EQ(s_Objects.size(), 1u) << "the refused instance frees its own object";
 
   EXPECT_EQ(NPP_Destroy(&first, nullptr), 0);
   EXPECT_EQ(g_instance, nullptr);
@@ -112,7 +120,7 @@ TEST_F(PluginInstanceTest, SecondInstanceShowsTheAlertAndItsDestroyLeavesThePlay
   EXPECT_EQ(m_DownloadManager, nullptr);
   EXPECT_EQ(mainWindow.load(), nullptr);
   EXPECT_EQ(m_CurlLock, nullptr);
-  EXPECT_EQ(s_LiveObjects, 0);
+  EXPECT_TRUE(s_Objects.empty());
 }
 
 TEST_F(PluginInstanceTest, AttributesAreReadByLowerCaseNameAndTheLastValueWins) {
