@@ -33,27 +33,25 @@ color_type Trace_eye_ray(ray_type ray) {
   return Trace_primary_ray(Eye_ray_to_world(ray, eye_coords));
 }
 
+// A ray found through the screen cells (Trace_boxel_pixel or Trace_boxel_subpixel), shaded at its hit.
+template <class Place, class Tracer>
+color_type Trace_through_cells(Place place, Tracer trace) {
+  ray_type ray;
+  hierarchical_object_type hit;
+  Init_hierarchical_obj(&hit);
+  float t = trace(place, &ray, 1e-6f, kNoHit, &hit);
+  return Shade_primary_ray(ray, t, hit);
+}
+
 }  // namespace
 
 color_type Trace_pixel(pixel_type pixel) {
-  if (boxels_made) {
-    ray_type ray;
-    hierarchical_object_type hit;
-    Init_hierarchical_obj(&hit);
-    float t = Trace_boxel_pixel(pixel, &ray, 1e-6f, kNoHit, &hit);
-    return Shade_primary_ray(ray, t, hit);
-  }
+  if (boxels_made) return Trace_through_cells(pixel, Trace_boxel_pixel);
   return Trace_eye_ray(Project_pixel_to_ray(pixel));
 }
 
 color_type Trace_subpixel(vector2_type point) {
-  if (boxels_made) {
-    ray_type ray;
-    hierarchical_object_type hit;
-    Init_hierarchical_obj(&hit);
-    float t = Trace_boxel_subpixel(point, &ray, 1e-6f, kNoHit, &hit);
-    return Shade_primary_ray(ray, t, hit);
-  }
+  if (boxels_made) return Trace_through_cells(point, Trace_boxel_subpixel);
   return Trace_eye_ray(Project_point2_to_ray({point.x - float(window_center.h), float(window_center.v) - point.y}));
 }
 
