@@ -46,6 +46,8 @@ bench: configure
 	python3 bench/compare/compare.py $(BUILD)
 	$(BUILD)/bin/picture_bench
 	$(BUILD)/bin/zbuffer_bench
+	OV_EXTRA_PACKAGES=povray ./scripts/setup.sh
+	$(BUILD)/bin/raytrace_scan_bench
 
 # The clang build, with AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer; it also holds the fuzz targets.
 $(CLANG_BUILD)/build.ninja:

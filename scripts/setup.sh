@@ -13,6 +13,8 @@ packages="
   libbullet-dev
   libsdl2-dev libx11-dev xvfb xauth xdotool imagemagick
 "
+# Callers may ask for more, e.g. the benchmarks' peers: OV_EXTRA_PACKAGES=povray scripts/setup.sh
+packages="$packages ${OV_EXTRA_PACKAGES:-}"
 
 missing=""
 for p in $packages; do

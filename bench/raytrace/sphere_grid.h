@@ -2,6 +2,8 @@
 // seen in perspective through a 640 × 480 window.
 #pragma once
 
+#include <string>
+
 #include "foundation/vector.h"
 
 // The picture's size.
@@ -18,3 +20,6 @@ void Make_sphere_grid_structures(bool octrees);
 
 // The eye ray through a pixel, in world coordinates, unit length.
 ray_type Sphere_grid_ray(pixel_type pixel);
+
+// The same scene for povray: camera, light, plane and spheres, white surfaces.
+std::string Sphere_grid_pov();

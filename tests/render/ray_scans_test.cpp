@@ -19,6 +19,8 @@
 #include "raytrace/scan_rays.h"
 #include "render/display_windows.h"
 #include "render/camera.h"
+#include "render/kind_colors.h"
+#include "render/lights.h"
 #include "render/object_identity.h"
 #include "render/picture_driver.h"
 #include "render/render_calls.h"
@@ -54,26 +56,31 @@ class RayScans : public videotest::VideoTest {
     background_color = {0.25f, 0.5f, 1.0f};
     facets = 0;
     Build_scene();
+    Copy_lights(geometry_scene_ptr, unit_trans);
     Open_scan_buffer(window_size);
     s_DrawRect = backend.Draw_rect;
     backend.Draw_rect = Note_rect;
     s_Rects.clear();
   }
   void TearDown() override {
+    Free_lights();
     Init_precalc();
     Init_state_vars();
     VideoTest::TearDown();
   }
 
-  // A white sphere ahead of the eye, without lights: black on the background. The group's first object is its
-  // root, so the scene is opened first and the ball declared inside it; otherwise the group ends the scene.
+  // A white sphere of radius 2 at (0.3, 0, 0), lit by a distant white light from the eye's side. The group's first
+  // object is its root, so the scene is opened first and the ball declared inside it; otherwise the group ends
+  // the scene. Spheres take their kind's colour, black until set.
   static void Build_scene() {
+    sphere_color = white_color;
     Begin_object_group(1);
     object_decl_type* scene = New_object();
     object_decl_type* ball = New_object();
     Inst_geom_prim(Init_sphere({0.3f, 0, 0}, 2.0f, 0, 360, -90, 90));
     End_object();
     Inst_geom_object(ball, unit_trans);
+    Inst_geom_prim(Init_distant_light({0, -1, 0}, 1, false));
     End_object();
     Inst_geom_object(scene, unit_trans);
     End_object_group();
@@ -118,6 +125,16 @@ TEST_F(RayScans, TheSmallestBlockIsAFractionOfTheDiagonal) {
     Set_scanning(raytracing_scene_ptr);
     EXPECT_EQ(min_pixel_size, row.pixels) << row.feature;
   }
+}
+
+// The middle pixel's ray runs along the view axis and meets the ball where its normal is (-0.3, -sqrt(3.91), 0) / 2:
+// Lambert's cosine with the light is sqrt(3.91) / 2, 252.1 of 255.
+TEST_F(RayScans, TheBallIsLitByTheCopiedLight) {
+  min_feature_size = 0.0f;
+  std::vector<uint32_t> frame = Scanned([] { Linear_raytrace(raytracing_scene_ptr); });
+  const uint32_t middle = frame[24 * 64 + 32];
+  for (int shift : {0, 8, 16}) EXPECT_NEAR(int(middle >> shift & 0xff), 252, 1) << "channel shift " << shift;
+  EXPECT_EQ(frame[0] & 0xffffffu, 0x3f7fffu) << "the background";
 }
 
 TEST_F(RayScans, AtFullResolutionTheThreeOrdersAndTheMailboxesGiveTheSameFrame) {
