@@ -337,5 +337,70 @@ TEST_F(Pictures, ARunWithAWindowOpenButPicturesHiddenEnds) {
   EXPECT_TRUE(std::filesystem::exists(frames_ / "frame-00001.png")) << "the window was open";
 }
 
+// Traced pictures (facets 0) against the z-buffer's (facets 16) on one scene: the red unit sphere at the origin,
+// a green unit box from (-2.8, -0.5, -0.5) to (-1.8, 0.5, 0.5) and a grey (0.5) plane z = -1.2, on the background
+// (0.2, 0.4, 0.6), no ambient light, vertex shading, lit by a distant light shining along the view axis (shadows
+// off). The traced plane is infinite: it fills every row below the horizon, the window's middle row, while the
+// z-buffer draws it as a finite square. Above the horizon both show the sphere and the box: their coverage agrees
+// outside the sphere's band between its 16-gon and its circle (radius R = D / sqrt(99) about (80, 60), the
+// 16-gon reaching at least R cos(11.25°)) and a one-pixel band at the z-buffer's silhouettes. The sphere's middle
+// faces the light: Lambert gives a full red channel (254 at an intensity just below 1) in both.
+TEST_F(Pictures, ATracedPictureCoversWhatTheZBufferDrawsWithTheSameColours) {
+  frame_type traced = Play("traced_scene", 160, 120);
+  frame_type drawn = Play("traced_scene_facets", 160, 120);
+  const uint32_t background = Pixel_of(0.2, 0.4, 0.6);
+  ASSERT_EQ(traced.At(0, 0), background);
+  ASSERT_EQ(drawn.At(0, 0), background);
+  const double r = Plane_distance(160, 120, 30) / std::sqrt(99.0);
+  auto covered = [background](const frame_type& f, int h, int v) { return f.At(h, v) != background; };
+  auto on_silhouette = [&](int h, int v) {
+    bool in = false, out = false;
+    for (int dv = -1; dv <= 1; dv++)
+      for (int dh = -1; dh <= 1; dh++) {
+        int x = std::clamp(h + dh, 0, 159), y = std::clamp(v + dv, 0, 119);
+        (covered(drawn, x, y) ? in : out) = true;
+      }
+    return in && out;
+  };
+  int compared = 0, box = 0;
+  for (int v = 0; v + 0.5 < 59; v++)
+    for (int h = 0; h < 160; h++) {
+      double from_middle = std::hypot(h + 0.5 - 80, v + 0.5 - 60);
+      if (from_middle > r * std::cos(Radians(11.25)) - 1 && from_middle < r + 1) continue;
+      if (on_silhouette(h, v)) continue;
+      compared++;
+      box += covered(drawn, h, v) && Green(drawn.At(h, v)) > 0;
+      EXPECT_EQ(covered(traced, h, v), covered(drawn, h, v)) << h << ", " << v;
+    }
+  EXPECT_GT(compared, 5000);
+  EXPECT_GT(box, 100) << "the box is seen";
+  for (int v = 62; v < 120; v++)
+    for (int h = 0; h < 160; h++) ASSERT_TRUE(covered(traced, h, v)) << "the plane at " << h << ", " << v;
+  for (const frame_type* frame : {&traced, &drawn})
+    for (auto [h, v] : {std::pair{79, 59}, std::pair{80, 60}}) {
+      EXPECT_NEAR(int(Red(frame->At(h, v))), 254, 2) << h << ", " << v;
+      EXPECT_EQ(frame->At(h, v) & 0xffff, 0u) << h << ", " << v;
+    }
+}
+
+// The traced scene above lit from (0, -1, 1), shadows on in the picture and in the light. The sphere's shadow
+// on the plane is its unit disc carried along (0, 1, -1): about (0, 1.2, -1.2) it reaches 1 across, so (0.7,
+// 1.2, -1.2) lies in it and (1.6, 1.2, -1.2) does not; both are seen, at v = 60 + 1.2 D / 11.2 (100), h = 80 +
+// 0.7 D / 11.2 (103) and 80 + 1.6 D / 11.2 (133). A lit point of the plane has Lambert's 0.5 cos 45°; the
+// shadowed one nothing (no ambient light). With the plane's own shadows attribute false it is lit there too.
+TEST_F(Pictures, ALightAnOpaqueSphereBlocksLeavesItsShadowUnlessTheObjectTakesNoShadows) {
+  const uint32_t lit = Pixel_of(0.5 * std::cos(Radians(45)), 0.5 * std::cos(Radians(45)), 0.5 * std::cos(Radians(45)));
+  const struct {
+    const char* applet;
+    uint32_t shadowed;
+  } cases[] = {{"shadows", 0}, {"shadows_unshadowed_plane", lit}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.applet);
+    frame_type frame = Play(c.applet, 160, 120);
+    EXPECT_EQ(frame.At(103, 100), c.shadowed);
+    EXPECT_EQ(frame.At(133, 100), lit);
+  }
+}
+
 }  // namespace
 }  // namespace playertest
