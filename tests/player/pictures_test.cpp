@@ -402,5 +402,73 @@ TEST_F(Pictures, ALightAnOpaqueSphereBlocksLeavesItsShadowUnlessTheObjectTakesNo
   }
 }
 
+// Where a ray from the eye (0, -10, 0) through pixel (h, v), its direction (h - 80, D, 60 - v), meets a box
+// after one mirror bounce off the unit sphere at the origin: false when it misses the sphere or the box.
+bool Mirrored_into_box(double h, double v, double d, const double low[3], const double high[3]) {
+  double o[3] = {0, -10, 0}, r[3] = {h - 80, d, 60 - v};
+  double b = o[0] * r[0] + o[1] * r[1] + o[2] * r[2], a = r[0] * r[0] + r[1] * r[1] + r[2] * r[2];
+  double disc = b * b - a * (o[0] * o[0] + o[1] * o[1] + o[2] * o[2] - 1);
+  if (disc < 0) return false;
+  double t = (-b - std::sqrt(disc)) / a, p[3], along = 0;
+  for (int k = 0; k < 3; k++) {
+    p[k] = o[k] + t * r[k];  // the hit, also the unit normal there
+    along += r[k] * p[k];
+  }
+  double t_in = 0, t_out = 1e30;
+  for (int k = 0; k < 3; k++) {
+    double m = r[k] - 2 * along * p[k];  // the mirrored direction
+    double t1 = (low[k] - p[k]) / m, t2 = (high[k] - p[k]) / m;
+    t_in = std::max(t_in, std::min(t1, t2));
+    t_out = std::min(t_out, std::max(t1, t2));
+  }
+  return t_in < t_out;
+}
+
+// A mirror sphere (reflection 1, nothing else) at the origin, traced, with a red wall behind the eye: x from -6
+// to 6, y from -13 to -12, z from -2 to 6, its face towards the sphere lit straight on. Each pixel shows red
+// exactly where the mirrored ray meets the wall, and the background elsewhere (pixels where that changes
+// between neighbours are left out).
+TEST_F(Pictures, AMirrorSphereShowsTheBoxWhereGeometryPutsIt) {
+  frame_type frame = Play("mirror", 160, 120);
+  const double d = Plane_distance(160, 120, 30), low[3] = {-6, -13, -2}, high[3] = {6, -12, 6};
+  int red = 0;
+  for (int v = 1; v < 119; v++)
+    for (int h = 1; h < 159; h++) {
+      bool wall = Mirrored_into_box(h, v, d, low, high), edge = false;
+      for (int dv = -1; dv <= 1; dv++)
+        for (int dh = -1; dh <= 1; dh++) edge |= Mirrored_into_box(h + dh, v + dv, d, low, high) != wall;
+      if (edge) continue;
+      red += wall;
+      uint32_t pixel = frame.At(h, v);
+      if (wall)
+        EXPECT_TRUE(Red(pixel) >= 250 && (pixel & 0xffff) == 0) << std::hex << pixel << std::dec << " at " << h << ", " << v;
+      else
+        EXPECT_EQ(pixel, Pixel_of(0.2, 0.4, 0.6)) << h << ", " << v;
+    }
+  EXPECT_GT(red, 100);
+}
+
+// Glass (refraction 0.5 at index 1, nothing else) on the background (0.2, 0.4, 0.6): a unit block from x -1.6,
+// y -0.5, z -0.5, and a torus about (1.2, 0, 0) facing the eye, hole radius 0.3, outer radius 0.9. A ray through
+// the block passes two surfaces, each weighting what lies behind by 0.5: the background times 0.25. Its front face,
+// 9.5 from the eye, spans h from 80 - 1.6 D / 9.5 to 80 - 0.6 D / 9.5 and v within 0.5 D / 9.5 of 60. The torus's
+// hole, about h = 80 + 1.2 D / 10, shows the background; its tube, 0.6 above that, is glass.
+TEST_F(Pictures, AGlassBlockWeightsWhatLiesBehindByItsTransmissionTwice) {
+  frame_type frame = Play("glass", 160, 120);
+  const double d = Plane_distance(160, 120, 30);
+  const uint32_t behind = Pixel_of(0.2, 0.4, 0.6), twice = Pixel_of(0.05, 0.1, 0.15);
+  int inside = 0;
+  For_pixels_inside(frame, {80 - 1.6 * d / 9.5, 60 - 0.5 * d / 9.5, 80 - 0.6 * d / 9.5, 60 + 0.5 * d / 9.5}, 2,
+                    [&](int h, int v, uint32_t pixel) {
+                      inside++;
+                      for (int shift : {0, 8, 16})
+                        EXPECT_NEAR(int(pixel >> shift & 0xff), int(twice >> shift & 0xff), 1) << h << ", " << v;
+                    });
+  EXPECT_GT(inside, 500);
+  const double torus = 80 + 1.2 * d / 10;
+  EXPECT_EQ(frame.At(int(torus), 60), behind) << "the hole";
+  EXPECT_NE(frame.At(int(torus), int(60 - 0.6 * d / 10)), behind) << "the tube";
+}
+
 }  // namespace
 }  // namespace playertest
