@@ -143,8 +143,8 @@ float Torus_intersection(ray_type ray, float t_min, float t_max, intersection_ty
   for (int n = 0; n < count; ++n) {
     const float s = static_cast<float>(roots[n]);
     distances[n] = kMissDistance;
-    if (!full) {
-      if (!(s > 0.0f && s < kMissDistance)) continue;
+    if (!full) {  // a root just behind the start stays: it may be the start of a ray leaving the surface
+      if (!(std::fabs(s) < kMissDistance)) continue;
       const vector_type p{o.x + s * dir.x, o.y + s * dir.y, v + s * dir.z};
       const float radial = static_cast<float>(std::sqrt(static_cast<double>(p.x) * p.x + static_cast<double>(p.y) * p.y) + r - 1.0);
       if (!Longitude_ok(p.x, p.y, long_start, long_end) || !Longitude_ok(radial, p.z, tube_start, tube_end)) continue;

@@ -449,11 +449,12 @@ TEST_F(Pictures, AMirrorSphereShowsTheBoxWhereGeometryPutsIt) {
 }
 
 // Glass (refraction 0.5 at index 1, nothing else) on the background (0.2, 0.4, 0.6): a unit block from x -1.6,
-// y -0.5, z -0.5, and a torus about (1.2, 0, 0) facing the eye, hole radius 0.3, outer radius 0.9. A ray through
-// the block passes two surfaces, each weighting what lies behind by 0.5: the background times 0.25. Its front face,
-// 9.5 from the eye, spans h from 80 - 1.6 D / 9.5 to 80 - 0.6 D / 9.5 and v within 0.5 D / 9.5 of 60. The torus's
-// hole, about h = 80 + 1.2 D / 10, shows the background; its tube, 0.6 above that, is glass.
-TEST_F(Pictures, AGlassBlockWeightsWhatLiesBehindByItsTransmissionTwice) {
+// y -0.5, z -0.5, and a torus about (1.2, 0, 0) facing the eye, hole radius 0.3, outer radius 0.9, its tube swept
+// 0 to 360 degrees. A ray through either passes two surfaces, each weighting what lies behind by 0.5: the
+// background times 0.25. The block's front face, 9.5 from the eye, spans h from 80 - 1.6 D / 9.5 to
+// 80 - 0.6 D / 9.5 and v within 0.5 D / 9.5 of 60. The torus's hole, about h = 80 + 1.2 D / 10, shows the
+// background; its tube's middle circle lies 0.6 D / 10 pixels about that.
+TEST_F(Pictures, GlassWeightsWhatLiesBehindByItsTransmissionTwice) {
   frame_type frame = Play("glass", 160, 120);
   const double d = Plane_distance(160, 120, 30);
   const uint32_t behind = Pixel_of(0.2, 0.4, 0.6), twice = Pixel_of(0.05, 0.1, 0.15);
@@ -465,9 +466,13 @@ TEST_F(Pictures, AGlassBlockWeightsWhatLiesBehindByItsTransmissionTwice) {
                         EXPECT_NEAR(int(pixel >> shift & 0xff), int(twice >> shift & 0xff), 1) << h << ", " << v;
                     });
   EXPECT_GT(inside, 500);
-  const double torus = 80 + 1.2 * d / 10;
+  const double torus = 80 + 1.2 * d / 10, ring = 0.6 * d / 10;
   EXPECT_EQ(frame.At(int(torus), 60), behind) << "the hole";
-  EXPECT_NE(frame.At(int(torus), int(60 - 0.6 * d / 10)), behind) << "the tube";
+  for (double degrees : {45, 135, 180, 225, 315}) {
+    int h = int(torus + ring * std::cos(Radians(degrees))), v = int(60 - ring * std::sin(Radians(degrees)));
+    for (int shift : {0, 8, 16})
+      EXPECT_NEAR(int(frame.At(h, v) >> shift & 0xff), int(twice >> shift & 0xff), 1) << "the tube at " << degrees;
+  }
 }
 
 }  // namespace

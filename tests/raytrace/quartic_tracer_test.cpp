@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "distance_checks.h"
 #include "ov_test.h"
 #include "raytrace/quadric_tracer.h"
@@ -56,6 +58,27 @@ TEST_F(TorusTracer, AnUnknownCrossingIsABadCase) {
                                  0.25f, 0, 360, -90, 90);
             }),
             0);
+}
+
+// Rays leaving the tube's surface (r 1/3: radially r across, 1 high) through the tube's centre circle leave the
+// tube again at twice that distance, whether the sweeps are full or cut (a tube swept 0 to 360 degrees counts as cut): the start's root,
+// rounded to either side of 0, is the one passed over.
+TEST_F(TorusTracer, ARayLeavingTheSurfaceFindsTheFarWallOfTheTube) {
+  constexpr float r = 1.0f / 3.0f;
+  for (float tube_start : {-90.0f, 0.0f}) {
+    int wrong = 0;
+    for (int i = 0; i < 40; i++)
+      for (int j = 0; j < 40; j++) {
+        const float longitude = i * 0.157f, tube = j * 0.157f;
+        const vector_type centre{(1 - r) * std::cos(longitude), (1 - r) * std::sin(longitude), 0};
+        const vector_type start = centre + vector_type{r * std::cos(tube) * std::cos(longitude),
+                                                       r * std::cos(tube) * std::sin(longitude), std::sin(tube)};
+        const float t = Torus_intersection(Ray(start, centre - start), 1e-6f, kMissDistance, second_closest_hit, r, 0,
+                                           360, tube_start, tube_start + (tube_start < 0 ? 180 : 360));
+        wrong += !(std::fabs(t - 2.0f) < 1e-3f);
+      }
+    EXPECT_EQ(wrong, 0) << "tube from " << tube_start;
+  }
 }
 
 }  // namespace
