@@ -12,7 +12,6 @@
 #include "raytrace/scan_orders.h"
 #include "raytrace/screen_cells.h"
 #include "render/camera.h"
-#include "render/lights.h"
 #include "render/picture_driver.h"
 #include "render/render_state.h"
 #include "render/scene_objects.h"
