@@ -46,6 +46,7 @@ bench: configure
 	python3 bench/compare/compare.py $(BUILD)
 	$(BUILD)/bin/picture_bench
 	$(BUILD)/bin/zbuffer_bench
+	$(BUILD)/bin/ogl_scene_bench
 
 # The clang build, with AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer; it also holds the fuzz targets.
 $(CLANG_BUILD)/build.ninja:
