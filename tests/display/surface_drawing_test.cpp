@@ -53,7 +53,6 @@ class SurfaceDrawing : public ogltest::OglTest {
     world_to_eye = unit_trans;
     ambient_color = kWhite;
     Clear();
-    setLights();
   }
   void TearDown() override {
     Free_trans_stack(&stack_);
@@ -65,9 +64,12 @@ class SurfaceDrawing : public ogltest::OglTest {
     OglTest::TearDown();
   }
 
+  // Starts a picture: colour and depth cleared, the lights loaded again (showing turns lighting off).
   void Clear() {
     backend.Set_color(0, 0, 0);
     backend.Clear_window();
+    glClear(GL_DEPTH_BUFFER_BIT);
+    setLights();
   }
 
   // A material seen under white ambient light alone: its ambient colour.
@@ -333,7 +335,7 @@ TEST_F(SurfaceDrawing, DrawSilhouetteWithBothFlagsFalseStillCollectsAndResets) {
 TEST_F(SurfaceDrawing, FaceShadedQuadsShowOneColourPerFace) {
   ambient_color = kBlack;
   Load({Light(distant_light_kind, {1, -1, 0}, kWhite)});
-  surface_type* quad = Own(Shaded_square([](vector2_type c) { return vector_type{0.8f * c.x, 0, 1}; }));
+  surface_type* quad = Shaded_square([](vector2_type c) { return vector_type{0.8f * c.x, 0, 1}; });
   struct Case {
     render_mode_type mode;
     shading_type shading;
