@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 #include "display/array_lights.h"
 #include "display/backend.h"
@@ -56,7 +57,11 @@ void Set_arrays(const geometryArray& g, bool back) {
 const geometryArray& Face_arrays(surface_type* surface, bool face_shaded) {
   topologyArray& t = surface->index_arrays;
   if (!face_shaded) return surface->vertex_arrays;
-  if (!t.flat.filled) t.flat = FlatGeometryArray(surface->vertex_arrays, t);
+  if (!t.flat.filled) {
+    t.flat = FlatGeometryArray(surface->vertex_arrays, t);
+    t.flat_triangles = new uint32_t[size_t(t.flat.count)];
+    std::iota(t.flat_triangles, t.flat_triangles + t.flat.count, 0u);
+  }
   return t.flat;
 }
 
@@ -146,7 +151,7 @@ void Draw_faces(const surface_type* surface, bool face_shaded) {
   const topologyArray& t = surface->index_arrays;
   backend.DrawQuadArray(4 * t.quad_count, t.quads);
   if (face_shaded)
-    glDrawArrays(GL_TRIANGLES, 0, t.flat.count);
+    backend.DrawTriangleArray(t.flat.count, t.flat_triangles);
   else
     backend.DrawTriangleArray(3 * t.triangle_count, t.triangles);
 }

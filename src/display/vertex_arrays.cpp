@@ -135,7 +135,9 @@ void topologyArray::FreeTopoArrays() {
   delete[] edges;
   delete[] face_normals;
   quads = triangles = edges = nullptr;
+  delete[] flat_triangles;
   face_normals = nullptr;
+  flat_triangles = nullptr;
   flat.FreeGeometryArray();
 }
 

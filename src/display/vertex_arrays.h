@@ -95,6 +95,7 @@ struct topologyArray {
   // The triangles' corners one after another, each with its face's normal: what face shading draws, since
   // flat OpenGL shading lights a whole triangle by one corner's normal. Built on the first such draw.
   geometryArray flat;
+  uint32_t* flat_triangles = nullptr;  // 0, 1, 2, ... over flat's entries, for the indexed draw
 
   // Sets every field to zero; allocates nothing.
   topologyArray& InitTopologyArray();
