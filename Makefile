@@ -48,6 +48,7 @@ bench: configure
 	$(BUILD)/bin/zbuffer_bench
 	OV_EXTRA_PACKAGES=povray ./scripts/setup.sh
 	$(BUILD)/bin/raytrace_scan_bench
+	$(BUILD)/bin/ogl_scene_bench
 
 # The clang build, with AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer; it also holds the fuzz targets.
 $(CLANG_BUILD)/build.ninja:

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 #include "display/array_lights.h"
 #include "display/backend.h"
@@ -38,14 +39,39 @@ bool Translucent(const object_attributes_type& a) {
 
 bool Closed(const surface_type* surface) { return surface->closure == closed_surface; }
 
-void Set_arrays(surface_type* surface, bool back) {
-  geometryArray& g = surface->vertex_arrays;
+// Triangles lit by their face normals: face and pixel shading (both draw flat here), and every shading of
+// a surface made flat.
+bool Face_shaded(const surface_type* surface, const object_attributes_type& a) {
+  bool filled = a.render_mode == shaded || a.render_mode == shaded_line;
+  bool flat = a.shading != vertex_shading || surface->shading == flat_shading;
+  return filled && flat && surface->index_arrays.triangle_count > 0;
+}
+
+void Set_arrays(const geometryArray& g, bool back) {
   backend.SetVertexArray(g.GetAllVertices());
   backend.SetNormalArray(g.GetAllNormals());
   backend.SetTextureArray(back ? g.GetAllBackTextures() : g.GetAllTextures());
 }
 
-void Set_front_face(bool mirrored) { glFrontFace(mirrored ? GL_CW : GL_CCW); }
+// The arrays the faces are drawn from: per corner of each triangle when face shaded.
+const geometryArray& Face_arrays(surface_type* surface, bool face_shaded) {
+  topologyArray& t = surface->index_arrays;
+  if (!face_shaded) return surface->vertex_arrays;
+  if (!t.flat.filled) {
+    t.flat = FlatGeometryArray(surface->vertex_arrays, t);
+    t.flat_triangles = new uint32_t[size_t(t.flat.count)];
+    std::iota(t.flat_triangles, t.flat_triangles + t.flat.count, 0u);
+  }
+  return t.flat;
+}
+
+// Front faces are the sides the face normals point to: clockwise under a mirroring transformation, and
+// again the other way round for a surface wound against its normals.
+bool Clockwise_front(const surface_type* surface, const trans_type& t) {
+  return (Handedness(t) < 0) != surface->index_arrays.reversed;
+}
+
+void Set_front_face(bool clockwise) { glFrontFace(clockwise ? GL_CW : GL_CCW); }
 
 void Two_sided(bool on) { glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, on ? GL_TRUE : GL_FALSE); }
 
@@ -121,10 +147,13 @@ void Draw_lines_or_points(surface_type* surface, const object_attributes_type& a
   glEnableClientState(GL_NORMAL_ARRAY);
 }
 
-void Draw_faces(const surface_type* surface) {
+void Draw_faces(const surface_type* surface, bool face_shaded) {
   const topologyArray& t = surface->index_arrays;
   backend.DrawQuadArray(4 * t.quad_count, t.quads);
-  backend.DrawTriangleArray(3 * t.triangle_count, t.triangles);
+  if (face_shaded)
+    backend.DrawTriangleArray(t.flat.count, t.flat_triangles);
+  else
+    backend.DrawTriangleArray(3 * t.triangle_count, t.triangles);
 }
 
 // The list linked through a node's copies.
@@ -136,7 +165,7 @@ clipping_plane_type* Linked(std::vector<clipping_plane_type>& planes) {
 void Draw_translucent(alphaSurfaces* node) {
   surface_type* surface = node->surface;
   SetRenderMode(node->attributes);
-  Set_front_face(Handedness(node->transformation) < 0);
+  Set_front_face(Clockwise_front(surface, node->transformation));
   clipping_plane_type* planes = Linked(node->planes);
   bool solid = Closed(surface) && planes && doSolidClipping;
   Two_sided(!Closed(surface));
@@ -146,11 +175,12 @@ void Draw_translucent(alphaSurfaces* node) {
     Begin_cap_parity(stencil);
   }
   addClipPlane(planes);
-  Set_arrays(surface, false);
+  bool face_shaded = Face_shaded(surface, node->attributes);
+  Set_arrays(Face_arrays(surface, face_shaded), false);
   applyMaterial_Toolbar(&node->attributes);
   glPushMatrix();
   Mult_trans_matrix(node->transformation);
-  Draw_faces(surface);
+  Draw_faces(surface, face_shaded);
   glPopMatrix();
   if (planes) disableClipPlanes();
   if (solid) End_cap_parity(stencil, planes);
@@ -187,10 +217,10 @@ void SetRenderMode(const object_attributes_type& a) {
       glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
       return;
     case shaded:
+    case shaded_line:  // as shaded, rather than keep the last surface's model
       glShadeModel(a.shading == vertex_shading ? GL_SMOOTH : GL_FLAT);
       return;
     case hidden_line:
-    case shaded_line:
       return;
   }
 }
@@ -209,9 +239,10 @@ void DrawSurface(surface_type* surface, trans_stack_type* stack, const object_at
   SetRenderMode(attributes);
   Set_gl_blending(false);
   glEnable(GL_NORMALIZE);
-  Set_arrays(surface, back);
-  bool mirrored = Handedness(T) < 0;
-  Set_front_face(mirrored);
+  bool face_shaded = Face_shaded(surface, attributes);
+  Set_arrays(Face_arrays(surface, face_shaded), back);
+  bool clockwise = Clockwise_front(surface, T);
+  Set_front_face(clockwise);
   const clipping_plane_type* planes = clipping_planes_ptr;
   bool solid = Closed(surface) && planes && doSolidClipping;
   Set_sides(surface, planes != nullptr);
@@ -222,7 +253,7 @@ void DrawSurface(surface_type* surface, trans_stack_type* stack, const object_at
   }
   addClipPlane(planes);
   applyMaterial(&attributes, back);
-  if (back && mirrored) Set_front_face(true);
+  if (back) Set_front_face(clockwise);  // the back material's pass sets counter-clockwise
   // A hidden-line picture's fill only hides the lines behind it.
   bool depth_only = attributes.render_mode == hidden_line;
   if (depth_only) glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
@@ -230,7 +261,7 @@ void DrawSurface(surface_type* surface, trans_stack_type* stack, const object_at
   glPushMatrix();
   Mult_trans_matrix(T);
   Draw_lines_or_points(surface, attributes, true);
-  Draw_faces(surface);
+  Draw_faces(surface, face_shaded);
   glPopMatrix();
   if (depth_only) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   if (planes) disableClipPlanes();
@@ -242,8 +273,8 @@ void DrawSurface(surface_type* surface, trans_stack_type* stack, const object_at
 void DrawSurface_picking(surface_type* surface, trans_stack_type* stack, const object_attributes_type& attributes) {
   if (attributes.selection == 0) return;
   const trans_type& T = Top(stack);
-  Set_arrays(surface, false);
-  Set_front_face(Handedness(T) < 0);
+  Set_arrays(surface->vertex_arrays, false);
+  Set_front_face(Clockwise_front(surface, T));
   const clipping_plane_type* planes = clipping_planes_ptr;
   Set_sides(surface, planes != nullptr);
   addClipPlane(planes);
@@ -252,7 +283,7 @@ void DrawSurface_picking(surface_type* surface, trans_stack_type* stack, const o
   glPushMatrix();
   Mult_trans_matrix(T);
   Draw_lines_or_points(surface, attributes, false);
-  Draw_faces(surface);
+  Draw_faces(surface, false);
   glPopMatrix();
   Set_gl_lighting(true);
   if (planes) disableClipPlanes();

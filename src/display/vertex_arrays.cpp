@@ -104,6 +104,14 @@ void Store2(float* to, const Vector4& v) {
 
 Vector4 From(const vector_type& v) { return {v.x, v.y, v.z}; }
 
+// Twice the triangle's area along its normal, counter-clockwise.
+vector_type Turn(const triangle* t) {
+  vector_type a = t->vertices[0]->point->point_geometry->position;
+  vector_type b = t->vertices[1]->point->point_geometry->position;
+  vector_type c = t->vertices[2]->point->point_geometry->position;
+  return Cross_product(b - a, c - a);
+}
+
 }  // namespace
 
 void geometryArray::SetVertex(int i, const Vector4& v) { Store3(vertices + 3 * i, v); }
@@ -125,7 +133,12 @@ void topologyArray::FreeTopoArrays() {
   delete[] quads;
   delete[] triangles;
   delete[] edges;
+  delete[] face_normals;
   quads = triangles = edges = nullptr;
+  delete[] flat_triangles;
+  face_normals = nullptr;
+  flat_triangles = nullptr;
+  flat.FreeGeometryArray();
 }
 
 // Sized by the topology's vertex count, which the walk follows: builders that bind their geometry without
@@ -149,9 +162,17 @@ topologyArray TopologyToTopologyArray(topology_type* topology, geometry_type* ge
   array.filled = true;
   quad* quads = nullptr;
   triangle* triangles = TriangulateTopologyWithQuads(topology, geometry, quads, trans);
-  array.triangles = new uint32_t[size_t(GetNumTriangles(triangles)) * 3];
-  for (triangle* t = triangles; t; t = t->next, array.triangle_count++)
+  size_t triangle_count = size_t(GetNumTriangles(triangles));
+  array.triangles = new uint32_t[triangle_count * 3];
+  array.face_normals = new float[triangle_count * 3];
+  double turning = 0;
+  for (triangle* t = triangles; t; t = t->next, array.triangle_count++) {
     for (int k = 0; k < 3; k++) array.triangles[3 * array.triangle_count + k] = uint32_t(t->vertices[k]->id);
+    const vector_type& normal = t->face->face_geometry->normal;
+    Store3(array.face_normals + 3 * array.triangle_count, From(normal));
+    turning += Dot_product(Turn(t), normal);
+  }
+  array.reversed = turning < 0;
   array.quads = new uint32_t[size_t(GetNumQuads(quads)) * 4];
   for (quad* q = quads; q; q = q->next, array.quad_count++)
     for (int k = 0; k < 4; k++) array.quads[4 * array.quad_count + k] = uint32_t(q->vertices[k]->id);
@@ -165,6 +186,19 @@ topologyArray TopologyToTopologyArray(topology_type* topology, geometry_type* ge
   }
   FreeAllTriangles(triangles);
   FreeAllQuads(quads);
+  return array;
+}
+
+geometryArray FlatGeometryArray(const geometryArray& vertices, const topologyArray& triangles) {
+  geometryArray array(3 * triangles.triangle_count);
+  array.filled = true;
+  for (int32_t i = 0; i < array.count; i++) {
+    int id = int(triangles.triangles[i]);
+    array.SetVertex(i, vertices.GetVertex(id));
+    array.SetNormal(i, Vector4(triangles.face_normals + 3 * (i / 3)));
+    array.SetTexture(i, vertices.GetTexture(id));
+    array.SetBackTexture(i, vertices.GetBackTexture(id));
+  }
   return array;
 }
 

@@ -90,6 +90,12 @@ struct topologyArray {
   int32_t quad_count = 0;         // quads held (always 0: faces become triangles)
   int32_t edge_count = 0;         // edges held, only for surfaces without faces
   bool filled = false;            // the arrays hold the surface's data
+  float* face_normals = nullptr;  // x, y, z of each triangle's face normal
+  bool reversed = false;          // the triangles turn clockwise about their face normals, taken together
+  // The triangles' corners one after another, each with its face's normal: what face shading draws, since
+  // flat OpenGL shading lights a whole triangle by one corner's normal. Built on the first such draw.
+  geometryArray flat;
+  uint32_t* flat_triangles = nullptr;  // 0, 1, 2, ... over flat's entries, for the indexed draw
 
   // Sets every field to zero; allocates nothing.
   topologyArray& InitTopologyArray();
@@ -108,5 +114,9 @@ void FillSurfaceArrays(surface_type* surface, trans_type trans);
 // The per-vertex arrays of a bound topology and geometry.
 geometryArray GeometryToGeometryArray(topology_type* topology, geometry_type* geometry);
 
-// The triangles of the topology's faces or, for a surface without faces, its edges.
+// The triangles of the topology's faces, with their face normals, or, for a surface without faces, its edges.
 topologyArray TopologyToTopologyArray(topology_type* topology, geometry_type* geometry, trans_type trans);
+
+// The corners of the triangles in turn (3 x triangle count entries), each from the vertex arrays but with
+// its triangle's face normal; filled.
+geometryArray FlatGeometryArray(const geometryArray& vertices, const topologyArray& triangles);

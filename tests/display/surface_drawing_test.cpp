@@ -1,11 +1,12 @@
 // Surface drawing and array-renderer lights through OpenGL, read back from small headless pictures: the
-// translucent queue, winding under mirroring, two-sided lighting, points, the selection pass, silhouettes,
-// solid clipping beside the overlay mask, light loading and material modes.
+// translucent queue, face shading, winding under mirroring, two-sided lighting, points, the selection pass,
+// silhouettes, solid clipping beside the overlay mask, light loading, material modes and shadows.
 #include <GL/gl.h>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <set>
 
 #include "display/array_passes.h"
 #include "display/z_texture.h"
@@ -14,8 +15,10 @@
 #include "modeller/clipping.h"
 #include "modeller/polygon_b_rep.h"
 #include "ogl_fixture.h"
+#include "render/graphics_pipeline.h"
 #include "render/lights.h"
 #include "render/materials.h"
+#include "render/projections.h"
 #include "render/render_state.h"
 #include "render/render_traversal.h"
 
@@ -50,7 +53,6 @@ class SurfaceDrawing : public ogltest::OglTest {
     world_to_eye = unit_trans;
     ambient_color = kWhite;
     Clear();
-    setLights();
   }
   void TearDown() override {
     Free_trans_stack(&stack_);
@@ -62,9 +64,12 @@ class SurfaceDrawing : public ogltest::OglTest {
     OglTest::TearDown();
   }
 
+  // Starts a picture: colour and depth cleared, the lights loaded again (showing turns lighting off).
   void Clear() {
     backend.Set_color(0, 0, 0);
     backend.Clear_window();
+    glClear(GL_DEPTH_BUFFER_BIT);
+    setLights();
   }
 
   // A material seen under white ambient light alone: its ambient colour.
@@ -119,12 +124,37 @@ class SurfaceDrawing : public ogltest::OglTest {
     owned_.push_back(s);
     return s;
   }
-  surface_type* Square() {
+  // The square -1..1 of the xy plane; its corners go round the other way when turned.
+  surface_type* Square(bool turned = false) {
     polygon_type* p = New_polygon();
-    for (vector2_type c : {vector2_type{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}) Add_polygon_vertex(p, {c.x, c.y, 0}, {0, 0, 1});
+    for (vector2_type c : Corners(turned)) Add_polygon_vertex(p, {c.x, c.y, 0}, {0, 0, 1});
     surface_type* s = Polygon_b_rep(p);
     Free_polygon(&p);
     return Own(s);
+  }
+  // The same square with a normal of its own at each corner (its face normal is +z).
+  surface_type* Shaded_square(vector_type (*normal)(vector2_type corner)) {
+    shaded_polygon_type* p = New_shaded_polygon();
+    for (vector2_type c : Corners(false)) Add_shaded_polygon_vertex(p, {c.x, c.y, 0}, normal(c), {0, 0, 1});
+    surface_type* s = Shaded_polygon_b_rep(p);
+    Free_shaded_polygon(&p);
+    return Own(s);
+  }
+  static std::vector<vector2_type> Corners(bool turned) {
+    std::vector<vector2_type> corners = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    if (turned) std::reverse(corners.begin(), corners.end());
+    return corners;
+  }
+  // A material lit by the lights alone: diffuse only.
+  material_type* Diffuse(color_type c) {
+    materials_.push_back(New_material(c, kBlack, 0, kBlack, kBlack, kBlack, kBlack, nullptr, false));
+    return materials_.back();
+  }
+  // The colours of a picture other than black.
+  static std::set<uint32_t> Colours(const picture_type& picture) {
+    std::set<uint32_t> colours(picture.pixels.begin(), picture.pixels.end());
+    colours.erase(0);
+    return colours;
   }
 
   trans_stack_type* stack_ = nullptr;
@@ -229,13 +259,10 @@ TEST_F(SurfaceDrawing, LightsFillLightsZeroToSevenAndTheRestAreOff) {
 }
 
 TEST_F(SurfaceDrawing, PointLightsFallOffAsOneOver0Point75PlusDPlus2DSquaredAndExponentZeroHasNoHighlight) {
-  Load({Light(point_light_kind, {0, 5, 0}, kWhite)});
-  GLfloat k[3];
-  glGetLightfv(GL_LIGHT0, GL_CONSTANT_ATTENUATION, &k[0]);
-  glGetLightfv(GL_LIGHT0, GL_LINEAR_ATTENUATION, &k[1]);
-  glGetLightfv(GL_LIGHT0, GL_QUADRATIC_ATTENUATION, &k[2]);
-  EXPECT_FLOAT_EQ(k[0] + k[1] + k[2], 3.75f) << "at distance 1";
-  EXPECT_EQ(k[0], 0.75f);
+  ambient_color = kBlack;
+  Load({Light(point_light_kind, {0, 0, 0}, kWhite)});  // at the eye, 1 before a small square facing it
+  Draw(Square(), Facing(1, 0.05f), With(Diffuse(kWhite)));
+  EXPECT_NEAR(double(Green(Centre())), 255 / 3.75, 2);
   material_type* shiny = materials_.emplace_back(New_material(kWhite, kWhite, 0, kBlack, kBlack, kBlack, kBlack,
                                                               nullptr, false));
   object_attributes_type a = With(shiny);
@@ -244,8 +271,6 @@ TEST_F(SurfaceDrawing, PointLightsFallOffAsOneOver0Point75PlusDPlus2DSquaredAndE
   glGetMaterialfv(GL_FRONT, GL_SPECULAR, specular);
   EXPECT_EQ(specular[0], 0.0f);
 }
-
-  // namespace
 
 TEST_F(SurfaceDrawing, ClosedSpheresShowTheirOutsideEvenMirrored) {
   ambient_color = kBlack;
@@ -275,6 +300,125 @@ TEST_F(SurfaceDrawing, AFrameWithFewerLightsLooksLikeAFreshOne) {
   std::vector<uint32_t> fresh = frame({key});
   frame({key, Light(distant_light_kind, {-1, -1, 0}, kWhite), Light(point_light_kind, {0, 3, 0}, kWhite)});
   EXPECT_EQ(frame({key}), fresh);
+}
+
+// Both draw flags false: the segments are still collected (over what the array held), nothing is drawn and
+// the array is left empty; with the silhouette flag the same call draws lines.
+TEST_F(SurfaceDrawing, DrawSilhouetteWithBothFlagsFalseStillCollectsAndResets) {
+  projection_type* projection = New_projection(perspective, 60, {0, 0, kSide, kSide}, 1.0f);
+  current_projection_ptr = projection;
+  attributes = null_attributes;
+  g_pipeline.SetupPipeline(&attributes);
+  surface_type* sphere = Own(Sphere_b_rep(0, 360, -90, 90));
+  stack_->levels[stack_->height] = Sphere_at(6, 2);
+  FillSurfaceArrays(sphere, Sphere_at(6, 2));
+  EdgeArray& e = sphere->edge_arrays;
+  constexpr float kUntouched = 12345;
+  e.sils[0] = kUntouched;
+  object_attributes_type a = With(Diffuse(kWhite));
+  Set_color_attributes(&a, kWhite);
+  DrawSilhouette(sphere, stack_, a, false, false, true);
+  EXPECT_NE(e.sils[0], kUntouched) << "collected";
+  EXPECT_EQ(e.sil_count, 0);
+  EXPECT_EQ(e.edge_count, 0);
+  EXPECT_FALSE(e.draw_sils);
+  EXPECT_TRUE(Colours(Look()).empty());
+  DrawSilhouette(sphere, stack_, a, false, true, true);
+  EXPECT_EQ(e.sil_count, 0);
+  EXPECT_EQ(Colours(Look()), std::set<uint32_t>{0xffffffu});
+  current_projection_ptr = nullptr;
+  Free_projection(&projection);
+}
+
+// A quad whose corner normals lean apart, face shaded under a light from the eye's right: every pixel of it
+// takes the colour of its face normal, which meets the light at 45 degrees.
+TEST_F(SurfaceDrawing, FaceShadedQuadsShowOneColourPerFace) {
+  ambient_color = kBlack;
+  Load({Light(distant_light_kind, {1, -1, 0}, kWhite)});
+  surface_type* quad = Shaded_square([](vector2_type c) { return vector_type{0.8f * c.x, 0, 1}; });
+  struct Case {
+    render_mode_type mode;
+    shading_type shading;
+  };
+  for (Case c : {Case{shaded, face_shading}, {shaded_line, face_shading}, {shaded, pixel_shading}}) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", shading " << c.shading);
+    Clear();
+    object_attributes_type a = With(Diffuse(kWhite));
+    a.render_mode = c.mode;
+    a.shading = c.shading;
+    Draw(quad, Facing(6, 2, true), a);
+    std::set<uint32_t> colours = Colours(Look());
+    ASSERT_EQ(colours.size(), 1u);
+    EXPECT_NEAR(double(Green(*colours.begin())), 255 * std::sqrt(0.5), 2);
+  }
+  Clear();
+  object_attributes_type a = With(Diffuse(kWhite));
+  a.shading = vertex_shading;
+  Draw(quad, Facing(6, 2, true), a);
+  EXPECT_GT(Colours(Look()).size(), 4u) << "vertex shading follows the corner normals";
+}
+
+// Squares wound either way round against their normal, seen from both sides with a light at the eye.
+TEST_F(SurfaceDrawing, OpenSurfacesAreLitOnBothSidesHoweverTheyAreWound) {
+  ambient_color = kBlack;
+  Load({Light(distant_light_kind, {0, -1, 0}, kWhite)});
+  object_attributes_type a = With(Diffuse(kWhite));
+  for (bool wound : {false, true}) {
+    surface_type* square = Square(wound);
+    for (bool turned : {false, true}) {
+      Clear();
+      Draw(square, Facing(6, 2, turned), a);
+      EXPECT_GT(Green(Centre()), 250u) << "wound " << wound << ", turned " << turned;
+    }
+  }
+  EXPECT_NE(owned_[0]->index_arrays.reversed, owned_[1]->index_arrays.reversed);
+}
+
+// A square with a white front material and a textured green back one, drawn as the traversal draws it: the
+// back pass, then the front pass. Each side shows its own material.
+TEST_F(SurfaceDrawing, AWhiteFrontAndATexturedBackMaterialTakeTwoPasses) {
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D, name);
+  const GLubyte white[4] = {255, 255, 255, 255};
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  z_texture_type texture;
+  texture.backend_data = name;
+  texture.complete = true;
+  object_attributes_type a = With(Flat(kWhite));
+  Set_back_material_attributes(&a, Flat({0, 1, 0}, &texture));
+  ASSERT_TRUE(HasTwoMaterials(a) && !HasTwoMaterialsNoTextures(a));
+  surface_type* square = Square();
+  for (auto [turned, seen] : {std::pair{false, 0xffffffu}, std::pair{true, 0x00ff00u}}) {
+    Clear();
+    Draw(square, Facing(6, 2, turned), a, true);
+    Draw(square, Facing(6, 2, turned), a, false);
+    EXPECT_EQ(Centre(), seen) << "turned " << turned;
+  }
+  glDeleteTextures(1, &name);
+}
+
+// The renderer's shadow switch on and a distant light that casts shadows: lights are loaded and materials
+// applied the shadowed way, and the sphere is lit as without shadows.
+TEST_F(SurfaceDrawing, ShadowsOnWithAShadowCastingDistantLightStillLightTheScene) {
+  ambient_color = kBlack;
+  light_type* light = Light(distant_light_kind, {0, -1, 0}, kWhite);
+  surface_type* sphere = Own(Sphere_b_rep(0, 360, -90, 90));
+  object_attributes_type a = With(Diffuse(kWhite));
+  std::vector<uint32_t> pictures[2];
+  for (bool on : {false, true}) {
+    shadows = on;
+    light->shadows = on;
+    Clear();
+    Load({light});
+    Draw(sphere, Sphere_at(6, 2), a);
+    pictures[on] = Look().pixels;
+  }
+  shadows = false;
+  EXPECT_TRUE(castShadow());
+  EXPECT_EQ(pictures[1], pictures[0]);
+  EXPECT_GT(Green(pictures[1][size_t(kSide / 2 * kSide + kSide / 2)]), 200u);
 }
 
 }  // namespace

@@ -144,7 +144,7 @@ TEST_P(OglPicturesTest, AgreesWithTheSoftwareRasteriser) {
 INSTANTIATE_TEST_SUITE_P(Applets, OglPicturesTest,
                          testing::Values("empty", "sphere", "default_view", "overlap", "face", "face_turned",
                                          "right_handed", "left_handed", "square", "shader", "still",
-                                         "hidden_pictures"));
+                                         "hidden_pictures", "wireframe", "point_plot", "shadow_light"));
 
 TEST_F(OglPlayerTest, WithoutOpenGlTheDefaultRendererFallsBackToTheSoftwareOne) {
   ChildResult run = Play(kPicture, {}, {kNoEgl});

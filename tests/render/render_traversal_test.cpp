@@ -61,12 +61,14 @@ void Note_planes(material_type* material, bool) {
 
 void Array_vertices(float*) {}
 
-// The index arrays the array renderer drew triangles from.
+// The index arrays the array renderer drew triangles from (a face-shaded surface's run over its per-corner
+// arrays).
 std::vector<const unsigned*> s_TriangleDraws;
 void Note_triangle_draw(int, const unsigned* indices) { s_TriangleDraws.push_back(indices); }
 int Triangle_draws(const surface_type* surface = nullptr) {
   return int(std::count_if(s_TriangleDraws.begin(), s_TriangleDraws.end(), [&](const unsigned* indices) {
-    return !surface || indices == surface->index_arrays.triangles;
+    const topologyArray* t = surface ? &surface->index_arrays : nullptr;
+    return !t || indices == t->triangles || indices == t->flat_triangles;
   }));
 }
 
