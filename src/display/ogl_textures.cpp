@@ -103,9 +103,11 @@ void Refresh_texture_object(z_texture_type* t) {
   Upload(t, false);
 }
 
+// The window lets go first: its reference may be the last, and the texture's end asks it to let go again.
 void Release_window_texture(backend_window* window) {
-  if (window->current_texture) window->current_texture->Release();
+  z_texture_type* released = window->current_texture;
   window->current_texture = nullptr;
+  if (released) released->Release();
 }
 
 }  // namespace
@@ -140,13 +142,15 @@ void Set_ogl_material(material_type* material, bool lit) {
 void Delete_ogl_texture(z_texture_type* texture) {
   backend_window* window = current_window_ptr;
   if (!window) return;
+  if (Is_context_valid() && texture->backend_data != 0) {
+    if (glGetError() != GL_NO_ERROR) glEnd();
+    GLuint name = texture->backend_data;
+    glDeleteTextures(1, &name);
+    glFinish();
+    texture->backend_data = 0;
+  }
+  // Last: the window's reference may be the texture's last one.
   if (texture == window->current_texture) backend.Set_material(nullptr, false);
-  if (!Is_context_valid() || texture->backend_data == 0) return;
-  if (glGetError() != GL_NO_ERROR) glEnd();
-  GLuint name = texture->backend_data;
-  glDeleteTextures(1, &name);
-  glFinish();
-  texture->backend_data = 0;
 }
 
 void Rescale_image(image_type* destination, const image_type* source) {

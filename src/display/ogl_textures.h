@@ -17,7 +17,7 @@ int64_t Ogl_texture_side(int64_t side, int64_t max_size);
 // texture object; anything else releases the window's texture.
 void Set_ogl_material(material_type* material, bool lit);
 
-// Slot 2: deletes the texture's texture object (the window lets go of it first).
+// Slot 2: deletes the texture's texture object, then the window lets go of it (perhaps ending it).
 void Delete_ogl_texture(z_texture_type* texture);
 
 // Scales source's pixels (and alpha) into destination's size.

@@ -164,7 +164,7 @@ class SurfaceDrawing : public ogltest::OglTest {
 };
 
 TEST_F(SurfaceDrawing, TranslucentSurfacesAreDrawnAfterTheOpaquesFarthestFirstWithoutDepth) {
-  z_texture_type clear;
+  z_texture_type& clear = *z_texture_type::Create(nullptr, false, false, false);  // the materials end it
   clear.transparent = true;
   surface_type* square = Square();
   Draw(square, Facing(5, 2), With(Flat({1, 0, 0}, &clear)));
@@ -179,6 +179,7 @@ TEST_F(SurfaceDrawing, TranslucentSurfacesAreDrawnAfterTheOpaquesFarthestFirstWi
   EXPECT_EQ(picture.At(kSide / 2 + 7, kSide / 2), 0xff0000u) << "depth 10 drawn first, then depth 5 over it";
   EXPECT_EQ(picture.At(kSide / 2 + 14, kSide / 2), 0x00ff00u) << "depth 10 over the opaque one";
   EXPECT_EQ(picture.At(kSide / 2, kSide / 2), 0xffffffu) << "the translucent surfaces wrote no depth";
+  clear.Release();
 }
 
 TEST_F(SurfaceDrawing, OneTwoAndThreePointsAllShow) {
@@ -195,7 +196,7 @@ TEST_F(SurfaceDrawing, OneTwoAndThreePointsAllShow) {
 }
 
 TEST_F(SurfaceDrawing, TheSelectionPassDrawsOnlySelectableSurfacesAndQueuesNothing) {
-  z_texture_type clear;
+  z_texture_type& clear = *z_texture_type::Create(nullptr, false, false, false);  // the material ends it
   clear.transparent = true;
   processPicking = true;
   object_attributes_type a = With(Flat(kWhite, &clear));
@@ -208,6 +209,7 @@ TEST_F(SurfaceDrawing, TheSelectionPassDrawsOnlySelectableSurfacesAndQueuesNothi
   processPicking = false;
   EXPECT_NE(Centre(), 0u);
   EXPECT_EQ(numAlphaSurfaces, 0);
+  clear.Release();
 }
 
 TEST_F(SurfaceDrawing, SolidClippingLeavesTheOverlayMaskAlone) {

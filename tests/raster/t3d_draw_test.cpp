@@ -6,6 +6,7 @@
 #include <cstring>
 #include <random>
 
+#include "display/overlay_text.h"
 #include "display/screen_boxes.h"
 #include "t3d_fixture.h"
 
@@ -213,6 +214,15 @@ TEST_P(T3dDrawTest, ShowPresentsThePixelsAsRgb) {
   EXPECT_EQ(frame[kWidth + 2], 0xFF0000u);
   EXPECT_EQ(frame[kWidth + 3], 0xFFFFFFu);
   EXPECT_EQ(std::count(frame.begin(), frame.end(), 0u), kWidth * kHeight - 2);
+}
+
+TEST_P(T3dDrawTest, ShowDropsQueuedTextsWhichOnlyOpenGlDraws) {
+  const vector_type at{4, 4, 0};
+  backend.Draw_text("score", &at, "", false, false, false, 12, h_align_left, v_align_top, nullptr, true, nullptr);
+  ASSERT_EQ(current_window_ptr->overlays->size(), 1u);
+  backend.Show_window();
+  EXPECT_TRUE(current_window_ptr->overlays->empty()) << "not piling up frame after frame";
+  EXPECT_EQ(recording_host_.frames.back(), std::vector<uint32_t>(size_t(kWidth * kHeight), 0u));
 }
 
 TEST_P(T3dDrawTest, AnUpdateHandsTheWindowsOwnDrawingToTheNextClear) {

@@ -72,12 +72,10 @@ void Draw_3d_picture() {
   }
   backend.Draw_3d_polygon();
 
-  image_type checker(2, 2);
+  auto* checker = new image_type(2, 2);
   const uint8_t texels[12] = {255, 0, 0, 0, 0, 255, 0, 255, 0, 255, 255, 255};
-  std::copy(texels, texels + 12, checker.pixels);
-  z_texture_type texture;
-  texture.image = &checker;
-  texture.complete = true;
+  std::copy(texels, texels + 12, checker->pixels);
+  z_texture_type texture(checker);  // owns the image; complete at once
   material_type material = {};
   material.texture = &texture;
   backend.Set_material(&material, false);
