@@ -10,6 +10,7 @@ packages="
   zlib1g-dev libssl-dev libcurl4-openssl-dev libcrypto++-dev libexpat1-dev
   libgl-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri
   libpng-dev libjpeg62-turbo-dev libgif-dev
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libbullet-dev
   libsdl2-dev libx11-dev xvfb xauth xdotool imagemagick
 "

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "display/backend.h"
 
@@ -9,6 +10,7 @@ class IWindowAttributeData;
 class OVAlphaVertexBuffer;
 class OVLightSet;
 class OVMaterialSet;
+class OVOverlayInstruction;
 class OVVertexBuffer;
 class OVHostWindow;
 
@@ -69,6 +71,7 @@ struct backend_window {
   color_type* fog_color;             // owned copy; null when fog is off
   float fog_distance;                // fog distance
   bool z_hardware;                   // z-pipeline primitives are drawn through slots 24 to 27
+  std::vector<OVOverlayInstruction*>* overlays;  // queued overlays, in order, owned; null until the first
   IWindowAttributeData* attribute_data[kMaxWindowAttributeClients];  // one per registered client
   uint32_t* z_allocation;            // the depth block with its border, or null
   uint32_t* z_origin;                // the depth entry of pixel (0, 0)

@@ -160,14 +160,7 @@ void Load_projection_matrix(const backend_projection& p) {
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
   if (p.projected) return Load_projected_matrix(p);
-  double a = p.aspect_ratio;
-  double w = current_projection_ptr ? current_projection_ptr->field_of_view : 0;
-  double s = p.orthographic ? Orthographic_height(w, a) : 0;
-  // An empty box is no projection at all: draw the perspective picture instead.
-  if (s > 0)
-    glOrtho(-0.5 * a * s, 0.5 * a * s, -0.5 * s, 0.5 * s, p.near, p.far);
-  else
-    Load_perspective(p);
+  Mult_ogl_projection(p);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   gluLookAt(0, 0, 0, 0, 1, 0, 0, 0, 1);
@@ -229,10 +222,12 @@ void Show_ogl_window() {
     OGL3D(false);
     OGL2D(false);
     glGetError();
+    Draw_ogl_overlays();
     Restore_window_color(window);
     Present_drawn_buffer(window);
     DD_OGL_SwapBuffers(window);
   } else {
+    Draw_ogl_overlays();
     glFlush();
     Present_drawn_buffer(window);
   }
@@ -335,6 +330,17 @@ void Draw_ogl_rect(int from_h, int from_v, int to_h, int to_v) {
   glVertex2i(left, bottom + 1);
   glEnd();
   current_window_ptr->changed = true;
+}
+
+void Mult_ogl_projection(const backend_projection& p) {
+  double a = p.aspect_ratio;
+  double w = current_projection_ptr ? current_projection_ptr->field_of_view : 0;
+  double s = p.orthographic ? Orthographic_height(w, a) : 0;
+  // An empty box is no projection at all: draw the perspective picture instead.
+  if (s > 0)
+    glOrtho(-0.5 * a * s, 0.5 * a * s, -0.5 * s, 0.5 * s, p.near, p.far);
+  else
+    Load_perspective(p);
 }
 
 void Set_ogl_3d_projection(const backend_projection& projection) {

@@ -33,6 +33,8 @@ void Draw_ogl_rect(int from_h, int from_v, int to_h, int to_v);
 // Loads the projection's matrices: the perspective or orthographic view of eye space (x right, y forward,
 // z up), or, when the points arrive projected, the window's pixels with depths from near to far.
 void Set_ogl_3d_projection(const backend_projection& projection);
+// Multiplies the current matrix by the eye-space perspective or orthographic view of the projection.
+void Mult_ogl_projection(const backend_projection& projection);
 // The space of the points batched next: projected (h, v, depth) or eye space. A change draws what is
 // batched in the other space first.
 void Set_ogl_point_space(bool projected);

@@ -11,6 +11,7 @@
 #include "display/ogl_lights.h"
 #include "display/ogl_state.h"
 #include "display/ogl_textures.h"
+#include "display/overlay_text.h"
 #include "display/plugin_rects.h"
 #include "display/video_settings.h"
 #include "host/download_manager.h"
@@ -71,6 +72,7 @@ void Log_driver() {
 }
 
 void Destroy_context_record() {
+  OVOverlayTextCache::ResetFontCache();  // the fonts' display lists go with the context
   delete s_OGLContext;
   s_OGLContext = nullptr;
   OGLLightingState::instance().Reset();

@@ -4,6 +4,7 @@
 #include "display/active_window.h"
 #include "display/backend_window.h"
 #include "display/ogl_transport.h"
+#include "display/overlay_text.h"
 #include "display/rasterizers.h"
 #include "display/screen_boxes.h"
 #include "display/video_settings.h"
@@ -146,6 +147,7 @@ void Close_video_window(int32_t id) {
   if (g_benchmark) Report_frame_rate(*window);
   CloseAttributesForWindow(window);
   backend.Close_window(window);
+  Free_window_overlays(window);
   OVFree(window);
   window_ptr_array[id] = nullptr;
 }

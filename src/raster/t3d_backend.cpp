@@ -189,6 +189,7 @@ void Get_t3d_caps(backend_caps& caps) { caps = {1, 0, 1, 0, 0}; }
 
 void Show_t3d_window() {
   backend_window* window = current_window_ptr;
+  FlushOverlays();  // texts are drawn only by OpenGL: without this they would pile up frame after frame
   Present(*window);
   window->changed = false;
   window->dib_current->shown_valid = false;

@@ -112,10 +112,12 @@ void Set_t3d_material(material_type* material, bool) {
   if (texture && !texture->complete) texture = nullptr;
   if (texture && texture == window->current_texture) return;
   if (texture) texture->transparent = texture->image && texture->image->HaveAlpha();
-  if (window->current_texture) window->current_texture->Release();
-  window->current_texture = texture;
   if (texture) texture->AddRef();
+  z_texture_type* released = window->current_texture;
+  window->current_texture = texture;
   Install3DPolygonFunctions(window);
+  // Last: the window's reference may be the last one, and the texture's end lets go of it again.
+  if (released) released->Release();
 }
 
 void Delete_t3d_texture(z_texture_type* texture) {

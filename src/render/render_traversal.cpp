@@ -57,6 +57,8 @@ LayeredObject* firstUnderlayObject = &s_EmptyUnderlay;
 LayeredObject* currentUnderlayObject = &s_EmptyUnderlay;
 
 void Reset_alpha_surfaces() { firstSurface = currentSurface = &s_EmptySurface; }
+void Reset_overlay_heads() { firstOverlayObject = currentOverlayObject = &s_EmptyOverlay; }
+void Reset_underlay_heads() { firstUnderlayObject = currentUnderlayObject = &s_EmptyUnderlay; }
 uint8_t g_manualNearFar = 0;
 float g_z_near = 0.01f;
 float g_z_far = 1000.0f;
@@ -466,8 +468,8 @@ void Init_render_traversal() {
   grabLayeredObjects = 0;
   Reset_alpha_surfaces();
   firstToolbar = currentToolbar = &s_EmptyToolbar;
-  firstOverlayObject = currentOverlayObject = &s_EmptyOverlay;
-  firstUnderlayObject = currentUnderlayObject = &s_EmptyUnderlay;
+  ResetOverlayObjects();
+  ResetUnderlayObjects();
 }
 
 void Render_scene(view_object_inst_type* root, trans_type W) {

@@ -58,14 +58,17 @@ extern LayeredObject* currentUnderlayObject;
 
 // Puts the translucent queue's head and tail back at their empty record.
 void Reset_alpha_surfaces();
+// Put the overlay's and the underlay's head and tail back at their empty records.
+void Reset_overlay_heads();
+void Reset_underlay_heads();
 
 // Manual near and far planes, set by the render natives.
 extern uint8_t g_manualNearFar;
 extern float g_z_near;
 extern float g_z_far;
 
-// Puts the traversal's manual planes back to their start values (off, 0.01, 1000) and the four queue heads
-// at their empty records.
+// Puts the traversal's manual planes back to their start values (off, 0.01, 1000), the four queue heads
+// at their empty records, and frees the layered objects still queued.
 void Init_render_traversal();
 
 // The transformation over which an instance's bounds are made: M, after the unit box's map onto a complex

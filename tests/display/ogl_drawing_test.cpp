@@ -147,7 +147,6 @@ struct transparent_material {
   material_type* material;
   transparent_material() {
     texture.complete = texture.transparent = true;
-    texture.references = 1;
     color_type white = {1, 1, 1}, black = {0, 0, 0};
     material = New_material(white, black, 0, white, black, black, black, &texture, false);
   }

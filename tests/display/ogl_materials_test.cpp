@@ -115,7 +115,6 @@ class OglMaterialTest : public OglTest {
     uint8_t* alpha = texture->image->AddAlpha();
     std::fill(alpha, alpha + w * h, 255);
     texture->complete = true;
-    texture->references = 1;
     return texture;
   }
 };
@@ -135,8 +134,7 @@ TEST_F(OglMaterialTest, AnAlphaPlaneOfAll255IsOpaqueAndOne254MakesItTransparent)
     Free_material(material);
     backend.Delete_texture(texture);
     EXPECT_EQ(texture->backend_data, 0u);
-    delete texture->image;
-    delete texture;
+    texture->Release();
   }
 }
 
@@ -154,8 +152,7 @@ TEST_F(OglMaterialTest, ATextureOfOtherSidesIsRescaledToPowersOfTwo) {
   backend.Set_material(nullptr, false);
   Free_material(material);
   backend.Delete_texture(texture);
-  delete texture->image;
-  delete texture;
+  texture->Release();
 }
 
 // The first texel of the texture object, as 0xRRGGBB.
@@ -184,7 +181,6 @@ TEST_F(OglMaterialTest, ATextureWhoseImageIsLoadingIsUploadedAgainUntilComplete)
   texture->image->resource->SetDigestOk(true);
   texture->image->resource->SetDecodedImage(decoded);
   texture->complete = true;
-  texture->references = 1;
   material_type* material = Plain_material(texture);
   Fill(decoded, 255, 0, 0);
   backend.Set_material(material, false);
@@ -205,8 +201,7 @@ TEST_F(OglMaterialTest, ATextureWhoseImageIsLoadingIsUploadedAgainUntilComplete)
   backend.Set_material(nullptr, false);
   Free_material(material);
   backend.Delete_texture(texture);
-  delete texture->image;
-  delete texture;
+  texture->Release();
   ResourceLoader::Destroyer(nullptr);
 }
 
@@ -214,7 +209,6 @@ TEST_F(OglMaterialTest, AnUntexturedMaterialAfterATransparentOneWritesDepthWitho
   Open_cleared("", 8, 8);
   z_texture_type texture;
   texture.complete = texture.transparent = true;
-  texture.references = 1;
   material_type* glass = Plain_material(&texture);
   OGLMaterial transparent(glass, false), plain(nullptr, false);
   transparent.Activate();

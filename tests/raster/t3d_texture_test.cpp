@@ -8,6 +8,7 @@
 #include "raster/t3d_3d.h"
 #include "render/images.h"
 #include "render/materials.h"
+#include "ref_counts.h"
 #include "z_feed.h"
 
 namespace {
@@ -23,6 +24,7 @@ class T3dTextureTest : public t3dtest::T3d3dTest, public testing::WithParamInter
 
   void TearDown() override {
     backend.Set_material(nullptr, false);
+    texture_.image = nullptr;  // the tests' own images
     T3d3dTest::TearDown();
   }
 
@@ -129,14 +131,14 @@ TEST_P(T3dTextureTest, TexelsOfAlphaBelow128LeaveColourAndDepth) {
 TEST_P(T3dTextureTest, SelectingTheCurrentTextureAgainChangesNothing) {
   image_type image(1, 1);
   Select(image);
-  EXPECT_EQ(texture_.references, 1);
+  EXPECT_EQ(References(texture_), 2) << "its own and the window's";
   EXPECT_FALSE(texture_.transparent);
   backend.Draw_3d_polygon = Noop;
   texture_.transparent = true;
   backend.Set_material(&material_, false);
   EXPECT_EQ(backend.Draw_3d_polygon, Noop);
   EXPECT_TRUE(texture_.transparent);
-  EXPECT_EQ(texture_.references, 1);
+  EXPECT_EQ(References(texture_), 2);
 }
 
 TEST_P(T3dTextureTest, OnlyDeletingTheCurrentTextureLetsGoOfIt) {
@@ -147,7 +149,7 @@ TEST_P(T3dTextureTest, OnlyDeletingTheCurrentTextureLetsGoOfIt) {
   EXPECT_EQ(current_window_ptr->current_texture, &texture_);
   backend.Delete_texture(&texture_);
   EXPECT_EQ(current_window_ptr->current_texture, nullptr);
-  EXPECT_EQ(texture_.references, 0);
+  EXPECT_EQ(References(texture_), 1);
   EXPECT_EQ(backend.Draw_3d_polygon, dibDepth == 8 ? Draw_t3d_3d_polygon8
                                      : dibDepth == 16 ? Draw_t3d_3d_polygon16
                                                       : Draw_t3d_3d_polygon24);
@@ -163,7 +165,8 @@ TEST_P(T3dTextureTest, ATextureStillLoadingDrawsUntextured) {
   other.texture = &incomplete;
   backend.Set_material(&other, false);
   EXPECT_EQ(current_window_ptr->current_texture, nullptr);
-  EXPECT_EQ(texture_.references, 0);
+  EXPECT_EQ(References(texture_), 1);
+  incomplete.image = nullptr;
   list_form form;
   form.color = {0, 1, 0};
   Fill_square(form);

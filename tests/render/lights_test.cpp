@@ -8,6 +8,7 @@
 #include "render/lights.h"
 #include "render/materials.h"
 #include "render/render_state.h"
+#include "ref_counts.h"
 
 namespace {
 
@@ -138,15 +139,15 @@ TEST(Materials, ReferencesAndTheTexture) {
   Init_materials();
   z_texture_type texture;
   material_type* m = New_material({1, 1, 1}, {}, 8, {}, {}, {}, {}, &texture, false);
-  EXPECT_EQ(texture.references, 1);
+  EXPECT_EQ(References(texture), 2) << "its own and the material's";
   material_type* second = m;
   second->references++;
   Free_material(m);
   EXPECT_EQ(m, nullptr) << "the caller's pointer goes, the material stays";
   EXPECT_EQ(second->references, 1);
-  EXPECT_EQ(texture.references, 1);
+  EXPECT_EQ(References(texture), 2);
   Free_material(second);
-  EXPECT_EQ(texture.references, 0);
+  EXPECT_EQ(References(texture), 1);
   material_type* again = New_material({}, {}, 0, {}, {}, {}, {}, nullptr, true);
   EXPECT_EQ(again->references, 1);
   EXPECT_EQ(again->texture, nullptr);

@@ -10,7 +10,7 @@
 
 #include "display/backend.h"
 #include "display/backend_window.h"
-#include "display/drawing_calls.h"
+#include "display/layered_object.h"
 #include "display/video_settings.h"
 #include "modeller/b_rep_prims.h"
 #include "modeller/b_rep_quads.h"
@@ -82,7 +82,6 @@ class Traversal : public ::testing::Test {
     Init_graphics_pipeline();
     Init_render_traversal();
     Init_clip_planes();
-    Init_drawing_calls();
     Prepare_transport_noop();
     backend.Set_3d_projection = Keep_projection;
     backend.Set_material = Note_planes;
@@ -125,20 +124,6 @@ class Traversal : public ::testing::Test {
   static view_object_inst_type* Root(view_object_decl_type* decl, trans_type at = unit_trans) {
     Inst_view_object(decl, at, null_attributes, unit_trans, nullptr, nullptr, box_bounds);
     return viewing_scene_ptr;
-  }
-
-  static std::vector<std::string> Calls(const std::string& prefix = "") {
-    std::vector<std::string> names;
-    for (const drawing_call_type& call : Drawing_calls())
-      if (std::string(call.name).rfind(prefix, 0) == 0) names.push_back(call.name);
-    return names;
-  }
-
-  static int Count(const std::string& name, const void* subject = nullptr) {
-    int count = 0;
-    for (const drawing_call_type& call : Drawing_calls())
-      count += name == call.name && (!subject || subject == call.subject);
-    return count;
   }
 
   // Software surfaces drawn by the renderer, of the surface's point count when one is given.
@@ -267,16 +252,15 @@ TEST_F(Traversal, VertexArraysDrawLayersOnlyInTheirPassesAndPixelShadingOnlyWith
   End_view_object_decl();
   view_object_inst_type* root = Root(scene);
   Render_scene(root, unit_trans);
-  EXPECT_EQ(Count("AddUnderlayObject", Triangle_b_rep()), 1);
-  EXPECT_EQ(Count("AddOverlayObject", Block_b_rep()), 1);
-  EXPECT_EQ(Triangle_draws(), 0) << "layered surfaces wait for their passes; pixel shading is not filled";
-  Init_drawing_calls();
+  EXPECT_EQ(Triangle_draws(Triangle_b_rep()), 1) << "the underlay pass";
+  EXPECT_EQ(Triangle_draws(Block_b_rep()), 1) << "the overlay pass";
+  EXPECT_EQ(Triangle_draws(square), 0) << "pixel shading is not filled";
+  EXPECT_EQ(GetNumUnderlayObjects() + GetNumOverlayObjects(), 0) << "the queues are emptied with the frame";
+  s_TriangleDraws.clear();
   render_mode = shaded_line;
   Render_scene(root, unit_trans);
-  EXPECT_EQ(Triangle_draws(Triangle_b_rep()) + Triangle_draws(Block_b_rep()), 0);
+  EXPECT_EQ(Triangle_draws(Triangle_b_rep()) + Triangle_draws(Block_b_rep()), 2) << "once each, in their passes";
   EXPECT_GE(Triangle_draws(square), 1);
-  for (const char* pass : {"DrawOverlayObjects", "DrawUnderlayObjects", "DrawOverlayObjectsTransparent"})
-    EXPECT_EQ(Count(pass), 1) << pass;
 }
 
 // Each sphere is its own picture, so that what its renderer left behind tells which one it was.
@@ -390,7 +374,6 @@ TEST_F(Traversal, EmptyPicturesDrawNothingAndStayFinite) {
   view_object_decl_type* lights_only = New_view_object_decl();  // its lights made no members
   End_view_object_decl();
   for (view_object_decl_type* decl : {static_cast<view_object_decl_type*>(nullptr), empty, lights_only}) {
-    Init_drawing_calls();
     s_Drawn.clear();
     Render_scene(decl ? Root(decl) : nullptr, unit_trans);
     EXPECT_TRUE(std::isfinite(s_Projection.near) && std::isfinite(s_Projection.far));

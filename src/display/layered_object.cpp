@@ -1,0 +1,223 @@
+// Layered objects of the vertex-array renderer.
+#include "display/layered_object.h"
+
+#include <GL/gl.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "display/array_lights.h"
+#include "display/backend.h"
+#include "display/ogl_state.h"
+#include "display/picking.h"
+#include "display/surface_drawing.h"
+#include "display/z_texture.h"
+#include "foundation/transform_stack.h"
+#include "modeller/b_rep.h"
+#include "render/materials.h"
+#include "render/render_state.h"
+#include "render/render_traversal.h"
+
+int32_t numUnderlayObjects = 0, numOverlayObjects = 0;
+bool isFirstUnderlayObject = true, isFirstOverlayObject = true;
+
+namespace {
+
+// One queue: its head and tail (the traversal's), count and empty flag.
+struct queue_ref {
+  LayeredObject*& first;
+  LayeredObject*& current;
+  int32_t& count;
+  bool& empty;
+  void (*reset_heads)();
+};
+
+queue_ref Underlay() {
+  return {firstUnderlayObject, currentUnderlayObject, numUnderlayObjects, isFirstUnderlayObject,
+          Reset_underlay_heads};
+}
+queue_ref Overlay() {
+  return {firstOverlayObject, currentOverlayObject, numOverlayObjects, isFirstOverlayObject, Reset_overlay_heads};
+}
+
+void Append(queue_ref q, surface_type* surface, trans_stack_type* stack, const object_attributes_type& a) {
+  auto* node = new LayeredObject;
+  node->surface = surface;
+  node->transformation = stack->levels[stack->height];
+  node->attributes = a;
+  if (q.empty) {
+    q.first = q.current = node;
+    q.empty = false;
+  } else {
+    q.current->next = node;
+    q.current = node;
+  }
+  q.count++;
+}
+
+void Reset(queue_ref q) {
+  if (q.empty) return;
+  for (LayeredObject* node = q.first; node;) {
+    LayeredObject* next = node->next;
+    delete node;
+    node = next;
+  }
+  q.reset_heads();
+  q.count = 0;
+  q.empty = true;
+}
+
+bool Is_empty(queue_ref q) { return q.empty || q.count == 0; }
+
+// The queue's nodes sorted by layer, lowest first; empty for an empty queue.
+std::vector<LayeredObject*> Sorted(queue_ref q) {
+  std::vector<LayeredObject*> nodes;
+  if (Is_empty(q)) return nodes;
+  for (LayeredObject* node = q.first; node; node = node->next) nodes.push_back(node);
+  std::qsort(nodes.data(), nodes.size(), sizeof(LayeredObject*), sortLayeredObjects);
+  return nodes;
+}
+
+bool Translucent(const object_attributes_type& a) {
+  return a.material && a.material->texture && a.material->texture->transparent;
+}
+
+void Clear_depth() {
+  Set_gl_depth_write(true);
+  glClear(GL_DEPTH_BUFFER_BIT);
+}
+
+// Blending over what is drawn, without depth writes, or back to opaque drawing.
+void Set_translucent(bool on) {
+  if (on) glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  Set_gl_blending(on);
+  Set_gl_depth_write(!on);
+}
+
+float Handedness(const trans_type& t) { return Dot_product(Cross_product(t.x_axis, t.y_axis), t.z_axis); }
+
+// The per-object preparation of every pass; false when the selection pass skips the object.
+bool Prepare(const LayeredObject& node) {
+  const object_attributes_type& a = node.attributes;
+  if (processPicking && a.selection == 0) return false;
+  if (a.material) backend.Set_material(a.material, false);
+  SetRenderMode(a);
+  glFrontFace(Handedness(node.transformation) >= 0 ? GL_CCW : GL_CW);
+  glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, node.surface->closure == closed_surface ? GL_FALSE : GL_TRUE);
+  const geometryArray& g = node.surface->vertex_arrays;
+  backend.SetVertexArray(g.GetAllVertices());
+  backend.SetNormalArray(g.GetAllNormals());
+  backend.SetTextureArray(g.GetAllTextures());
+  return true;
+}
+
+// Draws the object under its selection name; a surface without faces as its edges, in its line colour
+// (toggling lighting around them unless in the selection pass).
+void Draw_object(const LayeredObject& node, bool toggle_lighting) {
+  const object_attributes_type& a = node.attributes;
+  const topologyArray& t = node.surface->index_arrays;
+  PushNameID(a.selection);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  Mult_trans_matrix(node.transformation);
+  if (t.triangle_count == 0 && t.quad_count == 0 && t.edge_count != 0) {
+    if (toggle_lighting) Set_gl_lighting(false);
+    const color_type& c = a.material ? a.material->diffuse : a.color;
+    glColor3f(c.red, c.green, c.blue);
+    backend.DrawLineArray(2 * t.edge_count, t.edges);
+    if (toggle_lighting) Set_gl_lighting(true);
+  }
+  backend.DrawQuadArray(4 * t.quad_count, t.quads);
+  backend.DrawTriangleArray(3 * t.triangle_count, t.triangles);
+  glPopMatrix();
+  PopNameID();
+}
+
+// Which objects a layer pass draws, and how it draws the translucent ones.
+enum class layer_pass { opaque_only, blended_in_place, translucent_only };
+
+// A layer pass: depth cleared at the start and at every change of layer.
+void Draw_layers(queue_ref q, layer_pass pass) {
+  std::vector<LayeredObject*> nodes = Sorted(q);
+  if (nodes.empty()) return;
+  glEnable(GL_RESCALE_NORMAL);
+  Clear_depth();
+  int32_t layer = nodes.front()->attributes.draw_layer;
+  for (LayeredObject* node : nodes) {
+    if (node->attributes.draw_layer != layer) {
+      Clear_depth();
+      layer = node->attributes.draw_layer;
+    }
+    if (!Prepare(*node)) continue;
+    applyMaterial(&node->attributes, false);
+    bool translucent = Translucent(node->attributes);
+    if (translucent ? pass == layer_pass::opaque_only : pass == layer_pass::translucent_only) continue;
+    if (translucent) Set_translucent(true);
+    Draw_object(*node, true);
+    if (translucent) Set_translucent(false);
+  }
+}
+
+void Draw_picking(queue_ref q) {
+  std::vector<LayeredObject*> nodes = Sorted(q);
+  if (nodes.empty()) return;
+  Set_gl_lighting(false);
+  glDisable(GL_CULL_FACE);
+  for (LayeredObject* node : nodes)
+    if (Prepare(*node)) Draw_object(*node, false);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  Set_gl_lighting(true);
+}
+
+}  // namespace
+
+void AddUnderlayObject(surface_type* surface, trans_stack_type* stack, const object_attributes_type& attributes) {
+  Append(Underlay(), surface, stack, attributes);
+}
+
+void AddOverlayObject(surface_type* surface, trans_stack_type* stack, const object_attributes_type& attributes) {
+  Append(Overlay(), surface, stack, attributes);
+}
+
+void DrawOverlayObjects() {
+  if (Is_empty(Overlay())) return;
+  Draw_layers(Overlay(), layer_pass::opaque_only);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+}
+
+void DrawUnderlayObjects() {
+  if (Is_empty(Underlay())) return;
+  Draw_layers(Underlay(), layer_pass::blended_in_place);
+  Clear_depth();
+}
+
+void DrawOverlayObjectsTransparent() {
+  if (Is_empty(Overlay())) return;
+  Draw_layers(Overlay(), layer_pass::translucent_only);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+}
+
+void DrawUnderlayObjects_picking() { Draw_picking(Underlay()); }
+
+void DrawOverlayObjects_picking() { Draw_picking(Overlay()); }
+
+void ResetUnderlayObjects() { Reset(Underlay()); }
+
+void ResetOverlayObjects() { Reset(Overlay()); }
+
+int32_t GetNumUnderlayObjects() { return numUnderlayObjects; }
+
+int32_t GetNumOverlayObjects() { return numOverlayObjects; }
+
+bool IsOverlayObjectsTransparent() {
+  if (isFirstOverlayObject) return false;
+  for (const LayeredObject* node = firstOverlayObject; node; node = node->next)
+    if (Translucent(node->attributes)) return true;
+  return false;
+}
+
+int sortLayeredObjects(const void* a, const void* b) {
+  int32_t la = (*static_cast<LayeredObject* const*>(a))->attributes.draw_layer;
+  int32_t lb = (*static_cast<LayeredObject* const*>(b))->attributes.draw_layer;
+  return la < lb ? -1 : la > lb ? 1 : 0;
+}

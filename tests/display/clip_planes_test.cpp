@@ -1,0 +1,174 @@
+// Clip planes and caps on the OpenGL path: the cap polygon against a double-precision section of the
+// frustum, a plane along the view axis, a cut sphere read back from both sides, and clip planes past six.
+#include "display/clip_planes.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+
+#include "array_scene_fixture.h"
+
+namespace {
+
+using namespace arraytest;
+
+using dvec = std::array<double, 3>;
+
+double Dot(const dvec& a, const dvec& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+dvec Cross(const dvec& a, const dvec& b) {
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+dvec Lerp(const dvec& a, const dvec& b, double t) {
+  return {a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1]), a[2] + t * (b[2] - a[2])};
+}
+
+// The section in double precision: a large square in the plane clipped by the frustum's six planes
+// (Sutherland-Hodgman), each plane given as a normal n and offset d keeping n·p >= d.
+std::vector<dvec> Reference_section(const plane_type& plane, const vector_type& near, const vector_type& far) {
+  dvec n{plane.normal.x, plane.normal.y, plane.normal.z}, q{plane.point.x, plane.point.y, plane.point.z};
+  dvec helper = std::abs(n[0]) < 0.9 ? dvec{1, 0, 0} : dvec{0, 1, 0};
+  dvec u = Cross(n, helper), v = Cross(n, u);
+  double lu = std::sqrt(Dot(u, u)), lv = std::sqrt(Dot(v, v)), big = 1e4;
+  std::vector<dvec> poly;
+  for (auto [a, b] : {std::pair{-1, -1}, {1, -1}, {1, 1}, {-1, 1}})
+    poly.push_back({q[0] + big * (a * u[0] / lu + b * v[0] / lv), q[1] + big * (a * u[1] / lu + b * v[1] / lv),
+                    q[2] + big * (a * u[2] / lu + b * v[2] / lv)});
+  double kx = double(near.x) / near.y, kz = double(near.z) / near.y;  // side planes through the eye
+  const std::pair<dvec, double> half_spaces[] = {
+      {{0, 1, 0}, near.y},   {{0, -1, 0}, -double(far.y)}, {{1, std::abs(kx), 0}, 0}, {{-1, std::abs(kx), 0}, 0},
+      {{0, std::abs(kz), 1}, 0}, {{0, std::abs(kz), -1}, 0}};
+  for (const auto& [hn, hd] : half_spaces) {
+    std::vector<dvec> out;
+    for (size_t i = 0; i < poly.size(); i++) {
+      const dvec &a = poly[i], &b = poly[(i + 1) % poly.size()];
+      double da = Dot(hn, a) - hd, db = Dot(hn, b) - hd;
+      if (da >= 0) out.push_back(a);
+      if ((da >= 0) != (db >= 0)) out.push_back(Lerp(a, b, da / (da - db)));
+    }
+    poly = out;
+  }
+  return poly;
+}
+
+TEST(CapPolygon, MatchesTheDoublePrecisionSectionOfTheFrustum) {
+  const vector_type near{-0.3f, 0.5f, -0.2f}, far{-60, 100, -40};
+  struct {
+    const char* name;
+    plane_type plane;
+  } const cases[] = {
+      {"facing the eye", {{0, 10, 0}, {0, 1, 0}}},
+      {"tilted", {{0, 8, 1}, {0.3f, 1, -0.4f}}},
+      {"through the near plane", {{0, 3, 0}, {0, 0.2f, 1}}},
+      {"steep, beyond the far plane on one side", {{5, 60, 0}, {1, 0.5f, 0.1f}}},
+      {"along the view axis", {{0.1f, 0, 0}, {1, 0, 0}}},
+      {"a corner only", {{-50, 90, -30}, {-1, 1, -1}}},
+  };
+  for (const auto& c : cases) {
+    std::vector<vector_type> cap = Cap_polygon(c.plane, near, far);
+    std::vector<dvec> reference = Reference_section(c.plane, near, far);
+    ASSERT_EQ(cap.size(), reference.size()) << c.name;
+    for (const vector_type& p : cap) {
+      double best = 1e30;
+      for (const dvec& r : reference)
+        best = std::min(best, std::hypot(p.x - r[0], p.y - r[1], p.z - r[2]));
+      EXPECT_LT(best, 1e-3 * std::max(1.0, double(std::hypot(p.x, p.y, p.z)))) << c.name;
+    }
+    // Counter-clockwise about -n: the turns all agree with it.
+    for (size_t i = 0; i < cap.size(); i++) {
+      const vector_type &a = cap[i], &b = cap[(i + 1) % cap.size()], &d = cap[(i + 2) % cap.size()];
+      EXPECT_LT(Dot_product(Cross_product(b - a, d - b), c.plane.normal), 0) << c.name << " corner " << i;
+    }
+  }
+}
+
+TEST(CapPolygon, APlaneMissingTheFrustumHasNone) {
+  const vector_type near{-0.3f, 0.5f, -0.2f}, far{-60, 100, -40};
+  EXPECT_TRUE(Cap_polygon({{0, 0.2f, 0}, {0, 1, 0}}, near, far).empty()) << "before the near plane";
+  EXPECT_TRUE(Cap_polygon({{0, 200, 0}, {0, 1, 0}}, near, far).empty()) << "beyond the far plane";
+}
+
+TEST(CapPolygon, APlaneAlongTheViewAxisIsBoundedByNearAndFarCrossings) {
+  const vector_type near{-0.3f, 0.5f, -0.2f}, far{-60, 100, -40};
+  std::vector<vector_type> cap = Cap_polygon({{0.1f, 0, 0}, {1, 0, 0}}, near, far);
+  ASSERT_EQ(cap.size(), 4u);
+  for (const vector_type& p : cap) {
+    EXPECT_TRUE(std::abs(p.y - near.y) < 1e-4f || std::abs(p.y - far.y) < 1e-3f) << p.y;
+    EXPECT_NEAR(p.x, 0.1f, 1e-4f);
+  }
+}
+
+TEST(IntersectionRayPlane, GivesTheCrossingAndItsDistanceAndNoNumberWhenParallel) {
+  clipping_plane_type plane{{{0, 4, 0}, {0, 1, 0}}, nullptr};
+  const double from[3] = {0, 0, 0}, to[3] = {0, 2, 2}, along[3] = {1, 0, 0};
+  float out[3];
+  EXPECT_NEAR(IntersectionRayPlane(&plane, from, to, out), 4 * std::sqrt(2.0f), 1e-5f);
+  EXPECT_NEAR(out[2], 4, 1e-5f);
+  EXPECT_TRUE(std::isnan(IntersectionRayPlane(&plane, from, along, out)) ||
+              std::isinf(IntersectionRayPlane(&plane, from, along, out)));
+}
+
+class ClipPlanes : public ArrayScene {};
+
+// A closed block cut through its middle (the tessellated sphere of this tree draws too thin to read back).
+TEST_F(ClipPlanes, ASolidCutThroughItsMiddleShowsItsLitCapFromTheRemovedSide) {
+  ambient_color = kBlack;
+  Distant_lights({{0, -1, 0}});  // from the eye
+  object_attributes_type red = With(Diffuse({1, 0, 0}));
+  Draw(Square(), Facing(6, 1), red);
+  uint32_t facing = Centre();
+  ASSERT_GT(Red(facing), 200u) << "a surface facing the eye";
+  clipping_plane_type plane{{{0, 6, 0}, {0, 1, 0}}, nullptr};  // keeps the far half
+  clipping_planes_ptr = &plane;
+  for (bool solid : {true, false}) {
+    doSolidClipping = solid;
+    Clear();
+    Draw(Block_b_rep(), Scaled_at(6, 2), red);
+    uint32_t centre = Centre();
+    if (solid)
+      EXPECT_NEAR(int(Red(centre)), int(Red(facing)), 3) << "the cap, normal -n, lit as the facing square";
+    else
+      EXPECT_LT(Red(centre), 100u) << "without the cap the inside shows, facing away from the light";
+  }
+  clipping_planes_ptr = nullptr;
+}
+
+TEST_F(ClipPlanes, NoCapIsDrawnWhenTheEyeIsOnTheKeptSide) {
+  auto cap_at_centre = [&](const clipping_plane_type& plane) {
+    Clear();
+    glDisable(GL_STENCIL_TEST);
+    Set_gl_depth_test(false);
+    Set_gl_texturing(false);
+    Set_gl_lighting(false);
+    glColor3f(1, 1, 1);
+    DrawClipPlane(&plane);
+    Set_gl_lighting(true);
+    return Centre();
+  };
+  EXPECT_EQ(cap_at_centre({{{0, 6, 0}, {0, -1, 0}}, nullptr}), 0u) << "n·q < 0";
+  EXPECT_EQ(cap_at_centre({{{0, 6, 0}, {0, 1, 0}}, nullptr}), 0xffffffu) << "the whole section of the frustum";
+}
+
+TEST_F(ClipPlanes, EveryGlPlaneClipsAndThePlanesPastTheLastShareIt) {
+  GLint count = 0;
+  glGetIntegerv(GL_MAX_CLIP_PLANES, &count);
+  ASSERT_GE(count, 6);
+  // count + 1 planes: plane k keeps x <= 4 - k (pixels shrink from the right); the one before last has no
+  // effect because the last replaces it in the last GL plane.
+  std::vector<clipping_plane_type> planes(size_t(count) + 1);
+  for (size_t k = 0; k < planes.size(); k++) {
+    float x = k + 2 == planes.size() ? -1.0f : k + 1 == planes.size() ? 0.5f : 4.0f - float(k) * 0.1f;
+    planes[k] = {{{x, 0, 0}, {-1, 0, 0}}, k + 1 < planes.size() ? &planes[k + 1] : nullptr};
+  }
+  addClipPlane(planes.data());
+  for (GLint k = 0; k < count; k++) EXPECT_TRUE(glIsEnabled(GL_CLIP_PLANE0 + GLenum(k))) << k;
+  GLdouble last[4];
+  glGetClipPlane(GL_CLIP_PLANE0 + GLenum(count - 1), last);
+  EXPECT_DOUBLE_EQ(last[3], 0.5) << "x <= 0.5: the last plane's equation, not the one before";
+  disableClipPlanes();
+  for (GLint k = 0; k < count; k++) EXPECT_FALSE(glIsEnabled(GL_CLIP_PLANE0 + GLenum(k))) << k;
+  addClipPlane(nullptr);
+  EXPECT_FALSE(glIsEnabled(GL_CLIP_PLANE0));
+}
+
+}  // namespace
