@@ -25,6 +25,7 @@
 #include "natives/exec_native_volumes.h"
 #include "natives/exec_native_system.h"
 #include "natives/exec_native_tcp_server.h"
+#include "natives/exec_native_textures.h"
 #include "natives/exec_native_xml.h"
 #include "natives/native_exec.h"
 
@@ -144,8 +145,8 @@ const NativeMethod g_NativeMethods[] = {
     Row("image new", Exec_new_image),
     Row("image get_color", Eval_get_color_image),
     Row("image free", Exec_free_image),
-    Row("texture new", nullptr),
-    Row("texture free", nullptr),
+    Row("texture new", Exec_new_texture),
+    Row("texture free", Exec_free_texture),
     Row("shape_hits_shape", nullptr),
     Row("ray_hits_shape", nullptr),
     Row("closest_to_point", nullptr),
@@ -155,8 +156,8 @@ const NativeMethod g_NativeMethods[] = {
     Row("set_cursor", Native_set_cursor),
     Row("next_event_kind", Native_next_event_kind),
     Row("get_click", Native_get_click),
-    Row("texture status", nullptr),
-    Row("texture finish_loading", nullptr),
+    Row("texture status", Eval_texture_status),
+    Row("texture finish_loading", Exec_texture_finish_loading),
     Row("sound status", Eval_sound_status),
     Row("sound finish_loading", Exec_sound_finish_loading),
     Row("get_seconds", Native_get_seconds),
@@ -253,7 +254,7 @@ const NativeMethod g_NativeMethods[] = {
     Row("image get_dimensions", Eval_image_get_dimensions),
     Row("image download_status", Eval_image_download_status),
     Row("image finish_loading", Exec_image_finish_loading),
-    Row("texture download_status", nullptr),
+    Row("texture download_status", Eval_texture_download_status),
     Row("sound download_status", Eval_sound_download_status),
     Row("data_resource new", Exec_new_data_resource),
     Row("data_resource free", Exec_free_data_resource),

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "display/video_settings.h"
+#include "display/z_texture.h"
 #include "natives/exec_native_images.h"
 #include "render/images.h"
 #include "resource_natives_support.h"
@@ -15,6 +17,8 @@ using runtimetest::Ending;
 
 enum image_row : int32_t {
   kNew = 93, kGetColor = 94, kFree = 95, kDimensions = 202, kDownloadStatus = 203, kFinishLoading = 204,
+  kTextureNew = 96, kTextureFree = 97, kTextureStatus = 107, kTextureFinishLoading = 108,
+  kTextureDownloadStatus = 205,
 };
 
 // The SHA-1 digest of the fixture, and one that matches nothing.
@@ -39,6 +43,12 @@ class ImageNatives : public ResourceNativesTest {
   static vector_type Dimensions(int32_t object) {
     Call(kDimensions, {Object(object)});
     return Pop_vector_operand();
+  }
+  // A texture object made by "texture new" over an image object (0 for none).
+  static int32_t New_texture(int32_t image) {
+    int32_t texture = New_object();
+    Call(kTextureNew, {Object(texture), Object(image), Boolean(true), Boolean(false), Boolean(true)});
+    return texture;
   }
   // The colour at (x, y), with the mode parameter when mode is not 0.
   static color_type Color(int32_t object, float x, float y, int32_t mode, bool interpolate) {
@@ -130,6 +140,35 @@ TEST_F(ImageNatives, AFreedOrForgedImageStopsTheRun) {
   Set_memref_integer(object, 2, 4711);
   runtimetest::Expect_applet_error([&] { Integer_of(kDownloadStatus, {Object(object)}); },
                                    "Tried to use a image that does not exist.");
+}
+
+TEST_F(ImageNatives, TexturesOverImagesAndOverNone) {
+  uint8_t textures = g_backend_caps.textures;
+  int32_t image = Loaded("pattern.png", {Handle(0), Boolean(true)});
+  int32_t texture = New_texture(image);
+  Call(kFree, {Object(image)});  // the texture keeps its own copy
+  Call(kTextureFinishLoading, {Object(texture)});
+  EXPECT_EQ(Integer_of(kTextureDownloadStatus, {Object(texture)}), 2);
+  struct Case {
+    bool backend_textures;
+    int32_t status;
+  } cases[] = {{false, 1}, {true, 5}};
+  for (const Case& c : cases) {
+    g_backend_caps.textures = c.backend_textures;
+    EXPECT_EQ(Integer_of(kTextureStatus, {Object(texture)}), c.status) << c.backend_textures;
+  }
+  g_backend_caps.textures = textures;
+
+  int32_t none = New_texture(0);
+  EXPECT_EQ(Get_memref_integer(none, 2), 0);
+  EXPECT_EQ(Integer_of(kTextureStatus, {Object(none)}), 2);
+  EXPECT_EQ(Integer_of(kTextureDownloadStatus, {Object(none)}), 4);
+  Call(kTextureFinishLoading, {Object(none)});
+  size_t live = z_texture_type::sm_AllTextures.size();
+  Call(kTextureFree, {Object(texture)});
+  Call(kTextureFree, {Object(texture)});  // the second free finds 0
+  EXPECT_EQ(z_texture_type::sm_AllTextures.size(), live - 1) << "the last reference went";
+  runtimetest::Expect_applet_error([&] { New_texture(image); }, "Tried to use a image with value \"none\".");
 }
 
 }  // namespace
