@@ -19,6 +19,15 @@ void Empty_packer(CDataPacker* packer) {
   packer->Reserve(0, false);
 }
 
+// The packer's buffer with room for total bytes, grown by doubling up to its largest; null past that.
+uint8_t* Packer_room(CDataPacker* packer, size_t total) {
+  if (total > packer->capacity) {
+    int64_t grown = std::min<int64_t>(std::max<int64_t>(int64_t(total), 2 * int64_t(packer->capacity)), kMaxPackerCapacity);
+    if (int64_t(total) > grown || !packer->Reserve(grown, false)) return nullptr;
+  }
+  return packer->buffer;
+}
+
 // Makes the packer's bytes a copy of bytes.
 void Fill_packer(CDataPacker* packer, const std::string& bytes) {
   packer->SetSize(int64_t(bytes.size()), false);
@@ -73,11 +82,12 @@ void DataResource::PutDataInto(CDataPacker* packer) {
     Fill_packer(packer, *bytes);
     return;
   }
-  std::string inflated;
   const auto* deflated = reinterpret_cast<const uint8_t*>(bytes->data()) + offset;
-  if (!Inflate_raw(deflated, bytes->size() - size_t(offset), kMaxDataResourceBytes, &inflated)) {
+  size_t inflated = Inflate_raw(deflated, bytes->size() - size_t(offset), kMaxDataResourceBytes,
+                                [packer](size_t total) { return Packer_room(packer, total); });
+  if (inflated == kInflateFailed) {
     Empty_packer(packer);
     return;
   }
-  Fill_packer(packer, inflated);
+  packer->SetSize(int64_t(inflated), false);
 }

@@ -15,7 +15,7 @@ constexpr uint8_t kFlagName = 0x08;
 constexpr uint8_t kFlagComment = 0x10;
 constexpr uint8_t kFlagsReserved = 0xE0;
 
-// Inflated bytes come in chunks of this size.
+// Inflated bytes come in chunks of at least this size.
 constexpr size_t kInflateChunk = 16384;
 
 // The offset just after the next NUL byte from offset, or -1 when there is none.
@@ -43,25 +43,32 @@ int64_t Check_GZ_Header(const std::string& data) {
   return offset <= int64_t(data.size()) ? offset : -1;
 }
 
-bool Inflate_raw(const uint8_t* data, size_t length, uint64_t limit, std::string* out) {
-  out->clear();
+size_t Inflate_raw(const uint8_t* data, size_t length, uint64_t limit, const Inflate_room& room) {
   z_stream stream{};
-  if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return false;
+  if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return kInflateFailed;
   stream.next_in = const_cast<Bytef*>(data);
   stream.avail_in = uInt(std::min<size_t>(length, UINT32_MAX));
   int result = Z_OK;
-  while (result == Z_OK) {
-    size_t produced = out->size();
-    if (produced > limit) break;  // one byte past the limit shows that the data is too large
-    size_t chunk = limit - produced < kInflateChunk ? size_t(limit - produced) + 1 : kInflateChunk;
-    out->resize(produced + chunk);
-    stream.next_out = reinterpret_cast<Bytef*>(out->data() + produced);
+  size_t produced = 0;
+  while (result == Z_OK && produced <= limit) {  // one byte past the limit shows that the data is too large
+    size_t step = std::max(kInflateChunk, produced);  // fewer, larger steps: zlib copies its window once a step
+    size_t chunk = limit - produced < step ? size_t(limit - produced) + 1 : step;
+    uint8_t* buffer = room(produced + chunk);
+    if (!buffer) break;
+    stream.next_out = buffer + produced;
     stream.avail_out = uInt(chunk);
     result = inflate(&stream, Z_NO_FLUSH);
-    out->resize(produced + chunk - stream.avail_out);
+    produced += chunk - stream.avail_out;
   }
   inflateEnd(&stream);
-  bool ok = result == Z_STREAM_END && out->size() <= limit;
-  if (!ok) out->clear();
-  return ok;
+  return result == Z_STREAM_END && produced <= limit ? produced : kInflateFailed;
+}
+
+bool Inflate_raw(const uint8_t* data, size_t length, uint64_t limit, std::string* out) {
+  size_t produced = Inflate_raw(data, length, limit, [out](size_t total) {
+    if (out->size() < total) out->resize(total);
+    return reinterpret_cast<uint8_t*>(out->data());
+  });
+  out->resize(produced == kInflateFailed ? 0 : produced);
+  return produced != kInflateFailed;
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // The offset of the deflate data of a gzip member at the start of data, or -1 when the header is not a
@@ -13,3 +14,13 @@ int64_t Check_GZ_Header(const std::string& data);
 // Raw-inflates deflate data into out. False, with out emptied, for corrupt or cut-short data and for
 // output beyond limit bytes.
 bool Inflate_raw(const uint8_t* data, size_t length, uint64_t limit, std::string* out);
+
+// Where Inflate_raw writes: room(total) returns a buffer of at least total bytes that keeps the bytes written
+// so far, or null when it cannot grow.
+using Inflate_room = std::function<uint8_t*(size_t total)>;
+
+// What Inflate_raw answers for corrupt, cut-short or too large data, or a buffer that could not grow.
+constexpr size_t kInflateFailed = SIZE_MAX;
+
+// Raw-inflates deflate data into the room; returns the number of bytes inflated.
+size_t Inflate_raw(const uint8_t* data, size_t length, uint64_t limit, const Inflate_room& room);
