@@ -106,3 +106,17 @@ add_custom_target(pack_natives_old_applet ALL DEPENDS ${OV_TEST_APPLETS}/natives
 ov_run_case(natives_old_applet natives_old_applet 255)
 ov_run_case(receivers         receivers      255)     # calls through array elements, then a nil one
 ov_run_case(receiver_bounds   receiver_bounds 255)
+
+# The resource and network natives through the standalone player, headless, with their fixtures on the
+# resource path. Sounds play on the silent output (no audio device), whose positions stay put without frames.
+set(ov_native_fixtures ${CMAKE_CURRENT_SOURCE_DIR}/natives_fixtures)
+foreach(applet natives_images natives_data_resource natives_sound natives_network natives_digest)
+  ov_pack_applet(${applet}.txt ${OV_TEST_APPLETS}/${applet}.ovvm)
+endforeach()
+ov_play_case(natives_images        natives_images        0   -rp 1 ${ov_native_fixtures})
+ov_play_case(natives_data_resource natives_data_resource 0   -rp 1 ${ov_native_fixtures})
+ov_play_case(natives_sound         natives_sound         0   -rp 1 ${ov_native_fixtures})
+set_tests_properties(applet_natives_sound PROPERTIES
+                     ENVIRONMENT_MODIFICATION "DISPLAY=unset:;SDL_AUDIODRIVER=set:none")
+ov_play_case(natives_network       natives_network       0)
+ov_play_case(natives_digest        natives_digest        255 -rp 1 ${ov_native_fixtures})

@@ -1,0 +1,184 @@
+// Data resources: the gzip header check on cut and flagged headers, the capped raw inflate, and the natives
+// copying inline and local bytes into a packer, inflated or not by the applet's version.
+#include "natives/data_resource.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <random>
+
+#include "natives/data_packer.h"
+#include "natives/exec_native_data_resource.h"
+#include "natives/exec_native_packer.h"
+#include "natives/gzip_member.h"
+#include "resource_natives_support.h"
+
+namespace {
+
+using namespace resourcetest;
+
+enum data_row : int32_t {
+  kPackerNew = 130, kNew = 207, kFree = 208, kExtract = 209, kDownloadStatus = 210, kFinishLoading = 211,
+};
+
+// The deflate data of bytes, without header or trailer.
+std::string Deflated(const std::string& bytes) {
+  z_stream stream{};
+  deflateInit2(&stream, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&stream, uLong(bytes.size())), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  stream.avail_in = uInt(bytes.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = uInt(out.size());
+  deflate(&stream, Z_FINISH);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  return out;
+}
+
+// A gzip header with the flags and the given optional fields (already encoded).
+std::string Header(uint8_t flags, const std::string& fields = "") {
+  return std::string("\x1f\x8b\x08", 3) + char(flags) + std::string(6, '\0') + fields;
+}
+
+// A whole gzip member of bytes (a trailer that is never examined).
+std::string Member(const std::string& bytes) { return Header(0) + Deflated(bytes) + std::string(8, '\0'); }
+
+TEST(GzipHeader, OffsetsAndRejections) {
+  struct Case {
+    const char* what;
+    std::string data;
+    int64_t offset;
+  } cases[] = {
+      {"plain", Header(0) + "xy", 10},
+      {"empty deflate data", Header(0x02, "cc"), 12},  // the offset may equal the length
+      {"not gzip", "plain text, not gzip", -1},
+      {"method 7", std::string("\x1f\x8b\x07\0", 4) + std::string(8, '\0'), -1},
+      {"reserved flag", Header(0x20) + "xx", -1},
+      {"eleven bytes", Header(0) + "x", -1},
+      {"three bytes", std::string("\x1f\x8b\x08", 3), -1},
+      {"extra field", Header(0x04, std::string("\x03\0abc", 5)) + "d", 15},
+      {"extra length past the end", Header(0x04, std::string("\xff\xff", 2)), -1},
+      {"extra with name past the end", Header(0x0C, std::string("\xff\x00", 2)), -1},
+      {"name", Header(0x08, std::string("name\0", 5)), 15},
+      {"name without a NUL", Header(0x08, "name"), -1},
+      {"name and comment", Header(0x18, std::string("n\0c\0", 4)) + "z", 14},
+      {"comment without a NUL", Header(0x18, std::string("n\0c", 3)), -1},
+      {"header CRC", Header(0x02, "cc"), 12},
+      {"header CRC past the end", Header(0x0A, std::string("n\0c", 3)), -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Check_GZ_Header(c.data), c.offset) << c.what;
+}
+
+TEST(GzipInflate, RoundTripsTruncationAndTheLimit) {
+  std::mt19937 random(3);
+  std::string text(100 * 1024, '\0');
+  for (char& c : text) c = char('a' + random() % 7);
+  std::string deflated = Deflated(text);
+  const auto* data = reinterpret_cast<const uint8_t*>(deflated.data());
+  std::string out;
+  ASSERT_TRUE(Inflate_raw(data, deflated.size(), text.size(), &out));
+  EXPECT_EQ(out, text);
+  EXPECT_FALSE(Inflate_raw(data, deflated.size(), text.size() - 1, &out)) << "one byte over the limit";
+  EXPECT_TRUE(out.empty());
+  EXPECT_FALSE(Inflate_raw(data, deflated.size() / 2, text.size(), &out)) << "cut short";
+  EXPECT_FALSE(Inflate_raw(data, 0, text.size(), &out)) << "an empty stream";
+  std::string garbage = "\xff\xff\xff\xff garbage";
+  EXPECT_FALSE(Inflate_raw(reinterpret_cast<const uint8_t*>(garbage.data()), garbage.size(), 100, &out));
+}
+
+class DataResourceNatives : public ResourceNativesTest {
+ protected:
+  // A data resource object for the name, waited for; inflate is passed only when given.
+  int32_t Loaded(const std::string& name, std::vector<Arg> more = {Boolean(false), Boolean(true)}) {
+    int32_t object = New_object();
+    std::vector<Arg> args = {Object(object), Handle(Text(name)), Handle(0)};
+    args.insert(args.end(), more.begin(), more.end());
+    Call(kNew, args);
+    Call(kFinishLoading, {Object(object)});
+    return object;
+  }
+  // The bytes extracted into a fresh packer.
+  std::string Extracted(int32_t object) {
+    int32_t packer_object = New_object();
+    Call(kPackerNew, {Object(packer_object), Integer(1)});
+    Call(kExtract, {Object(object), Object(packer_object)});
+    CDataPacker* packer = Get_data_packer(packer_object);
+    return std::string(reinterpret_cast<const char*>(packer->buffer), packer->size);
+  }
+};
+
+TEST_F(DataResourceNatives, InflatesOnlyGzipMembersAndOnlyForNewerApplets) {
+  std::string text = "Some text that a data resource holds, compressed or not.";
+  std::string member = Member(text);
+  g_AppletInlineResources.Insert(std::string("text.gz"), member);
+  g_AppletInlineResources.Insert(std::string("plain.txt"), text);
+  g_AppletInlineResources.Insert(std::string("noname.gz"), Header(0x08, "abc"));
+  g_AppletInlineResources.Insert(std::string("cut.gz"), member.substr(0, 20));
+  g_AppletInlineResources.Insert(std::string("empty.gz"), Header(0x02, "cc"));
+  struct Case {
+    unsigned version;
+    const char* name;
+    std::string expected;
+  } cases[] = {
+      {13, "text.gz", text},
+      {10, "text.gz", member},  // no inflate flag before version 11
+      {13, "plain.txt", text},
+      {13, "noname.gz", Header(0x08, "abc")},
+      {13, "cut.gz", ""},
+      {13, "empty.gz", ""},
+  };
+  for (const Case& c : cases) {
+    Applet_version(c.version);
+    std::vector<Arg> more = {Boolean(false)};
+    if (c.version > 10) more.push_back(Boolean(true));
+    int32_t object = Loaded(c.name, more);
+    EXPECT_EQ(Integer_of(kDownloadStatus, {Object(object)}), 2) << c.name;
+    EXPECT_EQ(Extracted(object), c.expected) << c.name << " " << c.version;
+  }
+}
+
+TEST_F(DataResourceNatives, LocalFilesMissingFilesAndDigests) {
+  std::string text(100 * 1024, 'q');
+  ovtest::Write_file(folder_ / "big.gz", Member(text));
+  int32_t object = Loaded("big.gz");
+  EXPECT_EQ(Extracted(object), text);
+  int32_t missing = Loaded("missing.dat");
+  EXPECT_EQ(Integer_of(kDownloadStatus, {Object(missing)}), 4);
+  EXPECT_EQ(Extracted(missing), "");
+  int32_t mismatch = New_object();
+  Call(kNew, {Object(mismatch), Handle(Text("big.gz")), Handle(Text_list({std::string(40, '0')})), Boolean(false),
+              Boolean(false)});
+  Call(kFinishLoading, {Object(mismatch)});
+  EXPECT_EQ(Integer_of(kDownloadStatus, {Object(mismatch)}), 3);
+  EXPECT_EQ(Extracted(mismatch), Member(text)) << "status 3 still copies the bytes";
+  runtimetest::Outcome outcome = runtimetest::Outcome_of([&] {
+    Call(kNew, {Object(New_object()), Handle(Text("big.gz")), Handle(Text_list({std::string(41, '0')})),
+                Boolean(false), Boolean(false)});
+  });
+  EXPECT_EQ(outcome.message, "data_resource new was called with a hash paramater that is 41 characters long, it "
+                             "should be 40 characters long.");
+}
+
+TEST_F(DataResourceNatives, AFileAboveThePackerLimitIsUnreadable) {
+  ovtest::Write_file(folder_ / "huge.dat", "");
+  std::filesystem::resize_file(folder_ / "huge.dat", kMaxDataResourceBytes + 1);  // sparse: no disk used
+  int32_t object = Loaded("huge.dat");
+  EXPECT_EQ(Extracted(object), "");
+}
+
+TEST_F(DataResourceNatives, ObjectsWithoutAResource) {
+  int32_t object = Loaded("big.gz");
+  Call(kFree, {Object(object)});
+  Call(kFree, {Object(object)});
+  EXPECT_EQ(Integer_of(kDownloadStatus, {Object(object)}), 4);
+  Call(kFinishLoading, {Object(object)});
+  EXPECT_EQ(Extracted(object), "") << "nothing is copied";
+  Call(kExtract, {Object(Loaded("big.gz")), Object(0)});  // no packer: nothing happens
+  Set_memref_integer(object, 2, 4711);
+  runtimetest::Expect_applet_error([&] { Integer_of(kDownloadStatus, {Object(object)}); },
+                                   "Tried to use a data resource that does not exist.");
+}
+
+}  // namespace

@@ -1,0 +1,288 @@
+// The network natives on 127.0.0.1: a TCP echo through the server and client natives, send and receive
+// counts, a connect still under way, UDP senders, address texts, the plug-in's socket policy, objects without
+// their engine object, and pause_applet with a stop of the host.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <pthread.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+
+#include "host/download_manager.h"
+#include "host/host_stop.h"
+#include "host/sockets.h"
+#include "natives/data_packer.h"
+#include "natives/exec_native_network.h"
+#include "natives/exec_native_packer.h"
+#include "resource_natives_support.h"
+
+namespace {
+
+using namespace resourcetest;
+using Clock = std::chrono::steady_clock;
+
+enum network_row : int32_t {
+  kAddressNew = 152, kAddressFree = 153, kHostByName = 154, kIpString = 156, kBroadcast = 158,
+  kClientNew = 159, kClientFree = 160, kClientOpen = 161, kClientClose = 162, kClientRemoteAddress = 163,
+  kClientRemotePort = 164, kClientLocalPort = 165, kClientSend = 166, kClientReceive = 167,
+  kServerNew = 168, kServerOpen = 170, kServerAccept = 173, kServerRemotePort = 175, kServerLocalPort = 176,
+  kServerSend = 177, kServerReceive = 178,
+  kUdpNew = 181, kUdpOpen = 183, kUdpLocalPort = 185, kUdpSend = 186, kUdpReceive = 187, kPause = 191,
+  kPackerNew = 130, kPackBytes = 134,
+};
+
+// Polls until the condition holds, for at most five seconds.
+bool Eventually(const std::function<bool()>& condition) {
+  for (auto end = Clock::now() + std::chrono::seconds(5); Clock::now() < end;) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return condition();
+}
+
+class NetworkNatives : public ResourceNativesTest {
+ protected:
+  void TearDown() override {
+    g_IsPlugin = false;
+    ResourceNativesTest::TearDown();
+  }
+
+  static int32_t Status(int32_t object) { return Get_memref_integer(object, 3); }
+  static int32_t Made(int32_t row) {
+    int32_t object = New_object();
+    Call(row, {Object(object)});
+    return object;
+  }
+  // An address object holding 127.0.0.1.
+  int32_t Loopback() {
+    int32_t address = Made(kAddressNew);
+    Call(kHostByName, {Object(address), Handle(Text("127.0.0.1"))});
+    return address;
+  }
+  // A packer holding the bytes.
+  int32_t Packer(const std::string& bytes) {
+    int32_t packer = New_object();
+    Call(kPackerNew, {Object(packer), Integer(1)});
+    CDataPacker* p = Get_data_packer(packer);
+    p->PackBytes(reinterpret_cast<const uint8_t*>(bytes.data()), uint32_t(bytes.size()));
+    return packer;
+  }
+  static std::string Bytes(int32_t packer) {
+    CDataPacker* p = Get_data_packer(packer);
+    return std::string(reinterpret_cast<const char*>(p->buffer), p->size);
+  }
+  static std::string Text_result(int32_t row, int32_t object) {
+    Call(row, {Object(object)});
+    int32_t text = Pop_handle_operand();
+    std::string out;
+    Get_string(&out, text);
+    return out;
+  }
+  // A server listening on an ephemeral port, and that port.
+  int32_t Server(int32_t* port) {
+    int32_t server = Made(kServerNew);
+    Call(kServerOpen, {Object(server), Integer(0)});
+    *port = Integer_of(kServerLocalPort, {Object(server)});
+    return server;
+  }
+  int32_t Client(int32_t port) {
+    int32_t client = Made(kClientNew);
+    Call(kClientOpen, {Object(client), Object(Loopback()), Integer(port), Integer(0)});
+    return client;
+  }
+};
+
+TEST_F(NetworkNatives, AddressesAndTheirTexts) {
+  int32_t address = Made(kAddressNew);
+  EXPECT_EQ(Status(address), 1);
+  EXPECT_EQ(Text_result(kIpString, address), "0.0.0.0");
+  Call(kBroadcast, {Object(address)});
+  EXPECT_EQ(Text_result(kIpString, address), "255.255.255.255");
+  EXPECT_EQ(Text_result(kIpString, Loopback()), "127.0.0.1");
+  Call(kAddressFree, {Object(address)});
+  Call(kAddressFree, {Object(address)});
+  Set_memref_integer(address, 3, 77);
+  Call(kIpString, {Object(address)});
+  EXPECT_EQ(Pop_handle_operand(), 0) << "no address: nil";
+  Call(kBroadcast, {Object(address)});
+  EXPECT_EQ(Status(address), 77) << "the status is untouched";
+}
+
+TEST_F(NetworkNatives, ATcpEchoWithItsCounts) {
+  int32_t port = 0;
+  int32_t server = Server(&port);
+  EXPECT_EQ(Status(server), 1);
+  int32_t client = Client(port);
+  ASSERT_TRUE(Eventually([&] { return Integer_of(kClientRemotePort, {Object(client)}) == port && Status(client) == 1; }));
+  int32_t slot = -1;
+  ASSERT_TRUE(Eventually([&] {
+    slot = Integer_of(kServerAccept, {Object(server)});
+    return Status(server) == 1;
+  }));
+  EXPECT_EQ(slot, 0);
+  EXPECT_EQ(Integer_of(kServerRemotePort, {Object(server), Integer(slot)}), Integer_of(kClientLocalPort, {Object(client)}));
+
+  int32_t four = Packer("ping");
+  Get_data_packer(four)->SetIndex(2);  // sends start at the first byte whatever the index
+  EXPECT_EQ(Integer_of(kClientSend, {Object(client), Object(four), Integer(0)}), 4);
+  EXPECT_EQ(Integer_of(kClientSend, {Object(client), Object(four), Integer(10)}), 4);
+  EXPECT_EQ(Integer_of(kClientSend, {Object(client), Object(four), Integer(2)}), 2);
+  int32_t received = Packer("");
+  std::string got;
+  ASSERT_TRUE(Eventually([&] {
+    Integer_of(kServerReceive, {Object(server), Object(received), Integer(slot), Integer(100)});
+    got += Bytes(received);
+    return got.size() >= 10;
+  }));
+  EXPECT_EQ(got, "pingpingpi");
+
+  int32_t thirty = Packer(std::string(30, 'e'));
+  EXPECT_EQ(Integer_of(kServerSend, {Object(server), Object(thirty), Integer(slot), Integer(-1)}), 30);
+  int32_t echo = Packer("old bytes");
+  int32_t n = 0;
+  ASSERT_TRUE(Eventually([&] { return (n = Integer_of(kClientReceive, {Object(client), Object(echo), Integer(100)})) > 0; }));
+  EXPECT_EQ(n, 30);
+  EXPECT_EQ(Bytes(echo), std::string(30, 'e'));
+  EXPECT_EQ(Integer_of(kClientReceive, {Object(client), Object(echo), Integer(100)}), 0);
+  EXPECT_EQ(Get_data_packer(echo)->size, 0u);
+  EXPECT_EQ(Status(client), 13) << "nothing to receive";
+  EXPECT_EQ(Integer_of(kClientReceive, {Object(client), Object(echo), Integer(-4)}), 0) << "a negative count is 0";
+
+  int32_t remote = Made(kAddressNew);
+  Call(kClientRemoteAddress, {Object(client), Object(remote)});
+  EXPECT_EQ(Text_result(kIpString, remote), "127.0.0.1");
+  Call(kClientClose, {Object(client)});
+  EXPECT_EQ(Status(client), 4);
+}
+
+TEST_F(NetworkNatives, AConnectUnderWayShows19Then1) {
+  // A listener whose one-place queue is full drops the next connect's first packet.
+  int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof local;
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
+  ASSERT_EQ(listen(listener, 0), 0);
+  timeval patience = {5, 0};  // accept gives up after this
+  setsockopt(listener, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+  getsockname(listener, reinterpret_cast<sockaddr*>(&local), &size);
+  int filler = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_EQ(connect(filler, reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
+  int32_t client = Client(ntohs(local.sin_port));
+  EXPECT_EQ(Status(client), 19);
+  close(accept(listener, nullptr, nullptr));  // room for the retried connect
+  int connected = accept(listener, nullptr, nullptr);
+  EXPECT_GE(connected, 0) << "the connect is made";
+  Integer_of(kClientLocalPort, {Object(client)});
+  EXPECT_EQ(Status(client), 1);
+  close(connected);
+  close(filler);
+  close(listener);
+}
+
+TEST_F(NetworkNatives, UdpReceiveGivesTheSender) {
+  int32_t sender = Made(kUdpNew);
+  int32_t receiver = Made(kUdpNew);
+  EXPECT_EQ(Status(sender), 2);
+  Call(kUdpOpen, {Object(sender), Integer(0)});
+  Call(kUdpOpen, {Object(receiver), Integer(0)});
+  int32_t sender_port = Integer_of(kUdpLocalPort, {Object(sender)});
+  int32_t receiver_port = Integer_of(kUdpLocalPort, {Object(receiver)});
+  Call(kUdpSend, {Object(sender), Object(Packer("datagram")), Object(Loopback()), Integer(receiver_port + 0x10000),
+                  Integer(4)});
+  EXPECT_EQ(Status(sender), 1);
+  int32_t from = Made(kAddressNew);
+  int32_t packer = Packer("");
+  int32_t n = 0, from_port = 0;
+  ASSERT_TRUE(Eventually([&] {
+    Call(kUdpReceive, {Object(receiver), Object(packer), Object(from), Integer(100)}, 1,
+         [&] { from_port = Get_local_integer(5); });
+    n = Pop_integer_operand();
+    return n > 0;
+  }));
+  EXPECT_EQ(n, 4) << "the port's high bits are dropped and 4 of 8 bytes are sent";
+  EXPECT_EQ(Bytes(packer), "data");
+  EXPECT_EQ(from_port, sender_port);
+  EXPECT_EQ(Text_result(kIpString, from), "127.0.0.1");
+}
+
+TEST_F(NetworkNatives, ThePluginOpensSocketsOnlyWhenTheSettingAllowsIt) {
+  const char* old = std::getenv("HOME");
+  std::string old_home = old ? old : "";
+  ovtest::TempDir home;
+  setenv("HOME", home.path().c_str(), 1);
+  g_IsPlugin = true;
+  int32_t udp = Made(kUdpNew);
+  int32_t server = Made(kServerNew);
+  int32_t client = Made(kClientNew);
+  Call(kUdpOpen, {Object(udp), Integer(0)});
+  Call(kServerOpen, {Object(server), Integer(0)});
+  Call(kClientOpen, {Object(client), Object(Loopback()), Integer(9), Integer(0)});
+  EXPECT_EQ(Status(udp), 3);
+  EXPECT_EQ(Status(server), 3);
+  EXPECT_EQ(Status(client), 3);
+  mkdir((home / ".orvantium").c_str(), 0700);
+  ovtest::Write_file(home / ".orvantium/OVRegistry.dat", std::string(kAllowAppletSocketsSetting) + "=TRUE\n");
+  Call(kUdpOpen, {Object(udp), Integer(0)});
+  EXPECT_EQ(Status(udp), 1);
+  if (old)
+    setenv("HOME", old_home.c_str(), 1);
+  else
+    unsetenv("HOME");
+}
+
+TEST_F(NetworkNatives, SocketsWithoutTheirEngineObject) {
+  int32_t client = Made(kClientNew);
+  Call(kClientFree, {Object(client)});
+  Set_memref_integer(client, 3, 55);
+  int32_t packer = Packer("abcd");
+  EXPECT_EQ(Integer_of(kClientSend, {Object(client), Object(packer), Integer(0)}), 0);
+  EXPECT_EQ(Integer_of(kClientReceive, {Object(client), Object(packer), Integer(10)}), 0);
+  EXPECT_EQ(Bytes(packer), "abcd") << "the packer is untouched";
+  EXPECT_EQ(Integer_of(kClientLocalPort, {Object(client)}), 0);
+  Call(kClientOpen, {Object(client), Object(Loopback()), Integer(9), Integer(0)});
+  EXPECT_EQ(Status(client), 55);
+  Set_memref_integer(client, 2, 4711);
+  runtimetest::Expect_applet_error([&] { Call(kClientClose, {Object(client)}); },
+                                   "Tried to use a TCP client socket that does not exist.");
+}
+
+TEST_F(NetworkNatives, PauseReturnsAtOnceForNoTime) {
+  for (int32_t ms : {0, -5, INT32_MIN}) {
+    auto start = Clock::now();
+    Call(kPause, {Integer(ms)});
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(50)) << ms;
+  }
+  auto start = Clock::now();
+  Call(kPause, {Integer(30)});
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(30));
+}
+
+void* Pause_long(void*) {
+  Exec_native_method(kPause);
+  return nullptr;
+}
+
+TEST_F(NetworkNatives, AStopDuringAPauseEndsTheRunSoon) {
+  Open_native_frame(1);
+  Set_local_integer(1, 100000);
+  pthread_t engine;
+  ASSERT_EQ(pthread_create(&engine, nullptr, Pause_long, nullptr), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  auto stop = Clock::now();
+  OVHostStop();
+  ASSERT_EQ(pthread_join(engine, nullptr), 0);
+  EXPECT_LT(Clock::now() - stop, std::chrono::seconds(2));
+  Pop_stack_frame();
+}
+
+}  // namespace
