@@ -274,10 +274,12 @@ TEST_F(KeptWindowTest, ResourcesBesideTheAppletLoadAfterStartUp) {
   OVFile saved((folder / "saved").string());
   Save_png_image(&saved, &picture);
   std::string printed = testing::internal::GetCapturedStdout();
+  // Decoded while the run's image library is bound: the stop releases it with the run.
+  std::unique_ptr<image_type> expected(LoadImageNow(png, true, nullptr));
+  std::unique_ptr<image_type> reloaded(LoadImageNow(ovtest::Read_file(folder / "saved.png"), false, nullptr));
   Stop();
   ResourceLoader::Destroyer(nullptr);
 
-  std::unique_ptr<image_type> expected(LoadImageNow(png, true, nullptr));
   ASSERT_NE(expected, nullptr);
   EXPECT_EQ(picture.DownloadStatus(), 2);
   const image_type& decoded = picture.Effective();
@@ -287,7 +289,6 @@ TEST_F(KeptWindowTest, ResourcesBesideTheAppletLoadAfterStartUp) {
   EXPECT_EQ(missing.DownloadStatus(), 4);
   EXPECT_NE(printed.find("Resource [ missing.png ] could not be found!\n"), std::string::npos) << printed;
 
-  std::unique_ptr<image_type> reloaded(LoadImageNow(ovtest::Read_file(folder / "saved.png"), false, nullptr));
   ASSERT_NE(reloaded, nullptr) << printed;
   EXPECT_EQ(reloaded->width, expected->width) << "the decoded image is saved, not the empty record";
   EXPECT_EQ(reloaded->height, expected->height);
