@@ -2,6 +2,7 @@
 #include "foundation/exit.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -22,7 +23,8 @@ using OVAtExitList = std::vector<OVAtExitRecord>;
 std::unique_ptr<OVAtExitList> s_AtExitList;
 bool s_Exiting = false;                // the exit-in-progress flag
 bool s_HandlersRan = false;            // set by the first OVExitCleanup, never cleared
-size_t s_ProcessHandlers = 0;          // the first handlers of the list, which belong to the process
+constexpr size_t kNoRun = SIZE_MAX;     // no run marked: a stop releases nothing
+size_t s_ProcessHandlers = kNoRun;     // the first handlers of the list, which belong to the process
 
 void Default_exit(int status) { std::exit(status); }
 
@@ -47,10 +49,12 @@ void OVExitCleanup() {
 void OVMarkRunHandlers() { s_ProcessHandlers = s_AtExitList ? s_AtExitList->size() : 0; }
 
 void OVRunHandlersCleanup() {
-  if (!s_AtExitList || s_AtExitList->size() <= s_ProcessHandlers) return;
+  size_t process_handlers = s_ProcessHandlers;
+  s_ProcessHandlers = kNoRun;
+  if (!s_AtExitList || s_AtExitList->size() <= process_handlers) return;
   // Detached first, as in OVExitCleanup: a handler that registers another adds it to the process's list.
-  OVAtExitList run(s_AtExitList->begin() + std::ptrdiff_t(s_ProcessHandlers), s_AtExitList->end());
-  s_AtExitList->resize(s_ProcessHandlers);
+  OVAtExitList run(s_AtExitList->begin() + std::ptrdiff_t(process_handlers), s_AtExitList->end());
+  s_AtExitList->resize(process_handlers);
   for (auto record = run.rbegin(); record != run.rend(); ++record) record->function(record->data);
 }
 
@@ -76,7 +80,7 @@ void Init_exit_handlers() {
   s_AtExitList.reset();
   s_Exiting = false;
   s_HandlersRan = false;
-  s_ProcessHandlers = 0;
+  s_ProcessHandlers = kNoRun;
 }
 
 int Exit_handler_count() { return s_AtExitList ? static_cast<int>(s_AtExitList->size()) : 0; }

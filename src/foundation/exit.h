@@ -30,7 +30,7 @@ OVExitHook Set_exit_hook(OVExitHook hook);
 void OVMarkRunHandlers();
 
 // At a stop of the run: runs the run's handlers once, last registered first, and forgets them; the
-// process's own handlers stay for its exit.
+// process's own handlers stay for its exit. Nothing when no run was marked since the last stop.
 void OVRunHandlersCleanup();
 
 // Forgets every handler and clears both flags, as at the start of a process.
