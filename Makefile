@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 CLANG_BUILD ?= build-clang
 JOBS       ?= $(shell nproc)
-APPLET     ?= $(BUILD)/examples/hello.ovvm
+APPLET     ?= $(BUILD)/examples/picture.ovvm
 ARGS       ?=
 FUZZ       ?=
 FUZZ_SECONDS ?= 60
@@ -38,8 +38,12 @@ tsan-test: setup
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target host_tests
 	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1 ctest -j $(JOBS) --output-on-failure -R 'EventTest\.EveryPostedEventIsReadOnceInOrder|ResourceLoaderTest\.|CurlDownloaderTest\.'
 
-play: build
-	$(BUILD)/bin/orvplay $(APPLET) $(ARGS)
+# Builds only what playing needs; without a display the frames go to a new folder, named on the console.
+play: configure
+	cmake --build $(BUILD) -j $(JOBS) --target orvplay examples
+	@if [ -n "$$DISPLAY" ]; then $(BUILD)/bin/orvplay $(APPLET) $(ARGS); else \
+	  frames=$$(mktemp -d); echo "No display: the frames are written to $$frames"; \
+	  ORV_FRAME_DIR=$$frames $(BUILD)/bin/orvplay $(APPLET) -frames 1 $(ARGS); fi
 
 bench: configure
 	cmake --build $(BUILD) --target benchmarks -j $(JOBS)

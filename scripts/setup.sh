@@ -13,6 +13,7 @@ packages="
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libbullet-dev
   libsdl2-dev libx11-dev xvfb xauth xdotool imagemagick
+  libgtk-3-dev
 "
 # Callers may ask for more, e.g. the benchmarks' peers: OV_EXTRA_PACKAGES=povray scripts/setup.sh
 packages="$packages ${OV_EXTRA_PACKAGES:-}"

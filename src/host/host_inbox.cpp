@@ -4,19 +4,21 @@
 #include <mutex>
 #include <vector>
 
+#include "display/ogl_transport.h"
 #include "display/video_windows.h"
 #include "host/host_window.h"
+#include "render/display_windows.h"
 
 namespace {
 
-enum class event_kind { key, mouse, wheel };
+enum class event_kind { key, mouse, wheel, resize };
 
 struct posted_event_type {
   event_kind kind;
   double time;
   int32_t code;  // key code, mouse action or wheel delta
   int32_t button;
-  int32_t x, y;
+  int32_t x, y;  // mouse position, or the new width and height
   uint8_t modifiers;
 };
 
@@ -51,6 +53,8 @@ void Post_wheel_event(double time, int32_t delta, uint8_t modifiers) {
   Post({event_kind::wheel, time, delta, 0, 0, 0, modifiers});
 }
 
+void Post_window_resize(int32_t width, int32_t height) { Post({event_kind::resize, 0, 0, 0, width, height, 0}); }
+
 void Deliver_host_events() {
   {
     std::lock_guard<std::mutex> hold(s_InboxLock);
@@ -61,6 +65,9 @@ void Deliver_host_events() {
       case event_kind::key: Enqueue_key_event(event.time, uint8_t(event.code), event.modifiers); break;
       case event_kind::mouse: Deliver_mouse(event); break;
       case event_kind::wheel: Enqueue_wheel_event(event.time, event.code, event.modifiers); break;
+      case event_kind::resize:
+        if (Is_context_valid()) Set_window_resize({event.x, event.y});
+        break;
     }
   }
   s_Delivering.clear();

@@ -58,18 +58,25 @@ uint8_t Engine_modifiers(uint16_t sdl_modifiers) {
   return flags;
 }
 
-bool Handle_sdl_event(const SDL_Event& event, OVSdlWindow& window, OVSdlDeviceHost& devices) {
-  if (event.type == Sdl_request_event()) {
-    window.Serve_requests();
-    devices.Apply_cursor();
-    return true;
-  }
+bool Handle_input_event(const SDL_Event& event, OVSdlDeviceHost& devices) {
   switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: Handle_key(event.key, devices); return true;
     case SDL_MOUSEMOTION: devices.Note_mouse(event.motion.x, event.motion.y); return true;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: Handle_button(event.button, devices); return true;
+    default: return false;
+  }
+}
+
+bool Handle_sdl_event(const SDL_Event& event, OVSdlWindow& window, OVSdlDeviceHost& devices) {
+  if (event.type == Sdl_request_event()) {
+    window.Serve_requests();
+    devices.Apply_cursor();
+    return true;
+  }
+  if (Handle_input_event(event, devices)) return true;
+  switch (event.type) {
     case SDL_WINDOWEVENT: return Handle_window_event(event.window, window, devices);
     case SDL_QUIT: return false;
     default: return true;
@@ -95,5 +102,14 @@ void Push_key_repeat(const OVSdlWindow& window, SDL_Scancode scancode) {
   event.key.keysym.scancode = scancode;
   event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
   event.key.keysym.mod = uint16_t(SDL_GetModState());
+  SDL_PushEvent(&event);
+}
+
+void Push_file_drop(const OVSdlWindow& window, const std::string& path) {
+  SDL_Event event = {};
+  event.type = SDL_DROPFILE;
+  event.drop.timestamp = SDL_GetTicks();
+  event.drop.windowID = window.Window_id();
+  event.drop.file = SDL_strdup(path.c_str());  // freed by whoever handles the event, as SDL's own
   SDL_PushEvent(&event);
 }

@@ -70,6 +70,16 @@ void OVSdlWindow::Present_frame(const uint32_t* pixels, int32_t width, int32_t h
   Wake_sdl_host();
 }
 
+void OVSdlWindow::Show_now() {
+  SDL_ShowWindow(window_);
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  std::lock_guard<std::mutex> hold(lock_);
+  window_size_ = {width, height};
+  is_shown_ = true;
+  shown_.notify_all();
+}
+
 void OVSdlWindow::Serve_requests() {
   Serve_show();
   Serve_frame();

@@ -30,6 +30,9 @@ class OVSdlWindow : public OVHostWindow {
   // The SDL id of the window, to match events with.
   uint32_t Window_id() const { return window_id_; }
 
+  // Host thread: shows the window at once at the size it has; for a window that no engine draws into.
+  void Show_now();
+
   // Host thread: serves the pending show and frame.
   void Serve_requests();
   // Host thread: notes the size the window has now.

@@ -8,8 +8,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cinttypes>
 #include <cstdint>
+#include <cstdio>
 
+#include "host/host_window.h"
 #include "host/ovx_main.h"
 
 namespace {
@@ -33,7 +36,11 @@ class EndNotice {
 void* OrvantiumThread(void* argument) {
   EngineThread* engine = static_cast<EngineThread*>(argument);
   EndNotice notice(engine->ended_fd);
-  OVXMain(engine->argc, engine->argv);
+  if (engine->announce) {
+    std::printf("\n\n#### windowRef = %" PRIxPTR " ##### \n", reinterpret_cast<uintptr_t>(mainWindow.load()));
+    std::fflush(stdout);
+  }
+  (engine->engine_main ? engine->engine_main : OVXMain)(engine->argc, engine->argv);
   return nullptr;
 }
 

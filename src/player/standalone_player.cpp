@@ -1,7 +1,6 @@
 // The standalone player's host thread. SIGINT and SIGTERM are blocked in every thread and read from a
-// signal descriptor here, so that the engine thread and the threads it starts never take them; the host
-// thread waits on that descriptor and on the engine thread's end together, and with a display pumps the
-// SDL window's events between the looks.
+// signal descriptor here, so that the engine thread and the threads it starts never take them. Only one
+// engine runs at a time: before the next one starts, the host stops the running one and joins its thread.
 #include "player/standalone_player.h"
 
 #include <poll.h>
@@ -9,20 +8,28 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
-#include <memory>
-#include <vector>
+#include <optional>
+#include <utility>
 
 #include "foundation/errors.h"
 #include "foundation/exit.h"
+#include "host/host_inbox.h"
+#include "host/host_stop.h"
+#include "host/script_messages.h"
+#include "host/sound_output.h"
+#include "host/temporary_files.h"
+#include "interpreter/engine_lock.h"
 #include "platform/headless_window.h"
 #include "platform/sdl_device_host.h"
 #include "platform/sdl_events.h"
 #include "platform/sdl_video.h"
-#include "platform/sdl_window.h"
-#include "player/engine_thread.h"
+#include "player/engine_arguments.h"
+#include "player/open_dialog.h"
 #include "player/player_stop.h"
 
 namespace {
@@ -30,26 +37,11 @@ namespace {
 // How long the host waits for SDL's events between two looks at the signals and the engine's end.
 constexpr int32_t kPumpMs = 10;
 
-// The host window: on a display the SDL window and its input, else the headless window.
-struct host_screen_type {
-  std::unique_ptr<OVSdlWindow> window;       // null when headless
-  std::unique_ptr<OVSdlDeviceHost> devices;  // null when headless
-  std::unique_ptr<OVHeadlessWindow> headless;
-
-  OVHostWindow* Host() const { return window ? static_cast<OVHostWindow*>(window.get()) : headless.get(); }
-};
-
-// The SDL window when SDL's video starts, else the headless window.
-host_screen_type Make_host_screen() {
-  host_screen_type screen;
-  if (!Start_sdl_video()) {
-    screen.headless = std::make_unique<OVHeadlessWindow>();
-    return screen;
-  }
-  screen.window = std::make_unique<OVSdlWindow>();
-  screen.devices = std::make_unique<OVSdlDeviceHost>();
-  Set_device_host(screen.devices.get());
-  return screen;
+// Whether the descriptor can be read now (a negative one never).
+bool Readable(int fd) {
+  if (fd < 0) return false;
+  pollfd look = {fd, POLLIN, 0};
+  return poll(&look, 1, 0) > 0;
 }
 
 // Blocks SIGINT and SIGTERM for this thread and the threads it starts; a descriptor that reads them.
@@ -62,51 +54,204 @@ int Stop_signal_descriptor() {
   return signalfd(-1, &signals, SFD_CLOEXEC);
 }
 
-// Waits until the engine thread ends (-1), a stop signal arrives (its number) or the user closes the SDL
-// window (0), pumping that window's events meanwhile. Without a signal descriptor (negative) poll skips its
-// entry.
-int Wait_for_end_or_signal(int signal_fd, int ended_fd, const host_screen_type& screen) {
-  OVSdlWindow* window = screen.window.get();
-  pollfd waits[2] = {{signal_fd, POLLIN, 0}, {ended_fd, POLLIN, 0}};
+// The number of the stop signal read, or 0 when none waits.
+int Read_stop_signal(int signal_fd) {
+  if (!Readable(signal_fd)) return 0;
+  signalfd_siginfo info;
+  if (read(signal_fd, &info, sizeof info) != static_cast<ssize_t>(sizeof info)) return 0;
+  return int(info.ssi_signo);
+}
+
+// Stops the engine with the status the process will end with, waits for its thread up to the grace time,
+// and ends the process.
+[[noreturn]] void Stop_and_exit(int status, TWindow* player) {
+  Stop_player(status);
+  if (player && !player->Join_engine(kStopGraceMs)) Player_exit(Player_stop_status());
+  OVExit(Player_stop_status());
+}
+
+// The applet's requests to run scripts on a page: there is no page, so they are dropped (when the engine is
+// not drawing; else at a later look).
+void Drop_script_requests() {
+  if (!g_Lock.TryLock()) return;
+  g_ScriptCodeList.clear();
+  g_Lock.Unlock();
+}
+
+// Serves the application until a quit, a stop signal or the end of its engine, then ends the process.
+[[noreturn]] void Run_application(CarbonApp& app, int signal_fd) {
   for (;;) {
-    if (window && !Pump_sdl_events(*window, *screen.devices, kPumpMs)) return 0;
-    int ready = poll(waits, 2, window ? 0 : -1);
-    if (ready == 0 || (ready < 0 && errno == EINTR)) continue;
-    if (waits[1].revents != 0 || ready < 0) return -1;
-    signalfd_siginfo info;
-    if (read(signal_fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) return int(info.ssi_signo);
+    Drop_script_requests();
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, kPumpMs)) {
+      do app.Handle_event(event);
+      while (app.Quit_status() < 0 && SDL_PollEvent(&event));
+    }
+    if (app.Quit_status() >= 0) Stop_and_exit(app.Quit_status(), app.OnlyWnd());
+    if (int signal_number = Read_stop_signal(signal_fd)) Stop_and_exit(128 + signal_number, app.OnlyWnd());
+    TWindow* player = app.OnlyWnd();
+    if (player && Readable(player->Engine_ended_fd())) {  // ended without OVExit: nothing more to play
+      player->Join_engine(-1);
+      OVExit(0);
+    }
   }
 }
 
-// The engine's arguments: the program word, then the player's own arguments after its name.
-std::vector<char*> Engine_arguments(int argc, char** argv, char* program_word) {
-  std::vector<char*> arguments = {program_word};
-  for (int i = 1; i < argc; i++) arguments.push_back(argv[i]);
-  arguments.push_back(nullptr);
-  return arguments;
+// Without a display: waits until the engine thread ends or a stop signal arrives.
+[[noreturn]] void Run_headless(int signal_fd, int argc, char** argv) {
+  OVHeadlessWindow window;
+  mainWindow = &window;
+  EngineArguments arguments(Command_line_words(argc, argv));
+  EngineThread engine = {{}, arguments.Count(), arguments.Vector(), -1, nullptr, false};
+  if (!Start_engine_thread(&engine)) {
+    OVError(kErrStartup, 0, __FILE__, __LINE__, "The engine thread could not be started.\n");
+  }
+  pollfd waits[2] = {{signal_fd, POLLIN, 0}, {engine.ended_fd, POLLIN, 0}};
+  int ready;
+  do ready = poll(waits, 2, -1);
+  while (ready < 0 && errno == EINTR);
+  int signal_number = waits[1].revents != 0 || ready < 0 ? 0 : Read_stop_signal(signal_fd);
+  if (signal_number == 0) {
+    Join_engine_thread(&engine, -1);
+    OVExit(0);
+  }
+  Stop_player(128 + signal_number);
+  if (Join_engine_thread(&engine, kStopGraceMs)) OVExit(Player_stop_status());
+  Player_exit(Player_stop_status());
+}
+
+// The File command of a key, when it is one: Ctrl with O, N, W or Q.
+std::optional<file_command_type> File_command_of(const SDL_Keysym& key) {
+  if (!(key.mod & KMOD_CTRL)) return std::nullopt;
+  switch (key.sym) {
+    case SDLK_n: return file_command_type::new_window;
+    case SDLK_o: return file_command_type::open;
+    case SDLK_w: return file_command_type::close;
+    case SDLK_q: return file_command_type::quit;
+    default: return std::nullopt;
+  }
 }
 
 }  // namespace
 
+CarbonApp::CarbonApp(OVSdlDeviceHost* devices, EngineMain engine_main)
+    : devices_(devices), engine_main_(engine_main) {}
+
+void CarbonApp::Handle_event(const SDL_Event& event) {
+  if (event.type == Sdl_request_event()) {
+    for (const std::unique_ptr<TWindow>& window : windows_) window->Host().Serve_requests();
+    devices_->Apply_cursor();
+    return;
+  }
+  if (event.type == SDL_KEYDOWN && Handle_file_key(event.key)) return;
+  if (Handle_input_event(event, *devices_)) return;
+  switch (event.type) {
+    case SDL_WINDOWEVENT:
+      if (TWindow* window = Window_of(event.window.windowID)) {
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) Close(window);
+        else window->HandleEvent(event.window, *devices_);
+      }
+      return;
+    case SDL_DROPFILE:
+      OpenOrvantiumFile({event.drop.file});
+      SDL_free(event.drop.file);
+      return;
+    case SDL_QUIT: quit_status_ = 0; return;
+    default: return;
+  }
+}
+
+void CarbonApp::HandleCommand(file_command_type command, TWindow* window) {
+  switch (command) {
+    case file_command_type::new_window: New_window(); return;
+    case file_command_type::open:
+      if (std::optional<std::string> path = Choose_applet_file()) OpenOrvantiumFile({*path});
+      return;
+    case file_command_type::close:
+      if (window) Close(window);
+      return;
+    case file_command_type::quit: quit_status_ = 0; return;
+  }
+}
+
+TWindow* CarbonApp::New_window() {
+  TWindow* window = Add_window();
+  window->Show();
+  return window;
+}
+
+void CarbonApp::OpenOrvantiumFile(const std::vector<std::string>& paths) {
+  for (const std::string& path : paths) Start_player(Applet_words(path), path);
+}
+
+void CarbonApp::Open_command_line(int argc, char** argv) {
+  Start_player(Command_line_words(argc, argv), argc > 1 ? argv[1] : "");
+}
+
+void CarbonApp::EndPlayer() {
+  if (!player_) return;
+  OVHostStop();
+  if (!player_->Join_engine(kStopGraceMs)) Player_exit(0);  // only one engine may run
+  player_ = nullptr;
+}
+
+void CarbonApp::Close(TWindow* window) {
+  if (window == player_) EndPlayer();
+  if (!player_) Delete_temporary_files(&g_tmpSoundList);  // no engine uses them any more
+  Drop_window(window);
+  if (windows_.empty()) quit_status_ = 0;
+}
+
+TWindow* CarbonApp::Window_of(uint32_t window_id) const {
+  for (const std::unique_ptr<TWindow>& window : windows_)
+    if (window->GetEventTarget() == window_id) return window.get();
+  return nullptr;
+}
+
+TWindow* CarbonApp::Add_window() {
+  windows_.push_back(std::make_unique<TWindow>());
+  return windows_.back().get();
+}
+
+void CarbonApp::Drop_window(TWindow* window) {
+  auto same = [window](const std::unique_ptr<TWindow>& entry) { return entry.get() == window; };
+  windows_.erase(std::remove_if(windows_.begin(), windows_.end(), same), windows_.end());
+}
+
+void CarbonApp::Start_player(std::vector<std::string> words, const std::string& path) {
+  std::printf("%s\n", Command_line_text(path).c_str());
+  if (TWindow* previous = player_) {
+    EndPlayer();
+    Drop_window(previous);
+  }
+  player_ = Add_window();
+  mainWindow = &player_->Host();
+  std::printf("\n\n#### mainWindow = %" PRIxPTR " ##### \n", reinterpret_cast<uintptr_t>(mainWindow.load()));
+  std::fflush(stdout);
+  Init_host_inbox();  // what was typed while no engine ran goes to none
+  if (!player_->Start_engine(std::move(words), engine_main_)) player_->Show();  // an empty player window
+}
+
+bool CarbonApp::Handle_file_key(const SDL_KeyboardEvent& key) {
+  std::optional<file_command_type> command = File_command_of(key.keysym);
+  if (!command) return false;
+  if (!key.repeat) HandleCommand(*command, Window_of(key.windowID));
+  return true;
+}
+
 void Run_player(int argc, char** argv) {
   Set_exit_hook(Player_exit);
   int signal_fd = Stop_signal_descriptor();
-  host_screen_type screen = Make_host_screen();
-  mainWindow = screen.Host();
-  std::vector<char> program_word(kProgramWord, kProgramWord + std::strlen(kProgramWord) + 1);
-  std::vector<char*> arguments = Engine_arguments(argc, argv, program_word.data());
-  EngineThread engine = {};
-  engine.argc = static_cast<int>(arguments.size()) - 1;
-  engine.argv = arguments.data();
-  if (!Start_engine_thread(&engine)) {
-    OVError(kErrStartup, 0, __FILE__, __LINE__, "The engine thread could not be started.\n");
+  bool window_only = argc > 1 && std::strcmp(argv[1], kWindowWord) == 0;
+  if (window_only) {  // the word is the front end's: the engine never sees it
+    argv++;
+    argc--;
   }
-  int signal_number = Wait_for_end_or_signal(signal_fd, engine.ended_fd, screen);
-  if (signal_number < 0) {
-    Join_engine_thread(&engine, -1);
-    OVExit(0);
-  }
-  Stop_player(signal_number > 0 ? 128 + signal_number : 0);
-  if (Join_engine_thread(&engine, kStopGraceMs)) OVExit(Player_stop_status());
-  Player_exit(Player_stop_status());
+  if ((argc < 2 && !window_only) || !Start_sdl_video()) Run_headless(signal_fd, argc, argv);
+  OVSdlDeviceHost devices;
+  Set_device_host(&devices);
+  CarbonApp app(&devices);
+  if (window_only) app.New_window();
+  else app.Open_command_line(argc, argv);
+  Run_application(app, signal_fd);
 }

@@ -69,6 +69,24 @@ TEST_F(Exit, HandlerRegisteredWhileHandlersRunNeverRuns) {
   EXPECT_TRUE(s_Ran.empty());
 }
 
+TEST_F(Exit, AStopRunsTheHandlersOfTheMarkedRunOnlyAndOnce) {
+  OVAtExit(Record_run, const_cast<char*>("process"), "process");
+  OVRunHandlersCleanup();  // no run marked
+  EXPECT_TRUE(s_Ran.empty());
+  OVMarkRunHandlers();
+  OVAtExit(Record_run, const_cast<char*>("B"), "run first");
+  OVAtExit(Record_run, const_cast<char*>("C"), "run second");
+  OVRunHandlersCleanup();
+  EXPECT_EQ(s_Ran, (std::vector<std::string>{"C", "B"}));
+  ASSERT_EQ(Exit_handler_count(), 1);
+  EXPECT_STREQ(Exit_handler_name(0), "process");
+  OVAtExit(Record_run, const_cast<char*>("D"), "after the stop");
+  OVRunHandlersCleanup();  // the mark went with the stop
+  EXPECT_EQ(Exit_handler_count(), 2);
+  OVExitCleanup();
+  EXPECT_EQ(s_Ran, (std::vector<std::string>{"C", "B", "D", "process"}));
+}
+
 TEST_F(Exit, CleanupWithoutHandlersAndExitingFlag) {
   OVExitCleanup();
   EXPECT_FALSE(OVExiting());

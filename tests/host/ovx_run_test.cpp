@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -17,6 +18,10 @@
 #include "host/image_files.h"
 #include "host/resource_loader.h"
 #include "host/host_window.h"
+#include "foundation/exit.h"
+#include "foundation/hashtable.h"
+#include "foundation/message_queue.h"
+#include "interpreter/native_names.h"
 #include "host/ovx_main.h"
 #include "host_fixture.h"
 #include "image_sources.h"
@@ -201,6 +206,29 @@ TEST_F(KeptWindowTest, TheAppletsFolderFollowsTheResourceFoldersOfTheCommandLine
   }
 }
 
+TEST_F(KeptWindowTest, AStopReleasesTheRunSoThatASecondRunStartsAsTheFirst) {
+  std::set<hashtable_type*> first_tables;
+  for (int run = 1; run <= 2; run++) {
+    if (run == 2) {  // a new host window, as a front end gives the next applet
+      mainWindow = &window_;
+      Init_video();
+      current_window_ptr = reinterpret_cast<backend_window*>(&window_record_);
+    }
+    const int before = Exit_handler_count();
+    Start({"Orvantium3D", kHello});
+    EXPECT_EQ(output_, "Hello from the Orvantium 3D Player!\nArguments: 0\n") << run;
+    EXPECT_GT(Exit_handler_count(), before) << "the run registers its own handlers";
+    std::set<hashtable_type*> tables = {native_model_data_table, native_render_data_table};
+    Stop();
+    EXPECT_EQ(native_model_data_table, nullptr);
+    EXPECT_EQ(native_render_data_table, nullptr);
+    EXPECT_EQ(g_MessageQueue, nullptr) << "the run's handlers ran at the stop";
+    EXPECT_EQ(Exit_handler_count(), before) << "and were forgotten";
+    if (run == 1) first_tables = tables;
+    else EXPECT_EQ(tables, first_tables) << "the second run's name tables come from the pool";
+  }
+}
+
 TEST_F(OVXRunTest, WithoutAWindowTheRunEnds) {
   current_window_ptr = nullptr;
   ovtest::ExitReport report = Run({"Orvantium3D", kHello});
@@ -246,10 +274,12 @@ TEST_F(KeptWindowTest, ResourcesBesideTheAppletLoadAfterStartUp) {
   OVFile saved((folder / "saved").string());
   Save_png_image(&saved, &picture);
   std::string printed = testing::internal::GetCapturedStdout();
+  // Decoded while the run's image library is bound: the stop releases it with the run.
+  std::unique_ptr<image_type> expected(LoadImageNow(png, true, nullptr));
+  std::unique_ptr<image_type> reloaded(LoadImageNow(ovtest::Read_file(folder / "saved.png"), false, nullptr));
   Stop();
   ResourceLoader::Destroyer(nullptr);
 
-  std::unique_ptr<image_type> expected(LoadImageNow(png, true, nullptr));
   ASSERT_NE(expected, nullptr);
   EXPECT_EQ(picture.DownloadStatus(), 2);
   const image_type& decoded = picture.Effective();
@@ -259,7 +289,6 @@ TEST_F(KeptWindowTest, ResourcesBesideTheAppletLoadAfterStartUp) {
   EXPECT_EQ(missing.DownloadStatus(), 4);
   EXPECT_NE(printed.find("Resource [ missing.png ] could not be found!\n"), std::string::npos) << printed;
 
-  std::unique_ptr<image_type> reloaded(LoadImageNow(ovtest::Read_file(folder / "saved.png"), false, nullptr));
   ASSERT_NE(reloaded, nullptr) << printed;
   EXPECT_EQ(reloaded->width, expected->width) << "the decoded image is saved, not the empty record";
   EXPECT_EQ(reloaded->height, expected->height);

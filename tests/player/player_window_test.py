@@ -1,0 +1,274 @@
+#!/usr/bin/env python3
+"""orvplay in a real window on a virtual display, driven with xdotool as a user would drive it.
+
+Usage: player_window_test.py CASE BUILD_DIR
+CASE is one of: picture, input, close-wm, close-key, quit, sigterm, open, window.
+Each case starts its own orvplay with HOME and TMPDIR in fresh folders, and checks how it ends.
+"""
+import os
+import queue
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+WINDOW_NAME = "Orvantium 3D Player"
+DIALOG_NAME = "Choose a Orvantium applet"
+WAIT_SECONDS = 30
+
+
+class Player:
+    """An orvplay child whose output lines are read as they come."""
+
+    def __init__(self, build, arguments, folder, environment=None):
+        env = dict(os.environ)
+        env.update({"HOME": folder, "TMPDIR": os.path.join(folder, "tmp"), "GDK_BACKEND": "x11",
+                    "GSETTINGS_BACKEND": "memory", "NO_AT_BRIDGE": "1"})
+        env.update(environment or {})
+        os.makedirs(env["TMPDIR"], exist_ok=True)
+        self.tmpdir = env["TMPDIR"]
+        self.process = subprocess.Popen([os.path.join(build, "bin", "orvplay"), *arguments], env=env,
+                                        stdout=subprocess.PIPE, text=True)
+        self.lines = queue.Queue()
+        self.seen = []
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.process.stdout:
+            self.lines.put(line.rstrip("\n"))
+        self.lines.put(None)
+
+    def next_line(self, prefix):
+        """The next printed line that starts with prefix; other lines are kept in seen."""
+        while True:
+            line = self.lines.get(timeout=WAIT_SECONDS)
+            if line is None:
+                raise AssertionError(f"orvplay ended while '{prefix}' was awaited")
+            self.seen.append(line)
+            if line.startswith(prefix):
+                return line
+
+    def lines_until_end(self):
+        """Every line printed from now to the end of the output."""
+        rest = []
+        while (line := self.lines.get(timeout=WAIT_SECONDS)) is not None:
+            rest.append(line)
+        return rest
+
+    def wait(self):
+        return self.process.wait(timeout=WAIT_SECONDS)
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool", *args], check=True, capture_output=True, text=True).stdout.split()
+
+
+def player_window():
+    """The id of the player's window, once it is on screen, focused (there is no window manager)."""
+    window = xdotool("search", "--sync", "--onlyvisible", "--name", WINDOW_NAME)[-1]
+    xdotool("windowfocus", "--sync", window)
+    return window
+
+
+def geometry(window):
+    values = dict(item.split("=") for item in xdotool("getwindowgeometry", "--shell", window))
+    return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+
+def pixels(image, crop=None):
+    """Width, height and the rows of (r, g, b) of an image file, cropped to (x, y, w, h) when given."""
+    command = ["convert", image]
+    if crop:
+        command += ["-crop", "%dx%d+%d+%d" % (crop[2], crop[3], crop[0], crop[1]), "+repage"]
+    size = subprocess.run(["identify", "-format", "%w %h", image], check=True, capture_output=True,
+                          text=True).stdout.split()
+    width, height = (crop[2], crop[3]) if crop else (int(size[0]), int(size[1]))
+    raw = subprocess.run(command + ["-depth", "8", "rgb:-"], check=True, capture_output=True).stdout
+    rows = [[tuple(raw[(y * width + x) * 3:(y * width + x) * 3 + 3]) for x in range(width)] for y in range(height)]
+    return width, height, rows
+
+
+def coverage(rows):
+    """Which pixels are not the background of the top-left corner."""
+    corner = rows[0][0]
+    return [[pixel != corner for pixel in row] for row in rows]
+
+
+def outside_band(drawn, reference):
+    """The pixels whose coverage differs from the reference's farther than one pixel from its outline."""
+    height, width = len(reference), len(reference[0])
+    count = 0
+    for y in range(height):
+        for x in range(width):
+            if drawn[y][x] == reference[y][x]:
+                continue
+            around = {reference[min(max(y + dy, 0), height - 1)][min(max(x + dx, 0), width - 1)]
+                      for dy in (-1, 0, 1) for dx in (-1, 0, 1)}
+            count += len(around) == 1
+    return count
+
+
+def covered_count(mask):
+    return sum(sum(row) for row in mask)
+
+
+def wait_for_file(path):
+    end = time.time() + WAIT_SECONDS
+    while not os.path.exists(path):
+        if time.time() > end:
+            raise AssertionError(f"{path} was not written")
+        time.sleep(0.05)
+    time.sleep(0.2)  # written whole, and shown
+
+
+def expect(condition, what):
+    if not condition:
+        raise AssertionError(what)
+
+
+def expect_status(player, wanted, what):
+    status = player.wait()
+    expect(status == wanted, f"{what}: orvplay ended with {status}, want {wanted}")
+
+
+def expect_no_temporary_files(player):
+    left = os.listdir(player.tmpdir)
+    expect(not left, f"temporary files left: {left}")
+
+
+def screen_of_window(window, folder):
+    shot = os.path.join(folder, "screen.png")
+    subprocess.run(["import", "-window", "root", shot], check=True)
+    return pixels(shot, geometry(window))
+
+
+def case_picture(build, folder):
+    sphere = os.path.join(build, "tests", "applets", "pictures", "sphere.ovvm")
+    frames = os.path.join(folder, "frames")
+    os.makedirs(frames)
+    player = Player(build, [sphere], folder, {"ORV_FRAME_DIR": frames})
+    window = player_window()
+    wait_for_file(os.path.join(frames, "frame-00001.png"))
+    _, _, screen = screen_of_window(window, folder)
+    _, _, frame = pixels(os.path.join(frames, "frame-00001.png"))
+    expect(len(screen) == len(frame) and len(screen[0]) == len(frame[0]),
+           f"window {len(screen[0])}x{len(screen)}, frame {len(frame[0])}x{len(frame)}")
+    reference_frames = os.path.join(folder, "t3d")
+    os.makedirs(reference_frames)
+    env = dict(os.environ, HOME=folder, ORV_FRAME_DIR=reference_frames)
+    env.pop("DISPLAY")
+    subprocess.run([os.path.join(build, "bin", "orvplay"), sphere, "-renderer", "t3d", "-frames", "1"], env=env,
+                   check=True, stdout=subprocess.DEVNULL)
+    _, _, t3d = pixels(os.path.join(reference_frames, "frame-00001.png"))
+    shown = coverage(screen)
+    expect(covered_count(shown) > len(screen) * len(screen[0]) // 10, "the window shows no sphere")
+    for name, reference in (("frame", frame), ("t3d", t3d)):
+        differ = outside_band(shown, coverage(reference))
+        expect(differ == 0, f"the window's coverage differs from the {name}'s at {differ} pixels")
+    xdotool("key", "ctrl+q")
+    expect_status(player, 0, "Ctrl+Q")
+
+
+def case_close(build, folder, by_key):
+    player = Player(build, [os.path.join(build, "tests", "applets", "pictures", "sphere.ovvm")], folder)
+    window = player_window()
+    if by_key:
+        xdotool("key", "ctrl+w")
+    else:
+        subprocess.run([os.path.join(build, "tests", "wm_delete"), window], check=True)
+    expect_status(player, 0, "close")
+    expect_no_temporary_files(player)
+
+
+def case_quit(build, folder):
+    player = Player(build, [os.path.join(build, "tests", "player", "applets", "frames.ovvm")], folder)
+    window = player_window()
+    player.next_line("frame")
+    xdotool("key", "ctrl+q")
+    expect_status(player, 0, "Ctrl+Q while playing")
+    expect_no_temporary_files(player)
+
+
+def case_sigterm(build, folder):
+    player = Player(build, [os.path.join(build, "tests", "player", "applets", "frames.ovvm")], folder)
+    player_window()
+    player.next_line("frame")
+    player.process.send_signal(signal.SIGTERM)
+    expect_status(player, 143, "SIGTERM")
+
+
+def case_open(build, folder):
+    sphere = os.path.join(folder, "second applet.ovvm")
+    shutil.copy(os.path.join(build, "tests", "applets", "pictures", "sphere.ovvm"), sphere)
+    player = Player(build, [os.path.join(build, "tests", "player", "applets", "frames.ovvm")], folder)
+    window = player_window()
+    player.next_line("frame")
+    xdotool("key", "ctrl+o")
+    dialog = xdotool("search", "--sync", "--onlyvisible", "--name", DIALOG_NAME)[-1]
+    xdotool("windowfocus", "--sync", dialog)
+    time.sleep(0.5)
+    xdotool("type", "--delay", "30", sphere)
+    time.sleep(0.3)
+    xdotool("key", "Return")
+    expect(player.next_line("Orvantium3D ") == f'Orvantium3D "{sphere}"', "the opened applet's line")
+    player.next_line("#### mainWindow")
+    player.next_line("#### windowRef")
+    time.sleep(1.0)
+    window = player_window()
+    _, _, screen = screen_of_window(window, folder)
+    expect(covered_count(coverage(screen)) > len(screen) * len(screen[0]) // 10, "the second applet drew nothing")
+    xdotool("key", "ctrl+q")
+    expect_status(player, 0, "Ctrl+Q")
+    last_main = max(i for i, line in enumerate(player.seen) if line.startswith("#### mainWindow"))
+    late = [line for line in player.seen[last_main:] + player.lines_until_end() if line == "frame"]
+    expect(not late, f"the first applet printed {len(late)} frames after the second started")
+
+
+def case_input(build, folder):
+    player = Player(build, [os.path.join(build, "tests", "player", "applets", "input.ovvm")], folder)
+    window = player_window()
+    player.next_line("#### windowRef")
+    time.sleep(1.0)  # the applet draws and reads
+    xdotool("mousemove", "--window", window, "20", "30")
+    for action, wanted in ((("key", "a"), "key 1 shift FALSE"), (("key", "shift+a"), "key 1 shift TRUE"),
+                           (("click", "3"), "click 1 button 3"), (("click", "2"), "click 1 button 2")):
+        xdotool(*action)
+        line = player.next_line(wanted.split()[0])
+        expect(line == wanted, f"{' '.join(action)}: got '{line}', want '{wanted}'")
+        if action[0] == "click":
+            player.next_line("click 3 button")  # the release
+    xdotool("key", "ctrl+q")
+    expect_status(player, 0, "Ctrl+Q")
+
+
+def case_window(build, folder):
+    player = Player(build, ["--window"], folder)
+    window = player_window()
+    started = time.time()
+    xdotool("key", "ctrl+w")
+    expect_status(player, 0, "Ctrl+W on the empty window")
+    expect(time.time() - started < 1.5, "the empty window's close waited")
+
+
+def main():
+    case, build = sys.argv[1], sys.argv[2]
+    cases = {
+        "picture": case_picture,
+        "close-wm": lambda b, f: case_close(b, f, by_key=False),
+        "close-key": lambda b, f: case_close(b, f, by_key=True),
+        "quit": case_quit,
+        "sigterm": case_sigterm,
+        "open": case_open,
+        "window": case_window,
+        "input": case_input,
+    }
+    with tempfile.TemporaryDirectory() as folder:
+        cases[case](build, folder)
+    print(f"orvplay window case '{case}' passed")
+
+
+if __name__ == "__main__":
+    main()
