@@ -12,6 +12,7 @@ packages="
   libpng-dev libjpeg62-turbo-dev libgif-dev
   libbullet-dev
   libsdl2-dev libx11-dev xvfb xauth xdotool imagemagick
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core
 "
 
 missing=""

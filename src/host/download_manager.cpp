@@ -63,6 +63,11 @@ IHttpRequest* DownloadManager::FindRequest(const std::string& url) {
   return found == table_.end() ? nullptr : found->second;
 }
 
+std::string DownloadManager::ResolveUrl(const std::string& url) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  return Absolute_url(url);
+}
+
 void DownloadManager::CancelAllRequests() {
   std::lock_guard<std::mutex> hold(mutex_);
   for (IHttpRequest* request : requests_) {

@@ -34,6 +34,8 @@ class DownloadManager {
   // The request for the URL's file name (taken as StartDownload would resolve it), without a reference;
   // null when there is none.
   IHttpRequest* FindRequest(const std::string& url);
+  // The absolute URL that StartDownload would request for url.
+  std::string ResolveUrl(const std::string& url);
   // Marks every request to be abandoned, with status 5.
   void CancelAllRequests();
   // Drops the requests that only the manager still holds.
