@@ -109,7 +109,11 @@ void StartAppletDownload() {
 
 void AppletDownloadThreadProc(void* holder) {
   IHttpRequest* request = static_cast<IHttpRequest*>(holder);
-  int status = Wait_for_applet(request);
+  int status = -1;
+  try {
+    status = Wait_for_applet(request);
+  } catch (...) {
+  }
   if (status < 0) {
     request->Release();
     return;

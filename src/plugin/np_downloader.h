@@ -33,7 +33,7 @@ class NPDownloader : public IDownloader {
   // Completes a file: URL of the plug-in's own by a copy, when the page itself is a file: page.
   void Complete_file_url(IHttpRequest* request);
 
-  OVPluginWindow* window_;  // the window it was made for (not otherwise used)
+  [[maybe_unused]] OVPluginWindow* window_;  // the window it was made for (not otherwise used)
   CurlDownloader curl_;     // the transfers of self-fetch mode and the private folder
 };
 
