@@ -6,6 +6,7 @@
 #include "display/ogl_transport.h"
 #include "display/overlay_text.h"
 #include "display/video_windows.h"
+#include "foundation/exit.h"
 #include "foundation/file_mapper.h"
 #include "host/device_host.h"
 #include "host/host_window.h"
@@ -13,13 +14,12 @@
 #include "host/resource_loader.h"
 #include "host/sound_output.h"
 #include "host/temporary_files.h"
+#include "interpreter/native_names.h"
 #include "program/applet_tags.h"
 #include "render/render_traversal.h"
 
-namespace {
-
-// Releases what the engine keeps for the stopped applet, so that the process can start another one.
 void Release_applet_state() {
+  OVRunHandlersCleanup();  // first: the video windows close while their context lives
   Destroy_ogl_context_at_stop();
   ResetInitVideo();
   OVOverlayTextCache::ResetFontCache();
@@ -32,9 +32,8 @@ void Release_applet_state() {
   MacDeleteSoundList();
   Init_render_traversal();
   Delete_temporary_files(&g_tmpSafariCacheList);
+  Free_native_names();
 }
-
-}  // namespace
 
 void Is_window_valid() {
   if (mainWindow) return;

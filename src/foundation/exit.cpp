@@ -1,6 +1,7 @@
 // OVAtExit and OVExit: the once-only list of named clean-up handlers.
 #include "foundation/exit.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -21,6 +22,7 @@ using OVAtExitList = std::vector<OVAtExitRecord>;
 std::unique_ptr<OVAtExitList> s_AtExitList;
 bool s_Exiting = false;                // the exit-in-progress flag
 bool s_HandlersRan = false;            // set by the first OVExitCleanup, never cleared
+size_t s_ProcessHandlers = 0;          // the first handlers of the list, which belong to the process
 
 void Default_exit(int status) { std::exit(status); }
 
@@ -40,6 +42,16 @@ void OVExitCleanup() {
   std::unique_ptr<OVAtExitList> list = std::move(s_AtExitList);
   if (!list) return;
   for (auto record = list->rbegin(); record != list->rend(); ++record) record->function(record->data);
+}
+
+void OVMarkRunHandlers() { s_ProcessHandlers = s_AtExitList ? s_AtExitList->size() : 0; }
+
+void OVRunHandlersCleanup() {
+  if (!s_AtExitList || s_AtExitList->size() <= s_ProcessHandlers) return;
+  // Detached first, as in OVExitCleanup: a handler that registers another adds it to the process's list.
+  OVAtExitList run(s_AtExitList->begin() + std::ptrdiff_t(s_ProcessHandlers), s_AtExitList->end());
+  s_AtExitList->resize(s_ProcessHandlers);
+  for (auto record = run.rbegin(); record != run.rend(); ++record) record->function(record->data);
 }
 
 void OVExit(int status) {
@@ -64,6 +76,7 @@ void Init_exit_handlers() {
   s_AtExitList.reset();
   s_Exiting = false;
   s_HandlersRan = false;
+  s_ProcessHandlers = 0;
 }
 
 int Exit_handler_count() { return s_AtExitList ? static_cast<int>(s_AtExitList->size()) : 0; }

@@ -26,6 +26,13 @@ using OVExitHook = void (*)(int status);
 // Replaces the exit hook; returns the previous one. Null restores the default.
 OVExitHook Set_exit_hook(OVExitHook hook);
 
+// Marks the handlers registered so far as the process's own; those registered later belong to the run.
+void OVMarkRunHandlers();
+
+// At a stop of the run: runs the run's handlers once, last registered first, and forgets them; the
+// process's own handlers stay for its exit.
+void OVRunHandlersCleanup();
+
 // Forgets every handler and clears both flags, as at the start of a process.
 void Init_exit_handlers();
 

@@ -115,6 +115,7 @@ syntax_tree_type* Load_applet(const char* path) {
 }  // namespace
 
 int OVXMain(int argc, char** argv) {
+  OVMarkRunHandlers();  // what the run registers from here on is released at its stop
   Bind_services();
   if (argc > 2 && std::strcmp(argv[2], kPluginModeArgument) == 0) return 0;
   starting_frame_number = 0;

@@ -134,6 +134,11 @@ void Init_native_model() { native_model_data_table = New_name_table(kModelNames)
 
 void Init_native_render() { native_render_data_table = New_name_table(kRenderNames); }
 
+void Free_native_names() {
+  Free_hashtable(&native_model_data_table, true);
+  Free_hashtable(&native_render_data_table, true);
+}
+
 void Init_native_system() {
   mouse_coord_kind_index_array[1] = kWindowCoordKind;
   mouse_coord_kind_index_array[2] = kScreenCoordKind;

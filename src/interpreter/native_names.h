@@ -113,6 +113,10 @@ extern int32_t mouse_coord_kind_index_array[4];
 void Init_native_model();
 void Init_native_render();
 
+// Returns both name tables to the hash table pools, at the end of a run, so that the next run's tables
+// reuse them.
+void Free_native_names();
+
 // Fills the coordinate kinds of the mouse natives.
 void Init_native_system();
 

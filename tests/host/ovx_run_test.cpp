@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -17,6 +18,10 @@
 #include "host/image_files.h"
 #include "host/resource_loader.h"
 #include "host/host_window.h"
+#include "foundation/exit.h"
+#include "foundation/hashtable.h"
+#include "foundation/message_queue.h"
+#include "interpreter/native_names.h"
 #include "host/ovx_main.h"
 #include "host_fixture.h"
 #include "image_sources.h"
@@ -198,6 +203,29 @@ TEST_F(KeptWindowTest, TheAppletsFolderFollowsTheResourceFoldersOfTheCommandLine
     EXPECT_EQ(paths[1], "rel");
     EXPECT_EQ(paths[2].front(), '/') << paths[2];
     EXPECT_EQ(std::filesystem::canonical(paths[2]), std::filesystem::canonical(kExamples)) << paths[2];
+  }
+}
+
+TEST_F(KeptWindowTest, AStopReleasesTheRunSoThatASecondRunStartsAsTheFirst) {
+  std::set<hashtable_type*> first_tables;
+  for (int run = 1; run <= 2; run++) {
+    if (run == 2) {  // a new host window, as a front end gives the next applet
+      mainWindow = &window_;
+      Init_video();
+      current_window_ptr = reinterpret_cast<backend_window*>(&window_record_);
+    }
+    const int before = Exit_handler_count();
+    Start({"Orvantium3D", kHello});
+    EXPECT_EQ(output_, "Hello from the Orvantium 3D Player!\nArguments: 0\n") << run;
+    EXPECT_GT(Exit_handler_count(), before) << "the run registers its own handlers";
+    std::set<hashtable_type*> tables = {native_model_data_table, native_render_data_table};
+    Stop();
+    EXPECT_EQ(native_model_data_table, nullptr);
+    EXPECT_EQ(native_render_data_table, nullptr);
+    EXPECT_EQ(g_MessageQueue, nullptr) << "the run's handlers ran at the stop";
+    EXPECT_EQ(Exit_handler_count(), before) << "and were forgotten";
+    if (run == 1) first_tables = tables;
+    else EXPECT_EQ(tables, first_tables) << "the second run's name tables come from the pool";
   }
 }
 
