@@ -32,7 +32,13 @@ void DownloadManager::SetBaseUrl(const std::string& baseUrl) {
 }
 
 std::string DownloadManager::Absolute_url(const std::string& url) const {
-  return MakeUrlString(PathIsURL(url.c_str()) ? url : base_url_ + url);
+  bool script = url.rfind("javascript:", 0) == 0;
+  return MakeUrlString(script || PathIsURL(url.c_str()) ? url : base_url_ + url);
+}
+
+bool DownloadManager::Holds(IHttpRequest* request) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  return std::find(requests_.begin(), requests_.end(), request) != requests_.end();
 }
 
 IHttpRequest* DownloadManager::StartDownload(const std::string& url, bool javascript) {

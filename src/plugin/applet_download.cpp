@@ -83,8 +83,7 @@ void Run_engine(const std::string& local_path) {
   argv.push_back(nullptr);
   DrawLogo(true);
   g_drawProgress = false;
-  OVExitCleanup();  // what a stopped earlier run left registered
-  Init_exit_handlers();
+  Init_exit_handlers();  // an earlier run's exit leaves its flags set
   EngineExitHook hook;
   OVXMain(int(words.size()), argv.data());
 }

@@ -23,11 +23,15 @@ void Fail_request(IHttpRequest* request) {
   request->Release();
 }
 
+// The back end's reference goes either way: once the browser has the request, the manager's reference and
+// each stream's own keep it.
 void Ask_browser(IHttpRequest* request) {
   std::string url = request->GetUrl();
   if (g_instance == nullptr || browser->geturlnotify(g_instance, url.c_str(), nullptr, request) != 0) {
     Fail_request(request);
+    return;
   }
+  request->Release();
 }
 
 }  // namespace

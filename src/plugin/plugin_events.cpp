@@ -38,7 +38,7 @@ void Send_button(const NPEvent& event, uint32_t state, OVMouseAction action) {
   int32_t x = 0, y = 0;
   Plugin_point(event, &x, &y);
   s_bButton[button - 1] = action == kMousePress;
-  Post_mouse_event(Event_time(), action, button, x, y, Engine_modifiers(event.modifiers));
+  Post_mouse_event(Event_time(), action, button, x, y, Mac_modifier_flags(event.modifiers));
 }
 
 int16_t Mouse_down(const NPEvent& event) {
@@ -53,7 +53,7 @@ int16_t Mouse_down(const NPEvent& event) {
 int16_t Key_down(const NPEvent& event) {
   int32_t key = Engine_key_of_mac_code(int32_t((event.message >> 8) & 0xff));
   if (key == 0) return 0;
-  Post_key_event(Event_time(), uint8_t(key), Engine_modifiers(event.modifiers));
+  Post_key_event(Event_time(), uint8_t(key), Mac_modifier_flags(event.modifiers));
   return 1;
 }
 
@@ -86,7 +86,7 @@ void Null_event() {
 
 }  // namespace
 
-uint8_t Engine_modifiers(uint16_t m) {
+uint8_t Mac_modifier_flags(uint16_t m) {
   uint8_t flags = 0;
   if (m & (0x0200 | 0x2000)) flags |= 1;
   if (m & (0x0800 | 0x4000)) flags |= 2;

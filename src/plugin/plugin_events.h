@@ -12,7 +12,7 @@
 int16_t NPP_HandleEvent(NPP instance, void* event);
 
 // The engine's modifier flags (1 shift, 2 option, 4 control, 8 caps lock) of the Mac modifier bits.
-uint8_t Engine_modifiers(uint16_t mac_modifiers);
+uint8_t Mac_modifier_flags(uint16_t mac_modifiers);
 
 // The engine button of a Mac button state: 1 to 1, 2 to 3, 3 and 4 to 2; 0 for any other.
 int32_t Engine_button(uint32_t button_state);

@@ -32,9 +32,12 @@ constexpr const char* kTargets[] = {"_self", "_top", "_parent"};
 constexpr const char* kUserAgentWord = " AppleWebKit/";
 constexpr long kLastUnretainedBuild = 419;
 
-void initializeIdentifiers() {
+// Resolves the method name; false when the browser cannot (it then has no scripting).
+bool initializeIdentifiers() {
+  if (browser->getstringidentifiers == nullptr) return false;
   const NPUTF8* names[1] = {kSendMessageMethod};
   browser->getstringidentifiers(names, 1, pluginMethodIdentifiers);
+  return true;
 }
 
 bool Is_set_url_target(const std::string& target) {
@@ -97,10 +100,7 @@ void ExeScriptCheck() {
 NPClass* getPluginClass() { return &pluginClass; }
 
 NPObject* pluginAllocate(NPP npp, NPClass*) {
-  if (!identifiersInitialized) {
-    initializeIdentifiers();
-    identifiersInitialized = true;
-  }
+  if (!identifiersInitialized) identifiersInitialized = initializeIdentifiers();
   PluginObject* object = new PluginObject{};
   object->npp = npp;
   return &object->header;

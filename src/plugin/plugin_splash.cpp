@@ -25,7 +25,7 @@ constexpr int32_t kTextInset = 10;
 // What DrawLogo draws on: a copy of the geometry, taken under the plug-in's lock.
 struct splash_area_type {
   NPPort* port;
-  NPRect rect;
+  OVRect rect;
 };
 
 // Bytes read by the image library's callbacks.
@@ -80,7 +80,7 @@ void Paint(NPPort* port, int32_t x, int32_t y, int32_t width, int32_t height, Co
   }
 }
 
-void Draw_picture(NPPort* port, const NPRect& rect, const char* name) {
+void Draw_picture(NPPort* port, const OVRect& rect, const char* name) {
   std::vector<unsigned char> rgb;
   if (!Load_picture(name, &rgb)) return;
   int32_t x = 0, y = 0;
@@ -130,7 +130,7 @@ std::string Splash_folder() {
 void DrawLogo(bool finished) {
   splash_area_type area;
   if (!g_drawProgress || m_DoAbort || !Take_area(&area)) return;
-  const NPRect& r = area.rect;
+  const OVRect& r = area.rect;
   Paint(area.port, r.left, r.top, r.right - r.left, r.bottom - r.top, [](int32_t, int32_t) { return kWhite; });
   Draw_picture(area.port, r, Splash_picture_name(g_currentAppletSize, g_totalAppletSize, finished));
   if (finished) std::this_thread::sleep_for(kFinishedPause);

@@ -23,8 +23,6 @@ OVPluginWindow* g_pluginWindow = nullptr;
 std::vector<IHttpRequest*> g_GetUrlNotifyList;
 std::mutex g_GetUrlNotifyLock;
 std::mutex m_PluginLock;
-NPRect g_Rect = {};
-NPRect g_RectClip = {};
 NPPort* g_Port = nullptr;
 uint32_t g_WindowWidth = 0;
 uint32_t g_WindowHeight = 0;

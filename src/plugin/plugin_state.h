@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/http_request.h"
+#include "display/plugin_rects.h"
 #include "plugin/np_interface.h"
 #include "plugin/plugin_thread.h"
 
@@ -48,10 +49,9 @@ extern std::vector<IHttpRequest*> g_GetUrlNotifyList;
 extern std::mutex g_GetUrlNotifyLock;
 // The plug-in's own lock: guards the geometry below and the work kept pending for g_Lock. Any thread.
 extern std::mutex m_PluginLock;
-// The plug-in's rectangle in the port (top = minus the port's vertical offset, left = minus its horizontal
-// one, bottom and right from the window record's size) and the browser's clip rectangle.
-extern NPRect g_Rect;
-extern NPRect g_RectClip;
+// g_Rect and g_RectClip (display/plugin_rects.h), written under this lock: the plug-in's rectangle in the
+// port (top = minus the port's vertical offset, left = minus its horizontal one, bottom and right from the
+// window record's size) and the browser's clip rectangle.
 // The port and the plug-in's size from the latest window record; null port before the first.
 extern NPPort* g_Port;
 extern uint32_t g_WindowWidth;

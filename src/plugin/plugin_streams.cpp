@@ -35,7 +35,7 @@ void Store_geometry(const NPWindow& window) {
   g_Rect.left = -window.window->portx;
   g_Rect.bottom = g_Rect.top + int32_t(window.height);
   g_Rect.right = g_Rect.left + int32_t(window.width);
-  g_RectClip = window.clipRect;
+  g_RectClip = {window.clipRect.left, window.clipRect.top, window.clipRect.right, window.clipRect.bottom};
   g_WindowWidth = window.width;
   g_WindowHeight = window.height;
 }
@@ -49,7 +49,7 @@ IHttpRequest* Stream_request(NPStream* stream) {
 IHttpRequest* Live_request(NPStream* stream) {
   IHttpRequest* request = Stream_request(stream);
   if (request == nullptr || m_DownloadManager == nullptr) return nullptr;
-  return m_DownloadManager->FindRequest(request->GetUrl()) == request ? request : nullptr;
+  return m_DownloadManager->Holds(request) ? request : nullptr;
 }
 
 // Asks the browser to redraw the plug-in's area.
@@ -57,7 +57,7 @@ void Invalidate_plugin_rect(NPP instance) {
   NPRect rect;
   {
     std::lock_guard<std::mutex> hold(m_PluginLock);
-    rect = g_Rect;
+    rect = {g_Rect.top, g_Rect.left, g_Rect.bottom, g_Rect.right};
   }
   browser->invalidaterect(instance, &rect);
 }

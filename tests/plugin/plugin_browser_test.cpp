@@ -218,9 +218,9 @@ TEST_F(PluginBrowserTest, KeysMapThroughTheKeyTableWithTheirModifiers) {
     End_frame_events();
   }
   EXPECT_EQ(Event(kNPAutoKey, 0 << 8), 1);
-  EXPECT_EQ(Engine_modifiers(0x0400), 8);
-  EXPECT_EQ(Engine_modifiers(0x0200 | 0x0800), 3);
-  EXPECT_EQ(Engine_modifiers(0x0100), 0) << "the command key is not reported";
+  EXPECT_EQ(Mac_modifier_flags(0x0400), 8);
+  EXPECT_EQ(Mac_modifier_flags(0x0200 | 0x0800), 3);
+  EXPECT_EQ(Mac_modifier_flags(0x0100), 0) << "the command key is not reported";
 }
 
 TEST_F(PluginBrowserTest, EventAnswersAndButtons) {
