@@ -71,7 +71,7 @@ class OrvhostPlayTest : public testing::Test {
   std::string Serve() {
     int port = Free_port();
     server_ = std::make_unique<playertest::Child>(
-        std::vector<std::string>{"python3", "-u", "-m", "http.server", std::to_string(port), "--bind", "127.0.0.1",
+        std::vector<std::string>{"/usr/bin/python3", "-u", "-m", "http.server", std::to_string(port), "--bind", "127.0.0.1",
                                  "--directory", site_.path()},
         std::vector<std::pair<std::string, const char*>>{});
     EXPECT_TRUE(server_->Wait_for_output("Serving HTTP"));
