@@ -180,6 +180,22 @@ int CurlDownloader::New_transfer_file(std::string* path) {
   return fd;
 }
 
+std::string CurlDownloader::Copy_into_folder(const std::string& path) {
+  FILE* from = std::fopen(path.c_str(), "rb");
+  if (!from) return {};
+  WebFile web;
+  web.max_bytes = max_bytes_;
+  web.fd = New_transfer_file(&web.path);
+  bool ok = web.fd >= 0;
+  char block[16384];
+  size_t got = 0;
+  while (ok && (got = std::fread(block, 1, sizeof block, from)) > 0) ok = curl_fwrite(block, 1, got, &web) == got;
+  ok = ok && !std::ferror(from);
+  std::fclose(from);
+  if (!Close_web_file(&web) || !ok) return {};
+  return web.path;
+}
+
 void CurlDownloader::CurlThreadProc(IHttpRequest* request) {
   CurlInfo info;
   info.request = request;

@@ -32,6 +32,10 @@ class CurlDownloader : public IDownloader {
   // Aborts the running transfers, joins their threads and deletes the transfer files and their folder.
   void Shutdown() override;
 
+  // Copies a local file into a new transfer file of the private folder (deleted at shutdown): its path, or
+  // empty when the file cannot be read, is longer than the cap, or no transfer file can be made.
+  std::string Copy_into_folder(const std::string& path);
+
   // The private folder of the transfer files.
   const std::string& Folder() const { return folder_; }
   // Whether Shutdown has begun.

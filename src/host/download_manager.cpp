@@ -32,7 +32,13 @@ void DownloadManager::SetBaseUrl(const std::string& baseUrl) {
 }
 
 std::string DownloadManager::Absolute_url(const std::string& url) const {
-  return MakeUrlString(PathIsURL(url.c_str()) ? url : base_url_ + url);
+  bool script = url.rfind("javascript:", 0) == 0;
+  return MakeUrlString(script || PathIsURL(url.c_str()) ? url : base_url_ + url);
+}
+
+bool DownloadManager::Holds(IHttpRequest* request) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  return std::find(requests_.begin(), requests_.end(), request) != requests_.end();
 }
 
 IHttpRequest* DownloadManager::StartDownload(const std::string& url, bool javascript) {
@@ -61,6 +67,11 @@ IHttpRequest* DownloadManager::FindRequest(const std::string& url) {
   std::lock_guard<std::mutex> hold(mutex_);
   auto found = table_.find(StringUtils::PathFindFileName(Absolute_url(url)));
   return found == table_.end() ? nullptr : found->second;
+}
+
+std::string DownloadManager::ResolveUrl(const std::string& url) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  return Absolute_url(url);
 }
 
 void DownloadManager::CancelAllRequests() {

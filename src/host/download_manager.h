@@ -34,6 +34,10 @@ class DownloadManager {
   // The request for the URL's file name (taken as StartDownload would resolve it), without a reference;
   // null when there is none.
   IHttpRequest* FindRequest(const std::string& url);
+  // Whether the request is one the manager made (and still holds).
+  bool Holds(IHttpRequest* request);
+  // The absolute URL that StartDownload would request for url.
+  std::string ResolveUrl(const std::string& url);
   // Marks every request to be abandoned, with status 5.
   void CancelAllRequests();
   // Drops the requests that only the manager still holds.
@@ -47,7 +51,8 @@ class DownloadManager {
   static bool PathIsURL(const char* text);
 
  private:
-  // The absolute, escaped form of url (base URL prepended to a relative one). Called under mutex_.
+  // The absolute, escaped form of url (base URL prepended to a relative one; a script URL stays as it is).
+  // Called under mutex_.
   std::string Absolute_url(const std::string& url) const;
 
   std::vector<IHttpRequest*> requests_;          // every request made, one manager reference each

@@ -58,6 +58,10 @@ class OVHostWindow {
   // shown while a partial show lasts are not completed pictures. The base shows nothing.
   virtual void Present_frame(const uint32_t* pixels, int32_t width, int32_t height, int32_t stride);
 
+  // Any thread: asks the host's event loop to run soon (the plug-in's posted null event). The base does
+  // nothing.
+  virtual void Wake_host() {}
+
   // Whether the frames shown now are no completed pictures (an OVPartialShow lives).
   bool Showing_partial_picture() const { return partial_shows_ > 0; }
 

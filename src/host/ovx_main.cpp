@@ -13,6 +13,7 @@
 #include "foundation/errors.h"
 #include "foundation/exit.h"
 #include "foundation/file.h"
+#include "host/download_manager.h"
 #include "host/engine_services.h"
 #include "host/event_queues.h"
 #include "host/frame_tracking.h"
@@ -54,10 +55,12 @@ void Bind_services() {
   OVExit(1);
 }
 
-// Takes the engine's own groups and the standard options out of the arguments after the applet path.
+// Takes the engine's own groups and the standard options out of the arguments after the applet path. In the
+// plug-in the words after the applet come from the page: they never map files or add resource folders, and
+// reach the applet as its arguments.
 void Parse_arguments(const char* program, int& count, char**& args) {
-  if (ParseResourceMappingArg(count, args) < 0) Exit_with_usage(program);
-  if (ParseResourcePathsArg(count, args) < 0) Exit_with_usage(program);
+  if (!g_IsPlugin && ParseResourceMappingArg(count, args) < 0) Exit_with_usage(program);
+  if (!g_IsPlugin && ParseResourcePathsArg(count, args) < 0) Exit_with_usage(program);
   if (!ParseStandardArguments(count, args)) Exit_with_usage(program);
 }
 

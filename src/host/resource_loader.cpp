@@ -408,20 +408,20 @@ bool FindResource(const std::string& name, OVFile& file, bool& isInline, OVResou
 
 bool DownloadRpc(const char* url, std::string* localPath) {
   if (m_DownloadManager == nullptr) return false;
+  // Applets never read local files through the page: file: URLs are refused before any request exists.
+  if (strncasecmp(m_DownloadManager->ResolveUrl(url).c_str(), "file:", 5) == 0) return false;
   IHttpRequest* request = m_DownloadManager->StartDownload(url, false);
   if (request == nullptr) return false;
   bool done = false;
-  if (!Has_prefix(request->GetUrl(), "file:")) {
-    for (;;) {
-      int status = request->GetStatus();
-      if (status == 4) {
-        *localPath = request->GetLocalPath();
-        done = true;
-        break;
-      }
-      if (status == 3 || status == 5 || ResourceLoader::ShuttingDown()) break;
-      std::this_thread::sleep_for(kPollInterval);
+  for (;;) {
+    int status = request->GetStatus();
+    if (status == 4) {
+      *localPath = request->GetLocalPath();
+      done = true;
+      break;
     }
+    if (status == 3 || status == 5 || ResourceLoader::ShuttingDown()) break;
+    std::this_thread::sleep_for(kPollInterval);
   }
   request->Release();
   return done;

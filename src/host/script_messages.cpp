@@ -1,11 +1,15 @@
-// The page requests of the applet, least form: queued under the engine lock.
+// The page requests of the applet, queued under their own lock.
 #include "host/script_messages.h"
 
-#include "plugin/stack_mutex.h"
+#include "host/host_window.h"
 
 std::vector<ScriptMessage> g_ScriptCodeList;
+std::mutex g_ScriptCodeLock;
 
 void ExeScript(const std::string& code, const std::string& language) {
-  OVStackMutex lock(g_Lock, !g_Lock.HeldByCaller());
-  g_ScriptCodeList.push_back({code, language});
+  {
+    std::lock_guard<std::mutex> hold(g_ScriptCodeLock);
+    g_ScriptCodeList.push_back({code, language});
+  }
+  if (OVHostWindow* window = mainWindow.load()) window->Wake_host();
 }

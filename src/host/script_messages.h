@@ -1,7 +1,8 @@
-// The page requests of the applet (least form): script code and set-URL requests queued for the host,
-// which sends them to the page. With no page to send them to, they stay queued.
+// The page requests of the applet: script code and set-URL requests queued for the host, which sends them
+// to the page. With no page to send them to (the standalone player), they stay queued.
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -12,9 +13,10 @@ struct ScriptMessage {
   std::string language;  // "javascript", or url|target
 };
 
-// The requests from the engine thread to the host, oldest first; guarded by g_Lock.
+// The requests from the engine thread to the host, oldest first; guarded by a lock of their own, so that a
+// shader that runs inside a frame (holding g_Lock) can queue one.
 extern std::vector<ScriptMessage> g_ScriptCodeList;
+extern std::mutex g_ScriptCodeLock;
 
-// Queues a request under g_Lock, which it takes only when the calling thread does not hold it (a shader
-// that runs inside a frame does).
+// Queues a request and wakes the host's event loop.
 void ExeScript(const std::string& code, const std::string& language);

@@ -14,6 +14,10 @@ constexpr NPError kNPErrNoError = 0;
 constexpr NPError kNPErrGenericError = 1;
 constexpr NPError kNPErrInvalidUrl = 10;  // a stream for a URL the plug-in never asked for
 
+constexpr NPReason kNPReasonDone = 0;
+constexpr NPReason kNPReasonNetworkError = 1;
+constexpr NPReason kNPReasonUserBreak = 2;
+
 // The browser's record of one plug-in instance.
 struct NPP_t {
   void* pdata;  // the plug-in's: its scriptable object
@@ -74,9 +78,29 @@ struct NPEvent {
   uint16_t what;       // the kind: 0 null, 1 mouse down, 2 mouse up, 3 key down, 4 key up, 5 auto-key, 6 update, ...
   uintptr_t message;   // the kind's datum: the key code in bits 8 to 15, a window, or 99 for a posted null event
   uint32_t when;       // ticks since start-up
-  NPPoint where;       // the mouse position
+  NPPoint where;       // the mouse position in the port's coordinates
   uint16_t modifiers;  // shift 0x0200, caps lock 0x0400, option 0x0800, control 0x1000, and right-hand keys
 };
+
+// The kinds of events.
+enum NPEventKind : uint16_t {
+  kNPNullEvent = 0,        // idle time; message 99 when the plug-in asked for it
+  kNPMouseDown = 1,        // message: the button state (1 primary, 2 secondary, 3 and 4 others)
+  kNPMouseUp = 2,
+  kNPKeyDown = 3,          // message: the Mac virtual key code in bits 8 to 15
+  kNPKeyUp = 4,
+  kNPAutoKey = 5,          // a held key repeats
+  kNPUpdateEvent = 6,      // the plug-in's area needs drawing
+  kNPActivateEvent = 8,
+  kNPOSEvent = 15,
+  kNPHighLevelEvent = 23,
+  kNPGetFocusEvent = 31,
+  kNPLoseFocusEvent = 32,
+  kNPAdjustCursorEvent = 33,
+};
+
+// The message of a null event that the plug-in posted.
+constexpr uintptr_t kNullEventMessage = 99;
 
 // Values the browser asks the plug-in for (NPP_GetValue).
 enum NPPVariable : int32_t {

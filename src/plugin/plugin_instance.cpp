@@ -17,7 +17,6 @@
 #include "plugin/plugin_scripting.h"
 #include "plugin/plugin_state.h"
 #include "plugin/plugin_window.h"
-#include "plugin/stack_mutex.h"
 
 namespace {
 
@@ -32,10 +31,19 @@ void Reset_player_state(NPP instance) {
   m_CommandArgs.clear();
   m_Resources.clear();
   g_IsPluginSafari = false;
+  m_BaseUrl.clear();
   {
-    OVStackMutex lock(g_Lock, true);
+    std::lock_guard<std::mutex> hold(g_GetUrlNotifyLock);
     g_GetUrlNotifyList.clear();
+  }
+  {
+    std::lock_guard<std::mutex> hold(g_ScriptCodeLock);
     g_ScriptCodeList.clear();
+  }
+  {
+    std::lock_guard<std::mutex> hold(m_PluginLock);
+    g_needResize = false;
+    g_PendingMessages.clear();
   }
   m_DoAbort = false;
   g_drawProgress = true;
@@ -65,6 +73,10 @@ void Free_player() {
   g_instance = nullptr;
   g_isAppletRunning = false;
   g_npwindow = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(m_PluginLock);
+    g_Port = nullptr;
+  }
   delete g_pluginWindow;
   g_pluginWindow = nullptr;
   Delete_temporary_files(&m_TempFilenames);

@@ -4,7 +4,7 @@
 #include "plugin/plugin_window.h"
 
 NPBrowserFuncs* browser = nullptr;
-NPP g_instance = nullptr;
+std::atomic<NPP> g_instance{nullptr};
 bool g_isPlayerRunning = false;
 bool g_IsPluginSafari = false;
 std::string m_RemoteAppletPath;
@@ -21,8 +21,25 @@ bool g_isAppletRunning = false;
 NPWindow* g_npwindow = nullptr;
 OVPluginWindow* g_pluginWindow = nullptr;
 std::vector<IHttpRequest*> g_GetUrlNotifyList;
+std::mutex g_GetUrlNotifyLock;
+std::mutex m_PluginLock;
+NPPort* g_Port = nullptr;
+uint32_t g_WindowWidth = 0;
+uint32_t g_WindowHeight = 0;
+bool g_needResize = false;
+std::vector<std::string> g_PendingMessages;
+bool g_isMouseDown = false;
+uint32_t g_lastButtonDown = 0xffff;
 std::unique_ptr<std::mutex> m_CurlLock;
 std::vector<std::string> m_TempFilenames;
+
+void Post_null_event() {
+  NPP instance = g_instance;
+  if (browser == nullptr || browser->wake == nullptr || instance == nullptr) return;
+  NPEvent event = {};
+  event.message = kNullEventMessage;
+  browser->wake(instance, &event);
+}
 
 void Init_plugin_state() {
   browser = nullptr;
@@ -43,7 +60,20 @@ void Init_plugin_state() {
   g_npwindow = nullptr;
   delete g_pluginWindow;
   g_pluginWindow = nullptr;
-  g_GetUrlNotifyList.clear();
+  {
+    std::lock_guard<std::mutex> hold(g_GetUrlNotifyLock);
+    g_GetUrlNotifyList.clear();
+  }
+  std::lock_guard<std::mutex> hold(m_PluginLock);
+  g_Rect = {};
+  g_RectClip = {};
+  g_Port = nullptr;
+  g_WindowWidth = 0;
+  g_WindowHeight = 0;
+  g_needResize = false;
+  g_PendingMessages.clear();
   m_CurlLock.reset();
   m_TempFilenames.clear();
+  g_isMouseDown = false;
+  g_lastButtonDown = 0xffff;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/http_request.h"
+#include "display/plugin_rects.h"
 #include "plugin/np_interface.h"
 #include "plugin/plugin_thread.h"
 
@@ -17,7 +18,7 @@ class OVPluginWindow;
 // The browser's function table, kept by NP_Initialize; null before it.
 extern NPBrowserFuncs* browser;
 // The instance that owns the player; null while no player runs.
-extern NPP g_instance;
+extern std::atomic<NPP> g_instance;
 // Set while a player runs: later instances are refused.
 extern bool g_isPlayerRunning;
 // The page runs in Safari: set from the "browser" attribute.
@@ -42,12 +43,35 @@ extern bool g_isAppletRunning;
 // The browser's window record of the playing instance, and the engine's window over its port.
 extern NPWindow* g_npwindow;
 extern OVPluginWindow* g_pluginWindow;
-// Download requests waiting for the browser thread; guarded by g_Lock.
+// Download requests waiting for the browser thread, one back-end reference each; guarded by a lock of their
+// own (never g_Lock, which a frame waiting on one of them holds).
 extern std::vector<IHttpRequest*> g_GetUrlNotifyList;
+extern std::mutex g_GetUrlNotifyLock;
+// The plug-in's own lock: guards the geometry below and the work kept pending for g_Lock. Any thread.
+extern std::mutex m_PluginLock;
+// g_Rect and g_RectClip (display/plugin_rects.h), written under this lock: the plug-in's rectangle in the
+// port (top = minus the port's vertical offset, left = minus its horizontal one, bottom and right from the
+// window record's size) and the browser's clip rectangle.
+// The port and the plug-in's size from the latest window record; null port before the first.
+extern NPPort* g_Port;
+extern uint32_t g_WindowWidth;
+extern uint32_t g_WindowHeight;
+// A resize of the engine's window waits for the next null event that can take g_Lock at once.
+extern bool g_needResize;
+// "SendMessage" texts waiting for the same, oldest first.
+extern std::vector<std::string> g_PendingMessages;
 // The transfer lock: guards the counter of transfer file names; null while it does not exist.
 extern std::unique_ptr<std::mutex> m_CurlLock;
 // The plug-in's own transfer files, deleted when the player stops.
 extern std::vector<std::string> m_TempFilenames;
+
+// The last press, browser thread only: a button is down, and the button state it was pressed with (0xffff
+// before the first press).
+extern bool g_isMouseDown;
+extern uint32_t g_lastButtonDown;
+
+// Any thread: asks the browser to run a null event (message 99) through NPP_HandleEvent soon.
+void Post_null_event();
 
 // Sets every item above to its state at the start of a process, deleting what it owns.
 void Init_plugin_state();

@@ -1,40 +1,168 @@
-// The plug-in's window and the browser's streams, least forms.
+// The plug-in's window and the browser's streams. Each stream holds a reference on its request, taken in
+// NPP_NewStream and dropped in NPP_DestroyStream, so that a second stream of one request (the page location
+// sent twice) never drops a reference it does not hold.
 #include "plugin/plugin_streams.h"
 
+#include <cstdint>
+#include <cstring>
+#include <string>
+
 #include "host/download_manager.h"
+#include "plugin/applet_download.h"
 #include "plugin/np_downloader.h"
+#include "plugin/plugin_events.h"
+#include "plugin/plugin_instance.h"
 #include "plugin/plugin_state.h"
 #include "plugin/plugin_window.h"
 
 namespace {
 
-// The download manager of the player, with the browser as its back end and no base URL yet.
+// The word in the path of a browser cache file that switches on self-fetch mode.
+constexpr const char* kCachePathWord = "WebKit";
+
+// The download manager of the player, with the browser as its back end and no base URL yet; then the request
+// for the page's location.
 void Make_download_manager() {
   m_DownloadManager = new DownloadManager;
   m_DownloadManager->Initialize(new NPDownloader(g_pluginWindow), "");
+  if (IHttpRequest* location = m_DownloadManager->StartDownload(kPageLocationUrl, true)) location->Release();
+}
+
+// The plug-in's rectangles and size from the window record; m_PluginLock held.
+void Store_geometry(const NPWindow& window) {
+  g_Port = window.window;
+  g_Rect.top = -window.window->porty;
+  g_Rect.left = -window.window->portx;
+  g_Rect.bottom = g_Rect.top + int32_t(window.height);
+  g_Rect.right = g_Rect.left + int32_t(window.width);
+  g_RectClip = {window.clipRect.left, window.clipRect.top, window.clipRect.right, window.clipRect.bottom};
+  g_WindowWidth = window.width;
+  g_WindowHeight = window.height;
+}
+
+IHttpRequest* Stream_request(NPStream* stream) {
+  return stream == nullptr ? nullptr : static_cast<IHttpRequest*>(stream->pdata);
+}
+
+// The stream's request while it belongs to the running player's manager; null for a stream that outlived
+// the player it was made for (its back end is gone).
+IHttpRequest* Live_request(NPStream* stream) {
+  IHttpRequest* request = Stream_request(stream);
+  if (request == nullptr || m_DownloadManager == nullptr) return nullptr;
+  return m_DownloadManager->Holds(request) ? request : nullptr;
+}
+
+// Asks the browser to redraw the plug-in's area.
+void Invalidate_plugin_rect(NPP instance) {
+  NPRect rect;
+  {
+    std::lock_guard<std::mutex> hold(m_PluginLock);
+    rect = {g_Rect.top, g_Rect.left, g_Rect.bottom, g_Rect.right};
+  }
+  browser->invalidaterect(instance, &rect);
+}
+
+// Drops the stream's reference on its request.
+void Release_stream(NPStream* stream) {
+  if (IHttpRequest* request = Stream_request(stream)) request->Release();
+  stream->pdata = nullptr;
+}
+
+bool Is_page_location(IHttpRequest* request) {
+  return request->IsJavascriptRequest() && request->GetUrl() == kPageLocationUrl;
+}
+
+// The status a stream ends with: done only for reason 0 and, but for a script request, a kept file.
+int End_status(IHttpRequest* request, NPReason reason) {
+  if (reason != 0 || request->GetShutdownDownload()) return 3;
+  return request->IsJavascriptRequest() || !request->GetLocalPath().empty() ? 4 : 3;
 }
 
 }  // namespace
 
 NPError NPP_SetWindow(NPP instance, NPWindow* window) {
   if (window == nullptr || window->window == nullptr || instance != g_instance) return kNPErrNoError;
-  if (g_pluginWindow == nullptr) {
-    g_pluginWindow = new OVPluginWindow(window->window);
-  } else {
-    g_pluginWindow->Set_port(window->window);
-  }
+  bool first = m_DownloadManager == nullptr;
+  if (g_pluginWindow == nullptr) g_pluginWindow = new OVPluginWindow(window->window);
+  g_pluginWindow->Set_port(window->window);
   mainWindow = g_pluginWindow;
   g_npwindow = window;
-  if (m_DownloadManager == nullptr) Make_download_manager();
+  if (first) Make_download_manager();
+  {
+    std::lock_guard<std::mutex> hold(m_PluginLock);
+    Store_geometry(*window);
+    g_needResize = g_needResize || !first;
+  }
+  if (!first) Apply_pending_work();
   return kNPErrNoError;
 }
 
-NPError NPP_NewStream(NPP, NPMIMEType, NPStream*, NPBool, uint16_t*) { return kNPErrGenericError; }
+NPError NPP_NewStream(NPP, NPMIMEType, NPStream* stream, NPBool, uint16_t* stype) {
+  if (stream == nullptr || stream->url == nullptr || m_DownloadManager == nullptr) return kNPErrInvalidUrl;
+  IHttpRequest* request = m_DownloadManager->FindRequest(stream->url);
+  if (request == nullptr) return kNPErrInvalidUrl;
+  request->AddRef();
+  stream->pdata = request;
+  request->SetStatus(2);
+  request->SetSize(stream->end);
+  if (stype != nullptr) *stype = request->IsJavascriptRequest() ? kNPNormal : kNPAsFile;
+  return kNPErrNoError;
+}
 
-NPError NPP_DestroyStream(NPP, NPStream*, NPReason) { return kNPErrNoError; }
+int32_t NPP_WriteReady(NPP, NPStream*) { return kWriteReadyBytes; }
 
-void NPP_StreamAsFile(NPP, NPStream*, const char*) {}
+int32_t NPP_Write(NPP instance, NPStream* stream, int32_t offset, int32_t len, void* buffer) {
+  IHttpRequest* request = Live_request(stream);
+  if (request == nullptr || request->GetShutdownDownload() || offset < 0 || len < 0) return -1;
+  try {
+    uint64_t end = uint64_t(offset) + uint64_t(len);
+    NPDownloader* downloader = Downloader_of(request);
+    if (downloader == nullptr || end > downloader->Max_bytes()) {
+      request->SetShutdownDownload(true);
+      return -1;
+    }
+    request->SetDownloadedSize(static_cast<unsigned long>(end));
+    Invalidate_plugin_rect(instance);
+    if (request->IsJavascriptRequest()) request->GetJavascriptResult().append(static_cast<char*>(buffer), size_t(len));
+    return len;
+  } catch (...) {
+    return 0;
+  }
+}
 
-int32_t NPP_WriteReady(NPP, NPStream*) { return 0; }
+void NPP_StreamAsFile(NPP instance, NPStream* stream, const char* fname) {
+  IHttpRequest* request = Live_request(stream);
+  if (m_DoAbort || request == nullptr || fname == nullptr) return;
+  try {
+    if (std::strstr(fname, kCachePathWord) != nullptr) g_IsPluginSafari = true;
+    NPDownloader* downloader = Downloader_of(request);
+    if (downloader != nullptr && !request->IsJavascriptRequest()) {
+      request->SetLocalPath(downloader->Keep_stream_file(fname));
+    }
+    Invalidate_plugin_rect(instance);
+  } catch (...) {
+  }
+}
 
-int32_t NPP_Write(NPP, NPStream*, int32_t, int32_t, void*) { return 0; }
+NPError NPP_DestroyStream(NPP instance, NPStream* stream, NPReason reason) {
+  IHttpRequest* request = Live_request(stream);
+  if (request == nullptr || instance != g_instance) {
+    if (stream != nullptr && stream->pdata != nullptr) Release_stream(stream);
+    return kNPErrNoError;
+  }
+  try {
+    if (reason == kNPReasonUserBreak) {
+      Release_stream(stream);
+      DestroyOrvantium();
+      return kNPErrNoError;
+    }
+    request->SetStatus(End_status(request, reason));
+    if (Is_page_location(request) && !g_isAppletRunning) {
+      g_isAppletRunning = true;
+      Page_location_arrived(request->GetJavascriptResult());
+    }
+  } catch (...) {
+  }
+  Release_stream(stream);
+  return kNPErrNoError;
+}

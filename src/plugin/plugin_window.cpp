@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "plugin/plugin_state.h"
+
 void OVPluginWindow::Present_frame(const uint32_t* pixels, int32_t width, int32_t height, int32_t stride) {
   NPPort* port = port_.load();
   if (port == nullptr || port->pixels == nullptr) return;
@@ -18,3 +20,5 @@ void OVPluginWindow::Present_frame(const uint32_t* pixels, int32_t width, int32_
     std::memcpy(to, from, size_t(last_column - first_column) * sizeof(uint32_t));
   }
 }
+
+void OVPluginWindow::Wake_host() { Post_null_event(); }

@@ -17,6 +17,9 @@ class OVPluginWindow : public OVHostWindow {
   // Copies the frame into the port with its top-left corner at the plug-in's origin, clipped to the port.
   void Present_frame(const uint32_t* pixels, int32_t width, int32_t height, int32_t stride) override;
 
+  // Posts a null event to the browser.
+  void Wake_host() override;
+
  private:
   std::atomic<NPPort*> port_;  // the browser's port
 };

@@ -55,7 +55,7 @@ TEST_F(DownloadManagerTest, ResolvesAndSharesRequestsByFileName) {
       {"http://elsewhere/img2/a%20b.jpg", "http://host/dir/img/a%20b.jpg", false},  // same name shares
       {"Aa.jpg", "http://host/dir/Aa.jpg", true},
       {"BB.jpg", "http://host/dir/BB.jpg", true},                     // same key, other name
-      {"javascript:window.location.href", "http://host/dir/javascript:window.location.href", true},
+      {"javascript:window.location.href", "javascript:window.location.href", true},  // script URLs stay
       {"file:/tmp/x", "file:/tmp/x", true},
   };
   for (const Case& c : cases) {

@@ -2,6 +2,8 @@
 // lives here, guarded by one lock, since the plug-in may call wake from any thread.
 #include "browser_side.h"
 
+#include "host_network.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -17,6 +19,7 @@ struct browser_state {
   std::vector<host_wakeup> wakeups;     // queued for the event loop
   std::set<std::string> identifiers;    // interned names; an identifier is its name's address
   int live_objects = 0;
+  std::string user_agent = "orvhost/1.0";
 };
 
 browser_state& State() {
@@ -30,10 +33,10 @@ int Number_of(NPP instance) {
   return found == State().numbers.end() ? 0 : found->second;
 }
 
-NPError Get_url_notify(NPP instance, const char* url, const char* target, void*) {
+NPError Get_url_notify(NPP instance, const char* url, const char* target, void* notifyData) {
   Transcript("browser: NPN_GetURLNotify %d %s %s", Number_of(instance), url ? url : "(null)",
              target ? target : "(none)");
-  return kNPErrGenericError;
+  return Queue_stream(instance, url, notifyData);
 }
 
 NPError Get_url(NPP instance, const char* url, const char* target) {
@@ -48,7 +51,8 @@ void Invalidate_rect(NPP instance, NPRect* rect) {
 
 const char* User_agent(NPP instance) {
   Transcript("browser: NPN_UserAgent %d", Number_of(instance));
-  return "orvhost/1.0";
+  std::lock_guard<std::mutex> hold(State().lock);
+  return State().user_agent.c_str();
 }
 
 void Wake(NPP instance, const NPEvent* event) {
@@ -112,6 +116,19 @@ void Fill_browser_funcs(NPBrowserFuncs* funcs) {
   funcs->createobject = Create_object;
   funcs->retainobject = Retain_object;
   funcs->releaseobject = Release_object;
+}
+
+void Release_object_of_page(NPObject* object) { Release_object(object); }
+
+NPIdentifier Identifier_of(const char* name) {
+  NPIdentifier identifier = nullptr;
+  Get_string_identifiers(&name, 1, &identifier);
+  return identifier;
+}
+
+void Set_user_agent(const std::string& agent) {
+  std::lock_guard<std::mutex> hold(State().lock);
+  State().user_agent = agent;
 }
 
 void Number_instance(NPP instance, int number) {

@@ -3,12 +3,21 @@
 #pragma once
 
 #include <cstdarg>
+#include <string>
 #include <vector>
 
 #include "plugin/np_interface.h"
 
 // The table the host hands to NP_Initialize: every entry, version 14.
 void Fill_browser_funcs(NPBrowserFuncs* funcs);
+
+// The page drops a reference it holds on an object (NPN_ReleaseObject).
+void Release_object_of_page(NPObject* object);
+// The identifier of a name, as NPN_GetStringIdentifiers makes it.
+NPIdentifier Identifier_of(const char* name);
+
+// The user agent the browser reports (from --user-agent; "orvhost/1.0" by default).
+void Set_user_agent(const std::string& agent);
 
 // Gives the instance its number in the transcript (from 1); 0 forgets it, and its wake-ups are dropped.
 void Number_instance(NPP instance, int number);

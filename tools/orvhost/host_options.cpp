@@ -6,7 +6,9 @@
 
 const char* const kHostUsage =
     "Usage: orvhost LIBRARY [--instance [--embed NAME=VALUE]...]... [--scenario FILE] [--rounds N]\n"
-    "               [--size WxH] [--offset X,Y] [--tick MS] [--dump-window FILE.png]\n";
+    "               [--size WxH] [--offset X,Y] [--tick MS] [--dump-window FILE.png]\n"
+    "               [--page URL] [--user-agent TEXT] [--fail-url PART] [--stop-url PART]\n"
+    "               [--stall-url PART:BYTES] [--unknown-length]\n";
 
 namespace {
 
@@ -21,6 +23,27 @@ bool Read_pair(const char* text, char separator, int* first, int* second) {
 bool Read_count(const char* text, int low, int high, int* value) {
   char rest = 0;
   return std::sscanf(text, "%d%c", value, &rest) == 1 && *value >= low && *value <= high;
+}
+
+// Reads a stall: PART:BYTES with BYTES within 0 to 100000000.
+bool Read_stall(const char* value, host_network_options* network) {
+  const char* colon = std::strrchr(value, ':');
+  long bytes = 0;
+  char rest = 0;
+  if (colon == nullptr || colon == value || std::sscanf(colon + 1, "%ld%c", &bytes, &rest) != 1) return false;
+  if (bytes < 0 || bytes > 100000000) return false;
+  network->stall_urls.emplace_back(std::string(value, colon), bytes);
+  return true;
+}
+
+bool Read_network_option(const std::string& option, const char* value, host_options* options) {
+  host_network_options& network = options->network;
+  if (option == "--page") return !(network.page_url = value).empty();
+  if (option == "--user-agent") return !(options->user_agent = value).empty();
+  if (option == "--fail-url") return !network.fail_urls.emplace_back(value).empty();
+  if (option == "--stop-url") return !network.stop_urls.emplace_back(value).empty();
+  if (option == "--stall-url") return Read_stall(value, &network);
+  return false;
 }
 
 // Reads one option with its value; false for an unknown option or a bad value.
@@ -39,7 +62,7 @@ bool Read_option(const std::string& option, const char* value, host_options* opt
     return Read_pair(value, 'x', &options->width, &options->height) && options->width > 0 && options->height > 0;
   }
   if (option == "--offset") return Read_pair(value, ',', &options->offset_x, &options->offset_y);
-  return false;
+  return Read_network_option(option, value, options);
 }
 
 }  // namespace
@@ -54,6 +77,10 @@ bool Parse_host_options(int argc, char** argv, host_options* options, std::strin
     std::string option = argv[i];
     if (option == "--instance") {
       options->instances.emplace_back();
+      continue;
+    }
+    if (option == "--unknown-length") {
+      options->network.unknown_length = true;
       continue;
     }
     if (i + 1 >= argc || !Read_option(option, argv[i + 1], options)) {

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "host_network.h"
+
 // One instance to make: its EMBED attributes, in order.
 struct host_instance_spec {
   std::vector<std::pair<std::string, std::string>> attributes;  // name, value
@@ -21,11 +23,11 @@ struct host_options {
   int offset_x = 0;                         // its place in the port
   int offset_y = 0;
   int tick_ms = 20;                         // the period of null events
+  std::string user_agent = "orvhost/1.0";   // what NPN_UserAgent answers
+  host_network_options network;             // the page URL and the streams' faults
 };
 
-// Reads the command line: LIBRARY [--instance [--embed NAME=VALUE]...]... [--scenario FILE] [--rounds N]
-// [--size WxH] [--offset X,Y] [--tick MS] [--dump-window FILE.png]. False, with a message in *error, for
-// anything else.
+// Reads the command line (kHostUsage). False, with a message in *error, for anything else.
 bool Parse_host_options(int argc, char** argv, host_options* options, std::string* error);
 
 // The usage line.

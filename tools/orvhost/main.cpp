@@ -5,14 +5,17 @@
 #include <dirent.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "browser_side.h"
+#include "host_network.h"
 #include "host_options.h"
 #include "port_dump.h"
 #include "scenario.h"
@@ -107,6 +110,7 @@ void Destroy_instance(host_page* page, host_instance* instance) {
     return;
   }
   NPError result = page->plugin.destroy(&instance->record, nullptr);
+  Drop_streams(page->plugin, &instance->record);
   instance->live = false;
   Number_instance(&instance->record, 0);
   Transcript("host: NPP_Destroy %d -> %d", instance->number, result);
@@ -124,20 +128,113 @@ void Run_events(host_page* page, int milliseconds) {
       page->plugin.event(&instance->record, &null_event);
     }
     for (host_wakeup& wakeup : Take_wakeups()) page->plugin.event(wakeup.instance, &wakeup.event);
+    Deliver_streams(page->plugin);
     std::this_thread::sleep_for(std::chrono::milliseconds(page->options.tick_ms));
   } while (std::chrono::steady_clock::now() < deadline);
 }
 
+// The instance a step names, null (with a transcript line) when there is none.
+host_instance* Instance_of(host_page* page, const host_step& step, long number) {
+  if (number >= 1 && size_t(number) <= page->instances.size()) return page->instances[size_t(number) - 1].get();
+  Transcript("host: line %d: no instance %ld", step.line, number);
+  return nullptr;
+}
+
+// Sends one event to the instance and writes its answer.
+void Send_event(host_page* page, host_instance* instance, uint16_t what, uintptr_t message, long x, long y,
+                long modifiers) {
+  NPEvent event = {};
+  event.what = what;
+  event.message = message;
+  event.where = {int16_t(y), int16_t(x)};
+  event.modifiers = uint16_t(modifiers);
+  Transcript("host: event %u -> %d", unsigned(what), page->plugin.event(&instance->record, &event));
+}
+
+// The instance's scriptable object as the page sees it, with the page's own reference.
+NPObject* Scriptable_object(host_page* page, host_instance* instance) {
+  NPObject* object = nullptr;
+  NPError result = page->plugin.getvalue(&instance->record, NPPVpluginScriptableNPObject, &object);
+  Transcript("host: NPP_GetValue %d -> %d count %u", instance->number, result, object ? object->referenceCount : 0);
+  return result == kNPErrNoError ? object : nullptr;
+}
+
+// Gives back the page's reference: only a retained object has one.
+void Done_with_object(NPObject* object, uint32_t count_before) {
+  if (object != nullptr && object->referenceCount > count_before) Release_object_of_page(object);
+}
+
+void Send_message(host_page* page, host_instance* instance, const host_step& step) {
+  uint32_t before = instance->record.pdata ? static_cast<NPObject*>(instance->record.pdata)->referenceCount : 0;
+  NPObject* object = Scriptable_object(page, instance);
+  if (object == nullptr) return;
+  NPIdentifier method = Identifier_of("SendMessage");
+  NPVariant argument = {};
+  uint32_t count = 1;
+  if (step.kind == host_step_kind::kSend) {
+    argument.type = NPVariantType_String;
+    argument.value.stringValue = {step.text.data(), uint32_t(step.text.size())};
+  } else if (step.kind == host_step_kind::kSendNumber) {
+    argument.type = NPVariantType_Int32;
+    argument.value.intValue = int32_t(step.numbers[0]);
+  } else {
+    count = 0;
+  }
+  NPVariant result = {};
+  bool answer = object->_class->invoke(object, method, count ? &argument : nullptr, count, &result);
+  Transcript("host: SendMessage -> %s", answer ? "true" : "false");
+  Done_with_object(object, before);
+}
+
+void Resize(host_page* page, host_instance* instance, const host_step& step) {
+  const host_options& o = page->options;
+  instance->window.width = uint32_t(std::max(1L, std::min(step.numbers[0], long(o.width))));
+  instance->window.height = uint32_t(std::max(1L, std::min(step.numbers[1], long(o.height))));
+  instance->window.clipRect = {o.offset_y, o.offset_x, o.offset_y + int32_t(instance->window.height),
+                               o.offset_x + int32_t(instance->window.width)};
+  Set_window(page, instance);
+}
+
+void Run_instance_step(host_page* page, host_instance* instance, const host_step& step) {
+  const std::vector<long>& n = step.numbers;
+  switch (step.kind) {
+    case host_step_kind::kKey: Send_event(page, instance, kNPKeyDown, uintptr_t(n[0]) << 8, 0, 0, n[1]); return;
+    case host_step_kind::kKeyUp: Send_event(page, instance, kNPKeyUp, uintptr_t(n[0]) << 8, 0, 0, n[1]); return;
+    case host_step_kind::kMouseDown: Send_event(page, instance, kNPMouseDown, uintptr_t(n[0]), n[1], n[2], n[3]); return;
+    case host_step_kind::kMouseUp: Send_event(page, instance, kNPMouseUp, 0, n[0], n[1], n[2]); return;
+    case host_step_kind::kFocus:
+      Send_event(page, instance, n[0] ? kNPGetFocusEvent : kNPLoseFocusEvent, 0, 0, 0, 0);
+      return;
+    case host_step_kind::kResize: Resize(page, instance, step); return;
+    case host_step_kind::kSend:
+    case host_step_kind::kSendNumber:
+    case host_step_kind::kSendNone: Send_message(page, instance, step); return;
+    case host_step_kind::kLocation: Queue_page_location(&instance->record); return;
+    default: return;
+  }
+}
+
 void Run_step(host_page* page, const host_step& step) {
-  if (step.kind == host_step_kind::kWait) {
-    Run_events(page, step.value);
-    return;
+  switch (step.kind) {
+    case host_step_kind::kWait: Run_events(page, int(step.numbers[0])); return;
+    case host_step_kind::kDump:
+      if (!Write_port_png(step.text, page->pixels.data(), page->port.width, page->port.height)) {
+        std::fprintf(stderr, "orvhost: cannot write %s\n", step.text.c_str());
+      }
+      return;
+    case host_step_kind::kDestroy:
+      if (host_instance* instance = Instance_of(page, step, step.numbers[0])) Destroy_instance(page, instance);
+      return;
+    case host_step_kind::kGetValue:
+      if (host_instance* instance = Instance_of(page, step, step.numbers[0])) {
+        uint32_t before = instance->record.pdata ? static_cast<NPObject*>(instance->record.pdata)->referenceCount : 0;
+        Done_with_object(Scriptable_object(page, instance), before);
+      }
+      return;
+    default:
+      if (host_instance* instance = Instance_of(page, step, 1)) Run_instance_step(page, instance, step);
+      return;
   }
-  if (size_t(step.value) > page->instances.size()) {
-    Transcript("host: line %d: no instance %d", step.line, step.value);
-    return;
-  }
-  Destroy_instance(page, page->instances[size_t(step.value) - 1].get());
 }
 
 void Run_round(host_page* page, int round) {
@@ -178,15 +275,20 @@ int Play_page(host_page* page) {
   if (!initialize || !get_entry_points || !shutdown) return 2;
   static NPBrowserFuncs browser_funcs;
   Fill_browser_funcs(&browser_funcs);
+  Set_user_agent(page->options.user_agent);
+  Set_network_options(page->options.network);
   Transcript("host: NP_Initialize -> %d", initialize(&browser_funcs));
   NPError result = get_entry_points(&page->plugin);
   Transcript("host: NP_GetEntryPoints -> %d size %u version %u", result, page->plugin.size, page->plugin.version);
   for (int round = 1; round <= page->options.rounds; round++) Run_round(page, round);
   Transcript("host: NP_Shutdown -> %d", shutdown());
+  Remove_fetched_files();
   int threads = Thread_count();
   if (threads > s_StartThreads) {
     Transcript("host: dlclose skipped: %d threads (start %d)", threads, s_StartThreads);
-    return 0;
+    // A thread of the library still runs: the process ends without running the library's destructors.
+    std::fflush(stderr);
+    std::_Exit(0);
   }
   dlclose(library);
   Transcript("host: dlclose");

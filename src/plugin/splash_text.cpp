@@ -1,0 +1,76 @@
+// Splash text through fontconfig and FreeType: the family name goes into the pattern as a plain string.
+#include "plugin/splash_text.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <memory>
+
+namespace {
+
+// The file and face index of the best match for the family; false when none.
+bool Find_face(std::string* file, int* index) {
+  FcPattern* pattern = FcPatternCreate();
+  if (pattern == nullptr) return false;
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(kSplashFontFamily));
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcPatternDestroy(pattern);
+  if (match == nullptr) return false;
+  FcChar8* path = nullptr;
+  bool found = FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch;
+  if (found) *file = reinterpret_cast<const char*>(path);
+  if (FcPatternGetInteger(match, FC_INDEX, 0, index) != FcResultMatch) *index = 0;
+  FcPatternDestroy(match);
+  return found;
+}
+
+// Darkens the port by a glyph's coverage, black at full coverage.
+void Blend_glyph(NPPort* port, const FT_Bitmap& bitmap, int32_t left, int32_t top) {
+  for (uint32_t row = 0; row < bitmap.rows; row++) {
+    int64_t y = int64_t(top) + row;
+    if (y < 0 || y >= port->height) continue;
+    for (uint32_t column = 0; column < bitmap.width; column++) {
+      int64_t x = int64_t(left) + column;
+      if (x < 0 || x >= port->width) continue;
+      uint32_t coverage = bitmap.buffer[row * bitmap.pitch + column];
+      uint32_t& pixel = port->pixels[y * port->width + x];
+      uint32_t kept = 255 - coverage;
+      uint32_t r = ((pixel >> 16) & 0xff) * kept / 255, g = ((pixel >> 8) & 0xff) * kept / 255;
+      uint32_t b = (pixel & 0xff) * kept / 255;
+      pixel = (r << 16) | (g << 8) | b;
+    }
+  }
+}
+
+struct FaceDeleter {
+  void operator()(FT_Face face) const { FT_Done_Face(face); }
+};
+struct LibraryDeleter {
+  void operator()(FT_Library library) const { FT_Done_FreeType(library); }
+};
+
+}  // namespace
+
+bool Draw_splash_text(NPPort* port, int32_t x, int32_t baseline, const std::string& text) {
+  std::string file;
+  int index = 0;
+  FT_Library raw_library = nullptr;
+  if (!Find_face(&file, &index) || FT_Init_FreeType(&raw_library) != 0) return false;
+  std::unique_ptr<FT_LibraryRec_, LibraryDeleter> library(raw_library);
+  FT_Face raw_face = nullptr;
+  if (FT_New_Face(library.get(), file.c_str(), index, &raw_face) != 0) return false;
+  std::unique_ptr<FT_FaceRec_, FaceDeleter> face(raw_face);
+  if (FT_Set_Pixel_Sizes(face.get(), 0, kSplashFontPixels) != 0) return false;
+  int32_t pen = x;
+  for (unsigned char c : text) {
+    if (FT_Load_Char(face.get(), c, FT_LOAD_RENDER) != 0) continue;
+    FT_GlyphSlot glyph = face->glyph;
+    Blend_glyph(port, glyph->bitmap, pen + glyph->bitmap_left, baseline - glyph->bitmap_top);
+    pen += int32_t(glyph->advance.x >> 6);
+  }
+  return true;
+}

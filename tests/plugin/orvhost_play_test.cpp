@@ -1,0 +1,283 @@
+// orvhost plays pages with real applets: served over HTTP by a Python server on 127.0.0.1 (through the
+// browser's streams, or fetched by the plug-in itself) or from a folder; the engine's arguments, the
+// splash, page scripting both ways, a second player in one process and a stop that has to let go.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <png.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "host/imagelib.h"
+#include "ov_test.h"
+#include "plugin/plugin_splash.h"
+
+namespace {
+
+using playertest::ChildResult;
+
+const std::string kOrvhost = OV_BUILD_DIR "/bin/orvhost";
+const std::string kLibrary = OV_BUILD_DIR "/lib/liborvplugin.so";
+const std::string kApplets = OV_BUILD_DIR "/tests/plugin/";
+const std::string kSplash = OV_SOURCE_DIR "/resources/splash/";
+const std::string kNotFound = "Error\n\nThe applet could not be found\n";
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) count++;
+  return count;
+}
+
+// A port on 127.0.0.1 that was free a moment ago.
+int Free_port() {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  bind(fd, reinterpret_cast<sockaddr*>(&address), size);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+  close(fd);
+  return ntohs(address.sin_port);
+}
+
+class OrvhostPlayTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(site_ / "dir/apps");
+    ovtest::Write_file(site_ / "dir/page.html", "<embed>");
+    ovtest::Write_file(site_ / "dir/apps/res.xml", "<a/>");
+    Copy("plugin_download.ovvm", "dir/apps/a.ovvm");
+  }
+  void TearDown() override {
+    if (server_) {
+      server_->Signal(SIGTERM);
+      server_log_ = server_->Finish().errors;
+    }
+  }
+
+  void Copy(const std::string& applet, const std::string& to) {
+    ovtest::Write_file(site_ / to, ovtest::Read_file(kApplets + applet));
+  }
+
+  // Serves the site over HTTP; the page's URL.
+  std::string Serve() {
+    int port = Free_port();
+    server_ = std::make_unique<playertest::Child>(
+        std::vector<std::string>{"/usr/bin/python3", "-u", "-m", "http.server", std::to_string(port), "--bind", "127.0.0.1",
+                                 "--directory", site_.path()},
+        std::vector<std::pair<std::string, const char*>>{});
+    EXPECT_TRUE(server_->Wait_for_output("Serving HTTP"));
+    return "http://127.0.0.1:" + std::to_string(port) + "/dir/page.html";
+  }
+
+  // The server's request log, once it has stopped.
+  std::string Server_log() {
+    TearDown();
+    server_.reset();
+    return server_log_;
+  }
+
+  std::string Scenario(const std::string& steps) {
+    std::string path = home_ / ("scenario-" + std::to_string(++scenarios_) + ".txt");
+    ovtest::Write_file(path, steps);
+    return path;
+  }
+
+  ChildResult Host(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {kOrvhost, kLibrary});
+    return playertest::Run_child(arguments, {{"HOME", home_.path().c_str()}, {"DISPLAY", nullptr},
+                                             {"TMPDIR", home_.path().c_str()}});
+  }
+
+  ovtest::TempDir site_;
+  ovtest::TempDir home_;
+  std::unique_ptr<playertest::Child> server_;
+  std::string server_log_;
+  int scenarios_ = 0;
+};
+
+TEST_F(OrvhostPlayTest, TheAppletComesFromThePageFolderAndItsResourceFromTheAppletFolder) {
+  std::string page = Serve();
+  std::string base = page.substr(0, page.rfind('/') + 1);
+  ChildResult result = Host({"--page", page, "--instance", "--embed", "appletsrc=apps/a.ovvm", "--scenario",
+                             Scenario("wait 3000\nlocation\nwait 300\n")});
+  EXPECT_EQ(result.status, 0) << result.errors;
+  const std::string& out = result.output;
+  EXPECT_EQ(Count(out, "browser: NPN_GetURLNotify 1 " + base + "apps/a.ovvm (none)\n"), 1u) << out;
+  EXPECT_EQ(Count(out, "applet ok\n"), 1u) << out;
+  EXPECT_NE(out.find("browser: NPN_GetURLNotify 1 " + base + "apps/res.xml (none)\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("resource asked\n"), std::string::npos) << out;
+  EXPECT_EQ(Count(out, "browser: NPP_NewStream javascript:window.location.href -> 0 type 1"), 2u)
+      << "the second location arrived and changed nothing";
+  EXPECT_EQ(result.errors, "");
+  EXPECT_NE(out.find("host: dlclose\n"), std::string::npos) << out;
+  std::string log = Server_log();
+  EXPECT_NE(log.find("GET /dir/apps/res.xml"), std::string::npos) << log;
+}
+
+TEST_F(OrvhostPlayTest, InSelfFetchModeThePlugInFetchesThroughCurl) {
+  std::string page = Serve();
+  ChildResult result = Host({"--page", page, "--instance", "--embed", "appletsrc=apps/a.ovvm", "--embed",
+                             "browser=Safari 3", "--scenario", Scenario("wait 3000\n")});
+  EXPECT_EQ(result.status, 0) << result.errors;
+  const std::string& out = result.output;
+  EXPECT_EQ(Count(out, "NPN_GetURLNotify"), 1u) << "only the page location goes through the browser: " << out;
+  EXPECT_NE(out.find("applet ok\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("resource asked\n"), std::string::npos) << out;
+  std::string log = Server_log();
+  EXPECT_NE(log.find("GET /dir/apps/a.ovvm"), std::string::npos) << log;
+  EXPECT_NE(log.find("GET /dir/apps/res.xml"), std::string::npos) << log;
+}
+
+TEST_F(OrvhostPlayTest, AMissingAppletAlertsInBothModes) {
+  std::string page = Serve();
+  for (const char* mode : {"browser=", "browser=Safari"}) {
+    ChildResult result = Host({"--page", page, "--instance", "--embed", "appletsrc=apps/missing.ovvm", "--embed",
+                               mode, "--scenario", Scenario("wait 1500\n")});
+    EXPECT_EQ(result.status, 0) << result.errors;
+    EXPECT_EQ(result.errors, kNotFound) << mode;
+  }
+}
+
+TEST_F(OrvhostPlayTest, PageWordsReachTheAppletAsArgumentsAndNeverAsEngineOptions) {
+  Copy("plugin_args.ovvm", "dir/args.ovvm");
+  ChildResult result = Host({"--page", "file://" + (site_ / "dir/page.html"), "--instance", "--embed",
+                             "appletsrc=args.ovvm", "--embed", "commandline=-rm 1 x,/etc/passwd -rp 1 /",
+                             "--scenario", Scenario("wait 2000\n")});
+  EXPECT_EQ(result.status, 0) << result.errors;
+  EXPECT_NE(result.output.find("6\n-rm\n1\nx,/etc/passwd\n-rp\n1\n/\n"), std::string::npos) << result.output;
+}
+
+TEST_F(OrvhostPlayTest, AFileAppletCannotReadFileResources) {
+  ChildResult result = Host({"--page", "file://" + (site_ / "dir/page.html"), "--instance", "--embed",
+                             "appletsrc=apps/a.ovvm", "--scenario", Scenario("wait 2000\n")});
+  EXPECT_EQ(result.status, 0) << result.errors;
+  EXPECT_NE(result.output.find("applet ok\n"), std::string::npos) << result.output;
+  EXPECT_EQ(result.output.find("apps/res.xml (none)"), std::string::npos) << "no file: request for the engine";
+}
+
+// Reads a PNG as 0x00RRGGBB pixels.
+std::vector<uint32_t> Read_png(const std::string& path, int* width, int* height) {
+  png_image image = {};
+  image.version = PNG_IMAGE_VERSION;
+  std::vector<uint32_t> pixels;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return pixels;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return pixels;
+  *width = int(image.width);
+  *height = int(image.height);
+  for (size_t i = 0; i + 2 < rgb.size(); i += 3) pixels.push_back((rgb[i] << 16) | (rgb[i + 1] << 8) | rgb[i + 2]);
+  return pixels;
+}
+
+long Read_bytes(void* user, char* buffer, long count) {
+  auto* source = static_cast<std::pair<std::string, size_t>*>(user);
+  long taken = std::min<long>(count, long(source->first.size() - source->second));
+  std::copy_n(source->first.data() + source->second, taken, buffer);
+  source->second += size_t(taken);
+  return taken;
+}
+
+bool Seek_bytes(void* user, long position) {
+  static_cast<std::pair<std::string, size_t>*>(user)->second = size_t(position);
+  return true;
+}
+
+// The splash picture, rows from the top.
+std::vector<uint32_t> Picture(const std::string& name) {
+  std::pair<std::string, size_t> source(ovtest::Read_file(kSplash + name), 0);
+  ImageLoader* loader = imagelib_open(Read_bytes, Seek_bytes, &source);
+  std::vector<uint8_t> rgb(256 * 256 * 3);
+  EXPECT_TRUE(loader && imagelib_load(loader, rgb.data(), nullptr, 0));
+  imagelib_close(loader);
+  std::vector<uint32_t> pixels;
+  for (int row = 255; row >= 0; row--) {
+    for (int column = 0; column < 256; column++) {
+      const uint8_t* p = &rgb[(size_t(row) * 256 + column) * 3];
+      pixels.push_back((p[0] << 16) | (p[1] << 8) | p[2]);
+    }
+  }
+  return pixels;
+}
+
+TEST_F(OrvhostPlayTest, TheSplashAtFortyFivePercentShowsTheFortyPercentPictureAndTheCounts) {
+  ovtest::Write_file(site_ / "dir/big.ovvm", std::string(1000, 'x'));
+  std::string png = home_ / "splash.png";
+  ChildResult result = Host({"--page", "file://" + (site_ / "dir/page.html"), "--size", "320x300", "--offset",
+                             "4,6", "--stall-url", "big.ovvm:450", "--instance", "--embed", "appletsrc=big.ovvm",
+                             "--scenario", Scenario("wait 800\n"), "--dump-window", png});
+  EXPECT_EQ(result.status, 0) << result.errors;
+  int width = 0, height = 0;
+  std::vector<uint32_t> port = Read_png(png, &width, &height);
+  ASSERT_EQ(width, 324);
+  ASSERT_EQ(height, 306);
+  int32_t x = 0, y = 0;
+  Splash_picture_corner(4, 6, 320, 300, &x, &y);
+  std::vector<uint32_t> picture = Picture("40percent.jpg");
+  std::vector<uint32_t> other = Picture("60percent.jpg");
+  size_t same = 0, same_as_other = 0;
+  for (int row = 0; row < 256; row++) {
+    for (int column = 0; column < 256; column++) {
+      uint32_t shown = port[size_t(y + row) * width + x + column];
+      same += shown == picture[size_t(row) * 256 + column];
+      same_as_other += shown == other[size_t(row) * 256 + column];
+    }
+  }
+  EXPECT_EQ(same, 256u * 256u) << "the 40 % picture, centred";
+  EXPECT_LT(same_as_other, 256u * 256u);
+  EXPECT_EQ(port[size_t(6) * width + 4], 0xffffffu) << "the plug-in's corner is painted white";
+  EXPECT_EQ(port[0], 0xc0c0c0u) << "nothing outside the plug-in";
+  size_t dark = 0;
+  for (int row = 6 + 300 - 24; row < 6 + 300 - 8; row++) {
+    for (int column = 4 + 10; column < 4 + 200; column++) dark += port[size_t(row) * width + column] != 0xffffffu;
+  }
+  EXPECT_GT(dark, 40u) << "the text \"450.0 Bytes of 1000.0 Bytes\" is drawn below the picture";
+}
+
+TEST_F(OrvhostPlayTest, PageMessagesReachTheAppletWhichAnswersThroughScriptInTwoRunsOfOneProcess) {
+  Copy("plugin_messages.ovvm", "dir/m.ovvm");
+  ChildResult result = Host({"--page", "file://" + (site_ / "dir/page.html"), "--rounds", "2", "--instance",
+                             "--embed", "appletsrc=m.ovvm", "--scenario",
+                             Scenario("wait 1500\nsend ping()\nsend-none\nsend-number 3\nwait 1000\n")});
+  EXPECT_EQ(result.status, 0) << result.errors;
+  const std::string& out = result.output;
+  EXPECT_EQ(Count(out, "waiting\n"), 2u) << out;
+  EXPECT_EQ(Count(out, "host: SendMessage -> true\n"), 6u) << out;
+  EXPECT_EQ(Count(out, "browser: NPN_GetURL 1 javascript:ping() (none)\n"), 2u) << out;
+  EXPECT_EQ(Count(out, "answered\n"), 2u) << out;
+  EXPECT_EQ(Count(out, "host: threads "), 2u);
+  EXPECT_NE(out.find("host: dlclose\n"), std::string::npos) << "the engine threads ended with their applets";
+}
+
+TEST_F(OrvhostPlayTest, UserAgentsDecideWhetherTheObjectIsRetained) {
+  for (const auto& [agent, count] : {std::pair<std::string, int>{"X AppleWebKit/419 Safari", 1},
+                                     std::pair<std::string, int>{"X AppleWebKit/420 Safari", 2}}) {
+    ChildResult result = Host({"--user-agent", agent, "--instance", "--scenario", Scenario("getvalue 1\n")});
+    EXPECT_NE(result.output.find("host: NPP_GetValue 1 -> 0 count " + std::to_string(count) + "\n"),
+              std::string::npos)
+        << agent << result.output;
+    EXPECT_NE(result.output.find("host: objects alive 0\n"), std::string::npos) << result.output;
+  }
+}
+
+TEST_F(OrvhostPlayTest, AnAppletThatNeverCallsAMethodIsLetGoAfterTheStopLimit) {
+  Copy("plugin_spin.ovvm", "dir/s.ovvm");
+  ChildResult result = Host({"--page", "file://" + (site_ / "dir/page.html"), "--rounds", "2", "--instance",
+                             "--embed", "appletsrc=s.ovvm", "--scenario", Scenario("wait 1500\ndestroy 1\n")});
+  EXPECT_EQ(result.status, 0) << result.errors;
+  EXPECT_EQ(Count(result.output, "spinning\n"), 1u) << result.output;
+  EXPECT_NE(result.errors.find("Error: only one instance of the player can be run at a time"), std::string::npos)
+      << result.errors;
+  EXPECT_NE(result.output.find("host: dlclose skipped"), std::string::npos) << result.output;
+}
+
+}  // namespace
