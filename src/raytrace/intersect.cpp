@@ -76,9 +76,10 @@ float Flat_intersection(const ray_type& ray, float t_min, float t_max, const ray
   }
 }
 
-// Meshes and volumes, smooth or flat; the same hit whichever crossing is wanted.
-float Mesh_intersection(const ray_type& ray, float t_min, float t_max, const ray_object_inst_type* inst) {
-  triangle_type* triangles = inst->mesh_data ? inst->mesh_data->triangles : nullptr;
+// Meshes and volumes, smooth or flat, through their triangle octrees; the same hit whichever crossing is
+// wanted.
+float Triangle_list_intersection(const ray_type& ray, float t_min, float t_max, const ray_object_inst_type* inst) {
+  triangle_voxel_type* triangles = inst->mesh_data ? inst->mesh_data->triangle_voxels : nullptr;
   const bool smooth = inst->kind == mesh_object ? inst->mesh_flags[0] : inst->volume->smoothing;
   if (smooth) {
     return Smooth_triangle_mesh_intersection(ray, t_min, t_max, triangles, &last_ray_normal_interpolation,
@@ -102,14 +103,14 @@ bool Is_curved(object_kind_type kind) {
 float Dispatch(const ray_type& ray, float t_min, float t_max, const ray_object_inst_type* inst,
                intersection_type which) {
   if (inst->mesh_data && Is_curved(inst->kind)) {
-    return Fast_mesh_intersection(ray, t_min, t_max, inst->mesh_data->surface);
+    return Fast_mesh_intersection(ray, t_min, t_max, inst->mesh_data->mesh_voxels);
   }
   if (inst->kind > volume_object || inst->kind < complex_object) {
     OVError(kErrBadCase, 0, kSource, 0, nullptr);
     return 0.0f;
   }
   if (Is_solid(inst->kind)) return Solid_intersection(ray, t_min, t_max, inst, which);
-  if (inst->kind == mesh_object || inst->kind == volume_object) return Mesh_intersection(ray, t_min, t_max, inst);
+  if (inst->kind == mesh_object || inst->kind == volume_object) return Triangle_list_intersection(ray, t_min, t_max, inst);
   if (which == second_closest_hit) return kMissDistance;
   return Flat_intersection(ray, t_min, t_max, inst);
 }

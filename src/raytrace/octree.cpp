@@ -10,7 +10,9 @@
 #include "modeller/mesh_normals.h"
 #include "modeller/polygon_b_rep.h"
 #include "modeller/triangulate.h"
-#include "raytrace/mesh_voxels.h"
+#include "raytrace/mesh_octree.h"
+#include "raytrace/records.h"
+#include "raytrace/voxel_tree.h"
 #include "render/display_colors.h"
 #include "render/display_windows.h"
 #include "render/kind_colors.h"
@@ -28,44 +30,8 @@ trans_type voxel_trans = unit_trans;
 
 namespace {
 
-constexpr int kBlockRecords = 513;  // records per block; the last one links the blocks
-constexpr int kUsedRecords = 512;
-
-// A family of small records handed out from blocks.
-template <class T>
-struct record_pool_type {
-  T* free_list;   // recycled records
-  T* block;       // the current block
-  int32_t used;   // records handed out from blocks so far
-};
-
 record_pool_type<voxel_type> voxel_pool;
 record_pool_type<object_ref_type> object_ref_pool;
-
-template <class T>
-T* Pool_record(record_pool_type<T>* pool) {
-  if (T* record = pool->free_list) {
-    pool->free_list = record->next;
-    *record = T{};
-    return record;
-  }
-  if (pool->used % kUsedRecords == 0) {
-    T* block = static_cast<T*>(OVCalloc(kBlockRecords, sizeof(T)));
-    Check_allocation(block, __FILE__, __LINE__);
-    block[kUsedRecords].next = pool->block;  // the unused record chains the blocks
-    pool->block = block;
-  }
-  return &pool->block[pool->used++ % kUsedRecords];
-}
-
-template <class T>
-void Release_pool(record_pool_type<T>* pool) {
-  while (T* block = pool->block) {
-    pool->block = block[kUsedRecords].next;
-    OVFree(block);
-  }
-  *pool = record_pool_type<T>{};
-}
 
 void Add_object_ref(object_ref_type** list, ray_object_inst_type* object) {
   object_ref_type* ref = New_object_ref();
@@ -215,16 +181,6 @@ void Draw_declaration(const ray_object_decl_type* decl, const trans_type* eye_tr
   Show_scene(&placed, &voxel_trans, -1);
 }
 
-// The box of a new voxel through voxel_trans, coloured by its level.
-void Draw_voxel(const voxel_type* voxel) {
-  static const color_type level_colors[3] = {red_color, green_color, blue_color};
-  vector_type box[2][2][2];
-  Make_bounding_box_from_extent_box(box, voxel->extent);
-  Transform_bounding_box(box, &voxel_trans);
-  Set_line_color(level_colors[voxel->level % 3]);
-  Show_bounding_box(box);
-}
-
 void Build_octree(ray_object_decl_type* decl, const trans_type* eye_trans) {
   for (ray_object_inst_type* inst = decl->first; inst; inst = inst->next) {
     const trans_type frame = Axes_to_trans(inst->object_axes);
@@ -253,46 +209,13 @@ int Crowding(const voxel_type* voxel) {
   return count;
 }
 
-void Make_child(voxel_type* parent, int x, int y, int z, vector_type centre) {
-  voxel_type* child = New_voxel();
-  child->level = parent->level + 1;
-  const int index[3] = {x, y, z};
-  const float middle[3] = {centre.x, centre.y, centre.z};
-  for (int axis = 0; axis < 3; axis++) {
-    const int low = 2 * axis, high = low + 1;
-    child->extent[low] = index[axis] ? middle[axis] : parent->extent[low];
-    child->extent[high] = index[axis] ? parent->extent[high] : middle[axis];
-  }
-  parent->children[x][y][z] = child;
-}
-
-// Outer sides keep the parent's neighbours; inner sides face the sibling across the centre.
-void Link_children(voxel_type* parent, voxel_type* const neighbours[kExtentBoxSize]) {
-  for (int c = 0; c < 8; c++) {
-    const int index[3] = {c >> 2, (c >> 1) & 1, c & 1};
-    voxel_type* child = parent->children[index[0]][index[1]][index[2]];
-    for (int axis = 0; axis < 3; axis++) {
-      int other[3] = {index[0], index[1], index[2]};
-      other[axis] = 1 - other[axis];
-      const int outer = 2 * axis + index[axis], inner = 2 * axis + 1 - index[axis];
-      child->neighbours[outer] = neighbours[outer];
-      child->neighbours[inner] = parent->children[other[0]][other[1]][other[2]];
-    }
-  }
-}
-
 void Split_voxel(voxel_type* voxel) {
-  const vector_type centre = Extent_box_center(voxel->extent);
-  voxel_type* neighbours[kExtentBoxSize];
-  for (int side = 0; side < kExtentBoxSize; side++) neighbours[side] = voxel->neighbours[side];
   object_ref_type* refs = voxel->objects;
   voxel->objects = nullptr;
-  voxel->subdivided = true;
-  for (int c = 0; c < 8; c++) Make_child(voxel, c >> 2, (c >> 1) & 1, c & 1, centre);
-  Link_children(voxel, neighbours);
+  Split_into_children(voxel, New_voxel);
   for (int c = 0; c < 8; c++) {
     voxel_type* child = voxel->children[c >> 2][(c >> 1) & 1][c & 1];
-    if (draw_voxels) Draw_voxel(child);
+    if (draw_voxels) Draw_voxel_box(child->extent, child->level);
     for (object_ref_type* ref = refs; ref; ref = ref->next)
       if (Bounds_in_extent_box(&ref->object->bounds, &ref->object->object_axes, child->extent))
         Add_object_ref(&child->objects, ref->object);
@@ -307,11 +230,19 @@ void Free_voxel_tree(voxel_type* voxel) {
   } else {
     Free_object_refs(&voxel->objects);
   }
-  voxel->next = voxel_pool.free_list;
-  voxel_pool.free_list = voxel;
+  Recycle_record(&voxel_pool, voxel);
 }
 
 }  // namespace
+
+void Draw_voxel_box(const float* extent, int32_t level) {
+  static const color_type level_colors[3] = {red_color, green_color, blue_color};
+  vector_type box[2][2][2];
+  Make_bounding_box_from_extent_box(box, extent);
+  Transform_bounding_box(box, &voxel_trans);
+  Set_line_color(level_colors[level % 3]);
+  Show_bounding_box(box);
+}
 
 void Init_octree_pools() {
   Release_pool(&voxel_pool);
@@ -329,11 +260,7 @@ void Free_voxels(voxel_type** voxels) {
 }
 
 void Free_object_refs(object_ref_type** refs) {
-  while (object_ref_type* ref = *refs) {
-    *refs = ref->next;
-    ref->next = object_ref_pool.free_list;
-    object_ref_pool.free_list = ref;
-  }
+  Recycle_list(&object_ref_pool, refs);
 }
 
 void Make_voxel_space(ray_object_decl_type* decls, const trans_type* eye_trans) {
@@ -370,30 +297,6 @@ void Subdivide_octree_level(voxel_type* voxel, int level, bool* done) {
   *done = false;
 }
 
-void Link_octree_fringe(voxel_type* voxel, int level) {
-  if (!voxel->subdivided) return;
-  if (voxel->level < level) {
-    for (int c = 0; c < 8; c++) Link_octree_fringe(voxel->children[c >> 2][(c >> 1) & 1][c & 1], level);
-    return;
-  }
-  for (int c = 0; c < 8; c++) {
-    const int index[3] = {c >> 2, (c >> 1) & 1, c & 1};
-    voxel_type* child = voxel->children[index[0]][index[1]][index[2]];
-    for (int axis = 0; axis < 3; axis++) {
-      const int outer = 2 * axis + index[axis];
-      voxel_type* across = child->neighbours[outer];
-      if (!across || across->level != level || !across->subdivided) continue;
-      int facing[3] = {index[0], index[1], index[2]};
-      facing[axis] = 1 - facing[axis];
-      child->neighbours[outer] = across->children[facing[0]][facing[1]][facing[2]];
-    }
-  }
-}
+void Link_octree_fringe(voxel_type* voxel, int level) { Link_fringe(voxel, level); }
 
-voxel_type* Leaf_containing(voxel_type* voxel, vector_type point) {
-  while (voxel->subdivided) {
-    const vector_type centre = Extent_box_center(voxel->extent);
-    voxel = voxel->children[point.x >= centre.x][point.y >= centre.y][point.z >= centre.z];
-  }
-  return voxel;
-}
+voxel_type* Leaf_containing(voxel_type* voxel, vector_type point) { return Descend_to_leaf(voxel, point); }

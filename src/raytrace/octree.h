@@ -39,6 +39,9 @@ extern bool g_use_octrees;
 extern bool draw_voxels;
 extern trans_type voxel_trans;
 
+// Draws the box of a new voxel through voxel_trans in red, green or blue by its level's remainder by 3.
+void Draw_voxel_box(const float* extent, int32_t level);
+
 // The deepest split pass.
 constexpr int kMaxOctreePasses = 4;
 

@@ -44,12 +44,8 @@ float Polygon_hit(ray_type ray, float t_min, float t_max, triangle_type* triangl
   float t, x, y;
   const triangle_type* hit = First_triangle_hit(ray, t_min, t_max, triangles, &t, &x, &y);
   if (!hit) return kMissDistance;
-  const float w = Triangle_weight(x, y);
-  vertex_geometry_type* const* g = hit->vertex_data;
-  Fill_triangle_blend(&last_ray_texture_interpolation, w, y, g[0]->texture, g[1]->texture, g[2]->texture);
-  Fill_triangle_blend(&last_ray_u_axis_interpolation, w, y, g[0]->u_tangent, g[1]->u_tangent, g[2]->u_tangent);
-  Fill_triangle_blend(&last_ray_v_axis_interpolation, w, y, g[0]->v_tangent, g[1]->v_tangent, g[2]->v_tangent);
-  if (shaded) Fill_triangle_blend(&last_ray_normal_interpolation, w, y, g[0]->normal, g[1]->normal, g[2]->normal);
+  Fill_triangle_blends(hit, x, y, shaded ? &last_ray_normal_interpolation : nullptr, &last_ray_texture_interpolation,
+                       &last_ray_u_axis_interpolation, &last_ray_v_axis_interpolation);
   return t;
 }
 
@@ -107,6 +103,16 @@ void Fill_triangle_blend(interpolation_type* blend, float w, float y, vector_typ
 }
 
 float Triangle_weight(float x, float y) { return y < 1.0f ? x / (1.0f - y) : 0.0f; }
+
+void Fill_triangle_blends(const triangle_type* triangle, float x, float y, interpolation_type* normal,
+                          interpolation_type* texture, interpolation_type* u_axis, interpolation_type* v_axis) {
+  const float w = Triangle_weight(x, y);
+  vertex_geometry_type* const* g = triangle->vertex_data;
+  if (normal) Fill_triangle_blend(normal, w, y, g[0]->normal, g[1]->normal, g[2]->normal);
+  Fill_triangle_blend(texture, w, y, g[0]->texture, g[1]->texture, g[2]->texture);
+  Fill_triangle_blend(u_axis, w, y, g[0]->u_tangent, g[1]->u_tangent, g[2]->u_tangent);
+  Fill_triangle_blend(v_axis, w, y, g[0]->v_tangent, g[1]->v_tangent, g[2]->v_tangent);
+}
 
 float Plane_intersection(ray_type ray, float t_min, float t_max) {
   float t, x, y;

@@ -23,6 +23,11 @@ void Fill_triangle_blend(interpolation_type* blend, float w, float y, vector_typ
 // value, 0.
 float Triangle_weight(float x, float y);
 
+// Fills the texture and axis blends (and the normal blend, when given) of a hit at (x, y) of the triangle's
+// unit frame from its three vertices.
+void Fill_triangle_blends(const triangle_type* triangle, float x, float y, interpolation_type* normal,
+                          interpolation_type* texture, interpolation_type* u_axis, interpolation_type* v_axis);
+
 // The first triangle of the list that the ray hits (edges count); fills the texture and axis blends.
 float Polygon_triangle_intersection(ray_type ray, float t_min, float t_max, triangle_type* triangles);
 

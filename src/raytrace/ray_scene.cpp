@@ -270,6 +270,7 @@ void Init_raytrace() {
   Release_free_list(&interpolation_free_list);
   Release_free_list(&mesh_data_free_list);
   Init_octree_pools();
+  Init_mesh_voxel_pools();
   source_face_ptr = nullptr;
   source_point_ptr = nullptr;
   target_face_ptr = nullptr;

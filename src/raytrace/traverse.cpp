@@ -1,7 +1,6 @@
 // The hierarchical ray search and the frames of a hit path.
 #include "raytrace/traverse.h"
 
-#include <cassert>
 #include <cmath>
 
 #include "modeller/extents.h"
@@ -9,6 +8,7 @@
 #include "raytrace/intersection_kinds.h"
 #include "raytrace/last_hit.h"
 #include "raytrace/octree.h"
+#include "raytrace/voxel_tree.h"
 
 bool g_use_mailboxes = true;
 hierarchical_object_type originating_object;
@@ -16,9 +16,6 @@ bool ray_originates_from_object = false;
 ray_object_inst_type* global_object_ptr = nullptr;
 
 namespace {
-
-// Leaves a ray can cross in a five-level octree, with room to spare; more means the links cycle.
-constexpr int kMaxWalkSteps = 1024;
 
 ray_object_inst_type global_object;    // what global_object_ptr points to
 coord_stack_type* global_coord_stack_ptr = nullptr;
@@ -28,34 +25,6 @@ uint32_t ray_search_number = 0;        // the current search; mailboxes of other
 void Begin_search() {
   if (++ray_search_number == 0) ray_search_number = 1;
   closest_t = kMissDistance;
-}
-
-float Component(vector_type v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
-
-bool Same_ray(const ray_type& a, const ray_type& b) {
-  return a.origin.x == b.origin.x && a.origin.y == b.origin.y && a.origin.z == b.origin.z &&
-         a.direction.x == b.direction.x && a.direction.y == b.direction.y && a.direction.z == b.direction.z;
-}
-
-// Where the local ray enters the unit cube: its origin when inside, else the nearest facing face it crosses.
-bool Cube_entry(const ray_type& ray, vector_type* entry) {
-  *entry = ray.origin;
-  if (std::fabs(ray.origin.x) <= 1 && std::fabs(ray.origin.y) <= 1 && std::fabs(ray.origin.z) <= 1) return true;
-  float best = kMissDistance;
-  for (int axis = 0; axis < 3; axis++) {
-    const float d = Component(ray.direction, axis);
-    if (d == 0) continue;
-    const float t = ((d > 0 ? -1.0f : 1.0f) - Component(ray.origin, axis)) / d;
-    const vector_type p = ray.origin + ray.direction * t;
-    bool inside = true;
-    for (int other = 0; other < 3; other++)
-      if (other != axis && std::fabs(Component(p, other)) > 1) inside = false;
-    if (t >= 0 && t < best && inside) {
-      best = t;
-      *entry = p;
-    }
-  }
-  return best != kMissDistance;
 }
 
 // Tests one member of a declaration with the path to it; a nearer hit replaces *hit and *best.
@@ -73,14 +42,13 @@ void Test_member(const ray_type& ray, float tmin, float* best, ray_object_inst_t
 void Walk_octree(const ray_type& ray, float tmin, float* best, vector_type entry, voxel_type* root,
                  const hierarchical_object_type& inside, hierarchical_object_type* hit) {
   int steps = 0;
-  for (voxel_type* leaf = Leaf_containing(root, entry); leaf; leaf = Next_voxel(leaf, ray)) {
-    assert(++steps < kMaxWalkSteps);
+  for (voxel_type* leaf = Leaf_containing(root, entry); leaf && steps < kMaxWalkSteps; leaf = Next_voxel(leaf, ray)) {
+    steps++;
     const float before = *best;
     for (object_ref_type* ref = leaf->objects; ref; ref = ref->next)
       Test_member(ray, tmin, best, ref->object, inside, hit);
     if (*best < before && Point_in_extent_box(ray.origin + ray.direction * *best, leaf->extent)) return;
   }
-  (void)steps;
 }
 
 float Complex_intersection(const ray_type& ray, float tmin, float tmax, ray_object_inst_type* obj,
@@ -89,7 +57,7 @@ float Complex_intersection(const ray_type& ray, float tmin, float tmax, ray_obje
   ray_type local = ray;
   Transform_ray_to_axes(&local, &obj->object_axes);
   vector_type entry;
-  const bool entered = Cube_entry(local, &entry);
+  const bool entered = Walk_start(local, &entry);
   if (decl->first_clipping_plane) Find_clipping_span(&local, &tmin, &tmax, decl->first_clipping_plane);
   hierarchical_object_type inside = *hit;
   inside.face = nullptr;
@@ -249,22 +217,7 @@ float Primitive_intersection(ray_type ray, float tmin, float tmax, hierarchical_
   return t;
 }
 
-voxel_type* Next_voxel(voxel_type* voxel, ray_type ray) {
-  float best = kMissDistance;
-  int side = -1;
-  for (int axis = 0; axis < 3; axis++) {
-    const float d = Component(ray.direction, axis);
-    if (d == 0) continue;
-    const int far = 2 * axis + (d > 0 ? 1 : 0);
-    const float t = (voxel->extent[far] - Component(ray.origin, axis)) / d;
-    if (t < best) {
-      best = t;
-      side = far;
-    }
-  }
-  if (side < 0 || !voxel->neighbours[side]) return nullptr;
-  return Leaf_containing(voxel->neighbours[side], ray.origin + ray.direction * best);
-}
+voxel_type* Next_voxel(voxel_type* voxel, ray_type ray) { return Next_leaf(voxel, ray); }
 
 bool Same_hierarchical_object(const hierarchical_object_type& a, const hierarchical_object_type& b) {
   if (a.primitive != b.primitive || a.depth != b.depth) return false;

@@ -8,6 +8,7 @@
 #include "raytrace/intersection_kinds.h"
 #include "raytrace/last_hit.h"
 #include "raytrace/planar_tracer.h"
+#include "raytrace/voxel_tree.h"
 
 namespace {
 
@@ -19,9 +20,38 @@ bool Around_source_point(const triangle_type* triangle) {
   return false;
 }
 
-// Where the ray hits the triangle (edges count) at a distance of at least 1e-6 inside the span.
-bool Triangle_hit(ray_type ray, float t_min, float t_max, const triangle_type* triangle, float* t, float* x,
-                  float* y) {
+// The distance of a triangle node, and where it was hit, from its mailbox or a new test.
+float Node_distance(triangle_node_type* node, const ray_type& ray, float t_min, float t_max) {
+  if (Mailbox_answers(node->mailbox, ray)) return node->mailbox.distance;
+  float t = kMissDistance, x = 0, y = 0;
+  if (!Mesh_triangle_hit(ray, t_min, t_max, node->triangle, &t, &x, &y)) t = kMissDistance;
+  Fill_mailbox(&node->mailbox, ray, t);
+  node->hit_x = x;
+  node->hit_y = y;
+  return t;
+}
+
+// The walk; fill(node) for each new nearest triangle.
+template <class Fill>
+float Triangle_walk(const ray_type& ray, float t_min, float t_max, triangle_voxel_type* root, Fill fill) {
+  return Walk_leaves(ray, root, [&](const triangle_voxel_type* leaf, float* result) {
+    for (const triangle_node_ref_type* ref = leaf->triangles; ref; ref = ref->next) {
+      triangle_node_type* node = ref->node;
+      if (node->triangle->face && node->triangle->face == source_face_ptr) continue;
+      const float t = Node_distance(node, ray, t_min, t_max);
+      if (t < *result) {
+        *result = t;
+        target_face_ptr = node->triangle->face;
+        fill(node);
+      }
+    }
+  });
+}
+
+}  // namespace
+
+bool Mesh_triangle_hit(ray_type ray, float t_min, float t_max, const triangle_type* triangle, float* t, float* x,
+                       float* y) {
   if (Around_source_point(triangle)) return false;
   Transform_ray(&ray, &triangle->frame_inverse);
   const vector_type o = ray.origin, d = ray.direction;
@@ -34,56 +64,19 @@ bool Triangle_hit(ray_type ray, float t_min, float t_max, const triangle_type* t
   return *t >= t_min && *t <= t_max;
 }
 
-// The nearest triangle hit (the first of equally near ones), its distance and point; the triangles of
-// source_face_ptr are skipped, and the nearest one's face goes to target_face_ptr.
-const triangle_type* Nearest_triangle(const ray_type& ray, float t_min, float t_max, triangle_type* triangles,
-                                      float* t, float* x, float* y) {
-  const triangle_type* nearest = nullptr;
-  *t = kMissDistance;
-  for (const triangle_type* triangle = triangles; triangle; triangle = triangle->next) {
-    if (triangle->face && triangle->face == source_face_ptr) continue;
-    float u, hx, hy;
-    if (Triangle_hit(ray, t_min, t_max, triangle, &u, &hx, &hy) && u < *t) {
-      nearest = triangle;
-      *t = u;
-      *x = hx;
-      *y = hy;
-    }
-  }
-  if (nearest) target_face_ptr = nearest->face;
-  return nearest;
-}
-
-void Fill_surface_blends(const triangle_type* triangle, float w, float y, interpolation_type* texture,
-                         interpolation_type* u_axis, interpolation_type* v_axis) {
-  vertex_geometry_type* const* g = triangle->vertex_data;
-  Fill_triangle_blend(texture, w, y, g[0]->texture, g[1]->texture, g[2]->texture);
-  Fill_triangle_blend(u_axis, w, y, g[0]->u_tangent, g[1]->u_tangent, g[2]->u_tangent);
-  Fill_triangle_blend(v_axis, w, y, g[0]->v_tangent, g[1]->v_tangent, g[2]->v_tangent);
-}
-
-}  // namespace
-
-float Triangle_mesh_intersection(ray_type ray, float t_min, float t_max, triangle_type* triangles,
+float Triangle_mesh_intersection(ray_type ray, float t_min, float t_max, triangle_voxel_type* root,
                                  vector_type* normal, interpolation_type* texture, interpolation_type* u_axis,
                                  interpolation_type* v_axis) {
-  float t, x, y;
-  const triangle_type* hit = Nearest_triangle(ray, t_min, t_max, triangles, &t, &x, &y);
-  if (!hit) return kMissDistance;
-  *normal = hit->face_data->normal;
-  Fill_surface_blends(hit, Triangle_weight(x, y), y, texture, u_axis, v_axis);
-  return t;
+  return Triangle_walk(ray, t_min, t_max, root, [&](const triangle_node_type* node) {
+    *normal = node->triangle->face_data->normal;
+    Fill_triangle_blends(node->triangle, node->hit_x, node->hit_y, nullptr, texture, u_axis, v_axis);
+  });
 }
 
-float Smooth_triangle_mesh_intersection(ray_type ray, float t_min, float t_max, triangle_type* triangles,
+float Smooth_triangle_mesh_intersection(ray_type ray, float t_min, float t_max, triangle_voxel_type* root,
                                         interpolation_type* normal, interpolation_type* texture,
                                         interpolation_type* u_axis, interpolation_type* v_axis) {
-  float t, x, y;
-  const triangle_type* hit = Nearest_triangle(ray, t_min, t_max, triangles, &t, &x, &y);
-  if (!hit) return kMissDistance;
-  const float w = Triangle_weight(x, y);
-  vertex_geometry_type* const* g = hit->vertex_data;
-  Fill_triangle_blend(normal, w, y, g[0]->normal, g[1]->normal, g[2]->normal);
-  Fill_surface_blends(hit, w, y, texture, u_axis, v_axis);
-  return t;
+  return Triangle_walk(ray, t_min, t_max, root, [&](const triangle_node_type* node) {
+    Fill_triangle_blends(node->triangle, node->hit_x, node->hit_y, normal, texture, u_axis, v_axis);
+  });
 }

@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <deque>
 
 #include "foundation/transform.h"
+#include "hand_triangles.h"
 #include "instances.h"
-#include "modeller/geometry.h"
-#include "modeller/topology.h"
 #include "raytrace/intersect.h"
 #include "raytrace/intersection_kinds.h"
 #include "raytrace/last_hit.h"
@@ -15,73 +13,34 @@
 
 namespace {
 
-// Triangles made by hand, each vertex's texture its position and its normal a tilt marked by its index.
-class TriangleLists : public ::testing::Test {
- protected:
-  void SetUp() override { Init_intersect(); }
+using TriangleLists = HandTriangles;
 
-  triangle_type* Add(vector_type first, vector_type second, vector_type third) {
-    triangle_type& triangle = triangles_.emplace_back();
-    const vector_type x = third - second, y = first - second;
-    const trans_type frame{second, x, y, Cross_product(x, y)};
-    Inverse_trans(&triangle.frame_inverse, &frame);
-    const vector_type corners[3] = {first, second, third};
-    for (int n = 0; n < 3; ++n) {
-      vertex_geometry_type& g = geometry_.emplace_back();
-      g.texture = corners[n];
-      g.normal = {static_cast<float>(n), 0, 1};
-      g.u_tangent = x_vector;
-      g.v_tangent = y_vector;
-      triangle.vertex_data[n] = &g;
-      vertex_type& vertex = vertices_.emplace_back();
-      vertex.point = &points_.emplace_back();
-      triangle.vertices[n] = &vertex;
-    }
-    face_geometry_type& face = faces_.emplace_back();
-    face.normal = Normalize_copy(Cross_product(x, y));
-    triangle.face_data = &face;
-    triangle.face = &topology_faces_.emplace_back();
-    if (triangles_.size() > 1) triangles_[triangles_.size() - 2].next = &triangle;
-    return &triangles_.front();
-  }
-  static vector_type Normalize_copy(vector_type v) { return v * (1.0f / Vector_length(v)); }
-
-  std::deque<triangle_type> triangles_;
-  std::deque<vertex_geometry_type> geometry_;
-  std::deque<face_geometry_type> faces_;
-  std::deque<face_type> topology_faces_;
-  std::deque<vertex_type> vertices_;
-  std::deque<point_type> points_;
-};
-
-ray_type Down(float x, float y) { return {{x, y, 5}, {0, 0, -1}}; }
+// The mesh tracer through the list's octree, flat, in a new ray search.
+float Flat_mesh(const ray_type& ray, triangle_voxel_type* root, vector_type* normal) {
+  Begin_primary_search();
+  return Triangle_mesh_intersection(ray, 0, kMissDistance, root, normal, &last_ray_texture_interpolation,
+                                    &last_ray_u_axis_interpolation, &last_ray_v_axis_interpolation);
+}
 
 TEST_F(TriangleLists, MeshesTakeTheNearestTriangleAndPolygonsTheFirst) {
   // A far triangle listed first, then the unit square at z = 0 as two triangles.
   Add({0, 1, -1}, {0, 0, -1}, {1, 0, -1});
   Add({0, 1, 0}, {0, 0, 0}, {1, 0, 0});
   triangle_type* list = Add({1, 0, 0}, {1, 1, 0}, {0, 1, 0});
+  triangle_voxel_type* root = Voxelized()->triangle_voxels;
   vector_type normal;
-  EXPECT_EQ(Triangle_mesh_intersection(Down(0.25f, 0.25f), 0, kMissDistance, list, &normal,
-                                       &last_ray_texture_interpolation, &last_ray_u_axis_interpolation,
-                                       &last_ray_v_axis_interpolation),
-            5);
+  EXPECT_EQ(Flat_mesh(Down(0.25f, 0.25f), root, &normal), 5);
   EXPECT_EQ(normal, z_vector);
   const vector_type texture = Interpolate(last_ray_texture_interpolation);
   EXPECT_NEAR(texture.x, 0.25f, 1e-6);
   EXPECT_NEAR(texture.y, 0.25f, 1e-6);
   EXPECT_EQ(Polygon_triangle_intersection(Down(0.25f, 0.25f), 0, kMissDistance, list), 6);
   // The shared edge counts; so does the first vertex, whose weight is 0/0.
-  EXPECT_EQ(Triangle_mesh_intersection(Down(0.5f, 0.5f), 0, kMissDistance, list, &normal,
-                                       &last_ray_texture_interpolation, &last_ray_u_axis_interpolation,
-                                       &last_ray_v_axis_interpolation),
-            5);
+  EXPECT_EQ(Flat_mesh(Down(0.5f, 0.5f), root, &normal), 5);
   EXPECT_EQ(Shaded_polygon_triangle_intersection(Down(0, 1), 0, kMissDistance, list->next), 5);
   EXPECT_EQ(Interpolate(last_ray_texture_interpolation), (vector_type{0, 1, 0}));
   EXPECT_EQ(Interpolate(last_ray_normal_interpolation), (vector_type{0, 0, 1}));
-  EXPECT_EQ(Triangle_mesh_intersection(Down(2, 2), 0, kMissDistance, list, &normal, &last_ray_texture_interpolation,
-                                       &last_ray_u_axis_interpolation, &last_ray_v_axis_interpolation),
-            kMissDistance);
+  EXPECT_EQ(Flat_mesh(Down(2, 2), root, &normal), kMissDistance);
 }
 
 TEST_F(TriangleLists, ARayLeavingAFaceOrAPointSkipsItsTriangles) {
@@ -89,12 +48,18 @@ TEST_F(TriangleLists, ARayLeavingAFaceOrAPointSkipsItsTriangles) {
   Add({0, 1, -1}, {0, 0, -1}, {1, 0, -1});
   triangle_type* list = Add({0, 1, 0}, {0, 0, 0}, {1, 0, 0});
   triangle_type* near = list->next;
+  triangle_voxel_type* root = Voxelized()->triangle_voxels;
   auto trace = [&](bool smooth) {
     vector_type normal;
-    return smooth ? Smooth_triangle_mesh_intersection(Down(0.25f, 0.25f), 0, kMissDistance, list,
+    face_type* const face = source_face_ptr;
+    point_type* const point = source_point_ptr;
+    Begin_primary_search();  // a new search, leaving from the same face and point
+    source_face_ptr = face;
+    source_point_ptr = point;
+    return smooth ? Smooth_triangle_mesh_intersection(Down(0.25f, 0.25f), 0, kMissDistance, root,
                                                       &last_ray_normal_interpolation, &last_ray_texture_interpolation,
                                                       &last_ray_u_axis_interpolation, &last_ray_v_axis_interpolation)
-                  : Triangle_mesh_intersection(Down(0.25f, 0.25f), 0, kMissDistance, list, &normal,
+                  : Triangle_mesh_intersection(Down(0.25f, 0.25f), 0, kMissDistance, root, &normal,
                                                &last_ray_texture_interpolation, &last_ray_u_axis_interpolation,
                                                &last_ray_v_axis_interpolation);
   };
@@ -113,9 +78,8 @@ TEST_F(TriangleLists, ARayLeavingAFaceOrAPointSkipsItsTriangles) {
 
 TEST_F(TriangleLists, DispatchOfMeshesVolumesAndPolygons) {
   Add({0, 1, -1}, {0, 0, -1}, {1, 0, -1});
-  triangle_type* list = Add({0, 1, 0}, {0, 0, 0}, {1, 0, 0});
-  ray_mesh_data_type data{};
-  data.triangles = list;
+  Add({0, 1, 0}, {0, 0, 0}, {1, 0, 0});
+  ray_mesh_data_type& data = *Voxelized();
   ray_object_inst_type mesh = Instance(mesh_object);
   mesh.mesh_data = &data;
   mesh.mesh_flags[0] = true;

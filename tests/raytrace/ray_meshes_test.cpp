@@ -1,0 +1,136 @@
+// Meshes and polygons in pictures: traced through their triangle lists and octrees (facets 0) they cover the
+// pixels the z-buffer covers drawing their tessellations (facets 8), to within one pixel.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "modeller/polygons.h"
+#include "modeller/polymeshes.h"
+#include "ray_picture.h"
+#include "raytrace/intersection_kinds.h"
+#include "raytrace/traverse.h"
+#include "render/attributes.h"
+#include "render/object_identity.h"
+#include "render/primitives.h"
+#include "render/projections.h"
+#include "render/scene_objects.h"
+
+namespace {
+
+class RayMeshes : public RayPicture {
+ protected:
+  void SetUp() override {
+    RayPicture::SetUp();
+    eye_point = {0, -10, 0};
+    lookat_point = zero_vector;
+    Set_window_viewing();
+    background_color = {0.25f, 0.5f, 1.0f};
+    Set_render_mode_attributes(Top_attributes(model_attr_stack_ptr), shaded);
+  }
+
+  // A pyramid of four triangles on the left, a flat pentagon on the right, no lights.
+  static void Build_scene() {
+    mesh_type* mesh = New_mesh();
+    const vector_type corners[5] = {{-3, -1, -1}, {-1, -1, -1}, {-1, 1, -1}, {-3, 1, -1}, {-2, 0, 1.5f}};
+    for (const vector_type& p : corners) Add_mesh_vertex(mesh, p * 0.6f, zero_vector, zero_vector, zero_vector);
+    for (int k = 1; k <= 4; k++) Add_mesh_edge(mesh, k, k % 4 + 1);  // the base, edges 1 to 4
+    for (int k = 1; k <= 4; k++) Add_mesh_edge(mesh, k, 5);          // the sides, edges 5 to 8
+    for (int k = 1; k <= 4; k++) {
+      Add_mesh_face(mesh, true);
+      Add_mesh_edge_index(mesh, k);
+      Add_mesh_edge_index(mesh, 4 + k % 4 + 1);
+      Add_mesh_edge_index(mesh, -(4 + k));
+    }
+    polygon_type* pentagon = New_polygon();
+    const float xs[5] = {1, 3, 3.3f, 2, 0.8f}, zs[5] = {-1.5f, -1.2f, 0.5f, 1.6f, 0.4f};
+    for (int k = 0; k < 5; k++) Add_polygon_vertex(pentagon, vector_type{xs[k], 0.5f, zs[k]} * 0.6f, zero_vector);
+    Begin_object_group(1);
+    object_decl_type* scene = New_object();
+    Inst_geom_prim(Init_mesh(mesh, false, false, false));
+    Inst_geom_prim(Init_polygon(pentagon));
+    End_object();
+    Inst_geom_object(scene, unit_trans);
+    End_object_group();
+  }
+
+  // Which pixels of the drawn frame differ from the background.
+  std::vector<bool> Coverage() {
+    Draw_picture(&z_buffer_, &parity_, &scan_buffer_);
+    const backend_window& w = *current_window_ptr;
+    const auto* pixels = static_cast<const uint32_t*>(w.frame_buffer);
+    const uint32_t background = pixels[0];
+    std::vector<bool> covered;
+    for (int y = 0; y < w.height; y++)
+      for (int x = 0; x < w.width; x++) covered.push_back(pixels[y * w.frame_stride + x] != background);
+    return covered;
+  }
+
+  int32_t z_buffer_ = 0, parity_ = 0, scan_buffer_ = 0;
+};
+
+// The covered pixels of a with no covered pixel of b within one pixel.
+int Strays(const std::vector<bool>& a, const std::vector<bool>& b, int width, int height) {
+  int strays = 0;
+  for (int y = 0; y < height; y++)
+    for (int x = 0; x < width; x++) {
+      if (!a[y * width + x]) continue;
+      bool near = false;
+      for (int dy = -1; dy <= 1; dy++)
+        for (int dx = -1; dx <= 1; dx++) {
+          const int nx = x + dx, ny = y + dy;
+          if (nx >= 0 && ny >= 0 && nx < width && ny < height && b[ny * width + nx]) near = true;
+        }
+      strays += !near;
+    }
+  return strays;
+}
+
+TEST_F(RayMeshes, TracedMeshesAndPolygonsCoverWhatTheZBufferCovers) {
+  Build_scene();
+  facets = 0;
+  const std::vector<bool> traced = Coverage();
+  EXPECT_NE(scan_buffer_, 0) << "traced";
+  facets = 8;
+  const std::vector<bool> drawn = Coverage();
+  EXPECT_NE(z_buffer_, 0) << "drawn";
+  const int covered = int(std::count(traced.begin(), traced.end(), true));
+  EXPECT_GT(covered, 500);
+  EXPECT_LT(covered, 160 * 120 / 2);
+  EXPECT_EQ(Strays(traced, drawn, 160, 120), 0);
+  EXPECT_EQ(Strays(drawn, traced, 160, 120), 0);
+}
+
+// With facets and reflections the z-buffer draws the picture and the ray structures serve secondary rays:
+// a ray leaving the mirror plane upwards meets the sphere's facets, not its exact surface.
+TEST_F(RayMeshes, AMirrorSeesTheFacetedSphere) {
+  Set_reflection_attributes(Top_attributes(model_attr_stack_ptr), true);
+  Begin_object_group(1);
+  object_decl_type* scene = New_object();
+  Inst_geom_prim(Init_sphere({0, 0, 1.5f}, 1, 0, 360, -90, 90));
+  Inst_geom_prim(Init_plane({0, 0, 0}, {0, 0, 1}));
+  End_object();
+  Inst_geom_object(scene, unit_trans);
+  End_object_group();
+  facets = 8;
+  Coverage();
+  EXPECT_EQ(scan_buffer_, 0) << "drawn through the z-buffer";
+  hierarchical_object_type mirror, seen;
+  Init_hierarchical_obj(&mirror);
+  Init_hierarchical_obj(&seen);
+  const vector_type below{0.25f, 0.1f, -5};
+  ASSERT_NEAR(Primary_ray_intersection({below, z_vector}, 1e-6f, kMissDistance, &mirror), 5, 1e-5f);
+  ASSERT_EQ(mirror.primitive->kind, plane_object);
+  const ray_type reflected{{0.25f, 0.1f, 0}, z_vector};
+  const float t = Secondary_ray_intersection(reflected, 1e-6f, kMissDistance, &seen, &mirror);
+  ASSERT_NE(seen.primitive, nullptr);
+  EXPECT_EQ(seen.primitive->kind, sphere_object);
+  EXPECT_NE(seen.face, nullptr) << "a face of the facets";
+  const float exact = 1.5f - std::sqrt(1 - 0.25f * 0.25f - 0.1f * 0.1f);
+  EXPECT_GT(std::fabs(t - exact), 1e-3f);
+  EXPECT_LT(std::fabs(t - exact), 0.1f);
+}
+
+}  // namespace
