@@ -11,6 +11,7 @@
 
 #include "foundation/errors.h"
 #include "foundation/memory.h"
+#include "program/asm_heights.h"
 #include "program/bytecode_files.h"
 
 const char* const kAsmInvalidDataText =
@@ -124,6 +125,7 @@ void Asm_error() {
 }
 
 void Init_asms() {
+  Init_asm_heights();
   Free_text();
   s_Asm.asm_newline = true;
   s_Asm.asm_line_count = 0;
