@@ -156,6 +156,7 @@ void Init_assembler() {
   Release_assembled_tree();
   Set_asm_memory_limit(kMaxAsmMemory);
   Init_asms();
+  Init_asm_heights();
   Init_asm_bounds();
   Init_asm_indices();
   Init_asm_subranges();
@@ -171,6 +172,7 @@ syntax_tree_type* Assemble() {
   Release_assembled_tree();
   Init_syntax_trees();
   Init_asms();
+  Init_asm_heights();
   Load_asm_input();
   Read_header();
   Read_counts();

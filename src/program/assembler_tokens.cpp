@@ -11,7 +11,6 @@
 
 #include "foundation/errors.h"
 #include "foundation/memory.h"
-#include "program/asm_heights.h"
 #include "program/bytecode_files.h"
 
 const char* const kAsmInvalidDataText =
@@ -125,7 +124,6 @@ void Asm_error() {
 }
 
 void Init_asms() {
-  Init_asm_heights();
   Free_text();
   s_Asm.asm_newline = true;
   s_Asm.asm_line_count = 0;

@@ -187,6 +187,14 @@ TEST_F(TreeCheck, AnElementNamingAnEarlierElementOfItsListIsInvalid) {
   EXPECT_FALSE(Refused("0 0 0 1 1 4 0 0 0 0 0 0", "\nnil\nnil\nbis stw cax nil\nimx erf 3\ncli 0\nnil\nnil"));
 }
 
+TEST_F(TreeCheck, AnOperandNamedAsAListElementCanCloseACycle) {
+  // The literal under the first statement's negations joins the string's list; an element after it that
+  // names the outer negation closes the chain negation, negation, literal, element, negation.
+  const std::string negations = "\nnil\nnil\nbis blw not not tru\nbis stw cax nil erf 3 ";
+  EXPECT_TRUE(Refused("0 0 0 2 2 5 0 0 0 0 0 0", negations + "imx erf 1 nil\nnil"));
+  EXPECT_FALSE(Refused("0 0 0 2 2 5 0 0 0 0 0 0", negations + "cli 0 nil\nnil"));
+}
+
 TEST_F(TreeCheck, ABreakNamingItsEnclosingLoopIsValid) {
   syntax_tree_type* tree = Read("0 0 0 3 0 1 0 0 0 0 0 0", "\nnil\nnil\nwle tru nil brk srf 1 ctu srf 1 nil\nnil");
   stmt_type* loop = tree->stmts;
