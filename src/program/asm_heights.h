@@ -46,14 +46,16 @@ inline void Add_asm_height(int32_t height, tree_link_type link) {
 }
 
 // Brackets the reading of a new node's fields: the node records its height when nothing below it was named
-// by reference, and adds it to the node it is read into unless the link is a back link.
+// by reference, and adds it to the node it is read into unless the link is a back link. A read that ends
+// in a refusal leaves the frame by its destructor.
 class Asm_height_frame {
  public:
   Asm_height_frame() : node_{0, asm_heights.refs, asm_heights.open} { asm_heights.open = &node_; }
+  ~Asm_height_frame() { asm_heights.open = node_.outer; }
   Asm_height_frame(const Asm_height_frame&) = delete;
   Asm_height_frame& operator=(const Asm_height_frame&) = delete;
   void Close(asm_block_type block, int64_t number, tree_link_type link) {
-    asm_heights.open = node_.outer;
+    asm_heights.open = node_.outer;  // before the height goes to it
     asm_heights.last_was_reference = false;
     if (node_.refs == asm_heights.refs) Set_asm_height(block, number, node_.height);
     Add_asm_height(node_.height, link);
