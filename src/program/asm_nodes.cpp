@@ -43,25 +43,8 @@ asm_table_pool s_DispatchTables;
 constexpr int64_t kTablesPerChunk = 4096;
 
 template <class T>
-struct Block_of;
-template <> struct Block_of<decl_type> { static constexpr asm_block_type block = asm_decl_block; };
-template <> struct Block_of<code_type> { static constexpr asm_block_type block = asm_code_block; };
-template <> struct Block_of<type_type> { static constexpr asm_block_type block = asm_type_block; };
-template <> struct Block_of<stmt_type> { static constexpr asm_block_type block = asm_stmt_block; };
-template <> struct Block_of<expr_type> { static constexpr asm_block_type block = asm_expr_block; };
-template <> struct Block_of<array_bounds_type> { static constexpr asm_block_type block = asm_bounds_block; };
-template <> struct Block_of<array_bounds_list_type> {
-  static constexpr asm_block_type block = asm_bounds_list_block;
-};
-template <> struct Block_of<array_index_type> { static constexpr asm_block_type block = asm_index_block; };
-template <> struct Block_of<array_index_list_type> {
-  static constexpr asm_block_type block = asm_index_list_block;
-};
-template <> struct Block_of<array_subrange_type> { static constexpr asm_block_type block = asm_subrange_block; };
-
-template <class T>
 asm_block_state& State() {
-  return s_Blocks[Block_of<T>::block];
+  return s_Blocks[Asm_block_of<T>::value];
 }
 
 template <class T>
@@ -116,8 +99,8 @@ void Make_block(asm_block_type block, int64_t count) {
 
 template <class T>
 void Make_block_of(int64_t count) {
-  static_assert(Node_size(Block_of<T>::block) == sizeof(T) && alignof(T) >= alignof(uint16_t));
-  Make_block(Block_of<T>::block, count);
+  static_assert(Node_size(Asm_block_of<T>::value) == sizeof(T) && alignof(T) >= alignof(uint16_t));
+  Make_block(Asm_block_of<T>::value, count);
 }
 
 // The next node of a family's block, counted as read; invalid data when the block is exhausted.
@@ -325,9 +308,14 @@ bool Asm_node_read(const array_subrange_type* node) { return Read_node(node); }
 
 bool Take_asm_list_place(asm_block_type block, int64_t number) {
   asm_block_state& state = s_Blocks[block];
-  if (number < 1 || number > state.read || state.marks[number - 1]) return false;
-  state.marks[number - 1] = 1;
+  if (number < 1 || number > state.read || (state.marks[number - 1] & kAsmListPlaceMark)) return false;
+  state.marks[number - 1] |= kAsmListPlaceMark;
   return true;
+}
+
+void Set_asm_height(asm_block_type block, int64_t number, int32_t height) {
+  uint16_t& mark = s_Blocks[block].marks[number - 1];
+  mark = uint16_t((mark & kAsmListPlaceMark) | std::min<int32_t>(height + 1, kAsmHeightMarks));
 }
 
 void Clear_asm_numbers() {

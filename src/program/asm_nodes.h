@@ -130,8 +130,34 @@ asm_block_view Asm_block_view(asm_block_type block);
 
 // A block's marks: one 16-bit value per node (the mark of node n at index n - 1), zero when the block is made;
 // null for a family without an array. While the text is read they record the list places
-// (Take_asm_list_place); a walk over the finished tree may clear them and use them for its own ends.
+// (Take_asm_list_place, kAsmListPlaceMark) and the heights (Set_asm_height, kAsmHeightMarks); a walk over the
+// finished tree may clear them and use them for its own ends.
 uint16_t* Asm_block_marks(asm_block_type block);
+constexpr uint16_t kAsmListPlaceMark = 0x8000;
+constexpr uint16_t kAsmHeightMarks = 0x7fff;  // 0: no height; else the height plus 1
+
+// Records the height of a node read (the longest chain of operands below it) in its mark.
+void Set_asm_height(asm_block_type block, int64_t number, int32_t height);
+
+// The block of a node family.
+template <class T>
+struct Asm_block_of;
+template <> struct Asm_block_of<decl_type> { static constexpr asm_block_type value = asm_decl_block; };
+template <> struct Asm_block_of<code_type> { static constexpr asm_block_type value = asm_code_block; };
+template <> struct Asm_block_of<type_type> { static constexpr asm_block_type value = asm_type_block; };
+template <> struct Asm_block_of<stmt_type> { static constexpr asm_block_type value = asm_stmt_block; };
+template <> struct Asm_block_of<expr_type> { static constexpr asm_block_type value = asm_expr_block; };
+template <> struct Asm_block_of<array_bounds_type> { static constexpr asm_block_type value = asm_bounds_block; };
+template <> struct Asm_block_of<array_bounds_list_type> {
+  static constexpr asm_block_type value = asm_bounds_list_block;
+};
+template <> struct Asm_block_of<array_index_type> { static constexpr asm_block_type value = asm_index_block; };
+template <> struct Asm_block_of<array_index_list_type> {
+  static constexpr asm_block_type value = asm_index_list_block;
+};
+template <> struct Asm_block_of<array_subrange_type> {
+  static constexpr asm_block_type value = asm_subrange_block;
+};
 
 // Gives a node read earlier its place in a list: false when it has not been read or already has one, since
 // linking it again would break the list it is in.

@@ -6,13 +6,16 @@
 
 namespace {
 
-// Reads an array node's mnemonic: 0 for "nil", 1 for the reference mnemonic (its node number in *number),
-// else the position of the mnemonic among the node's own mnemonics plus 2; any other mnemonic is invalid.
-int Read_array_mnemonic(const char* ref_mnemonic, std::initializer_list<const char*> own, int64_t* number) {
+// Reads an array node's mnemonic, for a field of a link: 0 for "nil", 1 for the reference mnemonic (its node
+// number in *number), else the position of the mnemonic among the node's own mnemonics plus 2; any other
+// mnemonic is invalid.
+int Read_array_mnemonic(tree_link_type link, asm_block_type block, const char* ref_mnemonic,
+                        std::initializer_list<const char*> own, int64_t* number) {
   uint32_t key = Assemble_mnemonic_key();
   if (key == Asm_key(kNilMnemonic)) return 0;
   if (ref_mnemonic && key == Asm_key(ref_mnemonic)) {
     *number = Assemble_index();
+    Note_asm_reference(block, *number, link);
     return 1;
   }
   int choice = 2;
@@ -21,6 +24,17 @@ int Read_array_mnemonic(const char* ref_mnemonic, std::initializer_list<const ch
     ++choice;
   }
   Asm_error();
+}
+
+// A new array node from take(), its fields read by fields(node), for a field of a link.
+template <class T, class Take, class Fields>
+T* Read_new_array_node(tree_link_type link, Take take, Fields fields) {
+  Asm_nesting nesting(kMaxAsmDepth);
+  T* node = take();
+  Asm_height_frame frame;
+  fields(node);
+  frame.Close(Asm_block_of<T>::value, Asm_number(node), link);
+  return node;
 }
 
 }  // namespace
@@ -36,56 +50,58 @@ expr_type* Assemble_exprs() { return Read_asm_list<expr_type>(asm_expr_block, As
 
 // "sab" with two numbers, or "dab" with two expressions.
 array_bounds_type* Assemble_array_bounds() {
+  tree_link_type link = Take_asm_field_link();
   int64_t number = 0;
-  int choice = Read_array_mnemonic(kBoundsRefMnemonic, {kStaticBoundsMnemonic, kDynamicBoundsMnemonic}, &number);
+  int choice = Read_array_mnemonic(link, asm_bounds_block, kBoundsRefMnemonic,
+                                   {kStaticBoundsMnemonic, kDynamicBoundsMnemonic}, &number);
   if (choice == 0) return nullptr;
   if (choice == 1) return Ref_asm_array_bounds(number);
-  Asm_nesting nesting(kMaxAsmDepth);
-  array_bounds_type* bounds = New_asm_array_bounds();
-  Walk_bounds_fields(bounds, choice == 3, Asm_field_reader());
-  return bounds;
+  return Read_new_array_node<array_bounds_type>(link, New_asm_array_bounds, [choice](array_bounds_type* bounds) {
+    Walk_bounds_fields(bounds, choice == 3, Asm_field_reader());
+  });
 }
 
 array_bounds_list_type* Assemble_array_bounds_list() {
+  tree_link_type link = Take_asm_field_link();
   int64_t number = 0;
-  int choice = Read_array_mnemonic(kBoundsListRefMnemonic, {kBoundsListMnemonic}, &number);
+  int choice = Read_array_mnemonic(link, asm_bounds_list_block, kBoundsListRefMnemonic, {kBoundsListMnemonic},
+                                   &number);
   if (choice == 0) return nullptr;
   if (choice == 1) return Ref_asm_array_bounds_list(number);
-  Asm_nesting nesting(kMaxAsmDepth);
-  array_bounds_list_type* list = New_asm_array_bounds_list();
-  Walk_bounds_list_fields(list, Asm_field_reader());
-  return list;
+  return Read_new_array_node<array_bounds_list_type>(link, New_asm_array_bounds_list, [](array_bounds_list_type* list) {
+    Walk_bounds_list_fields(list, Asm_field_reader());
+  });
 }
 
 array_index_type* Assemble_array_index() {
+  tree_link_type link = Take_asm_field_link();
   int64_t number = 0;
-  int choice = Read_array_mnemonic(kIndexRefMnemonic, {kIndexMnemonic}, &number);
+  int choice = Read_array_mnemonic(link, asm_index_block, kIndexRefMnemonic, {kIndexMnemonic}, &number);
   if (choice == 0) return nullptr;
   if (choice == 1) return Ref_asm_array_index(number);
-  Asm_nesting nesting(kMaxAsmDepth);
-  array_index_type* index = New_asm_array_index();
-  Walk_index_fields(index, Asm_field_reader());
-  return index;
+  return Read_new_array_node<array_index_type>(
+      link, New_asm_array_index, [](array_index_type* index) { Walk_index_fields(index, Asm_field_reader()); });
 }
 
 array_index_list_type* Assemble_array_index_list() {
+  tree_link_type link = Take_asm_field_link();
   int64_t number = 0;
-  int choice = Read_array_mnemonic(kIndexListRefMnemonic, {kIndexListMnemonic}, &number);
+  int choice = Read_array_mnemonic(link, asm_index_list_block, kIndexListRefMnemonic, {kIndexListMnemonic},
+                                   &number);
   if (choice == 0) return nullptr;
   if (choice == 1) return Ref_asm_array_index_list(number);
-  Asm_nesting nesting(kMaxAsmDepth);
-  array_index_list_type* list = New_asm_array_index_list(0);
-  Walk_index_list_fields(list, Asm_field_reader());
-  return list;
+  return Read_new_array_node<array_index_list_type>(
+      link, [] { return New_asm_array_index_list(0); },
+      [](array_index_list_type* list) { Walk_index_list_fields(list, Asm_field_reader()); });
 }
 
 array_subrange_type* Assemble_array_subrange() {
+  tree_link_type link = Take_asm_field_link();
   int64_t number = 0;
-  if (Read_array_mnemonic(nullptr, {kSubrangeMnemonic}, &number) == 0) return nullptr;
-  Asm_nesting nesting(kMaxAsmDepth);
-  array_subrange_type* subrange = New_asm_array_subrange();
-  Walk_subrange_fields(subrange, Asm_field_reader());
-  return subrange;
+  if (Read_array_mnemonic(link, asm_subrange_block, nullptr, {kSubrangeMnemonic}, &number) == 0) return nullptr;
+  return Read_new_array_node<array_subrange_type>(link, New_asm_array_subrange, [](array_subrange_type* subrange) {
+    Walk_subrange_fields(subrange, Asm_field_reader());
+  });
 }
 
 void Assemble_bounds_elements(array_bounds_list_type* list) {
@@ -106,6 +122,7 @@ void Assemble_index_elements(array_index_list_type* list) {
 void Assemble_nested_local(expr_type* expr) {
   expr_type* local = expr->nested_id.local = New_asm_expr(local_identifier);
   local->local_offset = Assemble_integer();
+  Note_asm_leaf(asm_expr_block, local->asm_index);
 }
 
 void Link_subrange_lists(expr_type* expr) {

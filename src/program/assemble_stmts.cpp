@@ -15,7 +15,9 @@ void Read_stmt_fields(stmt_type* stmt) {
 }
 
 // Stores a new case in table at value, replacing (and freeing) an earlier case of the same value.
+// The nodes of the case replaced stay read but leave the statement's operands.
 switch_case_type* Replace_case(switch_array_type* table, int32_t value) {
+  if (table->cases[value]) Forget_open_asm_heights();
   Free_switch_case(&table->cases[value]);
   Charge_asm_memory(sizeof(switch_case_type));
   table->cases[value] = New_switch_case();

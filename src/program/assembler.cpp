@@ -8,6 +8,7 @@
 #include "foundation/console.h"
 #include "foundation/exit.h"
 #include "program/arrays.h"
+#include "program/asm_heights.h"
 #include "program/asm_mnemonics.h"
 #include "program/asm_nodes.h"
 #include "program/assembler_tokens.h"
@@ -29,27 +30,36 @@ syntax_tree_type* s_AssembledTree = nullptr;
 // Reads every field from the text, in the order the walkers name them.
 class Field_reader final : public Tree_fields {
  public:
+  // A node field of a link, read by read.
+  template <class T>
+  static void Read_linked(T** node, tree_link_type link, T* (*read)()) {
+    Set_asm_field_link(link);
+    *node = read();
+  }
+
   void Integer(const char*, int32_t* value) override { *value = Assemble_integer(); }
   void Byte(const char*, uint8_t* value) override { *value = Assemble_byte(); }
   void Char(const char*, char* value) override { *value = Assemble_char(); }
   void Boolean(const char*, bool* value) override { *value = Assemble_boolean(); }
   void Scalar(const char*, float* value) override { *value = Assemble_scalar(); }
   void Double(const char*, double* value) override { *value = Assemble_double(); }
-  void Decl(const char*, decl_type** node, tree_link_type) override { *node = Assemble_decl(); }
+  void Decl(const char*, decl_type** node, tree_link_type link) override { Read_linked(node, link, Assemble_decl); }
   void Decls(const char*, decl_type** list) override { *list = Assemble_decls(); }
-  void Code(const char*, code_type** node, tree_link_type) override { *node = Assemble_code(); }
-  void Type(const char*, type_type** node, tree_link_type) override { *node = Assemble_type(); }
-  void Stmt(const char*, stmt_type** node, tree_link_type) override { *node = Assemble_stmt(); }
+  void Code(const char*, code_type** node, tree_link_type link) override { Read_linked(node, link, Assemble_code); }
+  void Type(const char*, type_type** node, tree_link_type link) override { Read_linked(node, link, Assemble_type); }
+  void Stmt(const char*, stmt_type** node, tree_link_type link) override { Read_linked(node, link, Assemble_stmt); }
   void Stmts(const char*, stmt_type** list) override { *list = Assemble_stmts(); }
-  void Expr(const char*, expr_type** node, tree_link_type) override { *node = Assemble_expr(); }
+  void Expr(const char*, expr_type** node, tree_link_type link) override { Read_linked(node, link, Assemble_expr); }
   void Exprs(const char*, expr_type** list) override { *list = Assemble_exprs(); }
   void Instruct(const char*, instruct_type** node) override { Assemble_instruct_into(node); }
-  void Bounds(const char*, array_bounds_type** node, tree_link_type) override { *node = Assemble_array_bounds(); }
-  void Bounds_list(const char*, array_bounds_list_type** node, tree_link_type) override {
-    *node = Assemble_array_bounds_list();
+  void Bounds(const char*, array_bounds_type** node, tree_link_type link) override {
+    Read_linked(node, link, Assemble_array_bounds);
   }
-  void Index_list(const char*, array_index_list_type** node, tree_link_type) override {
-    *node = Assemble_array_index_list();
+  void Bounds_list(const char*, array_bounds_list_type** node, tree_link_type link) override {
+    Read_linked(node, link, Assemble_array_bounds_list);
+  }
+  void Index_list(const char*, array_index_list_type** node, tree_link_type link) override {
+    Read_linked(node, link, Assemble_array_index_list);
   }
   void Subrange(const char*, array_subrange_type** node) override { *node = Assemble_array_subrange(); }
   void Interfaces(type_type* type) override;
@@ -70,7 +80,7 @@ void Field_reader::Interfaces(type_type* type) {
   type->dispatch_table = New_asm_dispatch_table();
   if (parent) Copy_dispatch_table(type->dispatch_table, parent->dispatch_table);
   type_reference_type** tail = &type->interfaces;
-  while (type_type* interface = Assemble_type()) {
+  for (Set_asm_field_link(back_link); type_type* interface = Assemble_type(); Set_asm_field_link(back_link)) {
     Charge_asm_memory(sizeof(type_reference_type));
     *tail = New_type_ref(interface);
     (*tail)->method_offset = Assemble_integer();
@@ -146,6 +156,7 @@ void Init_assembler() {
   Release_assembled_tree();
   Set_asm_memory_limit(kMaxAsmMemory);
   Init_asms();
+  Init_asm_heights();
   Init_asm_bounds();
   Init_asm_indices();
   Init_asm_subranges();
@@ -161,6 +172,7 @@ syntax_tree_type* Assemble() {
   Release_assembled_tree();
   Init_syntax_trees();
   Init_asms();
+  Init_asm_heights();
   Load_asm_input();
   Read_header();
   Read_counts();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "program/arrays.h"
+#include "program/asm_heights.h"
 #include "program/asm_nodes.h"
 #include "program/assembler.h"
 #include "program/assembler_tokens.h"
@@ -142,48 +143,55 @@ class Edge_collector final : public Tree_fields {
   std::vector<edge_type>* edges_;
 };
 
+// The list successor of a node of any block (only declarations, statements and expressions have one): false
+// when it has none.
+bool Next_edge(const Read_nodes& nodes, node_ref_type node, edge_type* edge) {
+  int32_t n = node.number;
+  auto next = [&nodes, edge](const auto* successor, asm_block_type block) {
+    if (successor) *edge = {nodes.Number(successor, block), uint8_t(block), 0};
+    return successor != nullptr;
+  };
+  switch (asm_block_type(node.block)) {
+    case asm_decl_block: return next(nodes.At<decl_type>(n, asm_decl_block)->next, asm_decl_block);
+    case asm_stmt_block: return next(nodes.At<stmt_type>(n, asm_stmt_block)->next, asm_stmt_block);
+    case asm_expr_block: return next(nodes.At<expr_type>(n, asm_expr_block)->next, asm_expr_block);
+    default: return false;
+  }
+}
+
+void Collect_next(const Read_nodes& nodes, node_ref_type node, std::vector<edge_type>* edges) {
+  edge_type edge;
+  if (Next_edge(nodes, node, &edge)) edges->push_back(edge);
+}
+
 // The edges of a node of any block.
 void Collect_edges(const Read_nodes& nodes, node_ref_type node, std::vector<edge_type>* edges) {
   Edge_collector collector(nodes, edges);
   int32_t n = node.number;
   switch (asm_block_type(node.block)) {
-    case asm_decl_block: {
-      decl_type* decl = nodes.At<decl_type>(n, asm_decl_block);
-      Walk_decl_fields(decl, &collector);
-      collector.Add_next(decl->next, asm_decl_block);
-      return;
-    }
-    case asm_code_block: Walk_code_fields(nodes.At<code_type>(n, asm_code_block), &collector); return;
-    case asm_type_block: Walk_type_fields(nodes.At<type_type>(n, asm_type_block), &collector); return;
-    case asm_stmt_block: {
-      stmt_type* stmt = nodes.At<stmt_type>(n, asm_stmt_block);
-      Walk_stmt_fields(stmt, &collector);
-      collector.Add_next(stmt->next, asm_stmt_block);
-      return;
-    }
-    case asm_expr_block: {
-      expr_type* expr = nodes.At<expr_type>(n, asm_expr_block);
-      Walk_expr_fields(expr, &collector);
-      collector.Add_next(expr->next, asm_expr_block);
-      return;
-    }
+    case asm_decl_block: Walk_decl_fields(nodes.At<decl_type>(n, asm_decl_block), &collector); break;
+    case asm_code_block: Walk_code_fields(nodes.At<code_type>(n, asm_code_block), &collector); break;
+    case asm_type_block: Walk_type_fields(nodes.At<type_type>(n, asm_type_block), &collector); break;
+    case asm_stmt_block: Walk_stmt_fields(nodes.At<stmt_type>(n, asm_stmt_block), &collector); break;
+    case asm_expr_block: Walk_expr_fields(nodes.At<expr_type>(n, asm_expr_block), &collector); break;
     case asm_bounds_block: {
       array_bounds_type* bounds = nodes.At<array_bounds_type>(n, asm_bounds_block);
       Walk_bounds_fields(bounds, Dynamic_bounds(bounds), &collector);
-      return;
+      break;
     }
     case asm_bounds_list_block:
       Walk_bounds_list_fields(nodes.At<array_bounds_list_type>(n, asm_bounds_list_block), &collector);
-      return;
-    case asm_index_block: Walk_index_fields(nodes.At<array_index_type>(n, asm_index_block), &collector); return;
+      break;
+    case asm_index_block: Walk_index_fields(nodes.At<array_index_type>(n, asm_index_block), &collector); break;
     case asm_index_list_block:
       Walk_index_list_fields(nodes.At<array_index_list_type>(n, asm_index_list_block), &collector);
-      return;
+      break;
     case asm_subrange_block:
       Walk_subrange_fields(nodes.At<array_subrange_type>(n, asm_subrange_block), &collector);
-      return;
+      break;
     case asm_instruct_block: return;
   }
+  Collect_next(nodes, node, edges);
 }
 
 // Gives the edges of a node, onto the end of a list.
@@ -191,19 +199,26 @@ using edge_collect_type = void (*)(const Read_nodes&, node_ref_type, std::vector
 
 // Depth-first search over the nodes read of some blocks, in one pass: a node met again while it is still open
 // contains itself; a chain deeper than kMaxTreeDepth is refused. Each node has one mark (its block mark),
-// which tells whether it is unvisited, open, or done with the depth below it. The work is two stacks reused
+// which tells whether it is unvisited, open, or done with the depth below it. A node the reader gave a height
+// (asm_heights.h) starts unvisited with that height: opening it follows its list successor alone. The work is two stacks reused
 // throughout: the open nodes, and the edges of the open nodes still to follow (a node's edges end where the
 // next node's begin). Nodes are taken from the highest number down: what a node reads after itself (its
 // operands and its list successor) has a higher number, so it is mostly done already and the stacks stay
 // shallow even along a list of many thousand elements.
 class Cycle_search {
  public:
-  // A search over the nodes of blocks, which the edges that collect gives lead only to.
-  Cycle_search(edge_collect_type collect, std::vector<asm_block_type> blocks)
+  // A search over the nodes of blocks, which the edges that collect gives lead only to; with heights, the
+  // reader's heights stand for the fields of the nodes that have one.
+  Cycle_search(edge_collect_type collect, std::vector<asm_block_type> blocks, bool heights)
       : collect_(collect), blocks_(std::move(blocks)) {
     for (asm_block_type block : blocks_) {
-      marks_[block] = Asm_block_marks(block);
-      if (marks_[block]) std::fill_n(marks_[block], nodes_.Read(block), kUnvisited);
+      uint16_t* marks = marks_[block] = Asm_block_marks(block);
+      if (!marks) continue;
+      for (int64_t i = 0; heights && i < nodes_.Read(block); ++i) {
+        uint16_t height = marks[i] & kAsmHeightMarks;
+        marks[i] = height ? uint16_t(kHeight | height) : kUnvisited;
+      }
+      if (!heights) std::fill_n(marks, nodes_.Read(block), kUnvisited);
     }
   }
 
@@ -211,16 +226,21 @@ class Cycle_search {
   void Run() {
     for (asm_block_type block : blocks_) {
       for (int32_t n = int32_t(nodes_.Read(block)); n >= 1; --n) {
-        if (Mark(n, uint8_t(block)) == kUnvisited) Search({n, uint8_t(block)});
+        node_ref_type node = {n, uint8_t(block)};
+        if (Unvisited(Mark(n, node.block)) && !Done_at_once(node)) Search(node);
       }
     }
   }
 
  private:
-  // Marks: unvisited, open, or done with the depth below the node plus 1 (at most kMaxTreeDepth + 1).
+  // Marks: unvisited, unvisited with a height (kHeight and the height plus 1), open, or done with the depth
+  // below the node plus 1 (at most kMaxTreeDepth + 1).
   static constexpr uint16_t kUnvisited = 0;
+  static constexpr uint16_t kHeight = 0x8000;
   static constexpr uint16_t kOpen = 0xffff;
-  static_assert(kMaxTreeDepth + 1 < kOpen);
+  static_assert(kMaxTreeDepth + 1 < kHeight && kMaxAsmDepth + 2 < kAsmHeightMarks);
+
+  static bool Unvisited(uint16_t mark) { return mark == kUnvisited || (mark & kHeight && mark != kOpen); }
 
   struct frame_type {
     node_ref_type node;   // the open node
@@ -232,11 +252,34 @@ class Cycle_search {
 
   uint16_t& Mark(int32_t number, uint8_t block) { return marks_[block][number - 1]; }
 
+  // A node with a height whose list successor is done (or absent) is done without a search; false for any
+  // other node.
+  bool Done_at_once(node_ref_type node) {
+    uint16_t& mark = Mark(node.number, node.block);
+    if (mark == kUnvisited) return false;
+    int32_t depth = (mark & kAsmHeightMarks) - 1;
+    edge_type next;
+    if (Next_edge(nodes_, node, &next)) {
+      uint16_t next_mark = Mark(next.number, next.block);
+      if (Unvisited(next_mark) || next_mark == kOpen) return false;
+      depth = std::max(depth, next_mark - 1);
+    }
+    if (depth > kMaxTreeDepth) Asm_error();
+    mark = uint16_t(depth + 1);
+    return true;
+  }
+
   void Open(node_ref_type node, uint8_t weight) {
-    Mark(node.number, node.block) = kOpen;
+    uint16_t& mark = Mark(node.number, node.block);
     uint32_t first = uint32_t(edges_.size());
-    stack_.push_back({node, weight, 0, first, first});
-    collect_(nodes_, node, &edges_);
+    if (mark == kUnvisited) {
+      stack_.push_back({node, weight, 0, first, first});
+      collect_(nodes_, node, &edges_);
+    } else {
+      stack_.push_back({node, weight, (mark & kAsmHeightMarks) - 1, first, first});
+      Collect_next(nodes_, node, &edges_);
+    }
+    mark = kOpen;
   }
 
   void Search(node_ref_type root) {
@@ -253,7 +296,7 @@ class Cycle_search {
       if (top.next_edge == edges_.size()) edges_.resize(top.next_edge = top.first_edge);
       uint16_t mark = Mark(edge.number, edge.block);
       if (mark == kOpen) Asm_error();
-      if (mark == kUnvisited) {
+      if (Unvisited(mark)) {
         Open({edge.number, edge.block}, edge.weight);
       } else {
         top.depth = std::max(top.depth, edge.weight + mark - 1);
@@ -410,7 +453,7 @@ void Check_kinds() {
 void Check_assembled_tree(syntax_tree_type* /*root*/) {
   std::vector<asm_block_type> blocks;
   for (int block = 0; block < kAsmBlocks; ++block) blocks.push_back(asm_block_type(block));
-  Cycle_search(Collect_edges, blocks).Run();
-  Cycle_search(Collect_class_edges, {asm_type_block}).Run();  // class chains lead from types to types only
+  Cycle_search(Collect_edges, blocks, asm_heights.hold).Run();
+  Cycle_search(Collect_class_edges, {asm_type_block}, false).Run();  // class chains lead from types to types only
   Check_kinds();
 }

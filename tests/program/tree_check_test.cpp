@@ -2,6 +2,9 @@
 // trees hold. Each text is a whole program read through Assemble.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "asm_test_support.h"
 #include "program/codes.h"
 #include "program/decls.h"
@@ -137,6 +140,37 @@ TEST_F(TreeCheck, AChainOfSharedOperandsBeyondTheLimitIsInvalid) {
   EXPECT_TRUE(Refused(counts(kMaxTreeDepth + 10), chain(kMaxTreeDepth + 10)));
 }
 
+// Statements of nested negations, each but the last ending in a reference to the outermost negation of the
+// next: one chain of operands through them all, whose last part names nothing by reference.
+std::string Negation_chain(const std::vector<int>& nests) {
+  std::string body = "\nnil\nnil";
+  int first = 1;
+  for (size_t i = 0; i < nests.size(); ++i) {
+    body += "\nbis blw";
+    for (int n = 0; n < nests[i]; ++n) body += " not";
+    first += nests[i];
+    body += i + 1 < nests.size() ? " erf " + std::to_string(first) : " tru";
+  }
+  return body + "\nnil";
+}
+
+std::string Negation_chain_counts(const std::vector<int>& nests) {
+  int exprs = 1;
+  for (int nest : nests) exprs += nest;
+  return "0 0 0 " + std::to_string(nests.size()) + " " + std::to_string(nests.size()) + " " + std::to_string(exprs) +
+         " 0 0 0 0 0 0";
+}
+
+TEST_F(TreeCheck, AChainThroughReferencesIsAsDeepAsAllItsParts) {
+  // The limit is met exactly whether the part without references comes last or first.
+  for (const std::vector<int>& nests : {std::vector<int>{800, 800, 800, 800, 799}, {799, 800, 800, 800, 800}}) {
+    EXPECT_FALSE(Refused(Negation_chain_counts(nests), Negation_chain(nests)));
+  }
+  for (const std::vector<int>& nests : {std::vector<int>{800, 800, 800, 800, 800}, {800, 800, 800, 800, 801}}) {
+    EXPECT_TRUE(Refused(Negation_chain_counts(nests), Negation_chain(nests)));
+  }
+}
+
 TEST_F(TreeCheck, LongListsAreNotDeep) {
   std::string body = "\nnil\nnil";
   for (int i = 0; i < 20000; ++i) body += "\nnop";
@@ -151,6 +185,14 @@ TEST_F(TreeCheck, AnElementNamingAnEarlierElementOfItsListIsInvalid) {
   // meets the character again.
   EXPECT_TRUE(Refused("0 0 0 1 1 4 0 0 0 0 0 0", "\nnil\nnil\nbis stw cax nil\ncli 0\nimx erf 2\nnil\nnil"));
   EXPECT_FALSE(Refused("0 0 0 1 1 4 0 0 0 0 0 0", "\nnil\nnil\nbis stw cax nil\nimx erf 3\ncli 0\nnil\nnil"));
+}
+
+TEST_F(TreeCheck, AnOperandNamedAsAListElementCanCloseACycle) {
+  // The literal under the first statement's negations joins the string's list; an element after it that
+  // names the outer negation closes the chain negation, negation, literal, element, negation.
+  const std::string negations = "\nnil\nnil\nbis blw not not tru\nbis stw cax nil erf 3 ";
+  EXPECT_TRUE(Refused("0 0 0 2 2 5 0 0 0 0 0 0", negations + "imx erf 1 nil\nnil"));
+  EXPECT_FALSE(Refused("0 0 0 2 2 5 0 0 0 0 0 0", negations + "cli 0 nil\nnil"));
 }
 
 TEST_F(TreeCheck, ABreakNamingItsEnclosingLoopIsValid) {
