@@ -90,7 +90,7 @@ TEST(PluginTableTest, CallsThroughTheTableGiveTheEntriesAnswers) {
   EXPECT_EQ(funcs.setvalue(&instance, NPNVariable(0), nullptr), 1);
   EXPECT_EQ(funcs.getvalue(&instance, NPPVpluginScriptableNPObject, nullptr), 1);
   EXPECT_EQ(funcs.event(&instance, &null_event), 0);
-  EXPECT_EQ(funcs.writeready(&instance, nullptr), 0);
+  EXPECT_EQ(funcs.writeready(&instance, nullptr), 3072);
   EXPECT_EQ(funcs.setwindow(&instance, nullptr), 0);
 }
 
