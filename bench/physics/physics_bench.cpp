@@ -1,5 +1,5 @@
 // 1000 boxes falling on a plane for 600 frames of 1/60 s: the player's physics world (no watched pair, then
-// 10 watched pairs) against plain Bullet with the same broadphase, solver, damping and sub-steps. Each
+// 10 watched pairs) against plain Bullet with the same broadphase, solver, damping, material and sub-steps. Each
 // iteration builds its world untimed; the figure is steps per second ("steps/s").
 #include <benchmark/benchmark.h>
 
@@ -51,6 +51,12 @@ BENCHMARK(BM_PlayerWorld)->Unit(benchmark::kMillisecond);
 void BM_PlayerWorldTenWatchedPairs(benchmark::State& state) { Player_world(state, 10); }
 BENCHMARK(BM_PlayerWorldTenWatchedPairs)->Unit(benchmark::kMillisecond);
 
+// The player's default material: friction 0.5, restitution 0.5.
+void Set_default_material(btRigidBody* body) {
+  body->setFriction(0.5f);
+  body->setRestitution(0.5f);
+}
+
 // The same scene on Bullet alone.
 void BM_PlainBullet(benchmark::State& state) {
   for (auto _ : state) {
@@ -66,6 +72,7 @@ void BM_PlainBullet(benchmark::State& state) {
     world.setGravity(btVector3(0, 0, -9.8f));
     btStaticPlaneShape plane_shape(btVector3(0, 0, 1), 0);
     btRigidBody plane(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, &plane_shape));
+    Set_default_material(&plane);
     world.addRigidBody(&plane);
     btBoxShape box_shape(btVector3(0.5f, 0.5f, 0.5f));
     btVector3 inertia;
@@ -77,6 +84,7 @@ void BM_PlainBullet(benchmark::State& state) {
       boxes.push_back(std::make_unique<btRigidBody>(
           btRigidBody::btRigidBodyConstructionInfo(1, states.back().get(), &box_shape, inertia)));
       boxes.back()->setDamping(0.25f, 1.0f);
+      Set_default_material(boxes.back().get());
       world.addRigidBody(boxes.back().get());
     }
     state.ResumeTiming();

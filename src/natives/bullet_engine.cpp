@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 
-#include "display/drawing_calls.h"
 #include "foundation/exit.h"
 #include "platform/microseconds.h"
 
@@ -127,7 +126,6 @@ void CBulletEngine::Destroy() {
 }
 
 void CBulletEngine::run() {
-  Record_drawing_call("CBulletEngine::run", nullptr, 0);
   if (m_isPaused || !m_World) return;
   resetCollisionPair();
   m_World->stepSimulation(updateTime(), kMaxSubSteps, kSubStep);

@@ -234,18 +234,28 @@ TEST_F(PhysicsNatives, ATriangleMeshTakesRunningSumsAndChecksItsIndices) {
   Put(0);
   Put_trans(zero_vector);
   EXPECT_EQ(Integer_of(kAddTriangulatedMesh), 0);
-  for (vector_type bad : {vector_type{1, 2, 4}, vector_type{0, 1, 2}, vector_type{1, 2, 3e9f}}) {
+  const char* const kOutside = "A triangle of a physics mesh names a vertex the mesh does not have.";
+  const struct {
+    std::vector<vector_type> triangles;
+    const char* message;
+  } kBad[] = {
+      {{{1, 2, 4}}, kOutside},
+      {{{0, 1, 2}}, kOutside},
+      {{{1, 2, 3e9f}}, kOutside},
+      {{}, "A physics mesh has no triangles."},
+  };
+  for (const auto& bad : kBad) {
     runtimetest::Outcome outcome = runtimetest::Outcome_of([&] {
       Open(17);
       Put_array({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
-      Put_array({bad});
+      Put_array(bad.triangles);
       Put(0.0f);
       Put(0);
       Put_trans(zero_vector);
       Run(kAddTriangulatedMesh);
     });
-    EXPECT_EQ(outcome.ending, Ending::applet_error) << bad.x << " " << bad.y << " " << bad.z;
-    EXPECT_EQ(outcome.message, "A triangle of a physics mesh names a vertex the mesh does not have.");
+    EXPECT_EQ(outcome.ending, Ending::applet_error) << bad.message;
+    EXPECT_EQ(outcome.message, bad.message);
   }
 }
 

@@ -17,6 +17,7 @@
 #include "display/video_settings.h"
 #include "foundation/transform.h"
 #include "modeller/grid_prims.h"
+#include "natives/bullet_engine.h"
 #include "raytrace/raytrace_units.h"
 #include "render/attributes.h"
 #include "render/camera.h"
@@ -24,6 +25,7 @@
 #include "render/kind_colors.h"
 #include "render/lights.h"
 #include "render/projections.h"
+#include "render/render_calls.h"
 #include "render/render_state.h"
 #include "render/scene_objects.h"
 #include "render/stereo.h"
@@ -33,6 +35,12 @@
 namespace {
 
 std::vector<std::string> s_BackendCalls;  // the recorded backend slots, in order
+
+int s_CallsAtPhysicsStep = -1;  // frame calls recorded when the physics read its clock, -1 before
+uint64_t Note_physics_step() {
+  s_CallsAtPhysicsStep = int(Render_calls().size() + Drawing_calls().size());
+  return 0;
+}
 
 void Note_stereo_buffer(int buffer) { s_BackendCalls.push_back("Set_stereo_buffer " + std::to_string(buffer)); }
 void Note_restore_window() { s_BackendCalls.push_back("Restore_window"); }
@@ -106,7 +114,18 @@ TEST_F(PictureDriver, ALineModeWithFacetsZeroIsTessellatedWithFourAndNeverRayTra
   EXPECT_EQ(previous_facets, 4) << "Make_preview ran";
   EXPECT_EQ(Restores(), 0) << "nothing traced";
   EXPECT_EQ(z_buffer_ + parity_ + scan_buffer_, 0) << "line modes open no buffers";
-  EXPECT_EQ(Calls().front(), "CBulletEngine::run") << "the physics steps first";
+}
+
+TEST_F(PictureDriver, ThePhysicsStepsBeforeAnythingIsDrawn) {
+  Picture_mode(wireframe);
+  CBulletEngine::Instance();
+  CBulletEngine::clock_function previous = CBulletEngine::Set_clock(Note_physics_step);
+  s_CallsAtPhysicsStep = -1;
+  Init_render_calls();
+  Draw();
+  CBulletEngine::Set_clock(previous);
+  CBulletEngine::Release();
+  EXPECT_EQ(s_CallsAtPhysicsStep, 1) << "only the frame's own start came before the step";
 }
 
 TEST_F(PictureDriver, ScanAndZBufferSlotsBothSurviveASwitch) {
