@@ -43,8 +43,12 @@ class Player:
 
     def next_line(self, prefix):
         """The next printed line that starts with prefix; other lines are kept in seen."""
+        deadline = time.time() + WAIT_SECONDS
         while True:
-            line = self.lines.get(timeout=WAIT_SECONDS)
+            left = deadline - time.time()
+            if left <= 0:
+                raise AssertionError(f"no line '{prefix}' within {WAIT_SECONDS} s")
+            line = self.lines.get(timeout=left)
             if line is None:
                 raise AssertionError(f"orvplay ended while '{prefix}' was awaited")
             self.seen.append(line)
@@ -62,8 +66,28 @@ class Player:
         return self.process.wait(timeout=WAIT_SECONDS)
 
 
-def xdotool(*args):
-    return subprocess.run(["xdotool", *args], check=True, capture_output=True, text=True).stdout.split()
+def xdotool(*args, check=True):
+    return subprocess.run(["xdotool", *args], check=check, capture_output=True, text=True,
+                          timeout=WAIT_SECONDS).stdout.split()
+
+
+def choose_in_dialog(path):
+    """Types path into the open-file chooser's location entry until the chooser takes it and closes."""
+    for _ in range(3):
+        dialog = xdotool("search", "--sync", "--onlyvisible", "--name", DIALOG_NAME)[-1]
+        xdotool("windowfocus", "--sync", dialog)
+        time.sleep(0.5)
+        xdotool("key", "ctrl+l")
+        time.sleep(0.3)
+        xdotool("key", "ctrl+a")
+        xdotool("type", "--delay", "30", path)
+        time.sleep(1.0)  # completions settle
+        xdotool("key", "Return")
+        for _ in range(50):
+            if not xdotool("search", "--onlyvisible", "--name", DIALOG_NAME, check=False):
+                return
+            time.sleep(0.1)
+    raise AssertionError("the chooser never took the typed path")
 
 
 def player_window():
@@ -207,12 +231,7 @@ def case_open(build, folder):
     window = player_window()
     player.next_line("frame")
     xdotool("key", "ctrl+o")
-    dialog = xdotool("search", "--sync", "--onlyvisible", "--name", DIALOG_NAME)[-1]
-    xdotool("windowfocus", "--sync", dialog)
-    time.sleep(0.5)
-    xdotool("type", "--delay", "30", sphere)
-    time.sleep(0.3)
-    xdotool("key", "Return")
+    choose_in_dialog(sphere)
     expect(player.next_line("Orvantium3D ") == f'Orvantium3D "{sphere}"', "the opened applet's line")
     player.next_line("#### mainWindow")
     player.next_line("#### windowRef")
