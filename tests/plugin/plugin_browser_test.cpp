@@ -11,7 +11,12 @@
 #include <thread>
 #include <vector>
 
+#include "../foundation/scoped_env.h"
+#include "display/video_settings.h"
+#include "display/video_windows.h"
+#include "foundation/exit.h"
 #include "foundation/message_queue.h"
+#include "host/device_host.h"
 #include "host/device_layer.h"
 #include "host/curl_downloader.h"
 #include "host/download_manager.h"
@@ -22,6 +27,8 @@
 #include "host/script_messages.h"
 #include "interpreter/engine_lock.h"
 #include "ov_test.h"
+#include "platform/fake_device_host.h"
+#include "platform/gl_layer.h"
 #include "plugin/page_params.h"
 #include "plugin/plugin_entries.h"
 #include "plugin/plugin_events.h"
@@ -30,6 +37,7 @@
 #include "plugin/plugin_state.h"
 #include "plugin/plugin_streams.h"
 #include "plugin/stack_mutex.h"
+#include "render/display_windows.h"
 
 namespace {
 
@@ -101,6 +109,30 @@ NPIdentifier Identifier(const char* name) {
   return identifier;
 }
 
+// The applet's display window, 16 x 16, shown on the plug-in's window (mainWindow, set by the first
+// NPP_SetWindow) through the software rasteriser, with no user settings; closed with the video layer.
+struct engine_window {
+  engine_window() {
+    Init_exit_handlers();
+    Init_video_settings();
+    OVGLContext::Set_failing(true);
+    Init_video();
+    Init_display();
+    Set_show_mode(show_in_video_window);
+    id = Open_window("applet", {16, 16}, {8, 8});
+  }
+  ~engine_window() {
+    Close_window(id);
+    Cleanup_video(nullptr);
+    ResetInitVideo();
+    OVGLContext::Set_failing(false);
+    Init_exit_handlers();
+  }
+  ovtest::TempDir home;
+  ovtest::ScopedEnv env_home{"HOME", home.path().c_str()};
+  int32_t id = 0;
+};
+
 class PluginBrowserTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -136,6 +168,8 @@ class PluginBrowserTest : public testing::Test {
     Record().objects.clear();
     delete g_MessageQueue;
     g_MessageQueue = nullptr;
+    Register_focus_event(false);
+    Set_device_host(nullptr);
     Init_plugin_state();
     mainWindow = nullptr;
   }
@@ -423,10 +457,15 @@ TEST_F(PluginBrowserTest, StreamsPastTheCapAndFileResourcesOfTheEngineAreRefused
 }
 
 // The engine waits inside a frame (holding g_Lock) for a request that the browser thread has not yet handed
-// to the browser, while the page resizes, sends a message and types: nothing on the browser thread waits,
-// the request goes out, the frame ends when its stream arrives, and the pending work lands afterwards.
+// to the browser, while the page resizes, sends a message, types and gives the focus: nothing on the browser
+// thread waits, the request goes out, the frame ends when its stream arrives, and the pending work lands
+// afterwards (the applet's window takes the new size).
 TEST_F(PluginBrowserTest, AFrameWaitingOnADownloadNeverDeadlocksTheBrowserThread) {
   Play();
+  engine_window window;
+  OVFakeDeviceHost devices;
+  devices.Hold_key(56, true);  // shift
+  Set_device_host(&devices);
   m_DownloadManager->SetBaseUrl("http://127.0.0.1:9/dir/");
   std::string file = folder_ / "res.dat";
   ovtest::Write_file(file, "resource bytes");
@@ -448,20 +487,29 @@ TEST_F(PluginBrowserTest, AFrameWaitingOnADownloadNeverDeadlocksTheBrowserThread
   NPVariant result = {};
   EXPECT_TRUE(object->_class->invoke(object, Identifier("SendMessage"), &text, 1, &result));
   EXPECT_EQ(Event(kNPKeyDown, 0 << 8), 1);
+  EXPECT_EQ(Event(kNPGetFocusEvent), 1);
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (Notified().size() < 2 && std::chrono::steady_clock::now() < deadline) Event(kNPNullEvent);
   ASSERT_EQ(Notified().back(), "http://127.0.0.1:9/dir/res.dat");
   EXPECT_EQ(g_MessageQueue->Size(), 0u) << "the message waits while the frame holds g_Lock";
+  EXPECT_EQ(Current_display_window()->size, (pixel_type{16, 16})) << "the resize waits too";
   Stream("http://127.0.0.1:9/dir/res.dat", "resource bytes", file);
   engine.join();
   EXPECT_EQ(fetched, "resource bytes");
   Event(kNPNullEvent);
   ASSERT_EQ(g_MessageQueue->Size(), 1u);
   EXPECT_EQ(g_MessageQueue->Front(), "ping");
+  EXPECT_EQ(Current_display_window()->size, (pixel_type{12, 16})) << "the resize lands at the next null event";
+  EXPECT_EQ(get_current_window_width(), 12) << "and so does its video window";
   Deliver_host_events();
   End_frame_events();
   bool shift = false, option = false, control = false;
   EXPECT_EQ(Get_key(&shift, &option, &control), 1) << "the key reaches the queues at the next delivery";
+  Grab_physical_keyboard();
+  EXPECT_TRUE(Is_physical_key_down(1000)) << "with the focus the keyboard snapshot is the host's";
+  EXPECT_EQ(Event(kNPLoseFocusEvent), 1);
+  Grab_physical_keyboard();
+  EXPECT_FALSE(Is_physical_key_down(1000)) << "without it every key is up";
 }
 
 }  // namespace
