@@ -383,6 +383,46 @@ TEST_F(Pictures, ATracedPictureCoversWhatTheZBufferDrawsWithTheSameColours) {
     }
 }
 
+// The covered pixels of a frame (those that differ from the background) with no covered pixel of the other
+// frame within reach pixels.
+int Strays(const frame_type& a, const frame_type& b, uint32_t background, int reach) {
+  auto covered_near = [&](int h, int v) {
+    for (int y = std::max(v - reach, 0); y <= std::min(v + reach, b.height - 1); y++)
+      for (int x = std::max(h - reach, 0); x <= std::min(h + reach, b.width - 1); x++)
+        if (b.At(x, y) != background) return true;
+    return false;
+  };
+  int strays = 0;
+  for (int v = 0; v < a.height; v++)
+    for (int h = 0; h < a.width; h++) strays += a.At(h, v) != background && !covered_near(h, v);
+  return strays;
+}
+
+// A mesh and a polygon on the background (0.2, 0.4, 0.6), lit as the traced scene: a red open pyramid of four
+// triangles on a square base from (-1.8, -0.6) to (-0.6, 0.6) at z = -0.6, its apex (-1.2, 0, 0.9), and a green
+// flat pentagon at y = 0.3 on the right. Traced (facets 0) and drawn by the z-buffer (facets 8), both are the
+// same flat faces: every traced pixel has a drawn one within one pixel. On the pyramid's steep left edge the
+// z-buffer's fill covers a pixel whose centre lies outside the edge while the traced scan stops a pixel inside
+// it, two pixels apart in one row, so the drawn pixels are held to two.
+TEST_F(Pictures, TracedMeshesAndPolygonsCoverWhatTheZBufferDraws) {
+  frame_type traced = Play("traced_meshes", 160, 120);
+  frame_type drawn = Play("traced_meshes_facets", 160, 120);
+  const uint32_t background = Pixel_of(0.2, 0.4, 0.6);
+  for (const frame_type* frame : {&traced, &drawn}) {
+    int red = 0, green = 0;
+    for (uint32_t pixel : frame->pixels) {
+      red += Red(pixel) > 0 && (pixel & 0xffff) == 0;
+      green += Green(pixel) > 0 && (pixel & 0xff00ff) == 0;
+    }
+    EXPECT_GT(red, 500) << "the pyramid";
+    EXPECT_GT(green, 500) << "the pentagon";
+    EXPECT_EQ(frame->At(0, 0), background);
+    EXPECT_EQ(frame->At(80, 60), background) << "between them";
+  }
+  EXPECT_EQ(Strays(traced, drawn, background, 1), 0);
+  EXPECT_EQ(Strays(drawn, traced, background, 2), 0);
+}
+
 // The traced scene above lit from (0, -1, 1), shadows on in the picture and in the light. The sphere's shadow
 // on the plane is its unit disc carried along (0, 1, -1): about (0, 1.2, -1.2) it reaches 1 across, so (0.7,
 // 1.2, -1.2) lies in it and (1.6, 1.2, -1.2) does not; both are seen, at v = 60 + 1.2 D / 11.2 (100), h = 80 +
