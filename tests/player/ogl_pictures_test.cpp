@@ -134,7 +134,8 @@ TEST_F(OglPlayerTest, ShadedSurfacesAgreeWithTheSoftwareRasteriser) {
   }
 }
 
-// The picture applets but the hidden-line and shaded-line ones: OpenGL draws no z-pipeline lines.
+// The picture applets but the hidden-line and shaded-line ones: where the engine projects, their edge lines are
+// collected in pixel positions, which OpenGL draws outside the picture.
 class OglPicturesTest : public OglPlayerTest, public testing::WithParamInterface<const char*> {};
 
 TEST_P(OglPicturesTest, AgreesWithTheSoftwareRasteriser) {
@@ -144,7 +145,18 @@ TEST_P(OglPicturesTest, AgreesWithTheSoftwareRasteriser) {
 INSTANTIATE_TEST_SUITE_P(Applets, OglPicturesTest,
                          testing::Values("empty", "sphere", "default_view", "overlap", "face", "face_turned",
                                          "right_handed", "left_handed", "square", "shader", "still",
-                                         "hidden_pictures", "wireframe", "point_plot", "shadow_light"));
+                                         "hidden_pictures", "wireframe", "point_plot", "shadow_light",
+                                         "face_hole"));
+
+// A flat face from (-1.5, -1) to (1.5, 1) with a square hole of half size 0.5 in its middle, seen face on:
+// the hole shows the background, the ring around it the face.
+TEST_F(OglPlayerTest, AFaceWithAHoleLeavesItsHoleUncovered) {
+  frame_type ogl = Frame_on(OV_BUILD_DIR "/tests/applets/pictures/face_hole.ovvm", "ogl");
+  ASSERT_EQ(ogl.pixels.size(), 160u * 120u);
+  EXPECT_FALSE(ogl.Covered(80, 60)) << "the hole's middle";
+  for (auto [h, v] : {std::pair{40, 60}, {120, 60}, {80, 30}, {80, 90}})
+    EXPECT_TRUE(ogl.Covered(h, v)) << "the ring at " << h << "," << v;
+}
 
 TEST_F(OglPlayerTest, WithoutOpenGlTheDefaultRendererFallsBackToTheSoftwareOne) {
   ChildResult run = Play(kPicture, {}, {kNoEgl});
