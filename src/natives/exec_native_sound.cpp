@@ -1,6 +1,7 @@
 // The sound natives.
 #include "natives/exec_native_sound.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,11 @@ constexpr int32_t kNoSoundDownloadStatus = 4;
 
 // A sound deleted by the stop of an earlier run is no longer listed and is not deleted again.
 void Destroy_sound(void* object) {
+  // The pointer may be dangling: compare it with the live sounds, never cast it.
   auto* sound = static_cast<OVSound*>(object);
-  if (gs_Sounds.count(static_cast<OVSoundDirectSound*>(sound)) != 0) DeleteSound(sound);
+  bool listed = std::any_of(gs_Sounds.begin(), gs_Sounds.end(),
+                            [sound](OVSoundDirectSound* live) { return static_cast<OVSound*>(live) == sound; });
+  if (listed) DeleteSound(sound);
 }
 
 // The sound of parameter 1, or null.

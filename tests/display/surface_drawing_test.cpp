@@ -385,7 +385,7 @@ TEST_F(SurfaceDrawing, AWhiteFrontAndATexturedBackMaterialTakeTwoPasses) {
   const GLubyte white[4] = {255, 255, 255, 255};
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-  z_texture_type texture;
+  z_texture_type& texture = *z_texture_type::Create(nullptr, false, false, false);  // the material ends it
   texture.backend_data = name;
   texture.complete = true;
   object_attributes_type a = With(Flat(kWhite));
@@ -398,6 +398,7 @@ TEST_F(SurfaceDrawing, AWhiteFrontAndATexturedBackMaterialTakeTwoPasses) {
     Draw(square, Facing(6, 2, turned), a, false);
     EXPECT_EQ(Centre(), seen) << "turned " << turned;
   }
+  texture.Release();
   glDeleteTextures(1, &name);
 }
 
