@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
+#include <dlfcn.h>
 #include <sys/mman.h>
 
 thread_local void* g_LastMalloc = nullptr;
@@ -31,26 +33,83 @@ void* Remember(void* block) {
   return block;
 }
 
-// A zero-filled block at the given alignment, released with free. A size that cannot be rounded up to
-// the alignment without wrapping gets no block.
-void* Aligned_zeroed(size_t size, size_t alignment) {
-  if (Injected_failure() || size > SIZE_MAX - alignment) return Remember(nullptr);
-  size_t rounded = (size + alignment - 1) / alignment * alignment;
-  void* block = std::aligned_alloc(alignment, rounded ? rounded : alignment);
-  if (block) std::memset(block, 0, rounded);
-  return Remember(block);
+// The C++ runtime's own operator of the given mangled name, found past this object. Blocks from `new` come from
+// the runtime and go back to it, so a block that the runtime allocates and this library frees (or the other
+// way) meets the same allocator, also where this file's operators are private to a loaded library.
+template <typename Operator>
+Operator Runtime_operator(const char* name) {
+  void* runtime_operator = dlsym(RTLD_NEXT, name);
+  if (!runtime_operator) std::abort();
+  return reinterpret_cast<Operator>(runtime_operator);
 }
 
-void* New_or_throw(size_t size) {
-  void* block = OVMalloc(size);
-  if (!block) throw std::bad_alloc();
-  return block;
+using New_function = void* (*)(size_t);
+using New_aligned_function = void* (*)(size_t, std::align_val_t);
+using Delete_function = void (*)(void*);
+using Delete_aligned_function = void (*)(void*, std::align_val_t);
+
+static_assert(std::is_same_v<size_t, unsigned long>, "the operator names below mangle size_t as unsigned long");
+
+void* Zeroed_new(New_function runtime_new, size_t size) {
+  if (Injected_failure()) throw std::bad_alloc();
+  void* block = runtime_new(size);
+  return Remember(std::memset(block, 0, size));
 }
 
-void* New_aligned_or_throw(size_t size, std::align_val_t alignment) {
-  void* block = Aligned_zeroed(size, static_cast<size_t>(alignment));
-  if (!block) throw std::bad_alloc();
-  return block;
+// A size that cannot be rounded up to the alignment without wrapping gets no block.
+void* Zeroed_new_aligned(New_aligned_function runtime_new, size_t size, std::align_val_t alignment) {
+  if (Injected_failure() || size > SIZE_MAX - size_t(alignment)) throw std::bad_alloc();
+  void* block = runtime_new(size, alignment);
+  return Remember(std::memset(block, 0, size));
+}
+
+void* Single_new(size_t size) {
+  static const auto runtime_new = Runtime_operator<New_function>("_Znwm");
+  return Zeroed_new(runtime_new, size);
+}
+
+void* Array_new(size_t size) {
+  static const auto runtime_new = Runtime_operator<New_function>("_Znam");
+  return Zeroed_new(runtime_new, size);
+}
+
+void* Single_new_aligned(size_t size, std::align_val_t alignment) {
+  static const auto runtime_new = Runtime_operator<New_aligned_function>("_ZnwmSt11align_val_t");
+  return Zeroed_new_aligned(runtime_new, size, alignment);
+}
+
+void* Array_new_aligned(size_t size, std::align_val_t alignment) {
+  static const auto runtime_new = Runtime_operator<New_aligned_function>("_ZnamSt11align_val_t");
+  return Zeroed_new_aligned(runtime_new, size, alignment);
+}
+
+void Single_delete(void* block) {
+  static const auto runtime_delete = Runtime_operator<Delete_function>("_ZdlPv");
+  runtime_delete(block);
+}
+
+void Array_delete(void* block) {
+  static const auto runtime_delete = Runtime_operator<Delete_function>("_ZdaPv");
+  runtime_delete(block);
+}
+
+void Single_delete_aligned(void* block, std::align_val_t alignment) {
+  static const auto runtime_delete = Runtime_operator<Delete_aligned_function>("_ZdlPvSt11align_val_t");
+  runtime_delete(block, alignment);
+}
+
+void Array_delete_aligned(void* block, std::align_val_t alignment) {
+  static const auto runtime_delete = Runtime_operator<Delete_aligned_function>("_ZdaPvSt11align_val_t");
+  runtime_delete(block, alignment);
+}
+
+template <typename Allocate, typename... Args>
+void* Or_null(Allocate allocate, Args... args) noexcept {
+  try {
+    return allocate(args...);
+  } catch (const std::bad_alloc&) {
+    return Remember(nullptr);
+  }
 }
 
 }  // namespace
@@ -85,28 +144,32 @@ void Set_allocation_failures(long skip, long count) {
 }
 
 // The global allocation operators: every object starts zero-filled.
-void* operator new(size_t size) { return New_or_throw(size); }
-void* operator new[](size_t size) { return New_or_throw(size); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept { return OVMalloc(size); }
-void* operator new[](size_t size, const std::nothrow_t&) noexcept { return OVMalloc(size); }
-void* operator new(size_t size, std::align_val_t a) { return New_aligned_or_throw(size, a); }
-void* operator new[](size_t size, std::align_val_t a) { return New_aligned_or_throw(size, a); }
+void* operator new(size_t size) { return Single_new(size); }
+void* operator new[](size_t size) { return Array_new(size); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept { return Or_null(Single_new, size); }
+void* operator new[](size_t size, const std::nothrow_t&) noexcept { return Or_null(Array_new, size); }
+void* operator new(size_t size, std::align_val_t a) { return Single_new_aligned(size, a); }
+void* operator new[](size_t size, std::align_val_t a) { return Array_new_aligned(size, a); }
 void* operator new(size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
-  return Aligned_zeroed(size, static_cast<size_t>(a));
+  return Or_null(Single_new_aligned, size, a);
 }
 void* operator new[](size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
-  return Aligned_zeroed(size, static_cast<size_t>(a));
+  return Or_null(Array_new_aligned, size, a);
 }
 
-void operator delete(void* block) noexcept { OVFree(block); }
-void operator delete[](void* block) noexcept { OVFree(block); }
-void operator delete(void* block, size_t) noexcept { OVFree(block); }
-void operator delete[](void* block, size_t) noexcept { OVFree(block); }
-void operator delete(void* block, const std::nothrow_t&) noexcept { OVFree(block); }
-void operator delete[](void* block, const std::nothrow_t&) noexcept { OVFree(block); }
-void operator delete(void* block, std::align_val_t) noexcept { OVFree(block); }
-void operator delete[](void* block, std::align_val_t) noexcept { OVFree(block); }
-void operator delete(void* block, size_t, std::align_val_t) noexcept { OVFree(block); }
-void operator delete[](void* block, size_t, std::align_val_t) noexcept { OVFree(block); }
-void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept { OVFree(block); }
-void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept { OVFree(block); }
+void operator delete(void* block) noexcept { Single_delete(block); }
+void operator delete[](void* block) noexcept { Array_delete(block); }
+void operator delete(void* block, size_t) noexcept { Single_delete(block); }
+void operator delete[](void* block, size_t) noexcept { Array_delete(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { Single_delete(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { Array_delete(block); }
+void operator delete(void* block, std::align_val_t a) noexcept { Single_delete_aligned(block, a); }
+void operator delete[](void* block, std::align_val_t a) noexcept { Array_delete_aligned(block, a); }
+void operator delete(void* block, size_t, std::align_val_t a) noexcept { Single_delete_aligned(block, a); }
+void operator delete[](void* block, size_t, std::align_val_t a) noexcept { Array_delete_aligned(block, a); }
+void operator delete(void* block, std::align_val_t a, const std::nothrow_t&) noexcept {
+  Single_delete_aligned(block, a);
+}
+void operator delete[](void* block, std::align_val_t a, const std::nothrow_t&) noexcept {
+  Array_delete_aligned(block, a);
+}

@@ -102,9 +102,11 @@ TEST_F(PlayerAppTest, ADroppedFileStopsThePlayingAppletAndPlays) {
   app_.OpenOrvantiumFile({kLooping});
   TWindow* first = app_.OnlyWnd();
   ASSERT_NE(first, nullptr);
+  uint32_t first_id = first->GetEventTarget();
   Push_file_drop(first->Host(), kSphere);
   ASSERT_TRUE(Serve_until([&] { return Frame_written(1); })) << "the dropped applet drew no frame";
-  EXPECT_NE(app_.OnlyWnd(), first);
+  ASSERT_NE(app_.OnlyWnd(), nullptr);
+  EXPECT_NE(app_.OnlyWnd()->GetEventTarget(), first_id);
   EXPECT_EQ(app_.Window_count(), 1u) << "the first applet's window is gone";
   ASSERT_EQ(s_EngineArguments.size(), 2u);
   EXPECT_EQ(s_EngineArguments[1], (std::vector<std::string>{"Orvantium3D", kSphere}));
