@@ -10,13 +10,16 @@
 #include "foundation/file_mapper.h"
 #include "host/device_host.h"
 #include "host/host_window.h"
+#include "host/ovx_main.h"
 #include "host/resource_finder.h"
 #include "host/resource_loader.h"
 #include "host/sound_output.h"
 #include "host/temporary_files.h"
+#include "interpreter/interpret.h"
 #include "interpreter/native_names.h"
 #include "program/applet_tags.h"
 #include "render/render_traversal.h"
+#include "render/view_builder.h"
 
 void Release_applet_state() {
   OVRunHandlersCleanup();  // first: the video windows close while their context lives
@@ -31,6 +34,8 @@ void Release_applet_state() {
   Delete_temporary_files(&g_tmpSoundList);
   MacDeleteSoundList();
   Init_render_traversal();
+  Release_preview();
+  if (syntax_tree_ptr) Free_syntax_tree_method_data(syntax_tree_ptr);
   Delete_temporary_files(&g_tmpSafariCacheList);
   Free_native_names();
 }

@@ -122,6 +122,14 @@ void Free_faceted_b_reps() {
   Force_free_surface(&unit_disk_ptr);
 }
 
+void Free_b_rep_prims() {
+  Free_faceted_b_reps();
+  Force_free_surface(&unit_triangle_ptr);
+  Force_free_surface(&unit_parallelogram_ptr);
+  Force_free_surface(&unit_block_ptr);
+  Free_cached_topologies();
+}
+
 surface_type* Plane_b_rep() {
   if (!unit_plane_ptr) unit_plane_ptr = Build_plane();
   return unit_plane_ptr;

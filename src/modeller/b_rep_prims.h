@@ -23,6 +23,10 @@ void Init_b_rep_prims();
 // surfaces, the plane and the disk. The caller has dropped every surface that borrows them.
 void Free_faceted_b_reps();
 
+// Releases every cached primitive: the faceted ones, the unit triangle, parallelogram and block, and the
+// cached topologies. The caller has dropped every surface that borrows them.
+void Free_b_rep_prims();
+
 // The square -1..1 in x and y at z = 0.
 surface_type* Plane_b_rep();
 

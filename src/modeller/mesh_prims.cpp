@@ -419,3 +419,7 @@ void Make_reverse_faces_from_mesh(const quad_mesh_type* mesh) {
 void Free_faceted_topologies() {
   for (int k = 0; k < kFacetDependentSlots; ++k) Free_topology(kCacheSlots[k]);
 }
+
+void Free_cached_topologies() {
+  for (topology_type** slot : kCacheSlots) Free_topology(slot);
+}

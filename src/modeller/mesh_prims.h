@@ -97,3 +97,6 @@ void Make_reverse_faces_from_mesh(const quad_mesh_type* mesh);
 
 // Releases the seventeen facet-dependent topologies; the triangle, parallelogram and block stay.
 void Free_faceted_topologies();
+
+// Releases every cached topology. The caller has dropped every surface that borrows them.
+void Free_cached_topologies();

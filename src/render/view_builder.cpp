@@ -182,6 +182,14 @@ void Init_preview() {
   ray_object_ptr = nullptr;
 }
 
+void Release_preview() {
+  Free_every_view_object();
+  Free_table_blocks();
+  Free_b_rep_prims();
+  previous_facets = -1;
+  ray_object_ptr = nullptr;
+}
+
 void Make_preview() {
   if (Get_facets() != previous_facets) {
     Free_every_view_object();

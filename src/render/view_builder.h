@@ -29,6 +29,9 @@ extern ray_object_inst_type* ray_object_ptr;
 // The modeller's cached primitives, an empty table, no facet count yet.
 void Init_preview();
 
+// Releases the view objects, their table and the modeller's cached primitives: the end of a run.
+void Release_preview();
+
 // Brings the view objects up to date: facet change, terminated objects, needed objects, the view scene.
 void Make_preview();
 
