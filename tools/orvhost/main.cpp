@@ -263,8 +263,16 @@ Function Entry(void* library, const char* name) {
   return reinterpret_cast<Function>(entry);
 }
 
+// Under LeakSanitizer the library stays mapped after dlclose: its globals are the roots of what it holds
+// for the life of the process, which the leak check at exit must still see.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kKeepMapped = RTLD_NODELETE;
+#else
+constexpr int kKeepMapped = 0;
+#endif
+
 int Play_page(host_page* page) {
-  void* library = dlopen(page->options.library.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* library = dlopen(page->options.library.c_str(), RTLD_NOW | RTLD_LOCAL | kKeepMapped);
   if (library == nullptr) {
     std::fprintf(stderr, "orvhost: %s\n", dlerror());
     return 2;
