@@ -13,7 +13,7 @@
 struct backend_window;
 struct material_type;
 struct light_type;
-struct z_texture_type;
+class z_texture_type;
 enum surface_shading_type : int32_t;
 enum OVHTextAlign : int32_t;
 enum OVVTextAlign : int32_t;

@@ -7,7 +7,7 @@
 #include <vector>
 
 struct material_type;
-struct z_texture_type;
+class z_texture_type;
 enum surface_shading_type : int32_t;
 
 // A material and the vertex indices of the triangles batched under it.

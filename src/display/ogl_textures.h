@@ -7,7 +7,7 @@
 
 class image_type;
 struct material_type;
-struct z_texture_type;
+class z_texture_type;
 
 // A texture side: a side that is not a power of two, or above max_size (0: no maximum), becomes the next
 // power of two (1 stays 1), halved while it exceeds max_size.

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 struct material_type;
-struct z_texture_type;
+class z_texture_type;
 
 // Slot 29: makes the material's complete texture the current window's texture (nothing when it already is),
 // or lets go of the current one when there is no such texture; then reinstalls slot 24. The flag is not used.
