@@ -39,6 +39,15 @@ class ManualDownloader : public IDownloader {
   void Shutdown() override {}
 };
 
+// The request for a URL once the downloader has taken it: an answer set before then would be overwritten.
+IHttpRequest* Submitted_request(const char* url) {
+  IHttpRequest* request;
+  while ((request = m_DownloadManager->FindRequest(url)) == nullptr || request->GetStatus() != 1) {
+    std::this_thread::yield();
+  }
+  return request;
+}
+
 class ResourceLoaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -186,7 +195,7 @@ TEST_F(ResourceLoaderTest, ShutdownWithQueuedRequestsAndRestart) {
   m_DownloadManager->Initialize(new ManualDownloader, "http://host/");
   ResourceLoader* first = ResourceLoader::Instance();
   DataResourceObject* stalled = first->LoadDataResourceAsync("remote.dat", false, nullptr);
-  while (m_DownloadManager->FindRequest("remote.dat") == nullptr) std::this_thread::yield();
+  Submitted_request("remote.dat");
   DataResourceObject* queued = first->LoadDataResourceAsync("abc.dat", false, nullptr);
   ResourceLoader::Destroyer(nullptr);  // ends the stalled download; returns after the workers end
   EXPECT_EQ(queued->dlStatus(), 1) << "a request that never ran stays pending";
@@ -204,14 +213,13 @@ TEST_F(ResourceLoaderTest, PluginDownloadsAndFallsBack) {
   m_DownloadManager->Initialize(new ManualDownloader, "http://host/");
   DataResourceObject* fetched = ResourceLoader::Instance()->LoadDataResourceAsync("remote.dat", false, nullptr);
   DataResourceObject* failed = ResourceLoader::Instance()->LoadDataResourceAsync("abc.dat", false, nullptr);
-  IHttpRequest* request;
-  while ((request = m_DownloadManager->FindRequest("http://host/remote.dat")) == nullptr) std::this_thread::yield();
+  IHttpRequest* request = Submitted_request("http://host/remote.dat");
   request->SetLocalPath(root_ / "mapped.dat");
   request->SetStatus(4);
   fetched->BlockUntilDone();
   EXPECT_EQ(fetched->dlStatus(), 2);
   EXPECT_EQ(fetched->GetFile().Swizzle(), root_ / "mapped.dat");
-  while ((request = m_DownloadManager->FindRequest("http://host/abc.dat")) == nullptr) std::this_thread::yield();
+  request = Submitted_request("http://host/abc.dat");
   request->SetStatus(3);
   testing::internal::CaptureStdout();
   failed->BlockUntilDone();
@@ -242,7 +250,7 @@ TEST_F(ResourceLoaderTest, AStopDuringAStalledDownloadEndsTheEngineThread) {
   m_DownloadManager->Initialize(new ManualDownloader, "http://host/");
   StalledWait wait;
   wait.object = ResourceLoader::Instance()->LoadDataResourceAsync("remote.dat", false, nullptr);
-  while (m_DownloadManager->FindRequest("http://host/remote.dat") == nullptr) std::this_thread::yield();
+  Submitted_request("http://host/remote.dat");
   pthread_t engine;
   ASSERT_EQ(pthread_create(&engine, nullptr, Wait_for_download, &wait), 0);
   OVHostStop();

@@ -82,8 +82,10 @@ TEST_F(SoundNatives, StatusThroughLoadingPlayingAndAFailedDownload) {
   int32_t remote = New_sound("remote.wav");
   EXPECT_EQ(Integer_of(kStatus, {Object(remote)}), 2) << "loading";
   EXPECT_EQ(Integer_of(kDownloadStatus, {Object(remote)}), 1);
-  IHttpRequest* request;
-  while ((request = m_DownloadManager->FindRequest("http://host/remote.wav")) == nullptr) std::this_thread::yield();
+  IHttpRequest* request;  // answered once the downloader has taken it, which would overwrite an earlier answer
+  while ((request = m_DownloadManager->FindRequest("http://host/remote.wav")) == nullptr || request->GetStatus() != 1) {
+    std::this_thread::yield();
+  }
   request->SetStatus(3);
   Call(kFinishLoading, {Object(remote)});
   EXPECT_EQ(Integer_of(kStatus, {Object(remote)}), 1) << "the download failed";
