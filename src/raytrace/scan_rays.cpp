@@ -8,7 +8,6 @@
 #include "raytrace/raytrace_units.h"
 #include "raytrace/shading_coords.h"
 #include "render/camera.h"
-#include "render/display_windows.h"
 #include "render/projections.h"
 #include "render/render_state.h"
 #include "render/stereo.h"
@@ -47,12 +46,12 @@ color_type Trace_through_cells(Place place, Tracer trace) {
 
 color_type Trace_pixel(pixel_type pixel) {
   if (boxels_made) return Trace_through_cells(pixel, Trace_boxel_pixel);
-  return Trace_eye_ray(Project_pixel_to_ray(pixel));
+  return Trace_eye_ray(Project_window_point_to_ray({float(pixel.h) + 0.5f, float(pixel.v) + 0.5f}));
 }
 
 color_type Trace_subpixel(vector2_type point) {
   if (boxels_made) return Trace_through_cells(point, Trace_boxel_subpixel);
-  return Trace_eye_ray(Project_point2_to_ray({point.x - float(window_center.h), float(window_center.v) - point.y}));
+  return Trace_eye_ray(Project_window_point_to_ray(point));
 }
 
 color_type Trace_primary_ray(ray_type ray) {

@@ -233,16 +233,13 @@ void Free_boxel_space() {
 }
 
 float Trace_boxel_pixel(pixel_type pixel, ray_type* ray, float tmin, float tmax, hierarchical_object_type* hit) {
-  boxel_entry_type* cell = Cell_list(pixel.h, pixel.v);
-  if (!cell && !infinite_primary_list) return kMissDistance;
-  *ray = Project_pixel_to_ray(pixel);
-  return Trace_cell(cell, ray, tmin, tmax, hit);
+  return Trace_boxel_subpixel({float(pixel.h) + 0.5f, float(pixel.v) + 0.5f}, ray, tmin, tmax, hit);
 }
 
 float Trace_boxel_subpixel(vector2_type point, ray_type* ray, float tmin, float tmax, hierarchical_object_type* hit) {
   boxel_entry_type* cell = Cell_list(static_cast<int32_t>(std::trunc(point.x)), static_cast<int32_t>(std::trunc(point.y)));
   if (!cell && !infinite_primary_list) return kMissDistance;
-  *ray = Project_point2_to_ray({point.x - window_center.h, window_center.v - point.y});
+  *ray = Project_window_point_to_ray(point);
   return Trace_cell(cell, ray, tmin, tmax, hit);
 }
 

@@ -61,8 +61,9 @@ void Make_boxel_space(ray_object_inst_type* scene, trans_type eye_trans);
 // Frees the cells and their objects when made.
 void Free_boxel_space();
 
-// Nearest hit through a pixel, or through a point in pixel coordinates, 1e38 when none; *ray receives the
-// ray through it, mapped into world coordinates when something was hit. An empty cell builds no ray.
+// Nearest hit through the centre of a pixel, or through a point in pixel coordinates, 1e38 when none; *ray
+// receives the ray through it, mapped into world coordinates when something was hit. An empty cell builds no
+// ray.
 float Trace_boxel_pixel(pixel_type pixel, ray_type* ray, float tmin, float tmax, hierarchical_object_type* hit);
 float Trace_boxel_subpixel(vector2_type point, ray_type* ray, float tmin, float tmax, hierarchical_object_type* hit);
 

@@ -129,6 +129,11 @@ ray_type Project_point2_to_ray(vector2_type q) {
   return Image_plane_ray(q.x, q.y);
 }
 
+ray_type Project_window_point_to_ray(vector2_type point) {
+  const projection_type& projection = *current_projection_ptr;
+  return Project_point2_to_ray({point.x - projection.h_center, projection.v_center - point.y});
+}
+
 ray_type Project_point_to_ray(vector_type q) {
   if (!Maps_in_perspective()) return {zero_vector, y_vector};
   const projection_type& projection = *current_projection_ptr;

@@ -71,6 +71,10 @@ ray_type Project_pixel_to_ray(pixel_type pixel);
 // The same for a point measured from the centre, h to the right and v upwards.
 ray_type Project_point2_to_ray(vector2_type q);
 
+// The ray through a point of the window in pixel coordinates (h to the right, v down), where
+// Project_point_to_point puts what lies along it: pixel (h, v) spans the points (h, v) to (h + 1, v + 1).
+ray_type Project_window_point_to_ray(vector2_type point);
+
 // The ray of a point measured from the centre with v upwards and a third component of -1 / depth.
 ray_type Project_point_to_ray(vector_type q);
 

@@ -401,9 +401,10 @@ int Strays(const frame_type& a, const frame_type& b, uint32_t background, int re
 // A mesh and a polygon on the background (0.2, 0.4, 0.6), lit as the traced scene: a red open pyramid of four
 // triangles on a square base from (-1.8, -0.6) to (-0.6, 0.6) at z = -0.6, its apex (-1.2, 0, 0.9), and a green
 // flat pentagon at y = 0.3 on the right. Traced (facets 0) and drawn by the z-buffer (facets 8), both are the
-// same flat faces: every traced pixel has a drawn one within one pixel. On the pyramid's steep left edge the
-// z-buffer's fill covers a pixel whose centre lies outside the edge while the traced scan stops a pixel inside
-// it, two pixels apart in one row, so the drawn pixels are held to two.
+// same flat faces: every covered pixel of either has one of the other within one pixel. The tracer samples a
+// pixel at its centre and the z-buffer's fill at its lower right corner, half a pixel apart, so a point the two
+// round differently (the pyramid's steep left edge passes within 1e-5 pixels of (21, 57)) moves an outline by
+// no more than one pixel.
 TEST_F(Pictures, TracedMeshesAndPolygonsCoverWhatTheZBufferDraws) {
   frame_type traced = Play("traced_meshes", 160, 120);
   frame_type drawn = Play("traced_meshes_facets", 160, 120);
@@ -420,7 +421,7 @@ TEST_F(Pictures, TracedMeshesAndPolygonsCoverWhatTheZBufferDraws) {
     EXPECT_EQ(frame->At(80, 60), background) << "between them";
   }
   EXPECT_EQ(Strays(traced, drawn, background, 1), 0);
-  EXPECT_EQ(Strays(drawn, traced, background, 2), 0);
+  EXPECT_EQ(Strays(drawn, traced, background, 1), 0);
 }
 
 // The traced scene above lit from (0, -1, 1), shadows on in the picture and in the light. The sphere's shadow
@@ -442,10 +443,11 @@ TEST_F(Pictures, ALightAnOpaqueSphereBlocksLeavesItsShadowUnlessTheObjectTakesNo
   }
 }
 
-// Where a ray from the eye (0, -10, 0) through pixel (h, v), its direction (h - 80, D, 60 - v), meets a box
-// after one mirror bounce off the unit sphere at the origin: false when it misses the sphere or the box.
+// Where a ray from the eye (0, -10, 0) through the centre of pixel (h, v), its direction (h + 0.5 - 80, D,
+// 60 - v - 0.5), meets a box after one mirror bounce off the unit sphere at the origin: false when it misses the
+// sphere or the box.
 bool Mirrored_into_box(double h, double v, double d, const double low[3], const double high[3]) {
-  double o[3] = {0, -10, 0}, r[3] = {h - 80, d, 60 - v};
+  double o[3] = {0, -10, 0}, r[3] = {h + 0.5 - 80, d, 60 - v - 0.5};
   double b = o[0] * r[0] + o[1] * r[1] + o[2] * r[2], a = r[0] * r[0] + r[1] * r[1] + r[2] * r[2];
   double disc = b * b - a * (o[0] * o[0] + o[1] * o[1] + o[2] * o[2] - 1);
   if (disc < 0) return false;

@@ -36,8 +36,8 @@ class ScreenCells : public RayPicture {
     return false;
   }
 
-  // Every pixel through its cell against the full search of the same ray; returns the pixels hit. At most one
-  // pixel in 500 may need the search's answers around it.
+  // Every pixel through its cell against the full search of the ray through its centre; returns the pixels hit.
+  // At most one pixel in 500 may need the search's answers around it.
   static int Compare_every_pixel() {
     int hits = 0, nearby = 0;
     for (int32_t v = 0; v < window_size.v; v++) {
@@ -45,7 +45,7 @@ class ScreenCells : public RayPicture {
         ray_type through, ray;
         hierarchical_object_type cell_hit, full_hit;
         const float t_cell = Trace_boxel_pixel({h, v}, &through, 1e-6f, 1e38f, &cell_hit);
-        const float t_full = Full_search(float(h), float(v), &ray, &full_hit);
+        const float t_full = Full_search(float(h) + 0.5f, float(v) + 0.5f, &ray, &full_hit);
         hits += t_full != 1e38f;
         const bool same = t_full == 1e38f ? t_cell == 1e38f
                                           : std::fabs(t_cell - t_full) <= 1e-4f * t_full &&
@@ -57,7 +57,7 @@ class ScreenCells : public RayPicture {
           continue;
         }
         nearby++;
-        EXPECT_TRUE(Found_nearby(float(h), float(v), t_cell, cell_hit)) << h << " " << v << ": " << t_cell << " " << t_full;
+        EXPECT_TRUE(Found_nearby(float(h) + 0.5f, float(v) + 0.5f, t_cell, cell_hit)) << h << " " << v << ": " << t_cell << " " << t_full;
       }
     }
     EXPECT_LE(nearby, window_size.h * window_size.v / 500);

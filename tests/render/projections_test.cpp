@@ -92,6 +92,21 @@ TEST_F(ProjectionTest, APixelsRayMeetsTheImagePlaneAtThatPixel) {
   }
 }
 
+// A point of the window, odd sizes and pixel aspects included: its ray is projected back onto the same point.
+TEST_F(ProjectionTest, AWindowPointsRayIsProjectedBackOntoThatPoint) {
+  RandomGeometry random(112);
+  for (int n = 0; n < 200; ++n) {
+    int32_t width = int32_t(random.Value(1, 2000)), height = int32_t(random.Value(1, 2000));
+    Use_projection(width, height, random.Value(5, 170), random.Value(0.25f, 4));
+    vector2_type point{random.Value(0, float(width)), random.Value(0, float(height))};
+    ray_type ray = Project_window_point_to_ray(point);
+    EXPECT_TRUE(Near(ray.origin, zero_vector, 0.0f));
+    vector_type back = Project_point_to_point(&ray.direction);
+    EXPECT_NEAR(back.x, point.x, 2e-3f) << width << " x " << height;
+    EXPECT_NEAR(back.y, point.y, 2e-3f) << width << " x " << height;
+  }
+}
+
 TEST_F(ProjectionTest, PixelsTruncateTowardsZeroAndSaturate) {
   Use_projection(400, 300);
   constexpr int32_t kMax = std::numeric_limits<int32_t>::max(), kMin = std::numeric_limits<int32_t>::min();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <set>
@@ -17,6 +18,7 @@
 #include "foundation/errors.h"
 #include "raytrace/raytrace_units.h"
 #include "raytrace/scan_rays.h"
+#include "raytrace/screen_cells.h"
 #include "render/display_windows.h"
 #include "render/camera.h"
 #include "render/kind_colors.h"
@@ -127,14 +129,53 @@ TEST_F(RayScans, TheSmallestBlockIsAFractionOfTheDiagonal) {
   }
 }
 
-// The middle pixel's ray runs along the view axis and meets the ball where its normal is (-0.3, -sqrt(3.91), 0) / 2:
-// Lambert's cosine with the light is sqrt(3.91) / 2, 252.1 of 255.
+// The middle pixel (32, 24) is traced through its centre, half a pixel right of and below the view axis: with
+// D = 40 / tan 30° that ray is (0.5, D, -0.5) in the eye's frame, which in this left-handed world leans towards
+// -x. It meets the ball where the normal is (-0.179, -0.983, -0.029): Lambert's cosine with the light is 0.9834,
+// 250.8 of 255.
 TEST_F(RayScans, TheBallIsLitByTheCopiedLight) {
   min_feature_size = 0.0f;
   std::vector<uint32_t> frame = Scanned([] { Linear_raytrace(raytracing_scene_ptr); });
   const uint32_t middle = frame[24 * 64 + 32];
-  for (int shift : {0, 8, 16}) EXPECT_NEAR(int(middle >> shift & 0xff), 252, 1) << "channel shift " << shift;
+  for (int shift : {0, 8, 16}) EXPECT_NEAR(int(middle >> shift & 0xff), 250, 1) << "channel shift " << shift;
   EXPECT_EQ(frame[0] & 0xffffffu, 0x3f7fffu) << "the background";
+}
+
+// Whether the ball is seen through a point of the window in pixel coordinates: the ray from the eye (0, -10, 0)
+// through (x - 32, D, 24 - y) in the eye's frame, its x turned to -x in this left-handed world, passes within 2
+// of the ball's centre (0.3, 0, 0). Points within 0.07 pixels of the outline give -1: either answer is right.
+int Ball_seen(float x, float y) {
+  const double d = 40 / std::tan(3.14159265358979 / 6), r[3] = {32 - x, d, 24 - y}, to_centre[3] = {0.3, 10, 0};
+  double along = 0, length = 0, square = 0;
+  for (int k = 0; k < 3; k++) along += r[k] * to_centre[k], length += r[k] * r[k], square += to_centre[k] * to_centre[k];
+  const double miss = std::sqrt(square - along * along / length);
+  return std::fabs(miss - 2) < 0.01 ? -1 : miss < 2;
+}
+
+// A pixel is traced through its centre and an extra sample through its own point, where the projection puts
+// what lies there, through the screen cells or not: every pixel off the outline shows the ball exactly when the
+// ball lies at that point.
+TEST_F(RayScans, APixelIsTracedThroughItsCentreAndASampleThroughItsPoint) {
+  Set_scanning(raytracing_scene_ptr);
+  for (bool cells : {false, true}) {
+    SCOPED_TRACE(cells ? "screen cells" : "full search");
+    if (cells) Make_boxel_space(raytracing_scene_ptr, eye_trans);
+    int seen = 0;
+    for (int v = 0; v < 48; v++) {
+      for (int h = 0; h < 64; h++) {
+        const vector2_type point{h + 0.25f, v + 0.75f};
+        if (int ball = Ball_seen(h + 0.5f, v + 0.5f); ball >= 0) {
+          seen += ball;
+          EXPECT_EQ(Trace_pixel({h, v}) != background_color, bool(ball)) << "pixel " << h << ", " << v;
+        }
+        if (int ball = Ball_seen(point.x, point.y); ball >= 0) {
+          EXPECT_EQ(Trace_subpixel(point) != background_color, bool(ball)) << "point " << point.x << ", " << point.y;
+        }
+      }
+    }
+    EXPECT_GT(seen, 500);
+  }
+  Free_boxel_space();
 }
 
 TEST_F(RayScans, AtFullResolutionTheThreeOrdersAndTheMailboxesGiveTheSameFrame) {
