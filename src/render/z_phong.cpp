@@ -18,11 +18,11 @@
 
 namespace {
 
-// The Phong values at one place: shading point, normal, texture and axes.
+// The Phong values at one place: shading point, normal, texture and axes (each over the depth in polygons).
 struct phong_values_type {
-  vector_type point;    // shading point (times depth in polygons)
+  vector_type point;    // shading point
   vector_type normal;   // normal
-  vector_type texture;  // texture coordinates (times depth in polygons)
+  vector_type texture;  // texture coordinates
   vector_type u_axis;   // texture tangent u
   vector_type v_axis;   // texture tangent v
 
@@ -37,6 +37,11 @@ struct phong_values_type {
 };
 
 phong_values_type Edge_values(const z_edge_type& e) { return {e.point, e.normal, e.texture, e.u_axis, e.v_axis}; }
+
+// Every value times s.
+phong_values_type Scaled(const phong_values_type& q, float s) {
+  return {q.point * s, q.normal * s, q.texture * s, q.u_axis * s, q.v_axis * s};
+}
 
 phong_values_type Vertex_values(const z_vertex_type& v) { return {v.point, v.normal, v.texture, v.u_axis, v.v_axis}; }
 
@@ -54,28 +59,30 @@ phong_values_type Step(const phong_values_type& a, const phong_values_type& b, f
           step(a.v_axis, b.v_axis)};
 }
 
-// Shades and draws one pixel at the shading point P with texture T.
-void Shade_pixel(int32_t h, int32_t v, vector_type p, const phong_values_type& q, vector_type t, bool edge) {
-  vector_type view = p - eye_point;
+// Shades and draws one pixel with the values q.
+void Shade_pixel(int32_t h, int32_t v, const phong_values_type& q, bool edge) {
+  vector_type view = q.point - eye_point;
   float distance = Vector_length(view);
   vector_type direction = distance > 0.0f ? view * (1.0f / distance) : zero_vector;
-  color_type c = edge ? Shade_edge_point(p, q.normal, direction, t, q.u_axis, q.v_axis, distance)
-                      : Shade_point(p, q.normal, direction, t, q.u_axis, q.v_axis, distance);
+  color_type c = edge ? Shade_edge_point(q.point, q.normal, direction, q.texture, q.u_axis, q.v_axis, distance)
+                      : Shade_point(q.point, q.normal, direction, q.texture, q.u_axis, q.v_axis, distance);
   backend.Set_color(c.red, c.green, c.blue);
   Draw_pixel({h, v});
 }
 
-// One span of a Phong polygon; point and texture are interpolated times the depth and divided by it.
+// One span of a Phong polygon; the values over the depth and 1 / depth are stepped, and their quotient shaded.
 void Phong_span(const z_edge_type& left, const z_edge_type& right, const z_span_type& span, parity_mode_type mode) {
   float inverse = span.width == 0.0f ? 0.0f : 1.0f / span.width;
   float dz = Span_step(span, left.z, right.z);
+  float dw = Span_step(span, left.inverse_z, right.inverse_z);
   phong_values_type d = Step(Edge_values(left), Edge_values(right), inverse);
   phong_values_type q = Edge_values(left);
   q += Step({}, d, span.offset);
   float z = left.z + dz * span.offset;
-  for (int32_t h = span.first; h <= span.last; h++, z += dz, q += d) {
+  float w = left.inverse_z + dw * span.offset;
+  for (int32_t h = span.first; h <= span.last; h++, z += dz, w += dw, q += d) {
     if (Z_column_visible(span, h, z, mode != no_parity)) {
-      Shade_pixel(h, span.row, q.point * (1.0f / z), q, q.texture * (1.0f / z), false);
+      Shade_pixel(h, span.row, Scaled(q, 1.0f / w), false);
       span.depths[h] = z;
     }
     if (mode == set_parity) Toggle_parity(&span.parity[h]);
@@ -98,7 +105,7 @@ void Phong_segment(z_vertex_type* a, z_vertex_type* b, parity_mode_type mode) {
       float* stored = Index_z_buffer(z_buffer_ptr, h, v);
       uint8_t* parity = mode == no_parity ? nullptr : Index_parity_buffer(parity_buffer_ptr, h, v);
       if (z <= *stored && (!parity || *parity == 0)) {
-        Shade_pixel(h, v, q.point, q, q.texture, true);
+        Shade_pixel(h, v, q, true);
         *stored = z;
       }
       if (mode == set_parity) Toggle_parity(parity);

@@ -66,17 +66,23 @@ color_type Color_difference(color_type b, color_type a) {
   return {b.red - a.red, b.green - a.green, b.blue - a.blue};
 }
 
-// The Phong values of an edge: normal and axes directly, point and texture times the depth.
+// 1 / depth of a projected vertex; a depth of 0 counts as 1, as in the projection.
+float Inverse_depth(const z_vertex_type* v) { return v->position.z == 0.0f ? 1.0f : 1.0f / v->position.z; }
+
+// The Phong values of an edge: 1 / depth, and every value over the depth.
 void Set_phong_edge(z_edge_type* e, const z_vertex_type* a, const z_vertex_type* b, float k, float m) {
-  auto set = [k, m](vector_type* value, vector_type* step, vector_type va, vector_type vb) {
-    *step = (vb - va) * k;
-    *value = va + *step * m;
+  const float wa = Inverse_depth(a), wb = Inverse_depth(b);
+  auto set = [k, m, wa, wb](vector_type* value, vector_type* step, vector_type va, vector_type vb) {
+    *step = (vb * wb - va * wa) * k;
+    *value = va * wa + *step * m;
   };
+  e->inverse_z_step = (wb - wa) * k;
+  e->inverse_z = wa + e->inverse_z_step * m;
   set(&e->normal, &e->normal_step, a->normal, b->normal);
   set(&e->u_axis, &e->u_axis_step, a->u_axis, b->u_axis);
   set(&e->v_axis, &e->v_axis_step, a->v_axis, b->v_axis);
-  set(&e->point, &e->point_step, a->point * a->position.z, b->point * b->position.z);
-  set(&e->texture, &e->texture_step, a->texture * a->position.z, b->texture * b->position.z);
+  set(&e->point, &e->point_step, a->point, b->point);
+  set(&e->texture, &e->texture_step, a->texture, b->texture);
 }
 
 // Merges two sorted edge chains.
@@ -278,6 +284,7 @@ void Advance_z_edges(int32_t row) {
     if (z_polygon_kind == gouraud_z_list) {
       e->color = Color_sum(e->color, e->color_step, 1.0f);
     } else if (z_polygon_kind == phong_z_list) {
+      e->inverse_z += e->inverse_z_step;
       e->point += e->point_step;
       e->normal += e->normal_step;
       e->texture += e->texture_step;

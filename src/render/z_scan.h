@@ -6,6 +6,10 @@
 // trunc(a.y) to trunc(b.y) - 1 and a span from L to R columns trunc(L.x) to trunc(R.x) - 1. A pixel is drawn
 // when its depth is less than or equal to the stored one. A full scan leaves the table and the active list
 // empty. Engine thread only.
+//
+// The depth is the eye-space distance along the view axis, which is not linear across the screen, but its
+// inverse is, and so is any value of the surface divided by it: Phong edges carry their values over the depth
+// and 1 / depth, whose quotient gives the value at a pixel.
 #pragma once
 
 #include <cstdint>
@@ -18,15 +22,17 @@ struct z_edge_type {
   float x_step;              // change of x per row
   float z;                   // depth at the current row
   float z_step;              // change of z per row
-  vector_type point;         // shading point times depth (phong)
+  float inverse_z;           // 1 / depth (phong)
+  float inverse_z_step;      // its change per row
+  vector_type point;         // shading point over depth (phong)
   vector_type point_step;    // its change per row
-  vector_type normal;        // normal (phong)
+  vector_type normal;        // normal over depth (phong)
   vector_type normal_step;   // its change per row
-  vector_type texture;       // texture coordinates times depth (phong)
+  vector_type texture;       // texture coordinates over depth (phong)
   vector_type texture_step;  // its change per row
-  vector_type u_axis;        // texture tangent u (phong)
+  vector_type u_axis;        // texture tangent u over depth (phong)
   vector_type u_axis_step;   // its change per row
-  vector_type v_axis;        // texture tangent v (phong)
+  vector_type v_axis;        // texture tangent v over depth (phong)
   vector_type v_axis_step;   // its change per row
   color_type color;          // colour (gouraud)
   color_type color_step;     // its change per row

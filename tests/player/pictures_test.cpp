@@ -490,6 +490,58 @@ TEST_F(Pictures, AMirrorSphereShowsTheBoxWhereGeometryPutsIt) {
   EXPECT_GT(red, 100);
 }
 
+// Whether the ray from the eye (0, -10, 0) through pixel (h, v) meets the sphere of that centre and radius, either
+// straight or after one bounce off the mirror square z = -1, x from -8 to 8, y from -8 to 30.
+bool Sees_sphere_or_its_mirror_image(double h, double v, double d, const double centre[3], double radius) {
+  double o[3] = {0, -10, 0}, r[3] = {h - 80, d, 60 - v};
+  auto meets_sphere = [&] {
+    double oc[3] = {o[0] - centre[0], o[1] - centre[1], o[2] - centre[2]};
+    double a = r[0] * r[0] + r[1] * r[1] + r[2] * r[2], b = oc[0] * r[0] + oc[1] * r[1] + oc[2] * r[2];
+    double disc = b * b - a * (oc[0] * oc[0] + oc[1] * oc[1] + oc[2] * oc[2] - radius * radius);
+    return disc >= 0 && -b + std::sqrt(disc) > 0;
+  };
+  if (meets_sphere()) return true;
+  if (r[2] >= 0) return false;
+  double t = (-1 - o[2]) / r[2], x = o[0] + t * r[0], y = o[1] + t * r[1];
+  if (std::fabs(x) > 8 || y < -8 || y > 30) return false;
+  o[0] = x;
+  o[1] = y;
+  o[2] = -1;
+  r[2] = -r[2];
+  return meets_sphere();
+}
+
+// A red sphere of radius 0.8 about (0, 10, 0), lit along the view axis, above a mirror square (reflection 1,
+// nothing else) at z = -1 reaching from before the eye's feet to y = 30, in pixel shading with reflections on.
+// Traced (facets 0), a pixel differs from the background exactly where its ray, straight or mirrored, meets the
+// sphere (pixels where that changes between neighbours are left out). Drawn by the z-buffer at 8 facets, the
+// square is one large polygon whose every pixel sends its own mirrored ray into the ray structures, which hold
+// the sphere's facets: its image lies where the traced one does, to within the facets' two pixels.
+TEST_F(Pictures, AMirrorFloorShowsTheSphereWhereGeometryPutsItAlsoThroughTheZBuffer) {
+  frame_type traced = Play("mirror_floor", 160, 120);
+  frame_type drawn = Play("mirror_floor_facets", 160, 120);
+  const double d = Plane_distance(160, 120, 30), centre[3] = {0, 10, 0};
+  const uint32_t background = Pixel_of(0.2, 0.4, 0.6);
+  int mirrored = 0;
+  for (int v = 1; v < 119; v++)
+    for (int h = 1; h < 159; h++) {
+      bool sphere = Sees_sphere_or_its_mirror_image(h, v, d, centre, 0.8), edge = false;
+      for (int dv = -1; dv <= 1; dv++)
+        for (int dh = -1; dh <= 1; dh++)
+          edge |= Sees_sphere_or_its_mirror_image(h + dh, v + dv, d, centre, 0.8) != sphere;
+      if (edge) continue;
+      mirrored += sphere && v > 60;
+      EXPECT_EQ(traced.At(h, v) != background, sphere) << h << ", " << v;
+    }
+  EXPECT_GT(mirrored, 300) << "the mirror image, about (80, 60 + 2 D / 20)";
+  for (const frame_type* frame : {&traced, &drawn}) {
+    const uint32_t middle = frame->At(80, int(60 + 2 * d / 20));
+    EXPECT_TRUE(Red(middle) > 0 && (middle & 0xffff) == 0) << std::hex << middle;
+  }
+  EXPECT_EQ(Strays(traced, drawn, background, 2), 0);
+  EXPECT_EQ(Strays(drawn, traced, background, 2), 0);
+}
+
 // Glass (refraction 0.5 at index 1, nothing else) on the background (0.2, 0.4, 0.6): a unit block from x -1.6,
 // y -0.5, z -0.5, and a torus about (1.2, 0, 0) facing the eye, hole radius 0.3, outer radius 0.9, its tube swept
 // 0 to 360 degrees. A ray through either passes two surfaces, each weighting what lies behind by 0.5: the

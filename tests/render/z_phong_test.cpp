@@ -78,6 +78,40 @@ TEST_F(ZPhongTest, TheShaderSeesTheUnitViewDirectionAndTheShadingPoint) {
   }
 }
 
+color_type Location_as_color(const vector_type* location, const vector_type*, const vector_type*,
+                             const object_attributes_type*, const hierarchical_object_type*) {
+  return {location->x, location->y, location->z};
+}
+
+// A floor z = -1 seen from the eye at the origin along +y, from depth 1 to depth 10, through an image plane 10
+// pixels away centred at (20, 15): each vertex carries its own point. Column j and row i are sampled at
+// (j + 1, i + 1), so the point shaded there is where that sample's ray meets the floor. The far edge is a fifth
+// as long on the screen as the near one, so values interpolated linearly in the screen (or as products with the
+// depth) land pixels away from it.
+TEST_F(ZPhongTest, TheShadedPointIsWhereThePixelsRayMeetsThePolygon) {
+  g_pipeline.color = Location_as_color;
+  auto screen = [](vector_type p) { return vector_type{20 + 10 * p.x / p.y, 15 - 10 * p.z / p.y, p.y}; };
+  const vector_type floor[4] = {{-2, 1, -1}, {2, 1, -1}, {2, 10, -1}, {-2, 10, -1}};
+  Begin_z_polygon();
+  Set_z_phong_list();
+  const vector_type up{0, 0, 1};
+  Set_z_normal(&up);
+  for (const vector_type& p : floor) {
+    Set_z_vertex(&p);
+    vector_type position = screen(p);
+    Add_z_vertex(&position);
+  }
+  End_z_polygon();
+  Phong_z_polygon();
+  ASSERT_GT(Recorded().canvas.size(), 100u);
+  for (const auto& [pixel, color] : Recorded().canvas) {
+    const vector_type shaded = screen({color.red, color.green, color.blue});
+    EXPECT_NEAR(color.blue, -1, 1e-4f) << "on the floor";
+    EXPECT_NEAR(shaded.x, pixel.first + 1, 2e-3f) << pixel.first << ", " << pixel.second;
+    EXPECT_NEAR(shaded.y, pixel.second + 1, 2e-3f) << pixel.first << ", " << pixel.second;
+  }
+}
+
 TEST_F(ZPhongTest, AZeroWidthSpanDrawsNothing) {
   Feed_phong({{5, 5, 1}, {5, 10, 1}, {5, 8, 1}}, {0, 5, 0}, {1, 0, 0});
   End_z_polygon();
