@@ -304,7 +304,9 @@ void DrawSilhouette(surface_type* surface, trans_stack_type* stack, const object
     e.SetEdgeColor(&c);
     e.SetSilColor(&c);
   }
-  Silhouette_z_surface(surface, attributes.edge_orientation, stack, false);
+  // Collected in eye space (as with clipping), where OpenGL's model-view draws them: the projected positions
+  // are pixels when the engine projects.
+  Silhouette_z_surface(surface, attributes.edge_orientation, stack, true);
   Set_gl_lighting(false);
   Set_gl_texturing(false);
   auto lines = [](const float* segments, int32_t floats, float width, const color_type* colour) {
@@ -316,7 +318,7 @@ void DrawSilhouette(surface_type* surface, trans_stack_type* stack, const object
     glDrawArrays(GL_LINES, 0, floats / 3);
   };
   if (drawEdges) lines(e.edges, e.edge_count, edgeWidth, e.edge_color);
-  if (drawSilhouettes) lines(e.sils, e.sil_count, silWidth, e.sil_color);
+  if (drawSilhouettes) lines(e.sils, e.sil_count, silWidth / 2.0f, e.sil_color);  // as thick as the software's
   Set_gl_lighting(true);
   Set_gl_texturing(true);
   glLineWidth(1.0f);

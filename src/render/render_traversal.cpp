@@ -70,6 +70,15 @@ constexpr float kDefaultFar = 1000.0f;
 
 bool Software_path() { return backend.SetVertexArray == NoopPtrF; }
 
+// On the vertex-array path hidden-line and shaded-line surfaces fill in the main walk and draw their lines in
+// a second walk, so that every fill, a nearer object's too, hides the lines behind it.
+bool s_lines_walk = false;
+bool s_lines_deferred = false;
+
+bool Line_picture(const object_attributes_type& a) {
+  return a.render_mode == hidden_line || a.render_mode == shaded_line;
+}
+
 bool Orthographic_mapping() { return current_projection_ptr && current_projection_ptr->kind == orthographic; }
 
 coord_axes_type Axes_of(const trans_type& t) {
@@ -185,6 +194,12 @@ void Draw_after_passes() {
   ResetUnderlayObjects();
 }
 
+void Render_deferred_lines(view_object_inst_type* root) {
+  s_lines_walk = true;
+  Render_sub_objects(root, partially_visible, &unit_trans);
+  s_lines_walk = false;
+}
+
 void Run_picking(view_object_inst_type* root) {
   if (picking_shape) ProcessPicking_shape(root, partially_visible, &unit_trans);
   if (picking_overlay) ProcessPicking_overlay();
@@ -252,9 +267,7 @@ void Ensure_arrays(surface_type* surface, const trans_type& object_trans) {
 // The edges of wireframe, hidden-line and shaded-line surfaces on the vertex-array path.
 void Draw_array_edges(surface_type* surface, const object_attributes_type& a, bool hidden) {
   switch (a.edge_mode) {
-    case silhouette_edges:
-      DrawSilhouette(surface, trans_stack_ptr, a, false, true, true);
-      return;
+    case silhouette_edges:  // with the front hard edges, as the software path draws them
     case outline_edges:
       DrawSilhouette(surface, trans_stack_ptr, a, true, true, true);
       return;
@@ -306,12 +319,12 @@ void Draw_array_surface(surface_type* surface, const trans_type& object_trans, c
         Draw_array_edges(surface, a, false);
       });
       return;
-    case hidden_line:  // the fill writes depth only, first, so that it hides the lines behind it
+    case hidden_line:  // the fill writes depth only, so that it hides the lines behind it
       Ensure_arrays(surface, object_trans);
       EnablePolygonOffset();
       DrawSurface(surface, trans_stack_ptr, a, false);
       DisablePolygonOffset();
-      Draw_array_edges(surface, a, true);
+      s_lines_deferred = true;
       return;
     case shaded:
       if (a.shading != pixel_shading) {
@@ -322,7 +335,7 @@ void Draw_array_surface(surface_type* surface, const trans_type& object_trans, c
       return;
     case shaded_line: {
       Ensure_arrays(surface, object_trans);
-      Draw_array_edges(surface, a, true);
+      s_lines_deferred = true;
       bool offset = !shadows;
       if (offset) EnablePolygonOffset();
       Draw_array_fill(surface, a, lit);
@@ -466,6 +479,7 @@ void Init_render_traversal() {
   g_z_near = kDefaultNear;
   g_z_far = kDefaultFar;
   grabLayeredObjects = 0;
+  s_lines_walk = s_lines_deferred = false;
   Reset_alpha_surfaces();
   firstToolbar = currentToolbar = &s_EmptyToolbar;
   ResetOverlayObjects();
@@ -493,7 +507,9 @@ void Render_scene(view_object_inst_type* root, trans_type W) {
   }
   Run_picking(root);
   Draw_layer_passes();
+  s_lines_deferred = false;
   if (root) Render_sub_objects(root, partially_visible, &unit_trans);
+  if (s_lines_deferred) Render_deferred_lines(root);
   Draw_after_passes();
   CBulletEngine::render(trans_stack_ptr);
   Free_stacks();
@@ -544,9 +560,12 @@ void Draw_surface(surface_type* surface, trans_type object_trans, bool clip) {
       AddOverlayObject(surface, trans_stack_ptr, a);
     return;
   }
-  if (a.draw_layer != 0) return;
+  if (a.draw_layer != 0 || (s_lines_walk && !Line_picture(a))) return;
   g_pipeline.SetupPipeline(&a);
-  Draw_array_surface(surface, object_trans, a, g_pipeline.backend_lighting);
+  if (s_lines_walk)
+    Draw_array_edges(surface, a, true);
+  else
+    Draw_array_surface(surface, object_trans, a, g_pipeline.backend_lighting);
 }
 
 void Render_surface2(surface_type* surface, trans_type, bool clip) { Software_draw(surface, clip, true); }

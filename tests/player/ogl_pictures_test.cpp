@@ -67,6 +67,28 @@ std::string Coverage_outside_band(const frame_type& drawn, const frame_type& ref
   return count ? std::to_string(count) + " pixels" + first : "";
 }
 
+// Whether the frame covers a pixel within one pixel of (h, v).
+bool Covered_near(const frame_type& frame, int h, int v) {
+  for (int y = std::max(v - 1, 0); y <= std::min(v + 1, frame.height - 1); y++)
+    for (int x = std::max(h - 1, 0); x <= std::min(h + 1, frame.width - 1); x++)
+      if (frame.Covered(x, y)) return true;
+  return false;
+}
+
+// The number of pixels covered in one frame with no pixel of the other covered within one pixel, both ways,
+// and the first: lines a pixel off agree, a missing line does not.
+std::string Coverage_beyond_band(const frame_type& drawn, const frame_type& reference) {
+  int count = 0;
+  std::string first;
+  for (int v = 0; v < drawn.height; v++)
+    for (int h = 0; h < drawn.width; h++) {
+      bool beyond = (drawn.Covered(h, v) && !Covered_near(reference, h, v)) ||
+                    (reference.Covered(h, v) && !Covered_near(drawn, h, v));
+      if (beyond && count++ == 0) first = " from " + std::to_string(h) + "," + std::to_string(v);
+    }
+  return count ? std::to_string(count) + " pixels" + first : "";
+}
+
 int Covered_count(const frame_type& frame) {
   int count = 0;
   for (int v = 0; v < frame.height; v++)
@@ -117,6 +139,7 @@ class OglPlayerTest : public testing::Test {
     ASSERT_EQ(t3d.pixels.size(), 160u * 120u);
     EXPECT_GE(Covered_count(t3d), least_covered);
     EXPECT_EQ(Coverage_outside_band(ogl, t3d), "");
+    EXPECT_EQ(Coverage_beyond_band(ogl, t3d), "");
     // Colours are not compared: OpenGL pictures are lit by the vertex-array renderer's fixed-function lights,
     // whose falloff differs from the software shaders', and applet shaders run only in software.
   }
@@ -124,6 +147,26 @@ class OglPlayerTest : public testing::Test {
   ovtest::TempDir home_;    // the player's home folder
   ovtest::TempDir frames_;  // where frames are written
 };
+
+// A 6 x 6 frame with a vertical line in column h (none when h < 0), rows 1 to 4.
+frame_type Line_frame(int h) {
+  frame_type frame{6, 6, std::vector<uint32_t>(36, 0)};
+  for (int v = 1; v <= 4 && h >= 0; v++) frame.pixels[size_t(v) * 6 + h] = 0xffffff;
+  return frame;
+}
+
+// Line pictures are all silhouette, so their coverage is compared both ways: a line missing from either
+// frame, or two pixels off, does not agree.
+TEST(LineCoverageTest, LinesAgreeWithinOnePixelBothWays) {
+  struct {
+    int drawn, reference;
+    bool agree;
+  } cases[] = {{2, 2, true}, {2, 3, true}, {3, 2, true}, {2, 4, false}, {-1, 2, false}, {2, -1, false}};
+  for (auto c : cases) {
+    SCOPED_TRACE(std::to_string(c.drawn) + " against " + std::to_string(c.reference));
+    EXPECT_EQ(Coverage_beyond_band(Line_frame(c.drawn), Line_frame(c.reference)).empty(), c.agree);
+  }
+}
 
 // A face-shaded lit sphere in a single-buffered window (the engine projects its points) and in a
 // double-buffered one (OpenGL projects them).
@@ -134,8 +177,6 @@ TEST_F(OglPlayerTest, ShadedSurfacesAgreeWithTheSoftwareRasteriser) {
   }
 }
 
-// The picture applets but the hidden-line and shaded-line ones: where the engine projects, their edge lines are
-// collected in pixel positions, which OpenGL draws outside the picture.
 class OglPicturesTest : public OglPlayerTest, public testing::WithParamInterface<const char*> {};
 
 TEST_P(OglPicturesTest, AgreesWithTheSoftwareRasteriser) {
@@ -146,7 +187,8 @@ INSTANTIATE_TEST_SUITE_P(Applets, OglPicturesTest,
                          testing::Values("empty", "sphere", "default_view", "overlap", "face", "face_turned",
                                          "right_handed", "left_handed", "square", "shader", "still",
                                          "hidden_pictures", "wireframe", "point_plot", "shadow_light",
-                                         "face_hole"));
+                                         "face_hole", "hidden_line", "shaded_line",
+                                         "hidden_line_double_buffered"));
 
 // A flat face from (-1.5, -1) to (1.5, 1) with a square hole of half size 0.5 in its middle, seen face on:
 // the hole shows the background, the ring around it the face.
