@@ -250,10 +250,11 @@ TEST_F(OrvhostPlayTest, PageMessagesReachTheAppletWhichAnswersThroughScriptInTwo
                              Scenario("wait 1500\nsend ping()\nsend-none\nsend-number 3\nwait 1000\n")});
   EXPECT_EQ(result.status, 0) << result.errors;
   const std::string& out = result.output;
-  EXPECT_EQ(Count(out, "waiting\n"), 2u) << out;
+  // The applet's lines and the host's transcript share the pipe: an applet line may be split by a host line.
+  EXPECT_EQ(Count(out, "waiting"), 2u) << out;
   EXPECT_EQ(Count(out, "host: SendMessage -> true\n"), 6u) << out;
   EXPECT_EQ(Count(out, "browser: NPN_GetURL 1 javascript:ping() (none)\n"), 2u) << out;
-  EXPECT_EQ(Count(out, "answered\n"), 2u) << out;
+  EXPECT_EQ(Count(out, "answered"), 2u) << out;
   EXPECT_EQ(Count(out, "host: threads "), 2u);
   EXPECT_NE(out.find("host: dlclose\n"), std::string::npos) << "the engine threads ended with their applets";
 }
