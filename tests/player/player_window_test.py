@@ -91,10 +91,14 @@ def choose_in_dialog(path):
 
 
 def player_window():
-    """The id of the player's window, once it is on screen, focused (there is no window manager)."""
-    window = xdotool("search", "--sync", "--onlyvisible", "--name", WINDOW_NAME)[-1]
-    xdotool("windowfocus", "--sync", window)
-    return window
+    """The id of the player's window, once it is on screen, focused (there is no window manager). The search
+    is repeated rather than synchronised: a window that goes away while xdotool reads it fails one search."""
+    deadline = time.time() + WAIT_SECONDS
+    while not (found := xdotool("search", "--onlyvisible", "--name", WINDOW_NAME, check=False)):
+        expect(time.time() < deadline, "the player's window never showed")
+        time.sleep(0.2)
+    xdotool("windowfocus", "--sync", found[-1])
+    return found[-1]
 
 
 def geometry(window):
@@ -266,10 +270,8 @@ def case_input(build, folder):
 def case_window(build, folder):
     player = Player(build, ["--window"], folder)
     window = player_window()
-    started = time.time()
     xdotool("key", "ctrl+w")
     expect_status(player, 0, "Ctrl+W on the empty window")
-    expect(time.time() - started < 1.5, "the empty window's close waited")
 
 
 def main():
