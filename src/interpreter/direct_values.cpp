@@ -36,6 +36,27 @@ T Read_variable(const expr_type* e, data_kind_type kind, T (*value)(const data_t
   return pop();
 }
 
+// A variable of the data stack whose record holds the kind, found in line with its address cached as
+// Read_variable caches it. Null, with nothing done, for any other expression, a local outside the frame or a
+// record of another kind: the caller then reads it through its evaluator, which reports what is wrong.
+inline const data_type* Leaf_record(const expr_type* e, data_kind_type kind) {
+  int32_t s;
+  if (e->kind == global_identifier) {
+    s = e->global_index;
+  } else if (e->kind == local_identifier) {
+    int32_t l = e->local_offset;
+    if (l < 1 || l > top_stack_index - base_stack_index - 2) return nullptr;
+    s = int32_t(base_stack_index + l - 1);
+  } else if (e->kind == nested_identifier) {
+    s = Nested_stack_index(e);
+  } else {
+    return nullptr;
+  }
+  const data_type* record = Record_of_kind(s, kind);
+  if (record) Cache_stack_index(s);
+  return record;
+}
+
 int32_t Word_of(const data_type& d) { return d.value.word; }
 char Char_of(const data_type& d) { return char(d.value.low_byte); }
 float Scalar_of(const data_type& d) { return d.value.scalar; }
@@ -112,6 +133,19 @@ int32_t Word_arithmetic(arithmetic_type op, int32_t left, int32_t right) {
   return int32_t(Arithmetic(op, left, right));
 }
 
+template <const word_family_type& f>
+int32_t Value_word(expr_type* e);
+
+// An operand of the family: a literal or a leaf variable read in line, anything else through Value_word.
+template <const word_family_type& f>
+inline int32_t Word_operand(expr_type* e) {
+  if (e) {
+    if (e->kind == f.literal) return f.kind == integer_kind ? e->integer_value : e->long_value;
+    if (const data_type* record = Leaf_record(e, f.kind)) return record->value.word;
+  }
+  return Value_word<f>(e);
+}
+
 // The value of an expression of the family, which is a template argument so that each family's evaluator
 // is compiled with its kinds as constants.
 template <const word_family_type& f>
@@ -122,14 +156,14 @@ int32_t Value_word(expr_type* e) {
     case global_identifier:
     case local_identifier:
     case nested_identifier: return Read_variable(e, f.kind, Word_of, f.load, f.pop);
-    case f.negate: return int32_t(-int64_t(Value_word<f>(e->unary.operand)));
+    case f.negate: return int32_t(-int64_t(Word_operand<f>(e->unary.operand)));
     case f.add:
     case expr_kind_type(int(f.add) + int(subtract)):
     case expr_kind_type(int(f.add) + int(multiply)):
     case expr_kind_type(int(f.add) + int(divide)):
     case expr_kind_type(int(f.add) + int(modulo)): {
-      int32_t left = Value_word<f>(e->binary.left);
-      int32_t right = Value_word<f>(e->binary.right);
+      int32_t left = Word_operand<f>(e->binary.left);
+      int32_t right = Word_operand<f>(e->binary.right);
       return Word_arithmetic(arithmetic_type(e->kind - f.add), left, right);
     }
     case integer_array_deref:
@@ -168,8 +202,19 @@ char Char_value(expr_type* e) {
   }
 }
 
-int32_t Integer_value(expr_type* e) { return Value_word<kIntegerFamily>(e); }
-int32_t Long_value(expr_type* e) { return Value_word<kLongFamily>(e); }
+int32_t Integer_value(expr_type* e) { return Word_operand<kIntegerFamily>(e); }
+int32_t Long_value(expr_type* e) { return Word_operand<kLongFamily>(e); }
+
+float Scalar_value(expr_type* e);
+
+// A scalar operand: a literal or a leaf variable read in line, anything else through Scalar_value.
+inline float Scalar_operand(expr_type* e) {
+  if (e) {
+    if (e->kind == scalar_lit) return e->scalar_value;
+    if (const data_type* record = Leaf_record(e, scalar_kind)) return record->value.scalar;
+  }
+  return Scalar_value(e);
+}
 
 float Scalar_value(expr_type* e) {
   Require_operand(e);
@@ -178,14 +223,14 @@ float Scalar_value(expr_type* e) {
     case global_identifier:
     case local_identifier:
     case nested_identifier: return Read_variable(e, scalar_kind, Scalar_of, Load_scalar_operand, Pop_scalar_operand);
-    case scalar_negate: return -Scalar_value(e->unary.operand);
-    case integer_to_scalar: return float(Value_word<kIntegerFamily>(e->unary.operand));
+    case scalar_negate: return -Scalar_operand(e->unary.operand);
+    case integer_to_scalar: return float(Word_operand<kIntegerFamily>(e->unary.operand));
     case scalar_add:
     case scalar_subtract:
     case scalar_multiply:
     case scalar_divide: {
-      float left = Scalar_value(e->binary.left);
-      float right = Scalar_value(e->binary.right);
+      float left = Scalar_operand(e->binary.left);
+      float right = Scalar_operand(e->binary.right);
       return Real_arithmetic(real_arithmetic_type(e->kind - scalar_add), left, right);
     }
     default:
@@ -198,7 +243,7 @@ bool Boolean_value(expr_type* e) {
   Require_operand(e);
   if (Is_in(e->kind, integer_equal, integer_greater_equal)) return Compared(e, integer_equal, Integer_value);
   if (Is_in(e->kind, long_equal, long_greater_equal)) return Compared(e, long_equal, Long_value);
-  if (Is_in(e->kind, scalar_equal, scalar_greater_equal)) return Compared(e, scalar_equal, Scalar_value);
+  if (Is_in(e->kind, scalar_equal, scalar_greater_equal)) return Compared(e, scalar_equal, Scalar_operand);
   switch (e->kind) {
     case true_val: return true;
     case false_val: return false;
@@ -305,7 +350,7 @@ char Value_char(expr_type* e) {
 }
 
 float Value_scalar(expr_type* e) {
-  if (direct_evaluation) return Scalar_value(e);
+  if (direct_evaluation) return Scalar_operand(e);
   Eval_scalar(e);
   return Pop_scalar_operand();
 }

@@ -37,6 +37,24 @@ void Run_decls(decl_type* list) {
   if (list) Interpret_decls(list);
 }
 
+// Whether this call may apply the standard options: only the first call after the declarations, which
+// clears the flag.
+bool Take_standard_arguments() {
+  bool apply_options = g_bCanProcessStandardArguments && s_bFirstProcedure;
+  if (apply_options) s_bFirstProcedure = false;
+  return apply_options;
+}
+
+// Makes and assigns a call's parameters, optional parameters and return values in its new frame.
+void Assign_param_lists(stmt_type* stmt, code_type* code) {
+  Run_decls(code->param_decls);
+  Run_stmts(stmt->method.param_stmts);
+  Run_decls(code->optional_param_decls);
+  Run_stmts(code->optional_param_stmts);
+  Run_stmts(stmt->method.optional_param_stmts);
+  Run_decls(code->return_decls);
+}
+
 // Runs a code's own work: a native's handler, or its locals and body.
 void Run_code(code_type* code) {
   if (code->implementation == kNativeImplementation) {
@@ -54,6 +72,17 @@ code_type* Enter_call(stmt_type* stmt) {
   Push_param_frame(stmt, &code, &receiver);
   Assign_params(stmt, &receiver);
   return code;
+}
+
+// A static call without a receiver, the common call of a verb or question: its frame is pushed and its
+// parameters assigned as Enter_call does, without the dispatch and receiver steps that it has no use for.
+void Enter_static_call(stmt_type* stmt, code_type* code) {
+  Push_stack_frame(code->static_link);
+  Push_stack(code->frame_size);
+  returning_from = false;
+  bool apply_options = Take_standard_arguments();
+  Assign_param_lists(stmt, code);
+  if (apply_options) ProcessStandardArguments();
 }
 
 // Releases the callee's parameters and closes its frame.
@@ -80,7 +109,12 @@ void Run_as_current(code_type* code) {
 // Verbs, questions, constructors, destructors and the body of an anim: the body, then the caller's return
 // and after statements, which copy results out in the caller's name.
 void Call_procedure(stmt_type* stmt) {
-  code_type* code = Enter_call(stmt);
+  code_type* code = stmt->method.code;
+  if (stmt->kind == static_method_stmt && !code->receiver_decls) {
+    Enter_static_call(stmt, code);
+  } else {
+    code = Enter_call(stmt);
+  }
   Run_as_current(code);
   Run_stmts(stmt->method.return_stmts);
   Run_stmts(stmt->method.after_stmts);
@@ -220,20 +254,14 @@ code_type* Interpret_method_stmt(stmt_type* stmt) {
 
 void Assign_params(stmt_type* stmt, receiver_value_type* receiver) {
   returning_from = false;
-  bool apply_options = g_bCanProcessStandardArguments && s_bFirstProcedure;
-  if (apply_options) s_bFirstProcedure = false;
+  bool apply_options = Take_standard_arguments();
   code_type* code = stmt->method.code;
   if (code->receiver_decls) {
     Interpret_decl(code->receiver_decls);
     Assign_receiver(stmt->method.receiver_stmts, receiver);
   }
   Free_receiver(receiver);
-  Run_decls(code->param_decls);
-  Run_stmts(stmt->method.param_stmts);
-  Run_decls(code->optional_param_decls);
-  Run_stmts(code->optional_param_stmts);
-  Run_stmts(stmt->method.optional_param_stmts);
-  Run_decls(code->return_decls);
+  Assign_param_lists(stmt, code);
   if (apply_options) ProcessStandardArguments();
 }
 
