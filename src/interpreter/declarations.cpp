@@ -107,17 +107,19 @@ void Make_code_variable(const decl_type* decl, addr_type addr) {
   Set_addr_stack_index(Get_offset_addr(addr, 1), code->static_link);
 }
 
-// A variable of one record of the data stack, made directly: it starts uninitialised and takes its
-// initialiser, as Make_variable makes it through the variable's address. False, with nothing done, for any
-// other declaration.
+// A variable of one record of the data stack, made directly: it starts uninitialised (a struct pointer
+// without a new_expr nil) and takes its initialiser, as Make_variable makes it through the variable's
+// address. False, with nothing done, for any other declaration.
 bool Make_stack_variable(decl_type* decl) {
   bool one_record = decl->kind >= boolean_decl && decl->kind <= double_decl;
-  if (!direct_evaluation || !one_record || decl->data.is_native || !Is_stack_variable(decl->data.var_expr)) {
+  bool nil_struct = decl->kind == struct_decl && !decl->data.new_expr;
+  if (!direct_evaluation || !(one_record || nil_struct) || decl->data.is_native ||
+      !Is_stack_variable(decl->data.var_expr)) {
     return false;
   }
   int32_t s = Stack_variable_index(decl->data.var_expr);
   if (s == 0) return false;
-  Store_stack_record(s, Get_error_data());
+  Store_stack_record(s, one_record ? Get_error_data() : Memref_to_data(0));
   Run_initialiser(decl, addr_type{stack_addr, s, 0});
   return true;
 }

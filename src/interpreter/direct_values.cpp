@@ -36,9 +36,10 @@ T Read_variable(const expr_type* e, data_kind_type kind, T (*value)(const data_t
   return pop();
 }
 
-// A variable of the data stack whose record holds the kind, found in line with its address cached as
-// Read_variable caches it. Null, with nothing done, for any other expression, a local outside the frame or a
-// record of another kind: the caller then reads it through its evaluator, which reports what is wrong.
+// A global or a local of the current frame whose record holds the kind, found in line with its address cached
+// as Read_variable caches it. Null, with nothing done, for any other expression (a nested identifier too),
+// a local outside the frame or a record of another kind: the caller then reads it through its evaluator,
+// which reports what is wrong.
 inline const data_type* Leaf_record(const expr_type* e, data_kind_type kind) {
   int32_t s;
   if (e->kind == global_identifier) {
@@ -47,8 +48,6 @@ inline const data_type* Leaf_record(const expr_type* e, data_kind_type kind) {
     int32_t l = e->local_offset;
     if (l < 1 || l > top_stack_index - base_stack_index - 2) return nullptr;
     s = int32_t(base_stack_index + l - 1);
-  } else if (e->kind == nested_identifier) {
-    s = Nested_stack_index(e);
   } else {
     return nullptr;
   }
@@ -262,6 +261,12 @@ int32_t Nested_variable_index(const expr_type* e) {
   int32_t s = Nested_stack_index(e);
   Cache_stack_index(s);
   return s;
+}
+
+addr_type Variable_addr(expr_type* e) {
+  if (direct_evaluation && Is_stack_variable(e)) return addr_type{stack_addr, Stack_variable_index(e), 0};
+  Eval_addr(e);
+  return Pop_addr_operand();
 }
 
 bool Is_plain(const expr_type* e) {

@@ -55,9 +55,14 @@ bool Push_struct_element(expr_type* e);
 
 // Whether an expression (null is none) is a variable of the data stack: a global, a local of the current frame or of
 // another frame (a nested identifier).
+static_assert(local_identifier == global_identifier + 1 && nested_identifier == global_identifier + 2);
 inline bool Is_stack_variable(const expr_type* e) {
-  return e && (e->kind == global_identifier || e->kind == local_identifier || e->kind == nested_identifier);
+  return e && e->kind >= global_identifier && e->kind <= nested_identifier;
 }
+
+// The address of an assignable expression as Eval_addr pushes it and Pop_addr_operand takes it back; a
+// variable of the data stack is named without the operand stack when direct_evaluation is set.
+addr_type Variable_addr(expr_type* e);
 
 // The stack index of a nested identifier's variable, cached in addr_cache.
 int32_t Nested_variable_index(const expr_type* e);

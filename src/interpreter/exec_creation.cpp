@@ -4,6 +4,7 @@
 
 #include "interpreter/addresses.h"
 #include "interpreter/array_exprs.h"
+#include "interpreter/direct_values.h"
 #include "interpreter/exec_internal.h"
 #include "interpreter/expressions.h"
 #include "interpreter/handles.h"
@@ -19,12 +20,6 @@
 #include "program/types.h"
 
 namespace {
-
-// The address of a statement's variable, popped.
-addr_type Variable_addr(expr_type* variable) {
-  Eval_addr(variable);
-  return Pop_addr_operand();
-}
 
 int32_t Array_value(expr_type* e) {
   Eval_array(e);

@@ -34,10 +34,9 @@ void Handle_break(const stmt_type* loop) {
 bool Jump_pending() { return breaking_out || returning_from || continuing_on; }
 
 // The address of a loop's variable, popped.
-addr_type Variable_addr(const decl_type* decl) {
+addr_type Counter_addr(const decl_type* decl) {
   Require_operand(decl);
-  Eval_addr(decl->data.var_expr);
-  return Pop_addr_operand();
+  return Variable_addr(decl->data.var_expr);
 }
 
 }  // namespace
@@ -55,7 +54,7 @@ void Exec_while_loop(stmt_type* stmt) {
 // The counter runs from the first value to the last, both evaluated once; it is written at the start of
 // each pass, so a complete run leaves it at the last value and an empty range leaves it unwritten.
 void Exec_for_loop(stmt_type* stmt) {
-  addr_type counter = Variable_addr(stmt->for_range.counter_decl);
+  addr_type counter = Counter_addr(stmt->for_range.counter_decl);
   int64_t first = Value_integer(stmt->for_range.first_expr);
   int64_t last = Value_integer(stmt->for_range.last_expr);
   bool direct = direct_evaluation && counter.kind == stack_addr && counter.index != 0;
@@ -75,7 +74,7 @@ void Exec_for_loop(stmt_type* stmt) {
 // One element's body: the reference variable takes the element's address, and with it the reference that
 // the address owns, releasing the one it held; it keeps it until it is bound or assigned again or freed.
 void Exec_for_each_stmt(stmt_type* stmt) {
-  addr_type variable = Variable_addr(stmt->for_each.counter_decl);
+  addr_type variable = Counter_addr(stmt->for_each.counter_decl);
   Eval_addr(stmt->for_each.element_expr);
   Replace_addr_addr(variable, Pop_addr_operand());
   Interpret_block(stmt->for_each.decls, stmt->for_each.stmts);
@@ -99,7 +98,7 @@ void Exec_for_each_loop(stmt_type* stmt) {
 
 // The iterator starts nil, takes the first element and moves on through next_expr while it is not nil.
 void Exec_for_each_list(stmt_type* stmt) {
-  addr_type variable = Variable_addr(stmt->each_list.counter_decl);
+  addr_type variable = Counter_addr(stmt->each_list.counter_decl);
   expr_type* iterator = stmt->each_list.counter_decl->data.var_expr;
   Set_addr_memref(variable, 0);
   Exec_struct_ptr_assign(iterator, stmt->each_list.first_expr);

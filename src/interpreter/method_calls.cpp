@@ -12,7 +12,9 @@
 #include "foundation/errors.h"
 #include "host/host_window.h"
 #include "host/standard_arguments.h"
+#include "interpreter/addresses.h"
 #include "interpreter/data_stack.h"
+#include "interpreter/direct_values.h"
 #include "interpreter/exec_graphics.h"
 #include "interpreter/expressions.h"
 #include "interpreter/interpret.h"
@@ -202,6 +204,17 @@ bool Takes_receiver(const stmt_type* first, const receiver_value_type* receiver)
   return first->kind == (receiver->by_reference ? reference_assign : struct_ptr_assign);
 }
 
+// Stores a receiver object straight into its variable of the data stack while that is still nil, so that
+// no object is released while the receiver is held outside the stacks. False, with nothing stored, for
+// any other variable.
+bool Store_receiver_directly(expr_type* variable, int32_t memref) {
+  if (!direct_evaluation || !Is_stack_variable(variable)) return false;
+  addr_type a = Variable_addr(variable);
+  if (Get_addr_memref(a) != 0) return false;
+  Set_addr_memref(a, memref);
+  return true;
+}
+
 // Assigns the receiver: the value evaluated to select the code when there is one, so that the receiver
 // expression runs once, else the call's own receiver statements.
 void Assign_receiver(stmt_type* list, receiver_value_type* receiver) {
@@ -209,11 +222,12 @@ void Assign_receiver(stmt_type* list, receiver_value_type* receiver) {
     Interpret_stmts(list);
     return;
   }
-  Eval_addr(list->assign.lhs);
   if (receiver->by_reference) {
+    Eval_addr(list->assign.lhs);
     Push_addr_operand(receiver->addr);
     Store_addr_operand();
-  } else {
+  } else if (!Store_receiver_directly(list->assign.lhs, receiver->memref)) {
+    Eval_addr(list->assign.lhs);
     Push_memref_operand(receiver->memref);
     Store_memref_operand();
   }
