@@ -53,6 +53,19 @@ int32_t Entry_number(__int128 entry) {
   return int32_t(entry);
 }
 
+// The first three entries of a handle in use when they are heap indices, as a one-dimensional array's first
+// element, min and max are; null otherwise, and the checked reads then report what is wrong.
+const data_type* Row_header(int32_t h) {
+  if (h < 0 || h >= MaxHandles) return nullptr;
+  const handle_entry_type& slot = handles[h];
+  if (slot.ref_count == 0 || slot.size < 3) return nullptr;
+  const data_type* header = slot.data;
+  for (int i = 0; i < 3; i++) {
+    if (header[i].kind != heap_index_kind) return nullptr;
+  }
+  return header;
+}
+
 // Moves an element access with fewer subscripts than dimensions on to its array.
 void Skip_partial_access(expr_type** e, int32_t* k) {
   expr_type* expr = *e;
@@ -120,6 +133,15 @@ int32_t New_row_array(int32_t min, int32_t max, int32_t w) {
 
 int32_t Deref_array(int32_t h, array_index_list_type* subscripts, int32_t w) {
   if (h == 0) Runtime_error("Cannot dereference a nil array.");
+  // One subscript, the common case, reads the header once instead of entry by entry.
+  const array_index_type* only = subscripts->head;
+  const data_type* header = subscripts->max_count == 1 && only && !only->next ? Row_header(h) : nullptr;
+  if (header) {
+    int32_t min = header[1].value.word;
+    int32_t max = header[2].value.word;
+    if (only->value < min || only->value > max) Index_out_of_range(only->value, min, max);
+    return Entry_number(header[0].value.word + __int128(int64_t(only->value) - min) * w);
+  }
   __int128 e = Get_handle_heap_index(h, 1);
   int64_t remaining = subscripts->max_count;
   int64_t k = 0;

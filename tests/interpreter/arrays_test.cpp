@@ -108,6 +108,19 @@ TEST_F(ArraysTest, SubscriptsOutOfRangeAndNilArraysStopTheRun) {
   Expect_applet_error([&] { Deref_array(h, nodes_.Indices(1, {10}), INT32_MAX); }, "Array index out of range.");
 }
 
+// A handle whose first entries are not a one-dimensional header is read entry by entry, which reports it.
+TEST_F(ArraysTest, AHandleWithoutAHeaderIsReported) {
+  int32_t short_handle = New_handle(2);
+  Set_handle_heap_index(short_handle, 1, 3);
+  Set_handle_heap_index(short_handle, 2, 1);
+  Expect_applet_error([&] { Deref_array(short_handle, nodes_.Indices(1, {1}), 1); },
+                      "Tried to get data outside of a handle's valid range.");
+  int32_t integers = New_handle(4);
+  for (long entry = 1; entry <= 3; entry++) Set_handle_integer(integers, entry, 1);
+  runtimetest::Expect_internal_error([&] { Deref_array(integers, nodes_.Indices(1, {1}), 1); },
+                                     "Cannot access uninitialized heap index element.");
+}
+
 TEST_F(ArraysTest, TheNilArrayHasNoElements) {
   EXPECT_EQ(Array_num(0, 0), 0);
   EXPECT_EQ(Array_min(0, 3), 1);
