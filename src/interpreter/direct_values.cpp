@@ -6,6 +6,7 @@
 #include "interpreter/data_stack.h"
 #include "interpreter/eval_shared.h"
 #include "interpreter/expressions.h"
+#include "interpreter/handles.h"
 #include "interpreter/loads_stores.h"
 #include "interpreter/memrefs.h"
 #include "interpreter/operand_stack.h"
@@ -90,12 +91,16 @@ bool Direct_element(expr_type* e, addr_type* element) {
   return true;
 }
 
-// An element read through its address, or through the general path's address and load when it is not of
-// the direct shape.
+// An element read straight from its handle when its record holds the kind, else through its address, or
+// through the general path's address and load when it is not of the direct shape.
 template <class T>
-T Read_element(expr_type* e, T (*read)(addr_type), void (*load)(), T (*pop)()) {
+T Read_element(expr_type* e, data_kind_type kind, T (*value)(const data_type&), T (*read)(addr_type),
+               void (*load)(), T (*pop)()) {
   addr_type element;
-  if (Direct_element(e, &element)) return read(element);
+  if (Direct_element(e, &element)) {
+    const data_type* record = Live_handle_entry(element.index, element.offset);
+    return record && record->kind == kind ? value(*record) : read(element);
+  }
   Eval_addr(e);
   load();
   return pop();
@@ -166,7 +171,9 @@ int32_t Value_word(expr_type* e) {
       return Word_arithmetic(arithmetic_type(e->kind - f.add), left, right);
     }
     case integer_array_deref:
-      if (f.kind == integer_kind) return Read_element(e, Get_addr_integer, Load_integer_operand, Pop_integer_operand);
+      if (f.kind == integer_kind) {
+        return Read_element(e, integer_kind, Word_of, Get_addr_integer, Load_integer_operand, Pop_integer_operand);
+      }
       break;
     case user_fn:  // the call leaves its answer on the operand stack
       Interpret_stmt(e->call.method_call);
@@ -194,7 +201,8 @@ char Char_value(expr_type* e) {
     case global_identifier:
     case local_identifier:
     case nested_identifier: return Read_variable(e, char_kind, Char_of, Load_char_operand, Pop_char_operand);
-    case char_array_deref: return Read_element(e, Get_addr_char, Load_char_operand, Pop_char_operand);
+    case char_array_deref:
+      return Read_element(e, char_kind, Char_of, Get_addr_char, Load_char_operand, Pop_char_operand);
     default:
       Eval_char(e);
       return Pop_char_operand();
@@ -303,10 +311,12 @@ bool Assign_element(expr_type* target, expr_type* value, data_kind_type kind) {
   if (!direct_evaluation || !target || target->kind != element_kind || !Is_plain(value)) return false;
   addr_type element;
   if (!Direct_element(target, &element)) return false;
-  if (kind == integer_kind) {
-    Set_addr_integer(element, Integer_value(value));
+  data_type data = kind == integer_kind ? Integer_to_data(Integer_value(value)) : Char_to_data(Char_value(value));
+  data_type* record = Live_handle_entry(element.index, element.offset);
+  if (record) {
+    *record = data;
   } else {
-    Set_addr_char(element, Char_value(value));
+    Set_addr_data(element, data);
   }
   return true;
 }
@@ -314,7 +324,9 @@ bool Assign_element(expr_type* target, expr_type* value, data_kind_type kind) {
 bool Push_struct_element(expr_type* e) {
   addr_type element;
   if (!direct_evaluation || e->kind != struct_array_deref || !Direct_element(e, &element)) return false;
-  Push_memref_operand(Clone_memref(Get_addr_memref(element)));
+  const data_type* record = Live_handle_entry(element.index, element.offset);
+  Push_memref_operand(Clone_memref(record && record->kind == memref_kind ? record->value.word
+                                                                         : Get_addr_memref(element)));
   return true;
 }
 

@@ -28,6 +28,15 @@ extern int32_t MaxHandles;
 // Where the next search for a free slot starts.
 extern int32_t FirstFreeHandle;
 
+// Entry i of a handle in use, or null when the handle is not in use or i is outside its entries, which the
+// checked accessors below report.
+inline data_type* Live_handle_entry(int32_t h, long i) {
+  if (h <= 0 || h >= MaxHandles) return nullptr;
+  handle_entry_type& slot = handles[h];
+  if (slot.ref_count == 0 || i < 1 || i > slot.size) return nullptr;
+  return &slot.data[i - 1];
+}
+
 // Frees any previous table with the data of its handles, then makes 64 empty slots.
 void Init_handles();
 
