@@ -200,6 +200,18 @@ TEST_F(OglPlayerTest, AFaceWithAHoleLeavesItsHoleUncovered) {
     EXPECT_TRUE(ogl.Covered(h, v)) << "the ring at " << h << "," << v;
 }
 
+// A unit sphere cut by seven planes, one every 360/7 degrees about the view axis, each 0.7 from the centre and
+// tilted 0.2 towards the eye, so that the eye sees every cut from its removed side (OpenGL caps the first).
+// OpenGL clips with all seven as the software rasteriser does; the seventh plane moves the outline by more
+// than the band (the same scene with its seventh plane the same as its first differs beyond it).
+TEST_F(OglPlayerTest, SevenClipPlanesCutWhatTheSoftwareRasteriserCuts) {
+  const std::string pictures = OV_BUILD_DIR "/tests/applets/pictures/";
+  Expect_agreement(pictures + "clip_planes.ovvm", 1000);
+  frame_type seven = Frame_on(pictures + "clip_planes.ovvm", "t3d");
+  frame_type six = Frame_on(pictures + "clip_planes_six.ovvm", "t3d");
+  EXPECT_NE(Coverage_beyond_band(six, seven), "");
+}
+
 TEST_F(OglPlayerTest, WithoutOpenGlTheDefaultRendererFallsBackToTheSoftwareOne) {
   ChildResult run = Play(kPicture, {}, {kNoEgl});
   EXPECT_TRUE(run.exited && run.status == 0) << run.output << run.errors;
