@@ -164,6 +164,7 @@ TEST_F(PngTexture, APngFileIsDrawnRescaledWithItsPartsInProportion) {
   ASSERT_NE(image, nullptr);
   z_texture_type* texture = z_texture_type::Create(image, false, false, false);
   material_type* material = Flat(arraytest::kWhite, texture);
+  texture->Release();  // the material holds it
   backend.Set_material(material, false);  // as the traversal sets it: this uploads the texture
   Draw(Parallelogram_b_rep(), arraytest::Facing(6, 2.8f), With(material));
   backend.Set_material(nullptr, false);
