@@ -326,11 +326,9 @@ void Draw_array_surface(surface_type* surface, const trans_type& object_trans, c
       DisablePolygonOffset();
       s_lines_deferred = true;
       return;
-    case shaded:
-      if (a.shading != pixel_shading) {
-        Ensure_arrays(surface, object_trans);
-        Draw_array_fill(surface, a, lit);
-      }
+    case shaded:  // pixel shading included: OpenGL draws it flat
+      Ensure_arrays(surface, object_trans);
+      Draw_array_fill(surface, a, lit);
       backend.Set_material(nullptr, false);
       return;
     case shaded_line: {

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "array_scene_fixture.h"
+#include "modeller/grid_prims.h"
 
 namespace {
 
@@ -108,29 +109,48 @@ TEST(IntersectionRayPlane, GivesTheCrossingAndItsDistanceAndNoNumberWhenParallel
               std::isinf(IntersectionRayPlane(&plane, from, along, out)));
 }
 
-class ClipPlanes : public ArrayScene {};
+// Spheres of 16 facets (at the start-up count of 1 a sphere has only its poles and draws a line).
+class ClipPlanes : public ArrayScene {
+ protected:
+  void SetUp() override {
+    ArrayScene::SetUp();
+    Set_facets(16);
+  }
+  void TearDown() override {
+    ArrayScene::TearDown();
+    Init_grid_prims();
+  }
+};
 
-// A closed block cut through its middle (the tessellated sphere of this tree draws too thin to read back).
-TEST_F(ClipPlanes, ASolidCutThroughItsMiddleShowsItsLitCapFromTheRemovedSide) {
+// A red sphere of radius 2 at depth 6, lit from the eye, cut through its middle by a plane facing the eye.
+TEST_F(ClipPlanes, ASphereCutThroughItsMiddleShowsItsLitCapOnlyFromTheRemovedSide) {
   ambient_color = kBlack;
   Distant_lights({{0, -1, 0}});  // from the eye
   object_attributes_type red = With(Diffuse({1, 0, 0}));
   Draw(Square(), Facing(6, 1), red);
   uint32_t facing = Centre();
   ASSERT_GT(Red(facing), 200u) << "a surface facing the eye";
-  clipping_plane_type plane{{{0, 6, 0}, {0, 1, 0}}, nullptr};  // keeps the far half
-  clipping_planes_ptr = &plane;
-  for (bool solid : {true, false}) {
+  surface_type* sphere = Own(Sphere_b_rep(0, 360, -90, 90));
+  auto cut = [&](const vector_type& normal, bool solid) {
+    clipping_plane_type plane{{{0, 6, 0}, normal}, nullptr};
+    clipping_planes_ptr = &plane;
     doSolidClipping = solid;
     Clear();
-    Draw(Block_b_rep(), Scaled_at(6, 2), red);
-    uint32_t centre = Centre();
-    if (solid)
-      EXPECT_NEAR(int(Red(centre)), int(Red(facing)), 3) << "the cap, normal -n, lit as the facing square";
-    else
-      EXPECT_LT(Red(centre), 100u) << "without the cap the inside shows, facing away from the light";
-  }
-  clipping_planes_ptr = nullptr;
+    Draw(sphere, Scaled_at(6, 2), red);
+    clipping_planes_ptr = nullptr;
+    return Look();
+  };
+  // Keeping the far half, the eye sees the cut from the removed side.
+  picture_type capped = cut({0, 1, 0}, true);
+  for (int h : {kSide / 2 - 6, kSide / 2, kSide / 2 + 6})
+    EXPECT_NEAR(int(Red(capped.At(h, kSide / 2))), int(Red(facing)), 3) << "the cap, normal -n, lit at " << h;
+  EXPECT_LT(Red(cut({0, 1, 0}, false).At(kSide / 2, kSide / 2)), 100u)
+      << "without the cap the inside shows, facing away from the light";
+  // Keeping the near half, the eye is on the kept side: the front shows and no cap is drawn.
+  picture_type kept = cut({0, -1, 0}, true);
+  EXPECT_NEAR(int(Red(kept.At(kSide / 2, kSide / 2))), int(Red(facing)), 3) << "the sphere's front";
+  EXPECT_EQ(kept.pixels, cut({0, -1, 0}, false).pixels);
+  doSolidClipping = true;
 }
 
 TEST_F(ClipPlanes, NoCapIsDrawnWhenTheEyeIsOnTheKeptSide) {

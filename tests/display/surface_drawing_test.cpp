@@ -13,6 +13,7 @@
 #include "modeller/b_rep_prims.h"
 #include "modeller/b_rep_quads.h"
 #include "modeller/clipping.h"
+#include "modeller/grid_prims.h"
 #include "modeller/polygon_b_rep.h"
 #include "ogl_fixture.h"
 #include "render/graphics_pipeline.h"
@@ -52,9 +53,11 @@ class SurfaceDrawing : public ogltest::OglTest {
     Push_trans_stack(stack_);
     world_to_eye = unit_trans;
     ambient_color = kWhite;
+    Set_facets(16);  // at the start-up count of 1 a sphere has only its poles
     Clear();
   }
   void TearDown() override {
+    Init_grid_prims();
     Free_trans_stack(&stack_);
     for (light_type*& l : lights_) delete l;
     light_list = nullptr;
@@ -219,7 +222,8 @@ TEST_F(SurfaceDrawing, SolidClippingLeavesTheOverlayMaskAlone) {
   Mask_overlays();
   clipping_plane_type plane{{{0, 6, 0}, {0, 1, 0}}, nullptr};  // keeps the far half of the sphere
   clipping_planes_ptr = &plane;
-  Draw(Own(Sphere_b_rep(0, 360, -90, 90)), Sphere_at(6, 3), With(Flat({0, 1, 0})));
+  // Across the middle, about 10 pixels either side of it: its cap shows only right of the overlay.
+  Draw(Own(Sphere_b_rep(0, 360, -90, 90)), Sphere_at(6, 1.5f), With(Flat({0, 1, 0})));
   clipping_planes_ptr = nullptr;
   Draw(Parallelogram_b_rep(), Facing(8, 8), With(Flat({0, 0, 1})));
   End_overlay_stencil();
@@ -228,6 +232,8 @@ TEST_F(SurfaceDrawing, SolidClippingLeavesTheOverlayMaskAlone) {
     EXPECT_EQ(picture.At(2, v), 0xff0000u) << "overlay pixel, row " << v;
     EXPECT_EQ(picture.At(kSide - 3, v), 0x0000ffu) << "scene pixel, row " << v;
   }
+  EXPECT_EQ(picture.At(kSide / 2 - 4, kSide / 2), 0xff0000u) << "the overlay over the cap";
+  EXPECT_EQ(picture.At(kSide / 2 + 4, kSide / 2), 0x00ff00u) << "the cap";
 }
 
 TEST_F(SurfaceDrawing, LightsFillLightsZeroToSevenAndTheRestAreOff) {

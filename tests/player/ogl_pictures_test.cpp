@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(Applets, OglPicturesTest,
                                          "right_handed", "left_handed", "square", "shader", "still",
                                          "hidden_pictures", "wireframe", "point_plot", "shadow_light",
                                          "face_hole", "hidden_line", "shaded_line",
-                                         "hidden_line_double_buffered"));
+                                         "hidden_line_double_buffered", "sphere_pixel_shaded"));
 
 // A flat face from (-1.5, -1) to (1.5, 1) with a square hole of half size 0.5 in its middle, seen face on:
 // the hole shows the background, the ring around it the face.
@@ -198,6 +198,33 @@ TEST_F(OglPlayerTest, AFaceWithAHoleLeavesItsHoleUncovered) {
   EXPECT_FALSE(ogl.Covered(80, 60)) << "the hole's middle";
   for (auto [h, v] : {std::pair{40, 60}, {120, 60}, {80, 30}, {80, 90}})
     EXPECT_TRUE(ogl.Covered(h, v)) << "the ring at " << h << "," << v;
+}
+
+// A unit sphere cut by seven planes, one every 360/7 degrees about the view axis, each 0.7 from the centre and
+// tilted 0.2 towards the eye, so that the eye sees every cut from its removed side (OpenGL caps the first).
+// OpenGL clips with all seven as the software rasteriser does; the seventh plane moves the outline by more
+// than the band (the same scene with its seventh plane the same as its first differs beyond it).
+TEST_F(OglPlayerTest, SevenClipPlanesCutWhatTheSoftwareRasteriserCuts) {
+  const std::string pictures = OV_BUILD_DIR "/tests/applets/pictures/";
+  Expect_agreement(pictures + "clip_planes.ovvm", 1000);
+  frame_type seven = Frame_on(pictures + "clip_planes.ovvm", "t3d");
+  frame_type six = Frame_on(pictures + "clip_planes_six.ovvm", "t3d");
+  EXPECT_NE(Coverage_beyond_band(six, seven), "");
+}
+
+// A red sphere of radius 0.8 about (0, 10, 0) above a mirror floor at z = -1 reaching to y = 30, in pixel
+// shading with reflections on, seen from (0, -10, 0) with a field of view of 30 degrees: OpenGL draws the
+// pixel-shaded sphere (flat) and traces no reflections, so the mirror, whose only colour is its reflection,
+// shows the background it would reflect. The sphere's outline reaches 0.8 D / 20 = 15 pixels below the middle;
+// the floor covers every row from 60 + D / 40 = 69 down.
+TEST_F(OglPlayerTest, AMirrorFloorInPixelShadingShowsTheSphereAndTheBackgroundItWouldReflect) {
+  frame_type ogl = Frame_on(OV_BUILD_DIR "/tests/applets/pictures/mirror_floor_facets.ovvm", "ogl");
+  ASSERT_EQ(ogl.pixels.size(), 160u * 120u);
+  const uint32_t background = 0x336699;  // (0.2, 0.4, 0.6)
+  EXPECT_EQ(ogl.At(80, 60) & 0xffff, 0u) << std::hex << ogl.At(80, 60);
+  EXPECT_GT(ogl.At(80, 60) >> 16, 100u) << "red";
+  for (int v = 80; v < 120; v++)
+    for (int h = 0; h < 160; h++) ASSERT_EQ(ogl.At(h, v), background) << h << ", " << v;
 }
 
 TEST_F(OglPlayerTest, WithoutOpenGlTheDefaultRendererFallsBackToTheSoftwareOne) {

@@ -238,7 +238,7 @@ TEST_F(Traversal, APlainSquareAndUnboundedOrUnboxedInstancesAreNeverSimplified) 
   EXPECT_EQ(Drawn_count("Flat_shade_surface", Block_b_rep()), 2);
 }
 
-TEST_F(Traversal, VertexArraysDrawLayersOnlyInTheirPassesAndPixelShadingOnlyWithLines) {
+TEST_F(Traversal, VertexArraysDrawLayersOnlyInTheirPassesAndPixelShadingInEveryShadedMode) {
   backend.SetVertexArray = Array_vertices;
   backend.DrawTriangleArray = Note_triangle_draw;
   s_TriangleDraws.clear();
@@ -256,7 +256,7 @@ TEST_F(Traversal, VertexArraysDrawLayersOnlyInTheirPassesAndPixelShadingOnlyWith
   Render_scene(root, unit_trans);
   EXPECT_EQ(Triangle_draws(Triangle_b_rep()), 1) << "the underlay pass";
   EXPECT_EQ(Triangle_draws(Block_b_rep()), 1) << "the overlay pass";
-  EXPECT_EQ(Triangle_draws(square), 0) << "pixel shading is not filled";
+  EXPECT_GE(Triangle_draws(square), 1) << "pixel shading is filled";
   EXPECT_EQ(GetNumUnderlayObjects() + GetNumOverlayObjects(), 0) << "the queues are emptied with the frame";
   s_TriangleDraws.clear();
   render_mode = shaded_line;
