@@ -263,6 +263,7 @@ class ProjectNative : public nativetest::NativeTest {
   static void Project_window() {
     window_size = {200, 100};
     window_center = {100, 50};
+    eye_trans = unit_trans;
     current_projection_ptr = New_projection(perspective, 60, {0, 0, 200, 100}, 1);
   }
   static vector_type Project(vector_type point, int32_t kind) {
