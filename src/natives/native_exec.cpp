@@ -2,6 +2,7 @@
 #include "natives/native_exec.h"
 
 #include "foundation/errors.h"
+#include "natives/exec_native_collision.h"
 #include "natives/exec_native_render.h"
 #include "natives/native_binding.h"
 #include "natives/native_methods.h"
@@ -26,6 +27,7 @@ void Init_exec_native() {
   Init_assign_native_model();
   Init_assign_native_render();
   Init_exec_native_render();
+  Init_exec_native_collision();
   int32_t rows = 0;
   while (g_NativeMethods[rows].name) rows++;
   s_cNumNativeMethods = rows;

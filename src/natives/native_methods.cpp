@@ -6,6 +6,7 @@
 
 #include <iterator>
 
+#include "natives/exec_native_collision.h"
 #include "natives/exec_native_convex.h"
 #include "natives/exec_native_data_resource.h"
 #include "natives/exec_native_devices.h"
@@ -149,11 +150,11 @@ const NativeMethod g_NativeMethods[] = {
     Row("image free", Exec_free_image),
     Row("texture new", Exec_new_texture),
     Row("texture free", Exec_free_texture),
-    Row("shape_hits_shape", nullptr),
-    Row("ray_hits_shape", nullptr),
-    Row("closest_to_point", nullptr),
-    Row("closest_to_plane", nullptr),
-    Row("project", nullptr),
+    Row("shape_hits_shape", Eval_object_hits_object),
+    Row("ray_hits_shape", Eval_ray_hits_object),
+    Row("closest_to_point", Eval_closest_to_point),
+    Row("closest_to_plane", Eval_closest_to_plane),
+    Row("project", Eval_project_ray),
     Row("set_status", Native_set_status),
     Row("set_cursor", Native_set_cursor),
     Row("next_event_kind", Native_next_event_kind),

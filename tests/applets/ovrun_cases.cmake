@@ -126,3 +126,8 @@ set_tests_properties(applet_natives_sound PROPERTIES
                      ENVIRONMENT_MODIFICATION "DISPLAY=unset:;SDL_AUDIODRIVER=set:none")
 ov_play_case(natives_network       natives_network       0)
 ov_play_case(natives_digest        natives_digest        255 -rp 1 ${ov_native_fixtures})
+
+# The collision natives before any picture: the nearest vertex to a point and to a plane, the eye ray (zero
+# without a projection) and a traced ray (false, its inputs handed back, the shape not built).
+ov_pack_applet(natives_collision.txt ${OV_TEST_APPLETS}/natives_collision.ovvm)
+ov_run_case(natives_collision natives_collision 0)
