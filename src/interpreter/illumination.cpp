@@ -137,6 +137,11 @@ color_type Trace_secondary_ray(ray_type* ray, float tmin, float tmax, const hier
   return Hit_color(ray, t, hit);
 }
 
+color_type Attributed_light_intensity(light_type* light, const vector_type* location,
+                                      const object_attributes_type* attributes) {
+  return Light_intensity(light, location, Shadows_on(attributes));
+}
+
 color_type Diffuse_illumination(const object_attributes_type* attributes) {
   vector_type location = Get_location(world_coords);
   vector_type normal = Get_normal(world_coords);

@@ -16,6 +16,11 @@ color_type Trace_secondary_ray(ray_type* ray, float tmin, float tmax, const hier
 color_type Diffuse_illumination(const object_attributes_type* attributes);
 color_type Specular_illumination(const object_attributes_type* attributes, float power);
 
+// One light's intensity at location, shadowed where the light casts shadows and the attributes and the
+// picture ask (black for null).
+color_type Attributed_light_intensity(light_type* light, const vector_type* location,
+                                      const object_attributes_type* attributes);
+
 // The same sums at a given point, without shadows.
 color_type Fast_diffuse_illumination(const vector_type* location, const vector_type* normal);
 color_type Fast_specular_illumination(const vector_type* location, const vector_type* normal,

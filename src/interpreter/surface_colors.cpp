@@ -1,7 +1,6 @@
 // The colour functions: the applet's shader, the material model and the Lambertian model.
 #include "interpreter/surface_colors.h"
 
-#include "foundation/errors.h"
 #include "interpreter/illumination.h"
 #include "interpreter/operand_stack.h"
 #include "interpreter/statements.h"
@@ -45,18 +44,6 @@ color_type Material_terms(const material_type* m, const object_attributes_type* 
   return color;
 }
 
-// Black for a shadow ray (the surface blocks the light); the kind checked.
-bool Shadow_ray() {
-  switch (ray_kind) {
-    case shader_ray:
-      return false;
-    case shadow_ray:
-      return true;
-  }
-  OVError(kErrBadCase, ray_kind, __FILE__, __LINE__, nullptr);
-  return true;
-}
-
 }  // namespace
 
 color_type Eval_surface_color(const vector_type* location, const vector_type* normal, const vector_type* direction,
@@ -84,7 +71,7 @@ color_type Eval_shader_color(const vector_type*, const vector_type*, const vecto
 
 color_type Eval_material_color(const vector_type*, const vector_type*, const vector_type*,
                                const object_attributes_type* attributes, const hierarchical_object_type* path) {
-  if (Shadow_ray()) return black_color;
+  if (Is_shadow_ray()) return black_color;  // the surface blocks the light
   return Eye_fogged(Material_terms(attributes->material, attributes, path));
 }
 
@@ -99,7 +86,7 @@ color_type Fast_eval_material_color(const vector_type* location, const vector_ty
 
 color_type Eval_lambertian_color(const vector_type*, const vector_type*, const vector_type*,
                                  const object_attributes_type* attributes, const hierarchical_object_type* path) {
-  if (Shadow_ray()) return black_color;
+  if (Is_shadow_ray()) return black_color;  // the surface blocks the light
   Keep_source(path);
   color_type light = Diffuse_illumination(attributes) + ambient_color;
   return Eye_fogged(attributes->color * light);

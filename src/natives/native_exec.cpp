@@ -2,6 +2,8 @@
 #include "natives/native_exec.h"
 
 #include "foundation/errors.h"
+#include "natives/exec_native_collision.h"
+#include "natives/exec_native_render.h"
 #include "natives/native_binding.h"
 #include "natives/native_methods.h"
 #include "program/applet_tags.h"
@@ -24,6 +26,8 @@ constexpr const char* kOldStudioDetail =
 void Init_exec_native() {
   Init_assign_native_model();
   Init_assign_native_render();
+  Init_exec_native_render();
+  Init_exec_native_collision();
   int32_t rows = 0;
   while (g_NativeMethods[rows].name) rows++;
   s_cNumNativeMethods = rows;

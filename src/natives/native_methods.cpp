@@ -6,6 +6,7 @@
 
 #include <iterator>
 
+#include "natives/exec_native_collision.h"
 #include "natives/exec_native_convex.h"
 #include "natives/exec_native_data_resource.h"
 #include "natives/exec_native_devices.h"
@@ -19,7 +20,9 @@
 #include "natives/exec_native_passes.h"
 #include "natives/exec_native_patch.h"
 #include "natives/exec_native_physics.h"
+#include "natives/exec_native_picking.h"
 #include "natives/exec_native_polygons.h"
+#include "natives/exec_native_render.h"
 #include "natives/exec_native_shapes.h"
 #include "natives/exec_native_sound.h"
 #include "natives/exec_native_volumes.h"
@@ -123,35 +126,35 @@ const NativeMethod g_NativeMethods[] = {
     Row("trans_level", Eval_trans_level),
     Row("transform_point", Eval_transform_point),
     Row("transform_vector", Eval_transform_vector),
-    Row("location", nullptr),
-    Row("normal", nullptr),
-    Row("direction", nullptr),
-    Row("distance", nullptr),
-    Row("set_location", nullptr),
-    Row("set_normal", nullptr),
-    Row("set_direction", nullptr),
-    Row("set_distance", nullptr),
-    Row("light_number", nullptr),
-    Row("light_direction", nullptr),
-    Row("light_intensity", nullptr),
-    Row("diffuse", nullptr),
-    Row("specular", nullptr),
-    Row("ray_inside", nullptr),
-    Row("shadow_ray", nullptr),
-    Row("reflection_level", nullptr),
-    Row("refraction_level", nullptr),
-    Row("reflect", nullptr),
-    Row("refract", nullptr),
+    Row("location", Eval_location),
+    Row("normal", Eval_normal),
+    Row("direction", Eval_direction),
+    Row("distance", Eval_distance),
+    Row("set_location", Exec_set_location),
+    Row("set_normal", Exec_set_normal),
+    Row("set_direction", Exec_set_direction),
+    Row("set_distance", Exec_set_distance),
+    Row("light_number", Eval_light_number),
+    Row("light_direction", Eval_light_direction),
+    Row("light_intensity", Eval_light_intensity),
+    Row("diffuse", Eval_diffuse),
+    Row("specular", Eval_specular),
+    Row("ray_inside", Eval_ray_inside),
+    Row("shadow_ray", Eval_shadow_ray),
+    Row("reflection_level", Eval_reflection_level),
+    Row("refraction_level", Eval_refraction_level),
+    Row("reflect", Eval_reflect),
+    Row("refract", Eval_refract),
     Row("image new", Exec_new_image),
     Row("image get_color", Eval_get_color_image),
     Row("image free", Exec_free_image),
     Row("texture new", Exec_new_texture),
     Row("texture free", Exec_free_texture),
-    Row("shape_hits_shape", nullptr),
-    Row("ray_hits_shape", nullptr),
-    Row("closest_to_point", nullptr),
-    Row("closest_to_plane", nullptr),
-    Row("project", nullptr),
+    Row("shape_hits_shape", Eval_object_hits_object),
+    Row("ray_hits_shape", Eval_ray_hits_object),
+    Row("closest_to_point", Eval_closest_to_point),
+    Row("closest_to_plane", Eval_closest_to_plane),
+    Row("project", Eval_project_ray),
     Row("set_status", Native_set_status),
     Row("set_cursor", Native_set_cursor),
     Row("next_event_kind", Native_next_event_kind),
@@ -241,7 +244,7 @@ const NativeMethod g_NativeMethods[] = {
     Row("udp_socket drop_membership", Exec_udp_drop_membership),
     Row("udp_socket set_multicast_ttl", Exec_udp_set_multicast_ttl),
     Row("pause_applet", Exec_pause_applet),
-    Row("overlay_text", nullptr),
+    Row("overlay_text", Exec_overlay_text),
     Row("nurbs_mesh", Exec_NURBS_mesh),
     Row("translated_triangle_mesh", Exec_translated_triangle_mesh),
     Row("bit_and", Native_bit_and),
@@ -274,7 +277,7 @@ const NativeMethod g_NativeMethods[] = {
     Row("start_force_feedback_effect", Empty_device_native<222>),
     Row("stop_force_feedback_effect", Empty_device_native<223>),
     Row("set_force_feedback_property", Empty_device_native<224>),
-    Row("set_manual_near_far_planes", nullptr),
+    Row("set_manual_near_far_planes", Exec_set_manual_near_far_planes),
     Row("fob new", Empty_device_native<226>),
     Row("fob free", Empty_device_native<227>),
     Row("fob set_defaults", Empty_device_native<228>),
@@ -297,7 +300,7 @@ const NativeMethod g_NativeMethods[] = {
     Row("exec_script", Native_exec_script),
     Row("get_message_number", Native_get_message_number),
     Row("get_next_message", Native_get_next_message),
-    Row("is_shape_touched", nullptr),
+    Row("is_shape_touched", Eval_is_shape_touched),
     Row("bicubic_patch", Exec_bicubic_patch),
     Row("cp_closest_approach_cp", Eval_cp_closest_approach_cp),
     Row("cp_closest_approach_sphere", Eval_cp_closest_approach_sphere),
@@ -308,7 +311,7 @@ const NativeMethod g_NativeMethods[] = {
     Row("convexpolyhedron_sphere_interpenetrating", Eval_convexpolyhedron_sphere_interpenetrating),
     Row("sphere_sphere_interpenetrating", Eval_sphere_sphere_interpenetrating),
     Row("convexpolyhedra_interpenetrating", Eval_convexpolyhedra_interpenetrating),
-    Row("is_any_shape_touched", nullptr),
+    Row("is_any_shape_touched", Eval_is_any_shape_touched),
     Row("get_mouse_wheel", Native_get_mouse_wheel),
     Row("get_width", Native_get_width),
     Row("get_height", Native_get_height),

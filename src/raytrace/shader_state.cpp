@@ -18,6 +18,7 @@ hierarchical_object_type current_source_obj{};
 bool ray_inside = false;
 float shader_t = 0.0f;
 float shader_tmax = 1e38f;
+const object_attributes_type current_attributes{};
 
 namespace {
 
@@ -120,6 +121,17 @@ void Restore_shader_state() {
 }
 
 int32_t Shader_states_saved() { return s_StackPtr - 1; }
+
+bool Is_shadow_ray() {
+  switch (ray_kind) {
+    case shader_ray:
+      return false;
+    case shadow_ray:
+      return true;
+  }
+  OVError(kErrBadCase, ray_kind, __FILE__, __LINE__, nullptr);
+  return true;
+}
 
 void Write_ray_kind(ray_kind_type kind) {
   switch (kind) {

@@ -7,6 +7,7 @@
 #include "foundation/vector.h"
 #include "raytrace/ray_objects.h"
 #include "raytrace/shading_coords.h"
+#include "render/attributes.h"
 
 // The kind of ray that reached the current sample.
 enum ray_kind_type : int32_t {
@@ -22,6 +23,8 @@ extern hierarchical_object_type current_source_obj;  // the surface being shaded
 extern bool ray_inside;                              // the ray travels inside a refracting object
 extern float shader_t;                               // distance to the current hit along its ray
 extern float shader_tmax;                            // the far limit handed to secondary rays
+// The attributes the shading natives consult: none set, so each switch falls back to the picture's.
+extern const object_attributes_type current_attributes;
 
 // The states the stack holds at once.
 constexpr int32_t kMaxShaderStates = 255;
@@ -37,6 +40,9 @@ void Save_shader_state();
 void Restore_shader_state();
 // States saved now.
 int32_t Shader_states_saved();
+
+// Whether the current sample was reached by a shadow ray; a kind other than the two is error type 17.
+bool Is_shadow_ray();
 
 // Prints "shader_ray" or "shadow_ray".
 void Write_ray_kind(ray_kind_type kind);

@@ -121,9 +121,14 @@ backend_projection Make_backend_projection(float near, float far) {
   return p;
 }
 
+// Manual planes serve only as a usable range: 0 < near < far, both finite.
+bool Manual_planes_usable() {
+  return g_manualNearFar && std::isfinite(g_z_far) && g_z_near > 0.0f && g_z_near < g_z_far;
+}
+
 void Set_backend_depth_range(view_object_inst_type* root, const trans_type& W) {
   float near = g_z_near, far = g_z_far;
-  if (!g_manualNearFar) {
+  if (!Manual_planes_usable()) {
     Get_object_z_range(&near, &far, root, &W);
     Round_z_range(&near, &far);
   }

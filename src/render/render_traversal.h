@@ -62,7 +62,8 @@ void Reset_alpha_surfaces();
 void Reset_overlay_heads();
 void Reset_underlay_heads();
 
-// Manual near and far planes, set by the render natives.
+// Manual near and far planes, set by the render natives; frames use them only while on and 0 < near < far,
+// both finite, else the range derived from the scene.
 extern uint8_t g_manualNearFar;
 extern float g_z_near;
 extern float g_z_far;

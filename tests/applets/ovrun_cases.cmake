@@ -39,7 +39,8 @@ set(ov_run_applets strings writes arithmetic control scopes procedures recursion
     divide_loop gc_loop natives_math natives_system natives_withdrawn receivers receiver_bounds natives_shapes
     natives_mesh_error natives_meshes natives_patch_nurbs natives_packer
     natives_packer_endian natives_convex natives_xml
-    natives_triangle_mesh_error natives_physics)
+    natives_triangle_mesh_error natives_physics natives_light_outside natives_picking
+    natives_shader_lights)
 foreach(applet ${ov_run_applets})
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${applet}.debug.txt)
     ov_pack_applet(${applet}.txt ${OV_TEST_APPLETS}/${applet}.ovvm DEBUG ${applet}.debug.txt)
@@ -87,12 +88,17 @@ ov_run_case(natives_packer    natives_packer 0)
 ov_run_case(natives_packer_endian natives_packer_endian 255)  # set_endian 3
 ov_run_case(natives_convex    natives_convex 0)
 ov_run_case(natives_xml       natives_xml    0)
+ov_run_case(natives_light_outside natives_light_outside 255)  # a light native outside shading
 ov_play_case(natives_system       natives_system 0)
 ov_play_case(natives_system_width natives_system 0       -width 640 -height 480)
 # A box dropped on a plane, a watched pair and a group of two boxes, stepped by exactly 1/60 s a frame.
 ov_play_case(natives_physics      natives_physics 0      -frames 120)
 set_tests_properties(applet_natives_physics PROPERTIES
                      ENVIRONMENT_MODIFICATION "DISPLAY=unset:;ORV_PHYSICS_STEP=set:0.0166667")
+
+# Picking on OpenGL without a display: the mouse stays outside the sphere, so the applet draws its 40 pictures
+# of waiting, prints its answers and draws once more.
+ov_play_case(natives_picking      natives_picking 0      -renderer ogl -frames 41)
 
 # An applet made for player version 2: its header line asks for interpreter version 2 (same length, so the
 # file's offsets hold).
@@ -121,3 +127,8 @@ set_tests_properties(applet_natives_sound PROPERTIES
                      ENVIRONMENT_MODIFICATION "DISPLAY=unset:;SDL_AUDIODRIVER=set:none")
 ov_play_case(natives_network       natives_network       0)
 ov_play_case(natives_digest        natives_digest        255 -rp 1 ${ov_native_fixtures})
+
+# The collision natives before any picture: the nearest vertex to a point and to a plane, the eye ray (zero
+# without a projection) and a traced ray (false, its inputs handed back, the shape not built).
+ov_pack_applet(natives_collision.txt ${OV_TEST_APPLETS}/natives_collision.ovvm)
+ov_run_case(natives_collision natives_collision 0)

@@ -4,6 +4,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -86,6 +87,23 @@ class OglTest : public videotest::VideoTest {
     return {{-half, y, -half}, {half, y, -half}, {half, y, half}, {-half, y, half}};
   }
 };
+
+// The columns and rows of a picture that hold a colour: first and last of each (-1 when none).
+struct extent_type {
+  int left = -1, right = -1, top = -1, bottom = -1;
+};
+inline extent_type Lit(const picture_type& p, uint32_t colour) {
+  extent_type e;
+  for (int v = 0; v < p.height; v++)
+    for (int h = 0; h < p.width; h++) {
+      if (p.At(h, v) != colour) continue;
+      if (e.left < 0 || h < e.left) e.left = h;
+      e.right = std::max(e.right, h);
+      if (e.top < 0) e.top = v;
+      e.bottom = v;
+    }
+  return e;
+}
 
 // Pixels that are not black, as one flag per pixel.
 inline std::vector<bool> Mask(const picture_type& picture) {

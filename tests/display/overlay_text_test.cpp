@@ -153,23 +153,6 @@ class OverlayText : public ogltest::OglTest {
   }
   static size_t Queued() { return current_window_ptr->overlays ? current_window_ptr->overlays->size() : 0; }
 
-  // The lit columns and rows of a picture: first and last of each (-1 when none).
-  struct extent {
-    int left = -1, right = -1, top = -1, bottom = -1;
-  };
-  static extent Lit(const picture_type& p, uint32_t colour) {
-    extent e;
-    for (int v = 0; v < p.height; v++)
-      for (int h = 0; h < p.width; h++) {
-        if (p.At(h, v) != colour) continue;
-        if (e.left < 0 || h < e.left) e.left = h;
-        e.right = std::max(e.right, h);
-        if (e.top < 0) e.top = v;
-        e.bottom = v;
-      }
-    return e;
-  }
-
   static constexpr int32_t kWidth = 160, kHeight = 80;
 };
 
@@ -195,19 +178,19 @@ TEST_F(OverlayText, TextIsQueuedOnTheCurrentWindowWithTheDefaultFamiliesAndDrawn
 
 TEST_F(OverlayText, AlignedTextEndsAtItsPosition) {
   Text("Hgy", 100, 50, h_align_right, v_align_bottom);
-  extent e = Lit(Shown(), 0xffffffu);
+  ogltest::extent_type e = ogltest::Lit(Shown(), 0xffffffu);
   EXPECT_LE(e.right, 100);
   EXPECT_GE(e.right, 95);
   EXPECT_NEAR(e.bottom, 50, 1) << "the descent ends at y";
   Clear();
   Text("Hello", -12, -6, h_align_left, v_align_top);
-  EXPECT_EQ(Lit(Shown(), 0xffffffu).left, 0) << "text beginning outside the window still draws";
+  EXPECT_EQ(ogltest::Lit(Shown(), 0xffffffu).left, 0) << "text beginning outside the window still draws";
 }
 
 TEST_F(OverlayText, AnOpaqueTextFillsItsBoxWithTheBackground) {
   Text("    ", 20, 20, h_align_left, v_align_top, false, false, false);
   picture_type picture = Shown();
-  extent e = Lit(picture, 0xff0000u);
+  ogltest::extent_type e = ogltest::Lit(picture, 0xff0000u);
   ASSERT_GE(e.left, 0);
   EXPECT_EQ(e.left, 20);
   EXPECT_EQ(e.top, 20) << "the top of the box at y";
@@ -230,11 +213,11 @@ TEST_F(OverlayText, UnderlineAddsARowUnderTheBaselineAndItalicDoesNot) {
 
 TEST_F(OverlayText, TextStillDrawsInTheContextOfAWindowOpenedAfterTheLastOneClosed) {
   Text("Hgy", 20, 20, h_align_left, v_align_top);
-  ASSERT_GE(Lit(Shown(), 0xffffffu).left, 0);
+  ASSERT_GE(ogltest::Lit(Shown(), 0xffffffu).left, 0);
   Close_video_window(Get_video_window());  // the last window: the context and its display lists go
   Open_cleared("ogl", kWidth, kHeight);
   Text("Hgy", 20, 20, h_align_left, v_align_top);
-  EXPECT_GE(Lit(Shown(), 0xffffffu).left, 0);
+  EXPECT_GE(ogltest::Lit(Shown(), 0xffffffu).left, 0);
 }
 
 TEST_F(OverlayText, TheSameTextEveryFrameBuildsOneFont) {

@@ -100,7 +100,11 @@ TEST_F(NativeDispatch, AWithdrawnRowRefusesWhateverWasPassed) {
 }
 
 TEST_F(NativeDispatch, ARowOfAFamilyNotBuiltIsRefused) {
-  runtimetest::Expect_internal_error([] { Exec_native_method(74); }, "The native location is not built yet.");
+  int32_t row = 0;
+  while (row < s_cNumNativeMethods && g_NativeMethods[row].handler) row++;
+  if (row == s_cNumNativeMethods) GTEST_SKIP() << "every family is built";
+  std::string name = g_NativeMethods[row].name;
+  runtimetest::Expect_internal_error([row] { Exec_native_method(row); }, "The native " + name + " is not built yet.");
 }
 
 TEST_F(NativeDispatch, EmptyDeviceVerbsDoNothing) {

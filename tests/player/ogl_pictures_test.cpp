@@ -281,5 +281,45 @@ TEST_F(OglPlayerTest, ThePhysicsDebugViewDrawsTheBoxEdgesOnlyOnOpenGl) {
   EXPECT_EQ(Red_pixels(Frame_on(applet, "t3d")).size(), 0u);
 }
 
+// The picking applet: 40 pictures of a sphere of selection id 1 under a red text box at the top left (the
+// mouse never touches it here), a last one after its answers.
+TEST_F(OglPlayerTest, ThePickingAppletDrawsItsSphereUnderItsTextBox) {
+  ChildResult run = Run_child({kOrvplay, OV_BUILD_DIR "/tests/applets/natives_picking.ovvm", "-renderer", "ogl",
+                               "-frames", "41"},
+                              Environment());
+  ASSERT_TRUE(run.exited && run.status == 0) << run.output << run.errors;
+  EXPECT_NE(run.output.find("centre: TRUE 9\ncorner: FALSE -1\n"), std::string::npos) << run.output;
+  frame_type boxed = Take_frame();
+  ASSERT_EQ(boxed.pixels.size(), 160u * 120u);
+  int left = boxed.width, top = boxed.height, count = 0;
+  for (int v = 0; v < boxed.height; v++)
+    for (int h = 0; h < boxed.width; h++)
+      if (boxed.At(h, v) == 0xff0000u) {
+        left = std::min(left, h);
+        top = std::min(top, v);
+        count++;
+      }
+  EXPECT_GT(count, 20) << "the text box";
+  EXPECT_EQ(left, 0);
+  EXPECT_EQ(top, 0);
+  EXPECT_TRUE(boxed.Covered(80, 60)) << "the sphere";
+}
+
+// A ray-traced unit sphere whose shader answers diffuse / 2 - normal(world) * light_number / 4, lit head on by
+// one white distant light: in its middle the diffuse light is 1 and the world normal (0, -1, 0), so it shows
+// (0.5, 0.75, 0.5).
+TEST_F(OglPlayerTest, AShaderReadsItsLightsDiffuseLightAndNormal) {
+  ChildResult run = Run_child({kOrvplay, OV_BUILD_DIR "/tests/applets/natives_shader_lights.ovvm", "-renderer",
+                               "ogl", "-frames", "1"},
+                              Environment());
+  ASSERT_TRUE(run.exited && run.status == 0) << run.output << run.errors;
+  frame_type frame = Take_frame();
+  ASSERT_EQ(frame.pixels.size(), 160u * 120u);
+  uint32_t middle = frame.At(80, 60);
+  EXPECT_NEAR(int(middle >> 16), 127, 2);
+  EXPECT_NEAR(int(middle >> 8 & 0xff), 191, 2);
+  EXPECT_NEAR(int(middle & 0xff), 127, 2);
+}
+
 }  // namespace
 }  // namespace playertest

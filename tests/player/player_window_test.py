@@ -2,7 +2,7 @@
 """orvplay in a real window on a virtual display, driven with xdotool as a user would drive it.
 
 Usage: player_window_test.py CASE BUILD_DIR
-CASE is one of: picture, input, close-wm, close-key, quit, sigterm, open, window.
+CASE is one of: picture, input, close-wm, close-key, quit, sigterm, open, window, picking.
 Each case starts its own orvplay with HOME and TMPDIR in fresh folders, and checks how it ends.
 """
 import os
@@ -274,6 +274,23 @@ def case_window(build, folder):
     expect_status(player, 0, "Ctrl+W on the empty window")
 
 
+
+def case_picking(build, folder):
+    """The picking applet asks before its first picture whether the sphere is touched, then draws until it is
+    (40 pictures at most). Its 160 x 120 window opens in the middle of the screen, under the pointer."""
+    xdotool("mousemove", "512", "384")
+    applet = os.path.join(build, "tests", "applets", "natives_picking.ovvm")
+    player = Player(build, [applet, "-renderer", "ogl", "-width", "160", "-height", "120"], folder)
+    expect(player.next_line("first: ") == "first: FALSE -1", "the first answer, before any picture")
+    window = player_window()
+    xdotool("mousemove", "--window", window, "81", "60")
+    for wanted in ("touched: TRUE", "distance positive: TRUE", "centre: TRUE 9", "corner: FALSE -1"):
+        line = player.next_line(wanted.split(" ")[0])
+        expect(line == wanted, f"'{line}', want '{wanted}'")
+    xdotool("key", "ctrl+q")
+    expect_status(player, 0, "Ctrl+Q")
+
+
 def main():
     case, build = sys.argv[1], sys.argv[2]
     cases = {
@@ -285,6 +302,7 @@ def main():
         "open": case_open,
         "window": case_window,
         "input": case_input,
+        "picking": case_picking,
     }
     with tempfile.TemporaryDirectory() as folder:
         cases[case](build, folder)

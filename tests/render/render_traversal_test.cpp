@@ -3,6 +3,7 @@
 // without a parity buffer, the near and far planes, deep nesting and empty pictures.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -337,6 +338,30 @@ TEST_F(Traversal, NearAndFarPlanesAreRoundedOutwards) {
   EXPECT_FLOAT_EQ(s_Projection.near, 0.01f);
   EXPECT_FLOAT_EQ(s_Projection.far, 1000.0f);
   EXPECT_EQ(use_z_hardware, true) << "restored";
+}
+
+// Manual planes replace the derived 0.25 to 8 only while on and 0 < near < far, both finite.
+TEST_F(Traversal, ManualPlanesServeOnlyAsAUsableRange) {
+  use_z_hardware = true;
+  g_backend_caps.hardware_projection = 1;
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  struct {
+    bool on;
+    float near, far, used_near, used_far;
+  } const cases[] = {{true, 0.5f, 200, 0.5f, 200}, {false, 0.5f, 200, 0.25f, 8}, {true, 0, 10, 0.25f, 8},
+                     {true, -1, 10, 0.25f, 8},     {true, 5, 2, 0.25f, 8},        {true, 3, 3, 0.25f, 8},
+                     {true, 1, kInf, 0.25f, 8},    {true, std::nanf(""), 10, 0.25f, 8}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.on) + " " + std::to_string(c.near) + " " + std::to_string(c.far));
+    view_object_decl_type* scene = Open({-0.1f, 0.1f, 0.3f, 4.997f, -0.1f, 0.1f});
+    End_view_object_decl();
+    g_manualNearFar = c.on;
+    g_z_near = c.near;
+    g_z_far = c.far;
+    Render_scene(Root(scene), unit_trans);
+    EXPECT_EQ(s_Projection.near, c.used_near);
+    EXPECT_EQ(s_Projection.far, c.used_far);
+  }
 }
 
 TEST_F(Traversal, RoundingCoversTheDepthRange) {

@@ -1,0 +1,137 @@
+// The picking natives over the render state's picking variables and the window's depth buffer.
+#include "natives/exec_native_picking.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+
+#include "display/backend_window.h"
+#include "display/ogl_transport.h"
+#include "display/plugin_rects.h"
+#include "display/video_settings.h"
+#include "host/download_manager.h"
+#include "host/host_window.h"
+#include "interpreter/data_stack.h"
+#include "interpreter/native_params.h"
+#include "interpreter/operand_stack.h"
+#include "interpreter/typed_access.h"
+#include "render/attributes.h"
+#include "render/display_windows.h"
+#include "render/projections.h"
+#include "render/render_state.h"
+
+namespace {
+
+CPickingGL s_RealGL;
+CPickingGL* s_CurrentGL = &s_RealGL;
+
+// The frame of "is_shape_touched" that carries the layer.
+constexpr long kSlotsWithLayer = 3;
+// A depth at or above this is the background.
+constexpr float kFarthestTouch = 0.99999f;
+
+// The eye depth of window depth d in a perspective projection from glNear to glFar.
+float Perspective_depth(float d) { return 1.0f / (1.0f / glNear + (1.0f / glFar - 1.0f / glNear) * d); }
+
+// The distance from the eye along the ray through pixel to the eye depth z; z itself before any picture
+// has set up a projection.
+float Distance_along_ray(pixel_type pixel, float z) {
+  if (!current_projection_ptr) return z;
+  vector_type d = Project_pixel_to_ray(pixel).direction;
+  return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) * z / d.y;
+}
+
+// The mouse pixel of the last picking pass; in the plug-in moved into the browser window's port.
+pixel_type Picked_pixel() {
+  pixel_type pixel = {mouseX, mouseY};
+  const backend_window* window = current_window_ptr;
+  if (g_IsPlugin && window && window->host_window) {
+    pixel.h += g_Rect.left;
+    pixel.v -= window->host_window->Size().v - g_Rect.bottom;
+  }
+  return pixel;
+}
+
+// One layer's test over its request flag, id list and last result.
+bool Layer_touched(int32_t id, float* distance, bool* request, PickingObjects* listed, int32_t selected,
+                   float depth) {
+  *request = true;
+  listed->pushObject(id);
+  if (id != selected) return false;
+  *distance = Distance_along_ray(Picked_pixel(), Perspective_depth(depth));
+  return true;
+}
+
+}  // namespace
+
+bool CPickingGL::Ready() { return current_window_ptr && current_window_ptr->z_hardware && Is_context_valid(); }
+
+float CPickingGL::Read_depth(int32_t x, int32_t y) {
+  GLfloat depth = 1.0f;
+  glReadPixels(x, y, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+  return depth;
+}
+
+CPickingGL& CPickingGL::Current() { return *s_CurrentGL; }
+
+CPickingGL* CPickingGL::Install(CPickingGL* gl) {
+  CPickingGL* previous = s_CurrentGL;
+  s_CurrentGL = gl ? gl : &s_RealGL;
+  return previous;
+}
+
+bool IsNormalShapeTouched(int32_t id, float* distance) {
+  return Layer_touched(id, distance, &picking_shape, pickingObjects_shape, selectedObject_shape,
+                       selectedObjectDepth_shape);
+}
+
+bool IsOverlayShapeTouched(int32_t id, float* distance) {
+  return Layer_touched(id, distance, &picking_overlay, pickingObjects_overlay, selectedObject_overlay,
+                       selectedObjectDepth_overlay);
+}
+
+bool IsUnderlayShapeTouched(int32_t id, float* distance) {
+  return Layer_touched(id, distance, &picking_underlay, pickingObjects_underlay, selectedObject_underlay,
+                       selectedObjectDepth_underlay);
+}
+
+void Eval_is_shape_touched() {
+  long counter = 1;
+  float distance = -1.0f;
+  int32_t id = Get_integer_param(&counter);
+  int32_t layer = Stack_frame_height() >= kSlotsWithLayer ? Get_integer_param(&counter) : 0;
+  if (id == 1) id = kPickingIdOne;
+  bool touched = false;
+  // Without OpenGL no picking pass runs: nothing is registered and nothing is touched.
+  if (CPickingGL::Current().Ready()) {
+    if (layer < 0) {
+      touched = IsUnderlayShapeTouched(id, &distance);
+    } else if (layer > 0) {
+      touched = IsOverlayShapeTouched(id, &distance);
+    } else {
+      touched = IsNormalShapeTouched(id, &distance);
+    }
+  }
+  Set_local_scalar(counter, distance);
+  Push_boolean_operand(touched);
+}
+
+void Eval_is_any_shape_touched() {
+  long counter = 1;
+  float distance = -1.0f;
+  vector_type point = Get_vector_param(&counter);
+  pixel_type pixel = {int32_t((point.x * 0.5f + 0.5f) * float(window_size.h)),
+                      int32_t((point.y * 0.5f + 0.5f) * float(window_size.v))};
+  CPickingGL& gl = CPickingGL::Current();
+  float d = gl.Ready() ? gl.Read_depth(pixel.h, pixel.v) : 1.0f;
+  bool touched = d > 0.0f && d < kFarthestTouch;
+  if (touched) {
+    if (is_projection_perspective()) {
+      distance = Distance_along_ray(pixel, Perspective_depth(d));
+    } else {
+      distance = (glFar - glNear) * d + glNear;
+    }
+  }
+  Set_local_scalar(counter, distance);
+  Push_boolean_operand(touched);
+}

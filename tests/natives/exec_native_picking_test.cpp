@@ -1,0 +1,198 @@
+// The picking natives over a stand-in for the OpenGL calls: the layer tests against the picking pass's
+// results, the one-frame lag of a registration, and the depth read of "is_any_shape_touched".
+#include <cmath>
+#include <vector>
+
+#include "display/backend_window.h"
+#include "display/video_settings.h"
+#include "interpreter/typed_access.h"
+#include "native_test_support.h"
+#include "natives/exec_native_picking.h"
+#include "render/display_windows.h"
+#include "render/projections.h"
+#include "render/render_state.h"
+#include "render/viewports.h"
+
+namespace {
+
+constexpr int32_t kIsShapeTouched = 248;
+constexpr int32_t kIsAnyShapeTouched = 259;
+
+// The OpenGL calls: a window that draws through OpenGL or not, and one depth for every pixel read.
+class FakePickingGL : public CPickingGL {
+ public:
+  bool Ready() override { return ready; }
+  float Read_depth(int32_t x, int32_t y) override {
+    reads.push_back({x, y});
+    return depth;
+  }
+  bool ready = true;
+  float depth = 1.0f;
+  std::vector<pixel_type> reads;
+};
+
+// An answer: whether touched, and the distance written.
+struct touch_type {
+  bool touched;
+  float distance;
+};
+
+class PickingNatives : public nativetest::NativeTest {
+ protected:
+  void SetUp() override {
+    NativeTest::SetUp();
+    Init_state_vars();
+    previous_ = CPickingGL::Install(&gl_);
+    window_.projection.orthographic = 0;
+    current_window_ptr = &window_;
+    window_size = {160, 120};
+    Init_project();
+    Init_viewports();
+    current_projection_ptr = New_projection(perspective, 60.0f, {0, 0, 160, 120}, 1.0f);
+    glNear = 1.0f;
+    glFar = 101.0f;
+  }
+  void TearDown() override {
+    current_window_ptr = nullptr;
+    CPickingGL::Install(previous_);
+    ResetPicking();
+    NativeTest::TearDown();
+  }
+  static void ResetPicking() {
+    picking_shape = picking_overlay = picking_underlay = false;
+    pickingObjects_shape->reset();
+    pickingObjects_overlay->reset();
+    pickingObjects_underlay->reset();
+  }
+
+  // "is_shape_touched"(id[, layer]) in a frame of 2 or 3 locals.
+  static touch_type Shape_touched(int32_t id, const int32_t* layer = nullptr) {
+    long locals = layer ? 3 : 2;
+    Open_native_frame(locals);
+    Set_local_integer(1, id);
+    if (layer) Set_local_integer(2, *layer);
+    Exec_native_method(kIsShapeTouched);
+    touch_type answer{Pop_boolean_operand(), Get_local_scalar(locals)};
+    Pop_stack_frame();
+    return answer;
+  }
+
+  static touch_type Any_touched(vector_type point) {
+    Open_native_frame(4);
+    Set_local_vector(1, point);
+    Exec_native_method(kIsAnyShapeTouched);
+    touch_type answer{Pop_boolean_operand(), Get_local_scalar(4)};
+    Pop_stack_frame();
+    return answer;
+  }
+
+  FakePickingGL gl_;
+  CPickingGL* previous_ = nullptr;
+  backend_window window_{};
+};
+
+TEST_F(PickingNatives, AShapeIsTouchedOnlyWhenTheLastPassSelectedIt) {
+  selectedObject_shape = 7;
+  selectedObjectDepth_shape = 0.5f;
+  touch_type other = Shape_touched(3);
+  EXPECT_FALSE(other.touched);
+  EXPECT_EQ(other.distance, -1.0f);
+  touch_type picked = Shape_touched(7);
+  EXPECT_TRUE(picked.touched);
+  // Depth 0.5 between 1 and 101 is the eye depth 1 / (1 - 0.99 / 2); the mouse pixel's ray is longer.
+  float z = 1.0f / (1.0f - 0.5f * (1.0f - 1.0f / 101.0f));
+  EXPECT_GT(picked.distance, z);
+  EXPECT_LT(picked.distance, z * 1.3f);
+}
+
+TEST_F(PickingNatives, SelectionIdOneIsLookedUpAs5001) {
+  selectedObject_shape = 5001;
+  selectedObjectDepth_shape = 0.25f;
+  EXPECT_TRUE(Shape_touched(1).touched);
+  EXPECT_TRUE(pickingObjects_shape->isPickingObject(5001));
+  EXPECT_FALSE(pickingObjects_shape->isPickingObject(1));
+}
+
+TEST_F(PickingNatives, TheFirstCallRegistersTheIdAndTheNextPassAnswersIt) {
+  EXPECT_FALSE(Shape_touched(9).touched);
+  EXPECT_TRUE(picking_shape);
+  EXPECT_TRUE(pickingObjects_shape->isPickingObject(9));
+  // The next frame's pass selects it.
+  selectedObject_shape = 9;
+  selectedObjectDepth_shape = 0.5f;
+  EXPECT_TRUE(Shape_touched(9).touched);
+}
+
+TEST_F(PickingNatives, TheLayerChoosesTheOverlayOrTheUnderlay) {
+  struct {
+    int32_t layer;
+    bool* request;
+    PickingObjects* listed;
+    int32_t* selected;
+  } cases[] = {{7, &picking_overlay, pickingObjects_overlay, &selectedObject_overlay},
+               {-3, &picking_underlay, pickingObjects_underlay, &selectedObject_underlay},
+               {0, &picking_shape, pickingObjects_shape, &selectedObject_shape}};
+  for (auto c : cases) {
+    SCOPED_TRACE(c.layer);
+    ResetPicking();
+    selectedObject_shape = selectedObject_overlay = selectedObject_underlay = -1;
+    EXPECT_FALSE(Shape_touched(4, &c.layer).touched);
+    EXPECT_TRUE(*c.request);
+    EXPECT_TRUE(c.listed->isPickingObject(4));
+    EXPECT_EQ(picking_shape + picking_overlay + picking_underlay, 1);
+    *c.selected = 4;
+    EXPECT_TRUE(Shape_touched(4, &c.layer).touched);
+  }
+}
+
+TEST_F(PickingNatives, WithoutOpenGLNothingIsRegisteredOrTouched) {
+  gl_.ready = false;
+  gl_.depth = 0.5f;
+  selectedObject_shape = 2;
+  touch_type shape = Shape_touched(2);
+  EXPECT_FALSE(shape.touched);
+  EXPECT_EQ(shape.distance, -1.0f);
+  EXPECT_FALSE(picking_shape);
+  touch_type any = Any_touched({0, 0, 0});
+  EXPECT_FALSE(any.touched);
+  EXPECT_EQ(any.distance, -1.0f);
+  EXPECT_TRUE(gl_.reads.empty());
+}
+
+TEST_F(PickingNatives, AnyShapeIsTouchedWhereTheDepthIsBetweenTheNearAndFarPlanes) {
+  struct {
+    const char* name;
+    float depth;
+    bool orthographic;
+    bool touched;
+    float distance;
+  } cases[] = {{"background", 1.0f, false, false, -1.0f},
+               {"almost the background", 0.99999f, false, false, -1.0f},
+               {"the near plane", 0.0f, true, false, -1.0f},
+               {"orthographic halfway", 0.5f, true, true, 51.0f}};
+  for (auto c : cases) {
+    SCOPED_TRACE(c.name);
+    gl_.depth = c.depth;
+    window_.projection.orthographic = c.orthographic;
+    touch_type answer = Any_touched({0, 0, 7});
+    EXPECT_EQ(answer.touched, c.touched);
+    EXPECT_FLOAT_EQ(answer.distance, c.distance);
+  }
+}
+
+TEST_F(PickingNatives, AnyShapeReadsThePixelCountedFromTheBottomLeft) {
+  gl_.depth = 0.5f;
+  Any_touched({-1, -1, 0});
+  Any_touched({0, 0, 0});
+  Any_touched({0.5f, 0.5f, 0});
+  ASSERT_EQ(gl_.reads.size(), 3u);
+  EXPECT_EQ(gl_.reads[0], (pixel_type{0, 0}));
+  EXPECT_EQ(gl_.reads[1], (pixel_type{80, 60}));
+  EXPECT_EQ(gl_.reads[2], (pixel_type{120, 90}));
+  // In perspective the centre pixel's ray runs along the viewing axis: the distance is the eye depth.
+  touch_type centre = Any_touched({0, 0, 0});
+  EXPECT_TRUE(centre.touched);
+  EXPECT_NEAR(centre.distance, 1.0f / (1.0f - 0.5f * (1.0f - 1.0f / 101.0f)), 0.05f);
+}
+
+}  // namespace
