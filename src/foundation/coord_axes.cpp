@@ -7,7 +7,7 @@
 namespace {
 
 // sum + component·axis, with only the products that the axis code leaves; a zero component adds nothing.
-vector_type Add_axis_product(vector_type sum, float component, vector_type axis, axis_code_type code) {
+inline vector_type Add_axis_product(vector_type sum, float component, vector_type axis, axis_code_type code) {
   if (component == 0.0f) return sum;
   switch (code) {
     case kAxisGeneral:

@@ -62,6 +62,15 @@ struct hierarchical_object_type {
 // Clears the primitive, face, point and depth.
 void Init_hierarchical_obj(hierarchical_object_type* hit);
 
+// *to := from, copying only the path slots in use (a search copies paths for every object it tests).
+inline void Copy_hierarchical_obj(hierarchical_object_type* to, const hierarchical_object_type& from) {
+  to->primitive = from.primitive;
+  to->face = from.face;
+  to->point = from.point;
+  to->depth = from.depth;
+  for (int32_t i = 0; i < from.depth; i++) to->path[i] = from.path[i];
+}
+
 // Sweep slots: longitude start and end, latitude (or the torus's tube angle) start and end, in degrees.
 enum sweep_slot : int { kLongStart = 0, kLongEnd = 1, kLatStart = 2, kLatEnd = 3 };
 
