@@ -40,15 +40,26 @@ void Test_member(const ray_type& ray, float tmin, float* best, ray_object_inst_t
   }
 }
 
+// Whether a hit at best comes before the leaf's exit at exit by more than rounding: every nearer hit lies in
+// the leaves walked so far.
+bool Before_exit(float best, float exit) {
+  constexpr float kSlack = 1e-3f;
+  return best < exit - kSlack * std::fabs(exit);
+}
+
+// Walks the leaves from entry, testing their members, until a leaf that holds the nearest hit.
 void Walk_octree(const ray_type& ray, float tmin, float* best, vector_type entry, voxel_type* root,
                  const hierarchical_object_type& inside, hierarchical_object_type* hit) {
-  int steps = 0;
-  for (voxel_type* leaf = Leaf_containing(root, entry); leaf && steps < kMaxWalkSteps; leaf = Next_voxel(leaf, ray)) {
-    steps++;
+  voxel_type* leaf = Leaf_containing(root, entry);
+  for (int steps = 0; leaf && steps < kMaxWalkSteps; steps++) {
     const float before = *best;
     for (object_ref_type* ref = leaf->objects; ref; ref = ref->next)
       Test_member(ray, tmin, best, ref->object, inside, hit);
     if (*best < before && Point_in_extent_box(ray.origin + ray.direction * *best, leaf->extent)) return;
+    float exit;
+    const int side = Exit_side(leaf, ray, &exit);
+    if (Before_exit(*best, exit)) return;
+    leaf = Leaf_across(leaf, side, ray, exit);
   }
 }
 
