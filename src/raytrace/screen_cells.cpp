@@ -169,14 +169,13 @@ boxel_entry_type* Cell_list(int32_t h, int32_t v) {
 
 // Whether no hit with the object can come before one at best; the slack exceeds the rounding of a hit's
 // distance, also of a grazing one.
-bool Beyond(const primary_object_type* object, float best) {
+bool Beyond(float nearest_hit, float best) {
   constexpr float kSlack = 1e-3f;
-  return object->nearest_hit * (1 - kSlack) > best;
+  return nearest_hit * (1 - kSlack) > best;
 }
 
 void Test_primary(const ray_type& ray, float tmin, float tmax, primary_object_type* object, float* best,
                   hierarchical_object_type* hit) {
-  if (Beyond(object, *best)) return;
   hierarchical_object_type candidate;
   const float t = Primary_object_intersection(ray, tmin, tmax, object, &candidate);
   if (t < *best) {
@@ -190,7 +189,8 @@ float Trace_cell(boxel_entry_type* cell, ray_type* ray, float tmin, float tmax, 
   NormalizeInPlace(&ray->direction);
   Begin_primary_search();
   float best = kMissDistance;
-  for (boxel_entry_type* entry = cell; entry; entry = entry->next) Test_primary(*ray, tmin, tmax, entry->object, &best, hit);
+  for (boxel_entry_type* entry = cell; entry; entry = entry->next)
+    if (!Beyond(entry->nearest_hit, best)) Test_primary(*ray, tmin, tmax, entry->object, &best, hit);
   for (primary_object_type* object = infinite_primary_list; object; object = object->next)
     Test_primary(*ray, tmin, tmax, object, &best, hit);
   if (best != kMissDistance) Transform_ray_to_axes(ray, &scene_axes);
@@ -360,6 +360,7 @@ void List_in_boxel(int32_t i, int32_t j) {
   if (*link && (*link)->object == global_primary_ptr) return;
   boxel_entry_type* entry = Make_record<boxel_entry_type>();
   entry->object = global_primary_ptr;
+  entry->nearest_hit = global_primary_ptr->nearest_hit;
   entry->next = *link;
   *link = entry;
 }

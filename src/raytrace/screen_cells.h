@@ -33,6 +33,7 @@ struct primary_object_type {
 struct boxel_entry_type {
   primary_object_type* object;
   boxel_entry_type* next;
+  float nearest_hit;  // the object's, read here by every ray of the cell without reaching the object
 };
 
 // The cell size in pixels.

@@ -198,7 +198,7 @@ float Object_intersection(ray_type ray, float tmin, float tmax, hierarchical_obj
   float result;
   if (g_use_mailboxes && obj->last_search == ray_search_number && Same_ray(obj->last_ray, ray)) {
     result = obj->last_distance;
-    Copy_hierarchical_obj(hit, obj->last_hit);
+    if (result != kMissDistance) Copy_hierarchical_obj(hit, obj->last_hit);  // a miss's path is never read
   } else {
     if (obj->kind == complex_object) {
       result = Complex_intersection(ray, tmin, tmax, obj, hit);
@@ -209,7 +209,7 @@ float Object_intersection(ray_type ray, float tmin, float tmax, hierarchical_obj
     obj->last_search = ray_search_number;
     obj->last_ray = ray;
     obj->last_distance = result;
-    Copy_hierarchical_obj(&obj->last_hit, *hit);
+    if (result != kMissDistance) Copy_hierarchical_obj(&obj->last_hit, *hit);
   }
   return result == tmax ? kMissDistance : result;
 }
