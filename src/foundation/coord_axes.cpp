@@ -6,49 +6,6 @@
 
 namespace {
 
-// sum + component·axis, with only the products that the axis code leaves; a zero component adds nothing.
-vector_type Add_axis_product(vector_type sum, float component, vector_type axis, axis_code_type code) {
-  if (component == 0.0f) return sum;
-  switch (code) {
-    case kAxisGeneral:
-      return sum + axis * component;
-    case kAxisAlongX:
-      sum.x += axis.x * component;
-      return sum;
-    case kAxisAlongY:
-      sum.y += axis.y * component;
-      return sum;
-    case kAxisAlongZ:
-      sum.z += axis.z * component;
-      return sum;
-  }
-  OVError(kErrBadCase, 0, __FILE__, __LINE__, nullptr);
-  return sum;
-}
-
-// start + t's axes weighted by v's components, through the codes.
-vector_type Map_coded(vector_type start, vector_type v, const trans_type& t, const axis_code_type codes[3]) {
-  vector_type sum = Add_axis_product(start, v.x, t.x_axis, codes[0]);
-  sum = Add_axis_product(sum, v.y, t.y_axis, codes[1]);
-  return Add_axis_product(sum, v.z, t.z_axis, codes[2]);
-}
-
-vector_type Point_from(vector_type p, const coord_axes_type& a) {
-  return Map_coded(a.trans.origin, p, a.trans, a.trans_codes);
-}
-
-vector_type Vector_from(vector_type d, const coord_axes_type& a) {
-  return Map_coded(zero_vector, d, a.trans, a.trans_codes);
-}
-
-vector_type Point_to(vector_type p, const coord_axes_type& a) {
-  return Map_coded(a.inverse.origin, p, a.inverse, a.inverse_codes);
-}
-
-vector_type Vector_to(vector_type d, const coord_axes_type& a) {
-  return Map_coded(zero_vector, d, a.inverse, a.inverse_codes);
-}
-
 void Set_codes(axis_code_type codes[3], const trans_type& t) {
   codes[0] = Axis_code(t.x_axis);
   codes[1] = Axis_code(t.y_axis);
@@ -56,6 +13,8 @@ void Set_codes(axis_code_type codes[3], const trans_type& t) {
 }
 
 }  // namespace
+
+void Bad_axis_code() { OVError(kErrBadCase, 0, __FILE__, __LINE__, nullptr); }
 
 void Init_coord_axes() {
   Init_vectors();
@@ -93,28 +52,6 @@ coord_axes_type Normal_axes(const coord_axes_type& axes) {
   coord_axes_type result;
   Trans_to_axes(&result, &normal);
   return result;
-}
-
-void Transform_point_from_axes(vector_type* point, const coord_axes_type* axes) {
-  *point = Point_from(*point, *axes);
-}
-
-void Transform_vector_from_axes(vector_type* direction, const coord_axes_type* axes) {
-  *direction = Vector_from(*direction, *axes);
-}
-
-void Transform_point_to_axes(vector_type* point, const coord_axes_type* axes) { *point = Point_to(*point, *axes); }
-
-void Transform_vector_to_axes(vector_type* direction, const coord_axes_type* axes) {
-  *direction = Vector_to(*direction, *axes);
-}
-
-void Transform_ray_from_axes(ray_type* ray, const coord_axes_type* axes) {
-  *ray = {Point_from(ray->origin, *axes), Vector_from(ray->direction, *axes)};
-}
-
-void Transform_ray_to_axes(ray_type* ray, const coord_axes_type* axes) {
-  *ray = {Point_to(ray->origin, *axes), Vector_to(ray->direction, *axes)};
 }
 
 void Transform_trans_from_axes(trans_type* t, const coord_axes_type* axes) {

@@ -51,17 +51,74 @@ coord_axes_type Inverse_axes(const coord_axes_type& axes);
 // The frame of the transformation of normals under axes' transformation.
 coord_axes_type Normal_axes(const coord_axes_type& axes);
 
+// Reports an axis code out of range, an impossible case.
+void Bad_axis_code();
+
+// sum + component·axis, with only the products that the axis code leaves; a zero component adds nothing.
+// Inline, with the maps below: the ray tracer maps every ray into every object it tests.
+inline vector_type Add_axis_product(vector_type sum, float component, vector_type axis, axis_code_type code) {
+  if (component == 0.0f) return sum;
+  switch (code) {
+    case kAxisGeneral:
+      return sum + axis * component;
+    case kAxisAlongX:
+      sum.x += axis.x * component;
+      return sum;
+    case kAxisAlongY:
+      sum.y += axis.y * component;
+      return sum;
+    case kAxisAlongZ:
+      sum.z += axis.z * component;
+      return sum;
+  }
+  Bad_axis_code();
+  return sum;
+}
+
+// start + t's axes weighted by v's components, through the codes.
+inline vector_type Map_coded(vector_type start, vector_type v, const trans_type& t, const axis_code_type codes[3]) {
+  vector_type sum = Add_axis_product(start, v.x, t.x_axis, codes[0]);
+  sum = Add_axis_product(sum, v.y, t.y_axis, codes[1]);
+  return Add_axis_product(sum, v.z, t.z_axis, codes[2]);
+}
+
+// A point or a direction out of the frame's local coordinates (through trans) or into them (through inverse).
+inline vector_type Point_from(vector_type p, const coord_axes_type& a) {
+  return Map_coded(a.trans.origin, p, a.trans, a.trans_codes);
+}
+inline vector_type Vector_from(vector_type d, const coord_axes_type& a) {
+  return Map_coded(zero_vector, d, a.trans, a.trans_codes);
+}
+inline vector_type Point_to(vector_type p, const coord_axes_type& a) {
+  return Map_coded(a.inverse.origin, p, a.inverse, a.inverse_codes);
+}
+inline vector_type Vector_to(vector_type d, const coord_axes_type& a) {
+  return Map_coded(zero_vector, d, a.inverse, a.inverse_codes);
+}
+
 // Maps a point or a direction out of the frame's local coordinates (through trans).
-void Transform_point_from_axes(vector_type* point, const coord_axes_type* axes);
-void Transform_vector_from_axes(vector_type* direction, const coord_axes_type* axes);
+inline void Transform_point_from_axes(vector_type* point, const coord_axes_type* axes) {
+  *point = Point_from(*point, *axes);
+}
+inline void Transform_vector_from_axes(vector_type* direction, const coord_axes_type* axes) {
+  *direction = Vector_from(*direction, *axes);
+}
 
 // Maps a point or a direction into the frame's local coordinates (through inverse).
-void Transform_point_to_axes(vector_type* point, const coord_axes_type* axes);
-void Transform_vector_to_axes(vector_type* direction, const coord_axes_type* axes);
+inline void Transform_point_to_axes(vector_type* point, const coord_axes_type* axes) {
+  *point = Point_to(*point, *axes);
+}
+inline void Transform_vector_to_axes(vector_type* direction, const coord_axes_type* axes) {
+  *direction = Vector_to(*direction, *axes);
+}
 
 // Maps a ray out of or into the frame: its origin as a point, its direction as a direction.
-void Transform_ray_from_axes(ray_type* ray, const coord_axes_type* axes);
-void Transform_ray_to_axes(ray_type* ray, const coord_axes_type* axes);
+inline void Transform_ray_from_axes(ray_type* ray, const coord_axes_type* axes) {
+  *ray = {Point_from(ray->origin, *axes), Vector_from(ray->direction, *axes)};
+}
+inline void Transform_ray_to_axes(ray_type* ray, const coord_axes_type* axes) {
+  *ray = {Point_to(ray->origin, *axes), Vector_to(ray->direction, *axes)};
+}
 
 // Maps a transformation out of or into the frame: its origin as a point, its axes as directions.
 void Transform_trans_from_axes(trans_type* t, const coord_axes_type* axes);

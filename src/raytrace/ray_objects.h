@@ -62,30 +62,40 @@ struct hierarchical_object_type {
 // Clears the primitive, face, point and depth.
 void Init_hierarchical_obj(hierarchical_object_type* hit);
 
+// *to := from, copying only the path slots in use (a search copies paths for every object it tests).
+inline void Copy_hierarchical_obj(hierarchical_object_type* to, const hierarchical_object_type& from) {
+  to->primitive = from.primitive;
+  to->face = from.face;
+  to->point = from.point;
+  to->depth = from.depth;
+  for (int32_t i = 0; i < from.depth; i++) to->path[i] = from.path[i];
+}
+
 // Sweep slots: longitude start and end, latitude (or the torus's tube angle) start and end, in degrees.
 enum sweep_slot : int { kLongStart = 0, kLongEnd = 1, kLatStart = 2, kLatEnd = 3 };
 
-// One placed object of the ray tracer's copy of the scene.
+// One placed object of the ray tracer's copy of the scene. What a ray search reads of every object it tests
+// comes first, to share few cache lines.
 struct ray_object_inst_type {
   int32_t id;                       // object id (a complex object's: its declaration's)
+  object_kind_type kind;
   ray_object_inst_type* next;       // in its list or a free list
-  object_attributes_type attributes;
-  coord_axes_type object_axes;      // local (unit shape or nested unit cube) to the enclosing frame
-  coord_axes_type shader_axes;
-  coord_axes_type normal_axes;
-  coord_axes_type shader_normal_axes;
-  float sweep[4];                   // see sweep_slot
+  ray_object_decl_type* decl;       // complex object
   ray_mesh_data_type* mesh_data;    // tessellated form, or null
-  ray_object_inst_type* owner;      // the instance owning mesh_data
-  bounding_type bounds;
+  float sweep[4];                   // see sweep_slot
+  float ratio;                      // cone, hyperboloids, ring, torus: the shape value
   uint32_t last_search;             // the search that made the mailbox below (0: none)
   ray_type last_ray;                // the last intersection with this instance, within that search
   float last_distance;
+  coord_axes_type object_axes;      // local (unit shape or nested unit cube) to the enclosing frame
   hierarchical_object_type last_hit;
-  object_kind_type kind;
-  // The kind's datum.
-  ray_object_decl_type* decl;         // complex object
-  float ratio;                        // cone, hyperboloids, ring, torus: the shape value
+  object_attributes_type attributes;
+  coord_axes_type shader_axes;
+  coord_axes_type normal_axes;
+  coord_axes_type shader_normal_axes;
+  ray_object_inst_type* owner;      // the instance owning mesh_data
+  bounding_type bounds;
+  // The other kinds' data.
   float threshold;                    // blob
   polygon_type* polygon;              // flat polygon
   shaded_polygon_type* shaded_polygon;

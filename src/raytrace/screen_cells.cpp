@@ -91,6 +91,21 @@ float Primary_distance(const ray_object_inst_type* object) {
   }
 }
 
+// A lower bound of the distance from the eye (the origin) to the bounds' corners' enclosing sphere about
+// their centre; 0 without bounds.
+float Nearest_hit_distance(const bounding_type& bounds) {
+  const bool box = bounds.kind == box_bounds;
+  if (!box && bounds.kind != square_bounds) return 0;
+  const vector_type* corners = box ? &bounds.box[0][0][0] : &bounds.square[0][0];
+  const int count = box ? 8 : 4;
+  vector_type centre = zero_vector;
+  for (int i = 0; i < count; i++) centre += corners[i];
+  centre *= 1.0f / count;
+  float radius = 0;
+  for (int i = 0; i < count; i++) radius = std::max(radius, Vector_length(corners[i] - centre));
+  return std::max(0.0f, Vector_length(centre) - radius);
+}
+
 // A copy of inst placed by the tops of the static stacks, with the merged attributes and shader frames.
 primary_object_type* Make_primary(ray_object_inst_type* inst, const transform_stack_type& path,
                                   const object_attributes_type& attributes, const coord_axes_type& shader_axes,
@@ -110,6 +125,7 @@ primary_object_type* Make_primary(ray_object_inst_type* inst, const transform_st
   primary->source = inst;
   primary->path = path;
   primary->distance = Primary_distance(copy);
+  primary->nearest_hit = Nearest_hit_distance(copy->bounds);
   return primary;
 }
 
@@ -151,13 +167,20 @@ boxel_entry_type* Cell_list(int32_t h, int32_t v) {
   return *Index_boxel_array(i, j);
 }
 
+// Whether no hit with the object can come before one at best; the slack exceeds the rounding of a hit's
+// distance, also of a grazing one.
+bool Beyond(float nearest_hit, float best) {
+  constexpr float kSlack = 1e-3f;
+  return nearest_hit * (1 - kSlack) > best;
+}
+
 void Test_primary(const ray_type& ray, float tmin, float tmax, primary_object_type* object, float* best,
                   hierarchical_object_type* hit) {
   hierarchical_object_type candidate;
   const float t = Primary_object_intersection(ray, tmin, tmax, object, &candidate);
   if (t < *best) {
     *best = t;
-    *hit = candidate;
+    Copy_hierarchical_obj(hit, candidate);
   }
 }
 
@@ -166,7 +189,8 @@ float Trace_cell(boxel_entry_type* cell, ray_type* ray, float tmin, float tmax, 
   NormalizeInPlace(&ray->direction);
   Begin_primary_search();
   float best = kMissDistance;
-  for (boxel_entry_type* entry = cell; entry; entry = entry->next) Test_primary(*ray, tmin, tmax, entry->object, &best, hit);
+  for (boxel_entry_type* entry = cell; entry; entry = entry->next)
+    if (!Beyond(entry->nearest_hit, best)) Test_primary(*ray, tmin, tmax, entry->object, &best, hit);
   for (primary_object_type* object = infinite_primary_list; object; object = object->next)
     Test_primary(*ray, tmin, tmax, object, &best, hit);
   if (best != kMissDistance) Transform_ray_to_axes(ray, &scene_axes);
@@ -336,6 +360,7 @@ void List_in_boxel(int32_t i, int32_t j) {
   if (*link && (*link)->object == global_primary_ptr) return;
   boxel_entry_type* entry = Make_record<boxel_entry_type>();
   entry->object = global_primary_ptr;
+  entry->nearest_hit = global_primary_ptr->nearest_hit;
   entry->next = *link;
   *link = entry;
 }

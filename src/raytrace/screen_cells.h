@@ -25,6 +25,7 @@ struct primary_object_type {
   ray_object_inst_type* source;  // the scene instance it stands for
   transform_stack_type path;     // the instances enclosing source
   float distance;                // from the eye to its bounds; 0 with the eye inside or without bounds
+  float nearest_hit;             // no hit with it lies nearer the eye (the sphere around its bounds); 0 without
   primary_object_type* next;     // in primary_object_list or infinite_primary_list
 };
 
@@ -32,6 +33,7 @@ struct primary_object_type {
 struct boxel_entry_type {
   primary_object_type* object;
   boxel_entry_type* next;
+  float nearest_hit;  // the object's, read here by every ray of the cell without reaching the object
 };
 
 // The cell size in pixels.

@@ -94,9 +94,19 @@ void Save_shader_state() {
   vector_type location = Get_location(world_coords);
   vector_type normal = Get_normal(world_coords);
   vector_type direction = Get_direction(world_coords);
-  s_Stack[s_StackPtr++] = {location,         normal,          direction,          Get_distance(),
-                           current_source_obj, source_face_ptr, source_point_ptr, current_ray_weight,
-                           ray_kind,         ray_inside,      shader_t,           shader_tmax};
+  shader_state_type& s = s_Stack[s_StackPtr++];
+  s.location = location;
+  s.normal = normal;
+  s.direction = direction;
+  s.distance = Get_distance();
+  Copy_hierarchical_obj(&s.source, current_source_obj);
+  s.source_face = source_face_ptr;
+  s.source_point = source_point_ptr;
+  s.weight = current_ray_weight;
+  s.kind = ray_kind;
+  s.inside = ray_inside;
+  s.t = shader_t;
+  s.tmax = shader_tmax;
 }
 
 void Restore_shader_state() {
@@ -110,7 +120,7 @@ void Restore_shader_state() {
   Set_normal(&s.normal, world_coords);
   Set_direction(&s.direction, world_coords);
   Set_distance(s.distance);
-  current_source_obj = s.source;
+  Copy_hierarchical_obj(&current_source_obj, s.source);
   source_face_ptr = s.source_face;
   source_point_ptr = s.source_point;
   current_ray_weight = s.weight;

@@ -30,24 +30,36 @@ void Begin_search() {
 // Tests one member of a declaration with the path to it; a nearer hit replaces *hit and *best.
 void Test_member(const ray_type& ray, float tmin, float* best, ray_object_inst_type* member,
                  const hierarchical_object_type& inside, hierarchical_object_type* hit) {
-  hierarchical_object_type candidate = inside;
+  hierarchical_object_type candidate;
+  Copy_hierarchical_obj(&candidate, inside);
   candidate.primitive = member;
   const float t = Object_intersection(ray, tmin, *best, &candidate);
   if (t < *best) {
-    *hit = candidate;
+    Copy_hierarchical_obj(hit, candidate);
     *best = t;
   }
 }
 
+// Whether a hit at best comes before the leaf's exit at exit by more than rounding: every nearer hit lies in
+// the leaves walked so far.
+bool Before_exit(float best, float exit) {
+  constexpr float kSlack = 1e-3f;
+  return best < exit - kSlack * std::fabs(exit);
+}
+
+// Walks the leaves from entry, testing their members, until a leaf that holds the nearest hit.
 void Walk_octree(const ray_type& ray, float tmin, float* best, vector_type entry, voxel_type* root,
                  const hierarchical_object_type& inside, hierarchical_object_type* hit) {
-  int steps = 0;
-  for (voxel_type* leaf = Leaf_containing(root, entry); leaf && steps < kMaxWalkSteps; leaf = Next_voxel(leaf, ray)) {
-    steps++;
+  voxel_type* leaf = Leaf_containing(root, entry);
+  for (int steps = 0; leaf && steps < kMaxWalkSteps; steps++) {
     const float before = *best;
     for (object_ref_type* ref = leaf->objects; ref; ref = ref->next)
       Test_member(ray, tmin, best, ref->object, inside, hit);
     if (*best < before && Point_in_extent_box(ray.origin + ray.direction * *best, leaf->extent)) return;
+    float exit;
+    const int side = Exit_side(leaf, ray, &exit);
+    if (Before_exit(*best, exit)) return;
+    leaf = Leaf_across(leaf, side, ray, exit);
   }
 }
 
@@ -59,7 +71,8 @@ float Complex_intersection(const ray_type& ray, float tmin, float tmax, ray_obje
   vector_type entry;
   const bool entered = Walk_start(local, &entry);
   if (decl->first_clipping_plane) Find_clipping_span(&local, &tmin, &tmax, decl->first_clipping_plane);
-  hierarchical_object_type inside = *hit;
+  hierarchical_object_type inside;
+  Copy_hierarchical_obj(&inside, *hit);
   inside.face = nullptr;
   inside.point = nullptr;
   if (inside.depth < kHierarchyDepth) inside.path[inside.depth++] = obj;  // deeper levels go unrecorded
@@ -75,11 +88,12 @@ float Complex_intersection(const ray_type& ray, float tmin, float tmax, ray_obje
   if (tmin < tmax && decl->contains_plane) {
     for (ray_object_inst_type* member = decl->first; member; member = member->next) {
       if (member->kind != plane_object) continue;
-      hierarchical_object_type candidate = inside;
+      hierarchical_object_type candidate;
+      Copy_hierarchical_obj(&candidate, inside);
       candidate.primitive = member;
       const float t = Primitive_intersection(local, tmin, best, &candidate);
       if (t < best) {
-        *hit = candidate;
+        Copy_hierarchical_obj(hit, candidate);
         best = t;
       }
     }
@@ -124,7 +138,7 @@ float Scene_search(ray_type ray, float tmin, float tmax, hierarchical_object_typ
     candidate.primitive = inst;
     const float t = Object_intersection(ray, tmin, best, &candidate);
     if (t < best) {
-      *hit = candidate;
+      Copy_hierarchical_obj(hit, candidate);
       best = t;
     }
   }
@@ -135,7 +149,7 @@ float Secondary_search(ray_type ray, float tmin, float tmax, hierarchical_object
                        const hierarchical_object_type* origin, bool skip_planes) {
   Begin_search();
   ray_originates_from_object = true;
-  originating_object = *origin;
+  Copy_hierarchical_obj(&originating_object, *origin);
   const float best = Scene_search(ray, tmin, tmax, hit, skip_planes);
   return best == tmax ? kMissDistance : best;
 }
@@ -184,7 +198,7 @@ float Object_intersection(ray_type ray, float tmin, float tmax, hierarchical_obj
   float result;
   if (g_use_mailboxes && obj->last_search == ray_search_number && Same_ray(obj->last_ray, ray)) {
     result = obj->last_distance;
-    *hit = obj->last_hit;
+    if (result != kMissDistance) Copy_hierarchical_obj(hit, obj->last_hit);  // a miss's path is never read
   } else {
     if (obj->kind == complex_object) {
       result = Complex_intersection(ray, tmin, tmax, obj, hit);
@@ -195,7 +209,7 @@ float Object_intersection(ray_type ray, float tmin, float tmax, hierarchical_obj
     obj->last_search = ray_search_number;
     obj->last_ray = ray;
     obj->last_distance = result;
-    obj->last_hit = *hit;
+    if (result != kMissDistance) Copy_hierarchical_obj(&obj->last_hit, *hit);
   }
   return result == tmax ? kMissDistance : result;
 }

@@ -39,24 +39,39 @@ Voxel* Descend_to_leaf(Voxel* voxel, vector_type point) {
   return voxel;
 }
 
-// The leaf the ray enters after leaving voxel through its nearest exit side (an earlier axis wins a tie),
-// or null at the cube's boundary.
+// The side through which the ray leaves voxel first (an earlier axis wins a tie), with the distance to it in
+// *t; -1 for a ray that does not move.
 template <class Voxel>
-Voxel* Next_leaf(Voxel* voxel, const ray_type& ray) {
+int Exit_side(const Voxel* voxel, const ray_type& ray, float* t) {
   float best = kMissDistance;
   int side = -1;
   for (int axis = 0; axis < 3; axis++) {
     const float d = Component(ray.direction, axis);
     if (d == 0) continue;
     const int far = 2 * axis + (d > 0 ? 1 : 0);
-    const float t = (voxel->extent[far] - Component(ray.origin, axis)) / d;
-    if (t < best) {
-      best = t;
+    const float exit = (voxel->extent[far] - Component(ray.origin, axis)) / d;
+    if (exit < best) {
+      best = exit;
       side = far;
     }
   }
+  *t = best;
+  return side;
+}
+
+// The leaf the ray enters at distance t through voxel's side, or null at the cube's boundary.
+template <class Voxel>
+Voxel* Leaf_across(Voxel* voxel, int side, const ray_type& ray, float t) {
   if (side < 0 || !voxel->neighbours[side]) return nullptr;
-  return Descend_to_leaf(voxel->neighbours[side], ray.origin + ray.direction * best);
+  return Descend_to_leaf(voxel->neighbours[side], ray.origin + ray.direction * t);
+}
+
+// The leaf the ray enters after leaving voxel through its nearest exit side, or null at the cube's boundary.
+template <class Voxel>
+Voxel* Next_leaf(Voxel* voxel, const ray_type& ray) {
+  float t;
+  const int side = Exit_side(voxel, ray, &t);
+  return Leaf_across(voxel, side, ray, t);
 }
 
 // Marks voxel subdivided and gives it eight children made by new_voxel: one level deeper, each keeping the
