@@ -44,6 +44,9 @@ struct asm_table_pool {
 
 asm_table_pool s_DispatchTables;
 
+// Blocks smaller than this in all are faulted in by the reader alone: a thread would cost more than it saves.
+constexpr size_t kLeastPrefault = size_t(8) << 20;
+
 // Tables per chunk: 8 MB, of which the kernel can make whole 2 MB pages huge.
 constexpr int64_t kTablesPerChunk = 4096;
 
@@ -229,14 +232,16 @@ void Make_new_asm_array_subranges(int64_t count) { Make_block_of<array_subrange_
 
 void Prefault_asm_blocks() {
   std::vector<Page_prefaulter::range_type> ranges;
+  size_t total = 0;
   for (int block = 0; block < kAsmBlocks; ++block) {
     const asm_block_state& state = s_Blocks[block];
     if (!state.nodes) continue;
     // The marks are filled from the start too, beside the nodes.
     ranges.push_back({state.nodes, size_t(state.length) * Node_size(asm_block_type(block))});
     ranges.push_back({state.marks, size_t(state.length) * sizeof(uint16_t)});
+    total += size_t(state.length) * Node_and_mark_size(asm_block_type(block));
   }
-  s_Prefaulter.Start(std::move(ranges));
+  if (total >= kLeastPrefault) s_Prefaulter.Start(std::move(ranges));
 }
 
 void Make_new_asm_instructs(int64_t count) {
