@@ -20,26 +20,33 @@
 
 namespace {
 
-// Mnemonics are three lowercase letters; the reader finds their kinds by that number in one array look-up.
-constexpr int32_t kLetters = 26;
-constexpr int32_t kLetterKeys = kLetters * kLetters * kLetters;
+// Mnemonics are three lowercase letters, which differ in their low five bits: the reader finds a mnemonic's
+// kind in one array look-up by those bits of its three characters.
+constexpr int32_t kLetterKeys = 1 << 15;
 
-// The slot of a packed mnemonic among kLetterKeys; -1 for one that is not three lowercase letters.
-int32_t Letter_slot(uint32_t key) {
-  int32_t slot = 0;
+// The slot of a packed mnemonic among kLetterKeys.
+uint32_t Letter_slot(uint32_t key) { return (key & 0x1f) | (key >> 3 & 0x3e0) | (key >> 6 & 0x7c00); }
+
+// Whether a packed mnemonic is three lowercase letters.
+bool Is_letter_key(uint32_t key) {
   for (int i = 0; i < 3; ++i, key >>= 8) {
-    uint32_t letter = (key & 0xff) - 'a';
-    if (letter >= uint32_t(kLetters)) return -1;
-    slot = slot * kLetters + int32_t(letter);
+    if ((key & 0xff) < 'a' || (key & 0xff) > 'z') return false;
   }
-  return slot;
+  return key == 0;
 }
+
+// A slot's entry: the packed mnemonic in the low 24 bits and its kind in the high 8; kNoEntry, which no
+// packed mnemonic matches, where the family has none.
+constexpr uint32_t kKeyBits = 0xffffff;
+constexpr uint32_t kNoEntry = 0xffffffff;
+static_assert(kExprKinds <= 256 && kStmtKinds <= 256 && kDeclKinds <= 256 && kCodeKinds <= 256 &&
+              kTypeDeclKinds <= 256 && kInstructKinds <= 256, "a kind fits in an entry's high 8 bits");
 
 // One family's tables.
 struct asm_family_tables {
   hashtable_type* table;                  // mnemonic to kind
   const char* mnemonic_array[kExprKinds]; // kind to mnemonic; the empty text for kinds without one
-  int16_t kind_by_slot[kLetterKeys];      // the table's mnemonics by Letter_slot: their kinds, -1 elsewhere
+  uint32_t entry_by_slot[kLetterKeys];    // the table's mnemonics with their kinds by Letter_slot
 };
 
 asm_family_tables s_Families[kAsmFamilies];
@@ -79,9 +86,9 @@ void Make_mnemonic(asm_family_type family, int32_t kind, const char* mnemonic) {
   }
   Enter_hashtable(tables.table, mnemonic, kind);
   tables.mnemonic_array[kind] = mnemonic;
-  int32_t slot = std::strlen(mnemonic) == 3 ? Letter_slot(Asm_key(mnemonic)) : -1;
-  assert(slot >= 0 && "every mnemonic of the format is three lowercase letters");
-  if (slot >= 0) tables.kind_by_slot[slot] = int16_t(kind);
+  bool letters = std::strlen(mnemonic) == 3 && Is_letter_key(Asm_key(mnemonic));
+  assert(letters && "every mnemonic of the format is three lowercase letters");
+  if (letters) tables.entry_by_slot[Letter_slot(Asm_key(mnemonic))] = Asm_key(mnemonic) | uint32_t(kind) << 24;
 }
 
 // Makes a family's tables afresh: every kind's mnemonic empty, then the family's mnemonics entered.
@@ -91,7 +98,7 @@ void Init_family(asm_family_type family) {
   tables.table = New_hashtable();
   const asm_family_source& source = kSources[family];
   for (int32_t kind = 0; kind < kExprKinds; ++kind) tables.mnemonic_array[kind] = "";
-  std::fill(std::begin(tables.kind_by_slot), std::end(tables.kind_by_slot), int16_t(-1));
+  std::fill(std::begin(tables.entry_by_slot), std::end(tables.entry_by_slot), kNoEntry);
   for (int32_t kind = 0; kind < source.kinds; ++kind) {
     if (source.mnemonics[kind][0] != '\0') Make_mnemonic(family, kind, source.mnemonics[kind]);
   }
@@ -149,9 +156,9 @@ bool Found_asm_kind(asm_family_type family, std::string_view mnemonic, int32_t* 
 
 bool Found_asm_kind(asm_family_type family, uint32_t key, int32_t* kind) {
   const asm_family_tables& tables = s_Families[family];
-  int32_t slot = Letter_slot(key);
-  if (!tables.table || slot < 0 || tables.kind_by_slot[slot] < 0) return false;
-  *kind = tables.kind_by_slot[slot];
+  uint32_t entry = tables.entry_by_slot[Letter_slot(key)];
+  if (!tables.table || (entry & kKeyBits) != key) return false;
+  *kind = int32_t(entry >> 24);
   return true;
 }
 

@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "foundation/errors.h"
 #include "foundation/memory.h"
+#include "foundation/page_prefaulter.h"
 #include "program/arrays.h"
 #include "program/assembler_tokens.h"
 #include "program/codes.h"
@@ -29,6 +31,9 @@ struct asm_block_state {
 
 asm_block_state s_Blocks[kAsmBlocks];
 
+// Faults the blocks in ahead of the reader; stopped before any block is released.
+Page_prefaulter s_Prefaulter;
+
 // The dispatch tables of the classes read, carved in order from zero-filled chunks made as classes come.
 struct asm_table_pool {
   std::vector<dispatch_table_type*> chunks;  // the chunks, the last one being carved
@@ -38,6 +43,9 @@ struct asm_table_pool {
 };
 
 asm_table_pool s_DispatchTables;
+
+// Blocks smaller than this in all are faulted in by the reader alone: a thread would cost more than it saves.
+constexpr size_t kLeastPrefault = size_t(8) << 20;
 
 // Tables per chunk: 8 MB, of which the kernel can make whole 2 MB pages huge.
 constexpr int64_t kTablesPerChunk = 4096;
@@ -176,6 +184,7 @@ dispatch_table_type* New_asm_dispatch_table() {
 
 void Init_asm_block(asm_block_type block) {
   asm_block_state& state = s_Blocks[block];
+  if (state.nodes) s_Prefaulter.Stop();
   OVFree(state.nodes);
   state.nodes = nullptr;
   state.marks = nullptr;
@@ -220,6 +229,20 @@ void Make_new_asm_array_bounds_lists(int64_t count) { Make_block_of<array_bounds
 void Make_new_asm_array_indices(int64_t count) { Make_block_of<array_index_type>(count); }
 void Make_new_asm_array_index_lists(int64_t count) { Make_block_of<array_index_list_type>(count); }
 void Make_new_asm_array_subranges(int64_t count) { Make_block_of<array_subrange_type>(count); }
+
+void Prefault_asm_blocks() {
+  std::vector<Page_prefaulter::range_type> ranges;
+  size_t total = 0;
+  for (int block = 0; block < kAsmBlocks; ++block) {
+    const asm_block_state& state = s_Blocks[block];
+    if (!state.nodes) continue;
+    // The marks are filled from the start too, beside the nodes.
+    ranges.push_back({state.nodes, size_t(state.length) * Node_size(asm_block_type(block))});
+    ranges.push_back({state.marks, size_t(state.length) * sizeof(uint16_t)});
+    total += size_t(state.length) * Node_and_mark_size(asm_block_type(block));
+  }
+  if (total >= kLeastPrefault) s_Prefaulter.Start(std::move(ranges));
+}
 
 void Make_new_asm_instructs(int64_t count) {
   Init_asm_block(asm_instruct_block);

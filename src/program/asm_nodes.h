@@ -61,6 +61,10 @@ void Make_new_asm_array_indices(int64_t count);
 void Make_new_asm_array_index_lists(int64_t count);
 void Make_new_asm_array_subranges(int64_t count);
 
+// Starts faulting the pages of every block made in, on a thread of their own, ahead of the reader, when the
+// blocks are large; the blocks are filled side by side in reading order. Releasing a block stops it first.
+void Prefault_asm_blocks();
+
 // Take the next node of a family, initialised for its kind and numbered; an exhausted block is invalid data.
 decl_type* New_asm_decl(decl_kind_type kind);
 code_type* New_asm_code(code_kind_type kind);

@@ -117,6 +117,7 @@ void Read_counts() {
   Make_new_asm_array_indices(counts[asm_index_block]);
   Make_new_asm_array_index_lists(counts[asm_index_list_block]);
   Make_new_asm_array_subranges(counts[asm_subrange_block]);
+  Prefault_asm_blocks();
 }
 
 // "Orvantium", the version word and "bgn"; another version ends the run with the player's two lines.

@@ -53,6 +53,10 @@ constexpr char kEnd = char(kBytecodeEndChar);
 // White space as isspace accepts it in the C locale.
 bool Is_white(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
+// Whether a character ends a word: white space or the end. Every such character is at most a blank, which
+// settles the common case in one test.
+bool Ends_word(char c) { return uint8_t(c) <= uint8_t(' ') && (Is_white(c) || c == kEnd); }
+
 // The current character, which must not be the end; advances past it.
 char Take() {
   char c = s_Asm.text[s_Asm.position];
@@ -63,11 +67,12 @@ char Take() {
 
 // Three characters, none of them past the end, packed as Asm_key packs a mnemonic.
 uint32_t Take_three() {
-  uint32_t a = uint8_t(Take());
-  uint32_t b = uint8_t(Take());
-  uint32_t c = uint8_t(Take());
+  // Each test stops at the end character, so none reads past it.
+  const char* at = s_Asm.text + s_Asm.position;
+  if (at[0] == kEnd || at[1] == kEnd || at[2] == kEnd) Asm_error();
+  s_Asm.position += 3;
   s_Asm.asm_newline = false;
-  return a | b << 8 | c << 16;
+  return Asm_key(at);
 }
 
 void Free_text() {
@@ -109,7 +114,7 @@ std::string_view Word() {
   Blank_unless_newline();
   const char* start = s_Asm.text + s_Asm.position;
   const char* end = start;
-  while (!Is_white(*end) && *end != kEnd) ++end;
+  while (!Ends_word(*end)) ++end;
   if (*end == kEnd || end == start) Asm_error();
   s_Asm.position += size_t(end - start);
   s_Asm.asm_newline = false;
@@ -231,15 +236,16 @@ bool Assemble_boolean() {
 }
 
 int64_t Assemble_number() {
-  std::string_view word = Word();
-  size_t at = 0;
-  bool negative = word[0] == '-';
-  if (word[0] == '-' || word[0] == '+') at = 1;
+  // The character after the word ends it and is no digit: the digits need no bounds test.
+  const char* at = Word().data();
+  bool negative = *at == '-';
+  if (*at == '-' || *at == '+') ++at;
   constexpr int64_t kLargest = std::numeric_limits<int64_t>::max();
   int64_t value = 0;
-  for (; at < word.size() && word[at] >= '0' && word[at] <= '9'; ++at) {
-    int digit = word[at] - '0';
-    value = value > (kLargest - digit) / 10 ? kLargest : value * 10 + digit;
+  for (; uint8_t(*at - '0') < 10; ++at) {
+    if (__builtin_mul_overflow(value, 10, &value) || __builtin_add_overflow(value, *at - '0', &value)) {
+      value = kLargest;
+    }
   }
   return negative ? -value : value;
 }

@@ -93,6 +93,8 @@ TEST_F(AsmTokens, NumbersReadAsAtolDoes) {
   const Case cases[] = {
       {"0", 0},   {"-17", -17}, {"+5", 5},     {"12abc", 12}, {"abc", 0},
       {"-", 0},   {"007", 7},   {"2147483648", 2147483648LL}, {"99999999999999999999999", INT64_MAX},
+      {"9223372036854775807", INT64_MAX}, {"9223372036854775808", INT64_MAX}, {"-9223372036854775808", -INT64_MAX},
+      {"12\xb0", 12},
   };
   for (const Case& c : cases) {
     Text(std::string("\n") + c.word + " ");
