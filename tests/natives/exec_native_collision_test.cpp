@@ -10,6 +10,8 @@
 #include "modeller/grid_prims.h"
 #include "natives/exec_native_collision.h"
 #include "program/exprs.h"
+#include "raytrace/ray_scene.h"
+#include "render/view_builder.h"
 #include "program/stmts.h"
 #include "render/camera.h"
 #include "render/display_windows.h"
@@ -36,6 +38,12 @@ class CollisionNatives : public runtimetest::InterpretTest {
     shape_hits_shape_ = Question("shape_hits_shape", kShapeHitsShape, 0, 2, 2);
     picture_ = b.Begin_code(picture, "scene");
     b.End_code();
+  }
+  // What the player releases when an applet stops: the view objects and the ray tracer's records.
+  void TearDown() override {
+    Shutdown_raytrace();
+    Release_preview();
+    InterpretTest::TearDown();
   }
 
   // A shape parameter: two locals, the shape's code and its frame (declared as a pair that nothing frees).
