@@ -4,6 +4,8 @@
 // next picture rebuilds them; the facet count set here stays.
 #include "natives/exec_native_collision.h"
 
+#include <initializer_list>
+
 #include "foundation/coord_axes.h"
 #include "foundation/errors.h"
 #include "foundation/transform_stack.h"
@@ -38,7 +40,7 @@ namespace {
 // The record behind object_stmt_ptr.
 stmt_type object_stmt;
 
-// The nearest and farthest distances of a traced ray.
+// The nearest distance at which a traced ray may hit; the farthest is the miss distance.
 constexpr float kRayMinDistance = 1e-6f;
 
 // The kinds of screen point "project" takes.

@@ -10,6 +10,8 @@
 #include "modeller/grid_prims.h"
 #include "natives/exec_native_collision.h"
 #include "program/exprs.h"
+#include "raytrace/ray_scene.h"
+#include "render/view_builder.h"
 #include "program/stmts.h"
 #include "render/camera.h"
 #include "render/display_windows.h"
@@ -28,28 +30,28 @@ class CollisionNatives : public runtimetest::InterpretTest {
     InterpretTest::SetUp();
     point_ = b.Var(vector_decl, "point");
     normal_ = b.Var(vector_decl, "normal");
-    sphere_ = Native_shape("sphere", kSphere, 6);
+    sphere_ = Native_shape("sphere", kSphere, 1, 5);
     triangle_ = Native_shape("triangle", kTriangle, 3, 0);
     closest_to_point_ = Question("closest_to_point", kClosestToPoint, 1, 1, 0);
     closest_to_plane_ = Question("closest_to_plane", kClosestToPlane, 2, 1, 0);
     ray_hits_shape_ = Question("ray_hits_shape", kRayHitsShape, 2, 1, 2);
     shape_hits_shape_ = Question("shape_hits_shape", kShapeHitsShape, 0, 2, 2);
-    project_ = b.Begin_native_code(question, "project", kProject);
-    b.Param(vector_decl);
-    b.Param(integer_decl);
-    b.End_code();
     picture_ = b.Begin_code(picture, "scene");
     b.End_code();
+  }
+  // What the player releases when an applet stops: the view objects and the ray tracer's records.
+  void TearDown() override {
+    Shutdown_raytrace();
+    Release_preview();
+    InterpretTest::TearDown();
   }
 
   // A shape parameter: two locals, the shape's code and its frame (declared as a pair that nothing frees).
   void Shape_param() { b.Param(complex_decl, "shape"); }
 
-  // A native shape of vector parameters then scalar ones (by default one vector, the rest scalars).
-  decl_type* Native_shape(const char* name, int32_t row, int vectors_or_scalars, int scalars = -1) {
+  // A native shape of vector parameters, then scalar ones.
+  decl_type* Native_shape(const char* name, int32_t row, int vectors, int scalars) {
     decl_type* decl = b.Begin_native_code(shape, name, row);
-    const int vectors = scalars < 0 ? 1 : vectors_or_scalars;
-    if (scalars < 0) scalars = vectors_or_scalars - 1;
     for (int i = 0; i < vectors; i++) b.Param(vector_decl);
     for (int i = 0; i < scalars; i++) b.Param(scalar_decl);
     b.End_code();
@@ -137,8 +139,7 @@ class CollisionNatives : public runtimetest::InterpretTest {
     return b.Write(vector_write, Query(closest_to_plane_, {V(p), V(n), b.Id(shape)}));
   }
   // Presets "point" and "normal" to a marker that a call must overwrite.
-  stmt_type* Mark_outs() { return b.Assign(point_, b.Vector(7, 7, 7)); }
-  stmt_type* Mark_normal() { return b.Assign(normal_, b.Vector(7, 7, 7)); }
+  void Mark_outs() { b.Main({b.Assign(point_, b.Vector(7, 7, 7)), b.Assign(normal_, b.Vector(7, 7, 7))}); }
   stmt_type* Draw_picture() { return b.Call(picture_, {}); }
 
   void Main_lines(std::initializer_list<Stmts> lines) {
@@ -153,7 +154,6 @@ class CollisionNatives : public runtimetest::InterpretTest {
   decl_type* closest_to_plane_ = nullptr;
   decl_type* ray_hits_shape_ = nullptr;
   decl_type* shape_hits_shape_ = nullptr;
-  decl_type* project_ = nullptr;
   decl_type* picture_ = nullptr;
 };
 
@@ -192,7 +192,7 @@ TEST_F(CollisionNatives, OfEquallyNearVerticesTheFirstMetWins) {
 
 TEST_F(CollisionNatives, BeforeAnyPictureARayHitsNothingAndTheShapeIsNotBuilt) {
   decl_type* ball = Ball({0, 0, 0}, 1);
-  b.Main({Mark_outs(), Mark_normal()});
+  Mark_outs();
   Ray_hits({0, 0, 5}, {0, 0, -1}, ball);
   EXPECT_EQ(Output(), "FALSE 0.0000 0.0000 5.0000 0.0000 0.0000 -1.0000\n");
 }
@@ -215,7 +215,7 @@ TEST_F(CollisionNatives, ShapesTouchOnlyWhereAnEdgeCrossesASurface) {
   decl_type* near_ball = Ball({1.5f, 0, 0}, 1);
   decl_type* far_ball = Ball({5, 0, 0}, 1);
   decl_type* small_ball = Ball({0, 0, 0}, 0.25f);
-  b.Main({Mark_outs(), Mark_normal()});
+  Mark_outs();
   Shape_hits(ball, far_ball);
   Shape_hits(small_ball, ball);
   Shape_hits(ball, small_ball);
@@ -232,7 +232,7 @@ TEST_F(CollisionNatives, ADegenerateOrEmptyShapeTouchesNothing) {
   decl_type* ball = Ball({0, 0, 0}, 1);
   decl_type* speck = Ball({0.5f, 0, 0}, 0.0000005f);
   decl_type* nothing = Nothing();
-  b.Main({Mark_outs(), Mark_normal()});
+  Mark_outs();
   Shape_hits(speck, ball);
   Shape_hits(ball, speck);
   Shape_hits(nothing, ball);
