@@ -38,12 +38,7 @@ void Exec_native_method(int32_t row) {
     OVError(kErrNewerPlayer, 0, __FILE__, __LINE__, "%s", kNewerPlayerDetail);
     return;
   }
-  const NativeMethod& method = g_NativeMethods[row];
-  if (!method.handler) {
-    OVError(kErrInternal, 0, __FILE__, __LINE__, "The native %s is not built yet.", method.name);
-    return;
-  }
-  method.handler();
+  g_NativeMethods[row].handler();
 }
 
 void Set_native_data_index(int32_t number, long stack_index) {

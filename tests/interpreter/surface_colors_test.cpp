@@ -7,7 +7,6 @@
 #include <cmath>
 #include <string>
 
-#include "display/drawing_calls.h"
 #include "interpreter/illumination.h"
 #include "raytrace/raytrace_units.h"
 #include "raytrace/shader_state.h"
@@ -35,7 +34,6 @@ class SurfaceColors : public ::testing::Test {
     Init_lighting();
     Init_coords();
     Init_shading();
-    Init_drawing_calls();
     eye_point = zero_vector;
     Set_color_attributes(&attributes_, kColor);
   }
@@ -191,7 +189,6 @@ TEST_F(SurfaceColors, ShadowsFollowTheAttributeWhenSetAndThePictureOtherwise) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.picture << c.set << c.attribute << c.light);
     Free_lights();
-    Init_drawing_calls();
     Light_overhead(c.light);
     shadows = c.picture;
     object_attributes_type a = attributes_;

@@ -99,12 +99,9 @@ TEST_F(NativeDispatch, AWithdrawnRowRefusesWhateverWasPassed) {
   }
 }
 
-TEST_F(NativeDispatch, ARowOfAFamilyNotBuiltIsRefused) {
-  int32_t row = 0;
-  while (row < s_cNumNativeMethods && g_NativeMethods[row].handler) row++;
-  if (row == s_cNumNativeMethods) GTEST_SKIP() << "every family is built";
-  std::string name = g_NativeMethods[row].name;
-  runtimetest::Expect_internal_error([row] { Exec_native_method(row); }, "The native " + name + " is not built yet.");
+TEST_F(NativeDispatch, EveryRowHasItsHandler) {
+  for (int32_t row = 0; row < s_cNumNativeMethods; row++)
+    EXPECT_NE(g_NativeMethods[row].handler, nullptr) << g_NativeMethods[row].name;
 }
 
 TEST_F(NativeDispatch, EmptyDeviceVerbsDoNothing) {

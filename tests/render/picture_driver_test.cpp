@@ -13,7 +13,6 @@
 
 #include "../display/video_fixture.h"
 #include "display/backend.h"
-#include "display/drawing_calls.h"
 #include "display/video_settings.h"
 #include "foundation/transform.h"
 #include "modeller/grid_prims.h"
@@ -38,7 +37,7 @@ std::vector<std::string> s_BackendCalls;  // the recorded backend slots, in orde
 
 int s_CallsAtPhysicsStep = -1;  // frame calls recorded when the physics read its clock, -1 before
 uint64_t Note_physics_step() {
-  s_CallsAtPhysicsStep = int(Render_calls().size() + Drawing_calls().size());
+  s_CallsAtPhysicsStep = int(Render_calls().size());
   return 0;
 }
 
@@ -72,7 +71,6 @@ class PictureDriver : public videotest::VideoTest {
     s_BackendCalls.clear();
     s_Pixels = 0;
     s_Rects.clear();
-    Init_drawing_calls();
   }
   // What the scans painted, and how many passes ended with a restore.
   static int Painted() { return s_Pixels + int(s_Rects.size()); }
@@ -92,17 +90,6 @@ class PictureDriver : public videotest::VideoTest {
   // Whether a frame since the last Init_make_boxels sized a grid of screen cells.
   static bool Cells_made() { return h_boxels != 0; }
 
-  // The names of the stand-ins' calls of the last frames, in order.
-  static std::vector<std::string> Calls() {
-    std::vector<std::string> names;
-    for (const drawing_call_type& call : Drawing_calls()) names.push_back(call.name);
-    return names;
-  }
-  static int Count(const std::string& name) {
-    int n = 0;
-    for (const std::string& call : Calls()) n += call == name;
-    return n;
-  }
   int32_t window_ = 0, z_buffer_ = 0, parity_ = 0, scan_buffer_ = 0;
 };
 
