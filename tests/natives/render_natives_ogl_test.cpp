@@ -92,6 +92,16 @@ TEST_F(RenderNativesOgl, ACentredOverlayAtTheOriginIsCentredInTheWindow) {
   EXPECT_NEAR((e.top + e.bottom) / 2.0, kHeight / 2.0, 1.0);
 }
 
+// An applet's frame loop: the same overlay text every frame for 200 frames builds its font once.
+TEST_F(RenderNativesOgl, TheSameOverlayEveryFrameBuildsOneFont) {
+  const uint32_t first_base = OVAGLFontType::GLlistbase;
+  for (int frame = 0; frame < 200; frame++) {
+    Overlay_blanks(-1, 1, h_align_left, v_align_top);
+    ASSERT_EQ(ogltest::Lit(Shown(), kRed).left, 0) << "frame " << frame;
+  }
+  EXPECT_EQ(OVAGLFontType::GLlistbase, first_base + 256);
+}
+
 TEST_F(RenderNativesOgl, AnyShapeIsTouchedWhereTheDrawnSquareLeftItsDepth) {
   Init_project();
   Init_viewports();
