@@ -46,10 +46,27 @@ bool Odd_crossings(const cycle_type* cycle, vector_type h, crossing_plane plane)
   return count % 2 == 1;
 }
 
-// Whether h, in the face's plane, lies inside its outer cycle: the xy plane when the normal has a z
-// component, the yz plane when it has an x component, then the xz plane when it has a y component and
-// fewer than two planes were tried. Every plane tried must agree.
+// Whether h lies on one of the cycle's edges, within a hundred-thousandth of the edge's length: the crossing
+// counts leave out a point on a vertex or an edge, which the faces around it would all miss.
+bool On_cycle_edge(const cycle_type* cycle, vector_type h) {
+  constexpr float kTolerance = 1e-5f;
+  for (const directed_edge_type* d = cycle->first_directed_edge; d; d = d->next) {
+    const vector_type p = Position(Start_point(d));
+    const vector_type edge = Position(End_point(d)) - p;
+    const float length2 = Dot_product(edge, edge);
+    const float t = length2 > 0.0f ? Dot_product(h - p, edge) / length2 : 0.0f;
+    if (t < 0.0f || t > 1.0f) continue;
+    const vector_type off = h - (p + edge * t);
+    if (Dot_product(off, off) <= kTolerance * kTolerance * length2) return true;
+  }
+  return false;
+}
+
+// Whether h, in the face's plane, lies inside its outer cycle or on its edges. Inside: the xy plane when the
+// normal has a z component, the yz plane when it has an x component, then the xz plane when it has a y
+// component and fewer than two planes were tried. Every plane tried must agree.
 bool Inside_cycle(const cycle_type* cycle, vector_type n, vector_type h) {
+  if (On_cycle_edge(cycle, h)) return true;
   int passed = 0;
   if (n.z != 0.0f) {
     if (!Odd_crossings(cycle, h, {&vector_type::y, &vector_type::x})) return false;

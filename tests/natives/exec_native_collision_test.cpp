@@ -197,16 +197,18 @@ TEST_F(CollisionNatives, BeforeAnyPictureARayHitsNothingAndTheShapeIsNotBuilt) {
   EXPECT_EQ(Output(), "FALSE 0.0000 0.0000 5.0000 0.0000 0.0000 -1.0000\n");
 }
 
-// The rays pass just beside the poles: the sphere is traced from its facets, and the poles are vertices.
+// The sphere is traced from its facets: the rays down its axis meet it at a pole, where its facets meet.
 TEST_F(CollisionNatives, AfterAPictureARayHitsTheUnitSphereFacingTheRayOrMissesWithItsInputs) {
   decl_type* ball = Ball({0, 0, 0}, 1);
   b.Main({Draw_picture()});
+  Ray_hits({0, 0, 5}, {0, 0, -1}, ball);
+  Ray_hits({0, 0, -5}, {0, 0, 1}, ball);
   Ray_hits({0.01f, 0.02f, 5}, {0, 0, -1}, ball);
-  Ray_hits({0.01f, 0.02f, -5}, {0, 0, 1}, ball);
   Ray_hits({5, 5, 5}, {0, 0, -1}, ball);
   EXPECT_EQ(Output(),
+            "built TRUE 0.0000 0.0000 1.0000 0.0000 0.0000 1.0000\n"
+            "built TRUE 0.0000 0.0000 -1.0000 0.0000 0.0000 -1.0000\n"
             "built TRUE 0.0100 0.0200 0.9955 0.0100 0.0201 0.9997\n"
-            "built TRUE 0.0100 0.0200 -0.9955 0.0100 0.0201 -0.9997\n"
             "built FALSE 5.0000 5.0000 5.0000 0.0000 0.0000 -1.0000\n");
 }
 

@@ -114,11 +114,11 @@ TEST_F(MeshOctree, TheOctreeFindsWhatEveryFaceGives) {
       face_type* expected_face;
       const float expected = Brute_force_mesh_intersection(ray, 1e-6f, kMissDistance, surface, &expected_face);
       const float t = Trace(ray, root);
-      ASSERT_EQ(t, expected) << n;
+      ASSERT_NEAR(t, expected, expected * 1e-6f) << n;  // faces meeting at an edge agree to rounding
       if (t == kMissDistance) continue;
       ++hits;
       if (target_face_ptr != expected_face) {
-        ++ties;  // a ray through an edge that two faces share
+        ties += n < 400;  // a seeded ray through an edge that two faces share (the planar rays run along edges)
         Begin_primary_search();
         EXPECT_EQ(Face_intersection(ray, 1e-6f, kMissDistance, target_face_ptr), t) << n;
       }
@@ -250,6 +250,22 @@ TEST_F(MeshOctree, EachCoordinatePlaneDecidesInside) {
   Begin_primary_search();
   EXPECT_EQ(Fast_mesh_intersection({{-5, 0.3f, 0}, x_vector}, 0, 3.99f, block), kMissDistance);
   EXPECT_EQ(Fast_mesh_intersection({{-5, 0.3f, 0}, x_vector}, 0, kMissDistance, nullptr), kMissDistance);
+}
+
+// A ray meeting a surface exactly on a vertex or an edge hits it there: the sphere's pole and a vertex on its
+// equator, the block's corner and the middle of its edges.
+TEST_F(MeshOctree, ARayThroughAVertexOrAnEdgeHits) {
+  mesh_voxel_type* sphere = Voxelized(Sphere())->mesh_voxels;
+  mesh_voxel_type* block = Voxelized(Block_b_rep())->mesh_voxels;
+  struct edge_case {
+    mesh_voxel_type* root;
+    ray_type ray;
+  };
+  const edge_case cases[] = {{sphere, {{0, 0, 5}, {0, 0, -1}}}, {sphere, {{0, 0, -5}, z_vector}},
+                             {sphere, {{5, 0, 0}, {-1, 0, 0}}}, {block, {{5, 1, 1}, {-1, 0, 0}}},
+                             {block, {{5, 0.3f, 1}, {-1, 0, 0}}}, {block, {{0.3f, -5, -1}, y_vector}},
+                             {block, {{1, 1, 5}, {0, 0, -1}}}};
+  for (const auto& c : cases) EXPECT_EQ(Trace(c.ray, c.root), 4) << c.ray.origin.x << " " << c.ray.origin.y;
 }
 
 // An instance of a curved kind with a tessellated form is traced from its facets, for either crossing.
