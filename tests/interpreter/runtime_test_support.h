@@ -88,23 +88,33 @@ inline int32_t Handles_in_use() {
   return live;
 }
 
-// A test that starts with a fresh runtime: stacks, handles, memrefs, operand stack, position and engine objects.
+// A fresh runtime: position, stacks, handles, memrefs and operand stack.
+inline void Start_runtime() {
+  Init_interpreter_position();
+  Init_stacks();
+  Init_handles();
+  Init_memrefs();
+  Init_operand_stacks();
+}
+
+// Frees what Start_runtime made.
+inline void Stop_runtime() {
+  Free_operand_stacks();
+  Free_memrefs();
+  Free_all_handles();
+  Free_stacks();
+}
+
+// A test that starts with a fresh runtime and engine objects.
 class RuntimeTest : public testing::Test {
  protected:
   void SetUp() override {
-    Init_interpreter_position();
-    Init_stacks();
-    Init_handles();
-    Init_memrefs();
-    Init_operand_stacks();
+    Start_runtime();
     Init_engine_objects();
   }
   void TearDown() override {
     Init_engine_objects();
-    Free_operand_stacks();
-    Free_memrefs();
-    Free_all_handles();
-    Free_stacks();
+    Stop_runtime();
     Init_interpreter_position();
   }
 };

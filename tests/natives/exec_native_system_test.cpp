@@ -28,11 +28,7 @@ class SystemNatives : public videotest::VideoTest {
   void SetUp() override {
     VideoTest::SetUp();
     Init_display();
-    Init_interpreter_position();
-    Init_stacks();
-    Init_handles();
-    Init_memrefs();
-    Init_operand_stacks();
+    runtimetest::Start_runtime();
     Init_exec_native();
     Init_native_system();
     Init_devices();
@@ -42,10 +38,7 @@ class SystemNatives : public videotest::VideoTest {
   }
   void TearDown() override {
     g_ScriptCodeList.clear();
-    Free_operand_stacks();
-    Free_memrefs();
-    Free_all_handles();
-    Free_stacks();
+    runtimetest::Stop_runtime();
     VideoTest::TearDown();
   }
 

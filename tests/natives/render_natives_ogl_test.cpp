@@ -27,11 +27,7 @@ class RenderNativesOgl : public ogltest::OglTest {
  protected:
   void SetUp() override {
     OglTest::SetUp();
-    Init_interpreter_position();
-    Init_stacks();
-    Init_handles();
-    Init_memrefs();
-    Init_operand_stacks();
+    runtimetest::Start_runtime();
     Init_exec_native();
     Init_state_vars();
     OVOverlayTextCache::ResetFontCache();
@@ -41,10 +37,7 @@ class RenderNativesOgl : public ogltest::OglTest {
   }
   void TearDown() override {
     OVOverlayTextCache::ResetFontCache();
-    Free_operand_stacks();
-    Free_memrefs();
-    Free_all_handles();
-    Free_stacks();
+    runtimetest::Stop_runtime();
     OglTest::TearDown();
   }
 
