@@ -216,8 +216,15 @@ topology_type* Build_grid_topology(const grid_topology_desc& desc) {
   return topology;
 }
 
+// Gives up the cache's reference to a topology and forgets it, also while a copy holds it.
+void Drop_cached(topology_type** slot) {
+  Free_topology(slot);
+  *slot = nullptr;
+}
+
 // A cached topology built for another facet count is replaced, not freed: surfaces made before the change
 // still borrow it, and they match it.
+
 topology_type* Cached_grid_topology(topology_type** slot, const grid_topology_desc& desc) {
   if (!*slot || (*slot)->facets != Get_facets()) {
     *slot = Build_grid_topology(desc);
@@ -306,7 +313,7 @@ void Init_mesh_prims() {
     quad_mesh_ptr->h_edges = Allocate_records<edge_type* [kGridSlots]>(kGridSlots, __FILE__, __LINE__);
     quad_mesh_ptr->v_edges = Allocate_records<edge_type* [kGridSlots]>(kGridSlots, __FILE__, __LINE__);
   }
-  for (topology_type** slot : kCacheSlots) *slot = nullptr;
+  Free_cached_topologies();
 }
 
 topology_type* Sphere_topology() { return Cached_grid_topology(&sphere_topology_ptr, kSphere); }
@@ -417,9 +424,9 @@ void Make_reverse_faces_from_mesh(const quad_mesh_type* mesh) {
 }
 
 void Free_faceted_topologies() {
-  for (int k = 0; k < kFacetDependentSlots; ++k) Free_topology(kCacheSlots[k]);
+  for (int k = 0; k < kFacetDependentSlots; ++k) Drop_cached(kCacheSlots[k]);
 }
 
 void Free_cached_topologies() {
-  for (topology_type** slot : kCacheSlots) Free_topology(slot);
+  for (topology_type** slot : kCacheSlots) Drop_cached(slot);
 }

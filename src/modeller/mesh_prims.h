@@ -51,7 +51,7 @@ extern topology_type* torus_v_sweep_topology_ptr;
 extern topology_type* torus_uv_sweep_topology_ptr;
 extern topology_type* block_topology_ptr;
 
-// Makes the quad mesh record (once) and clears the twenty cache pointers. Called once at start-up.
+// Makes the quad mesh record (once) and releases the twenty cached topologies. Called at start-up.
 void Init_mesh_prims();
 
 // The cached topologies, each built on first use at the current facet count.
@@ -95,8 +95,9 @@ void Make_faces_from_mesh(const quad_mesh_type* mesh);
 // The same with the opposite winding: (i, j+1), (i, j), (i+1, j), (i+1, j+1).
 void Make_reverse_faces_from_mesh(const quad_mesh_type* mesh);
 
-// Releases the seventeen facet-dependent topologies; the triangle, parallelogram and block stay.
+// Releases the cache's reference to the seventeen facet-dependent topologies and forgets them; the triangle,
+// parallelogram and block stay. Surfaces built on them keep their own references.
 void Free_faceted_topologies();
 
-// Releases every cached topology. The caller has dropped every surface that borrows them.
+// Releases the cache's reference to every cached topology and forgets them.
 void Free_cached_topologies();

@@ -201,6 +201,28 @@ TEST_F(Topologies, CachedTopologiesAreBuiltOnce) {
   EXPECT_EQ(triangle->point_count, 3);
 }
 
+// A copy's reference outlives the cache's: each way the cache lets go drops its own reference once and
+// forgets the topology, so the next request builds a fresh one.
+TEST_F(Topologies, TheCacheLetsGoOfItsOwnReferenceOnly) {
+  const struct {
+    const char* name;
+    void (*let_go)();
+  } kWays[] = {
+      {"release", Free_faceted_topologies},
+      {"restart", Init_mesh_prims},
+  };
+  for (const auto& way : kWays) {
+    topology_type* held = Copy_topology(Sphere_topology());
+    way.let_go();
+    topology_type* fresh = Sphere_topology();
+    EXPECT_NE(fresh, held) << way.name;
+    EXPECT_EQ(held->ref_count, 1) << way.name;
+    Free_faceted_topologies();
+    EXPECT_EQ(held->ref_count, 1) << way.name;
+    Free_topology(&held);
+  }
+}
+
 TEST_F(Topologies, FixedPolygonsAndTheBlock) {
   b_rep_census triangle = Take_census(Triangle_topology());
   EXPECT_EQ(triangle, (b_rep_census{3, 3, 3, 0, 1, 1, 1, 1}));

@@ -44,8 +44,7 @@ void Stop_modeller() {
   Free_faceted_b_reps();
   for (surface_type** unit : {&unit_triangle_ptr, &unit_parallelogram_ptr, &unit_block_ptr})
     Force_free_surface(unit);
-  for (topology_type** topology : {&triangle_topology_ptr, &parallelogram_topology_ptr, &block_topology_ptr})
-    Free_topology(topology);
+  Free_cached_topologies();
   Init_b_rep();
   Init_geometry();
   Init_meshes();
