@@ -171,6 +171,12 @@ long Get_asm_line_number() { return s_Asm.asm_line_count; }
 void Match_whitespace() {
   const char* at = s_Asm.text + s_Asm.position;
   if (!Is_white(*at)) return;
+  // Most white space between tokens is one blank.
+  if (*at == ' ' && !Is_white(at[1])) {
+    ++s_Asm.position;
+    s_Asm.asm_newline = false;
+    return;
+  }
   char last = 0;
   for (; Is_white(*at); ++at) {
     last = *at;
