@@ -109,16 +109,22 @@ void Blank_unless_newline() {
   if (!s_Asm.asm_newline) Match_space();
 }
 
-// A word in place: every character up to the next white space; invalid when empty or cut by the end.
-std::string_view Word() {
-  Blank_unless_newline();
-  const char* start = s_Asm.text + s_Asm.position;
-  const char* end = start;
+// Takes the word that starts at the current character (start), scanning for its end from `from`, a character
+// of the word or its end; invalid when the word is empty or cut by the end.
+std::string_view Take_word_from(const char* start, const char* from) {
+  const char* end = from;
   while (!Ends_word(*end)) ++end;
   if (*end == kEnd || end == start) Asm_error();
   s_Asm.position += size_t(end - start);
   s_Asm.asm_newline = false;
   return std::string_view(start, size_t(end - start));
+}
+
+// A word in place: every character up to the next white space; invalid when empty or cut by the end.
+std::string_view Word() {
+  Blank_unless_newline();
+  const char* start = s_Asm.text + s_Asm.position;
+  return Take_word_from(start, start);
 }
 
 }  // namespace
@@ -242,8 +248,11 @@ bool Assemble_boolean() {
 }
 
 int64_t Assemble_number() {
-  // The character after the word ends it and is no digit: the digits need no bounds test.
-  const char* at = Word().data();
+  // The number is read where the word starts, then the word is taken whole, as Word takes it. The end
+  // character is no digit: the digits need no bounds test.
+  Blank_unless_newline();
+  const char* start = s_Asm.text + s_Asm.position;
+  const char* at = start;
   bool negative = *at == '-';
   if (*at == '-' || *at == '+') ++at;
   constexpr int64_t kLargest = std::numeric_limits<int64_t>::max();
@@ -253,6 +262,7 @@ int64_t Assemble_number() {
       value = kLargest;
     }
   }
+  Take_word_from(start, at);  // the sign and the digits are all of the word
   return negative ? -value : value;
 }
 
