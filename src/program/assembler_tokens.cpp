@@ -67,9 +67,9 @@ char Take() {
 
 // Three characters, none of them past the end, packed as Asm_key packs a mnemonic.
 uint32_t Take_three() {
-  // Each test stops at the end character, so none reads past it.
+  // The end character stands only after the text: three characters are left when it is at least three on.
+  if (s_Asm.size - s_Asm.position < 3) Asm_error();
   const char* at = s_Asm.text + s_Asm.position;
-  if (at[0] == kEnd || at[1] == kEnd || at[2] == kEnd) Asm_error();
   s_Asm.position += 3;
   s_Asm.asm_newline = false;
   return Asm_key(at);

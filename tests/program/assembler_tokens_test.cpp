@@ -56,13 +56,21 @@ TEST_F(AsmTokens, WordNeedsExactlyOneBlankUnlessItStartsALine) {
 }
 
 TEST_F(AsmTokens, WordCutByTheEndIsInvalid) {
-  Text("12");
-  EXPECT_TRUE(Invalid([] { Assemble_number(); }));
-  Text("");
-  EXPECT_TRUE(Invalid([] { Assemble_number(); }));
-  Text("ab");
-  std::string mnemonic;
-  EXPECT_TRUE(Invalid([&] { Assemble_mnemonic(&mnemonic); }));
+  // Numbers cut anywhere (after the sign, in the digits, before a blank), also by an end character inside.
+  for (const char* text : {"12", "", "-", "+", "-12", "7x", "12\x04 "}) {
+    SCOPED_TRACE(text);
+    Text(text);
+    EXPECT_TRUE(Invalid([] { Assemble_number(); }));
+  }
+  // Mnemonics with fewer than three characters before the end.
+  for (const char* text : {"ab", "", "a", " ab", "a\x04" "bc", "ab\x04" "c"}) {
+    SCOPED_TRACE(text);
+    Text(text);
+    std::string mnemonic;
+    EXPECT_TRUE(Invalid([&] { Assemble_mnemonic(&mnemonic); }));
+    Text(text);
+    EXPECT_TRUE(Invalid([] { Assemble_mnemonic_key(); }));
+  }
 }
 
 TEST_F(AsmTokens, TheEndCharacterEndsTheText) {
