@@ -127,6 +127,39 @@ std::string_view Word() {
   return Take_word_from(start, start);
 }
 
+// Skips white space from at, which is white, past every following white character, counting line breaks.
+void Skip_white_run(const char* at) {
+  bool line_break = false;  // whether the last white character was CR or LF
+  for (;; ++at) {
+    if (*at == ' ') {
+      while (at[1] == ' ') ++at;  // runs of blanks indent the lines
+      line_break = false;
+    } else if (*at == '\r' || *at == '\n') {
+      ++s_Asm.asm_line_count;
+      line_break = true;
+    } else if (Is_white(*at)) {
+      line_break = false;
+    } else {
+      break;
+    }
+  }
+  s_Asm.position = size_t(at - s_Asm.text);
+  s_Asm.asm_newline = line_break;
+}
+
+// Match_whitespace, inline for the mnemonics that follow most white space.
+inline void Skip_white() {
+  const char* at = s_Asm.text + s_Asm.position;
+  if (!Is_white(*at)) return;
+  // Most white space between tokens is one blank.
+  if (*at == ' ' && !Is_white(at[1])) {
+    ++s_Asm.position;
+    s_Asm.asm_newline = false;
+    return;
+  }
+  Skip_white_run(at);
+}
+
 }  // namespace
 
 void Asm_error() {
@@ -174,26 +207,10 @@ void Set_asm_memory_limit(int64_t limit) { s_Asm.memory_limit = limit; }
 
 long Get_asm_line_number() { return s_Asm.asm_line_count; }
 
-void Match_whitespace() {
-  const char* at = s_Asm.text + s_Asm.position;
-  if (!Is_white(*at)) return;
-  // Most white space between tokens is one blank.
-  if (*at == ' ' && !Is_white(at[1])) {
-    ++s_Asm.position;
-    s_Asm.asm_newline = false;
-    return;
-  }
-  char last = 0;
-  for (; Is_white(*at); ++at) {
-    last = *at;
-    if (last == '\r' || last == '\n') ++s_Asm.asm_line_count;
-  }
-  s_Asm.position = size_t(at - s_Asm.text);
-  s_Asm.asm_newline = last == '\r' || last == '\n';
-}
+void Match_whitespace() { Skip_white(); }
 
 uint32_t Assemble_mnemonic_key() {
-  Match_whitespace();
+  Skip_white();
   return Take_three();
 }
 
