@@ -40,6 +40,7 @@ struct asm_table_pool {
   dispatch_table_type* next;                 // the next table of the last chunk
   int64_t left;                              // tables not yet taken from the last chunk
   int64_t taken;                             // tables handed out so far: at most one per type
+  std::vector<uint16_t> reach;               // per type number, the slots of its table that may be set
 };
 
 asm_table_pool s_DispatchTables;
@@ -166,6 +167,7 @@ void Release_asm_blocks() {
   s_DispatchTables.chunks.clear();
   s_DispatchTables.next = nullptr;
   s_DispatchTables.left = s_DispatchTables.taken = 0;
+  s_DispatchTables.reach.clear();
 }
 
 dispatch_table_type* New_asm_dispatch_table() {
@@ -180,6 +182,33 @@ dispatch_table_type* New_asm_dispatch_table() {
   --pool.left;
   ++pool.taken;
   return pool.next++;
+}
+
+namespace {
+
+// The slots of a class's table that may be set, from the first; a type outside the type block is invalid.
+uint16_t& Dispatch_reach(const type_type* type) {
+  std::vector<uint16_t>& reach = s_DispatchTables.reach;
+  int64_t number = Asm_number(type);
+  if (number == 0) Asm_error();
+  if (reach.empty()) reach.resize(size_t(Asm_block_length(asm_type_block)));
+  return reach[size_t(number - 1)];
+}
+
+}  // namespace
+
+void Copy_asm_dispatch_table(type_type* type, const type_type* parent) {
+  const dispatch_table_type* source = parent->dispatch_table;
+  uint16_t used = Dispatch_reach(parent);
+  type->dispatch_table->count = source->count;
+  std::copy_n(source->slots, used, type->dispatch_table->slots);
+  Dispatch_reach(type) = used;
+}
+
+void Set_asm_virtual_method(type_type* type, code_type* code) {
+  Set_virtual_method(type, code);
+  uint16_t& used = Dispatch_reach(type);
+  used = uint16_t(std::clamp<int32_t>(code->method_index, used, kDispatchTableSize));
 }
 
 void Init_asm_block(asm_block_type block) {
@@ -337,8 +366,7 @@ bool Take_asm_list_place(asm_block_type block, int64_t number) {
 }
 
 void Set_asm_height(asm_block_type block, int64_t number, int32_t height) {
-  uint16_t& mark = s_Blocks[block].marks[number - 1];
-  mark = uint16_t((mark & kAsmListPlaceMark) | std::min<int32_t>(height + 1, kAsmHeightMarks));
+  s_Blocks[block].marks[number - 1] = uint16_t(std::min<int32_t>(height + 1, kAsmHeightMarks));
 }
 
 void Clear_asm_numbers() {

@@ -33,6 +33,14 @@ void Release_asm_blocks();
 // chunks; one per type at most. It is released with the blocks, never by Free_dispatch_table.
 dispatch_table_type* New_asm_dispatch_table();
 
+// Gives a class of the type block, whose empty table New_asm_dispatch_table made, a copy of its parent's
+// table: the count and every slot that may be set (the slots past the parent's last set one stay null).
+void Copy_asm_dispatch_table(type_type* type, const type_type* parent);
+
+// Enters a dynamic method with an index (1 to the table's size) into its class's table, as
+// Set_virtual_method does, and notes how far the class's table is set.
+void Set_asm_virtual_method(type_type* type, code_type* code);
+
 // Releases one family's block and clears its counters.
 void Init_asm_block(asm_block_type block);
 void Init_asm_bounds();
@@ -140,7 +148,9 @@ uint16_t* Asm_block_marks(asm_block_type block);
 constexpr uint16_t kAsmListPlaceMark = 0x8000;
 constexpr uint16_t kAsmHeightMarks = 0x7fff;  // 0: no height; else the height plus 1
 
-// Records the height of a node read (the longest chain of operands below it) in its mark.
+// Records the height of a node read (the longest chain of operands below it) in its mark, which must still be
+// clear: a node whose reading named no node by reference cannot have taken a list place yet, since only a
+// reference can place a node read earlier in a list.
 void Set_asm_height(asm_block_type block, int64_t number, int32_t height);
 
 // The block of a node family.

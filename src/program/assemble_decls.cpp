@@ -24,7 +24,7 @@ void Enter_virtual_method(code_type* code) {
   if (!dynamic_method_set.In(code->method_kind)) return;
   type_type* type = code->type;
   if (!type || !Asm_node_read(type) || type->kind != class_type || !type->dispatch_table) Asm_error();
-  if (code->method_index != 0) Set_virtual_method(type, code);
+  if (code->method_index != 0) Set_asm_virtual_method(type, code);
 }
 
 void Read_code_fields(code_type* code) {

@@ -42,7 +42,8 @@ T* Read_asm_list(asm_block_type block, Read read) {
   T** tail = &first;
   while (T* node = read()) {
     if (asm_heights.last_was_reference) Forget_all_asm_heights();
-    if (!Take_asm_list_place(block, Asm_number(node))) Asm_error();
+    // A node read holds its number in asm_index; one named but not read yet holds 0, which has no place.
+    if (!Take_asm_list_place(block, node->asm_index)) Asm_error();
     *tail = node;
     tail = &node->next;
   }

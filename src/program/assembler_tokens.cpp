@@ -67,9 +67,9 @@ char Take() {
 
 // Three characters, none of them past the end, packed as Asm_key packs a mnemonic.
 uint32_t Take_three() {
-  // Each test stops at the end character, so none reads past it.
+  // The end character stands only after the text: three characters are left when it is at least three on.
+  if (s_Asm.size - s_Asm.position < 3) Asm_error();
   const char* at = s_Asm.text + s_Asm.position;
-  if (at[0] == kEnd || at[1] == kEnd || at[2] == kEnd) Asm_error();
   s_Asm.position += 3;
   s_Asm.asm_newline = false;
   return Asm_key(at);
@@ -109,16 +109,55 @@ void Blank_unless_newline() {
   if (!s_Asm.asm_newline) Match_space();
 }
 
-// A word in place: every character up to the next white space; invalid when empty or cut by the end.
-std::string_view Word() {
-  Blank_unless_newline();
-  const char* start = s_Asm.text + s_Asm.position;
-  const char* end = start;
+// Takes the word that starts at the current character (start), scanning for its end from `from`, a character
+// of the word or its end; invalid when the word is empty or cut by the end.
+std::string_view Take_word_from(const char* start, const char* from) {
+  const char* end = from;
   while (!Ends_word(*end)) ++end;
   if (*end == kEnd || end == start) Asm_error();
   s_Asm.position += size_t(end - start);
   s_Asm.asm_newline = false;
   return std::string_view(start, size_t(end - start));
+}
+
+// A word in place: every character up to the next white space; invalid when empty or cut by the end.
+std::string_view Word() {
+  Blank_unless_newline();
+  const char* start = s_Asm.text + s_Asm.position;
+  return Take_word_from(start, start);
+}
+
+// Skips white space from at, which is white, past every following white character, counting line breaks.
+void Skip_white_run(const char* at) {
+  bool line_break = false;  // whether the last white character was CR or LF
+  for (;; ++at) {
+    if (*at == ' ') {
+      while (at[1] == ' ') ++at;  // runs of blanks indent the lines
+      line_break = false;
+    } else if (*at == '\r' || *at == '\n') {
+      ++s_Asm.asm_line_count;
+      line_break = true;
+    } else if (Is_white(*at)) {
+      line_break = false;
+    } else {
+      break;
+    }
+  }
+  s_Asm.position = size_t(at - s_Asm.text);
+  s_Asm.asm_newline = line_break;
+}
+
+// Match_whitespace, inline for the mnemonics that follow most white space.
+inline void Skip_white() {
+  const char* at = s_Asm.text + s_Asm.position;
+  if (!Is_white(*at)) return;
+  // Most white space between tokens is one blank.
+  if (*at == ' ' && !Is_white(at[1])) {
+    ++s_Asm.position;
+    s_Asm.asm_newline = false;
+    return;
+  }
+  Skip_white_run(at);
 }
 
 }  // namespace
@@ -168,20 +207,10 @@ void Set_asm_memory_limit(int64_t limit) { s_Asm.memory_limit = limit; }
 
 long Get_asm_line_number() { return s_Asm.asm_line_count; }
 
-void Match_whitespace() {
-  const char* at = s_Asm.text + s_Asm.position;
-  if (!Is_white(*at)) return;
-  char last = 0;
-  for (; Is_white(*at); ++at) {
-    last = *at;
-    if (last == '\r' || last == '\n') ++s_Asm.asm_line_count;
-  }
-  s_Asm.position = size_t(at - s_Asm.text);
-  s_Asm.asm_newline = last == '\r' || last == '\n';
-}
+void Match_whitespace() { Skip_white(); }
 
 uint32_t Assemble_mnemonic_key() {
-  Match_whitespace();
+  Skip_white();
   return Take_three();
 }
 
@@ -236,8 +265,11 @@ bool Assemble_boolean() {
 }
 
 int64_t Assemble_number() {
-  // The character after the word ends it and is no digit: the digits need no bounds test.
-  const char* at = Word().data();
+  // The number is read where the word starts, then the word is taken whole, as Word takes it. The end
+  // character is no digit: the digits need no bounds test.
+  Blank_unless_newline();
+  const char* start = s_Asm.text + s_Asm.position;
+  const char* at = start;
   bool negative = *at == '-';
   if (*at == '-' || *at == '+') ++at;
   constexpr int64_t kLargest = std::numeric_limits<int64_t>::max();
@@ -247,6 +279,7 @@ int64_t Assemble_number() {
       value = kLargest;
     }
   }
+  Take_word_from(start, at);  // the sign and the digits are all of the word
   return negative ? -value : value;
 }
 

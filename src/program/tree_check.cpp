@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -225,9 +226,18 @@ class Cycle_search {
   // Searches from every node of the blocks.
   void Run() {
     for (asm_block_type block : blocks_) {
-      for (int32_t n = int32_t(nodes_.Read(block)); n >= 1; --n) {
-        node_ref_type node = {n, uint8_t(block)};
-        if (Unvisited(Mark(n, node.block)) && !Done_at_once(node)) Search(node);
+      switch (block) {
+        case asm_decl_block: Run_block<decl_type>(block); break;
+        case asm_code_block: Run_block<code_type>(block); break;
+        case asm_type_block: Run_block<type_type>(block); break;
+        case asm_stmt_block: Run_block<stmt_type>(block); break;
+        case asm_expr_block: Run_block<expr_type>(block); break;
+        case asm_bounds_block: Run_block<array_bounds_type>(block); break;
+        case asm_bounds_list_block: Run_block<array_bounds_list_type>(block); break;
+        case asm_index_block: Run_block<array_index_type>(block); break;
+        case asm_index_list_block: Run_block<array_index_list_type>(block); break;
+        case asm_subrange_block: Run_block<array_subrange_type>(block); break;
+        case asm_instruct_block: break;  // no block of nodes
       }
     }
   }
@@ -252,20 +262,40 @@ class Cycle_search {
 
   uint16_t& Mark(int32_t number, uint8_t block) { return marks_[block][number - 1]; }
 
-  // A node with a height whose list successor is done (or absent) is done without a search; false for any
-  // other node.
-  bool Done_at_once(node_ref_type node) {
-    uint16_t& mark = Mark(node.number, node.block);
-    if (mark == kUnvisited) return false;
-    int32_t depth = (mark & kAsmHeightMarks) - 1;
-    edge_type next;
-    if (Next_edge(nodes_, node, &next)) {
-      uint16_t next_mark = Mark(next.number, next.block);
+  // The list successor of a node of a family that has one (declarations, statements, expressions), or null.
+  template <class T>
+  static const T* Successor(const T* node) {
+    if constexpr (std::is_same_v<T, decl_type> || std::is_same_v<T, stmt_type> || std::is_same_v<T, expr_type>) {
+      return node->next;
+    } else {
+      return nullptr;
+    }
+  }
+
+  // Searches from every node of one block, from the highest number down.
+  template <class T>
+  void Run_block(asm_block_type block) {
+    uint16_t* marks = marks_[block];
+    for (int32_t n = int32_t(nodes_.Read(block)); n >= 1; --n) {
+      uint16_t& mark = marks[n - 1];
+      if (!Unvisited(mark)) continue;
+      if (mark != kUnvisited && Done_at_once(&mark, Successor(nodes_.At<T>(n, block)), block)) continue;
+      Search({n, uint8_t(block)});
+    }
+  }
+
+  // A node with a height (its mark) whose list successor is done (or absent) is done without a search; false
+  // when the successor is not done yet.
+  template <class T>
+  bool Done_at_once(uint16_t* mark, const T* next, asm_block_type block) {
+    int32_t depth = (*mark & kAsmHeightMarks) - 1;
+    if (next) {
+      uint16_t next_mark = Mark(nodes_.Number(next, block), uint8_t(block));
       if (Unvisited(next_mark) || next_mark == kOpen) return false;
       depth = std::max(depth, next_mark - 1);
     }
     if (depth > kMaxTreeDepth) Asm_error();
-    mark = uint16_t(depth + 1);
+    *mark = uint16_t(depth + 1);
     return true;
   }
 
@@ -438,14 +468,22 @@ void Check_subrange(const array_subrange_type* subrange) {
   Require(subrange->base_expr, [](const expr_type* e) { return e->kind == array_base; });
 }
 
+// Applies a check to every node read of a family, in order.
+template <class T, class Check>
+void Check_each(Check check) {
+  asm_block_view view = Asm_block_view(Asm_block_of<T>::value);
+  T* nodes = static_cast<T*>(const_cast<void*>(view.nodes));
+  for (int64_t i = 0; i < view.read; ++i) check(&nodes[i]);
+}
+
 // The kind rules of every node read, one family at a time.
 void Check_kinds() {
-  for (int64_t n = 1; n <= Asm_block_read(asm_decl_block); ++n) Check_decl(Asm_decl_at(n));
-  for (int64_t n = 1; n <= Asm_block_read(asm_code_block); ++n) Check_code(Asm_code_at(n));
-  for (int64_t n = 1; n <= Asm_block_read(asm_type_block); ++n) Check_type(Asm_type_at(n));
-  for (int64_t n = 1; n <= Asm_block_read(asm_stmt_block); ++n) Check_stmt(Asm_stmt_at(n));
-  for (int64_t n = 1; n <= Asm_block_read(asm_expr_block); ++n) Check_expr(Asm_expr_at(n));
-  for (int64_t n = 1; n <= Asm_block_read(asm_subrange_block); ++n) Check_subrange(Asm_array_subrange_at(n));
+  Check_each<decl_type>(Check_decl);
+  Check_each<code_type>(Check_code);
+  Check_each<type_type>(Check_type);
+  Check_each<stmt_type>(Check_stmt);
+  Check_each<expr_type>(Check_expr);
+  Check_each<array_subrange_type>(Check_subrange);
 }
 
 }  // namespace

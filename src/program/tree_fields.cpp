@@ -356,9 +356,10 @@ void Walk_stmt_fields(stmt_type* stmt, Tree_fields* fields) {
 
 void Walk_expr_fields(expr_type* expr, Tree_fields* fields) {
   expr_kind_type kind = expr->kind;
-  if (unary_operator_set.In(kind)) {
+  // The operators' kinds are two runs: unary_operator_set and binary_operator_set.
+  if (kind >= not_op && kind <= num_fn) {
     fields->Expr("operand", &expr->unary.operand, owned_link);
-  } else if (binary_operator_set.In(kind)) {
+  } else if (kind >= and_op && kind <= struct_expr_not_equal) {
     fields->Expr("left", &expr->binary.left, owned_link);
     fields->Expr("right", &expr->binary.right, owned_link);
   } else if (kind >= boolean_array_expr && kind <= array_base) {

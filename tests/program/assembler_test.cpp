@@ -7,6 +7,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "asm_test_support.h"
 #include "program/arrays.h"
@@ -246,6 +247,62 @@ TEST_F(Assembler, AClassStartsWithACopyOfItsParentsDispatchTable) {
   EXPECT_EQ(d->dispatch_table->slots[0], c_method);  // inherited
   EXPECT_EQ(d->dispatch_table->slots[1], d->member_decls->code);
   EXPECT_EQ(c->dispatch_table->slots[1], nullptr);  // the parent's table is not changed
+}
+
+// A class read with Assemble_type: type number `number`, its parent's number (0 for none) and the method
+// indices of its dynamic methods, in order.
+struct class_case {
+  int number;
+  int parent;
+  std::vector<int> methods;
+};
+
+std::string Class_text(const class_case& c) {
+  std::string text = " cls 0 3 0 " + (c.parent ? "trf " + std::to_string(c.parent) : std::string("nil")) + " nil";
+  for (int index : c.methods) {
+    text += " cdd 0 0 nil nil pro 0 2 0 1 0 " + std::to_string(index) + " trf " + std::to_string(c.number) +
+            " nil nil nil nil nil nil nil";
+  }
+  return text + " nil nil nil nil nil nil nil nil";
+}
+
+// Every slot of each class's table, set or not, is its parent's unless one of its own methods took it; the
+// tables hold slots anywhere from the first to the last, along chains with and without methods of their own.
+TEST_F(Assembler, AClassInheritsEverySlotOfItsParentsTable) {
+  const std::vector<class_case> chain = {
+      {1, 0, {3, kDispatchTableSize}},
+      {2, 1, {1, 3}},  // a new slot, and one that overrides the parent's
+      {3, 2, {}},
+      {4, 3, {200}},
+      {5, 0, {}},
+      {6, 5, {2}},
+  };
+  std::string text;
+  for (const class_case& c : chain) text += Class_text(c);
+  Start(text);
+  std::vector<type_type*> types;
+  std::vector<std::vector<code_type*>> expected;
+  for (const class_case& c : chain) {
+    SCOPED_TRACE(c.number);
+    types.push_back(Assemble_type());
+    type_type* type = types.back();
+    ASSERT_NE(type->dispatch_table, nullptr);
+    std::vector<code_type*> slots =
+        c.parent ? expected[size_t(c.parent - 1)] : std::vector<code_type*>(kDispatchTableSize, nullptr);
+    decl_type* member = type->member_decls;
+    for (int index : c.methods) {
+      slots[size_t(index - 1)] = member->code;
+      member = member->next;
+    }
+    expected.push_back(slots);
+  }
+  for (size_t n = 0; n < chain.size(); ++n) {
+    SCOPED_TRACE(n + 1);
+    EXPECT_EQ(types[n]->dispatch_table->count, 0);
+    for (int slot = 0; slot < kDispatchTableSize; ++slot) {
+      EXPECT_EQ(types[n]->dispatch_table->slots[slot], expected[n][size_t(slot)]) << "slot " << slot + 1;
+    }
+  }
 }
 
 TEST_F(Assembler, EveryClassOfALargeProgramHasAnEmptyDispatchTableOfItsOwn) {

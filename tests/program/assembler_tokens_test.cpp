@@ -55,14 +55,51 @@ TEST_F(AsmTokens, WordNeedsExactlyOneBlankUnlessItStartsALine) {
   EXPECT_TRUE(Invalid([] { Assemble_number(); }));  // the blank was white space ending the skip
 }
 
+TEST_F(AsmTokens, WhiteSpaceStartsALineWhenItEndsWithALineBreak) {
+  struct white_case {
+    const char* white;  // between "abc" and the number 7
+    long lines;         // line breaks counted
+    bool line_start;    // the number starts a line, so no blank may come first
+  };
+  const white_case cases[] = {
+      {"\n", 1, true},         {"\n  ", 1, false},        {"   \n", 1, true},     {"\r\n\t", 2, false},
+      {"  \n    \n", 2, true}, {" \t \v\f ", 0, false}, {"\n\t\r", 2, true},   {"\t", 0, false},
+  };
+  for (const white_case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.white)));
+    Text(std::string("abc") + c.white + "7 ");
+    Match_mnemonic("abc");
+    Match_whitespace();
+    EXPECT_EQ(Get_asm_line_number(), c.lines);
+    if (c.line_start) {
+      EXPECT_EQ(Assemble_number(), 7);
+    } else {
+      EXPECT_TRUE(Invalid([] { Assemble_number(); }));  // the white space ended with no line break
+    }
+    // A mnemonic after the same white space is read either way, with the same count.
+    Text(std::string("abc") + c.white + "def");
+    Match_mnemonic("abc");
+    EXPECT_EQ(Assemble_mnemonic_key(), Asm_key("def"));
+    EXPECT_EQ(Get_asm_line_number(), c.lines);
+  }
+}
+
 TEST_F(AsmTokens, WordCutByTheEndIsInvalid) {
-  Text("12");
-  EXPECT_TRUE(Invalid([] { Assemble_number(); }));
-  Text("");
-  EXPECT_TRUE(Invalid([] { Assemble_number(); }));
-  Text("ab");
-  std::string mnemonic;
-  EXPECT_TRUE(Invalid([&] { Assemble_mnemonic(&mnemonic); }));
+  // Numbers cut anywhere (after the sign, in the digits, before a blank), also by an end character inside.
+  for (const char* text : {"12", "", "-", "+", "-12", "7x", "12\x04 "}) {
+    SCOPED_TRACE(text);
+    Text(text);
+    EXPECT_TRUE(Invalid([] { Assemble_number(); }));
+  }
+  // Mnemonics with fewer than three characters before the end.
+  for (const char* text : {"ab", "", "a", " ab", "a\x04" "bc", "ab\x04" "c"}) {
+    SCOPED_TRACE(text);
+    Text(text);
+    std::string mnemonic;
+    EXPECT_TRUE(Invalid([&] { Assemble_mnemonic(&mnemonic); }));
+    Text(text);
+    EXPECT_TRUE(Invalid([] { Assemble_mnemonic_key(); }));
+  }
 }
 
 TEST_F(AsmTokens, TheEndCharacterEndsTheText) {
