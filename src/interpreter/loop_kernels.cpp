@@ -39,6 +39,7 @@ struct kernel_expr {
   const kernel_expr* right;
   operand_mode mode;
   int8_t op;                 // an arithmetic node: its operator; -1 for any other node
+  int32_t last;              // the stack index of the last variable read, or -1 for none
   bool caches;               // whether every run reads a variable here, and so caches an address
   int32_t slot;              // slot_mode: the variable's stack index
   union {
@@ -89,24 +90,28 @@ struct scalar_family {
 };
 
 // A variable's value when its record holds the family's kind, its address cached as the direct evaluator
-// caches it; any other record goes to the direct evaluator, which reads it through the general path.
-template <class F>
+// caches it (unless the statement caches it later, quiet); any other record goes to the direct evaluator,
+// which reads it through the general path.
+template <class F, bool quiet = false>
 [[gnu::always_inline]] inline typename F::value_type Read_slot(const kernel_expr* n) {
   const data_type& record = stack[n->slot + 2];
   if (record.kind != F::kind) return F::Direct(n->e);
-  Cache_stack_index(n->slot);
+  if (!quiet) Cache_stack_index(n->slot);
   return F::Of(record);
 }
 
 // The ways of reaching an operand's value. Fetch reads a variable or a literal without caching its address
-// and fails, with nothing done, for a variable whose record is not of the kind; Cache then caches it.
+// and fails, with nothing done, for a variable whose record is not of the kind; Cache then caches it. A
+// quiet variable is one of a statement that caches its last variable itself, when its value is computed.
 struct from_node {
   template <class F>
   static typename F::value_type Get(const kernel_expr* n) { return F::Run(n); }
 };
-struct from_slot {
+template <bool quiet>
+struct from_variable {
+  static constexpr bool is_variable = true;
   template <class F>
-  static typename F::value_type Get(const kernel_expr* n) { return Read_slot<F>(n); }
+  static typename F::value_type Get(const kernel_expr* n) { return Read_slot<F, quiet>(n); }
   template <class F>
   [[gnu::always_inline]] static bool Fetch(const kernel_expr* n, typename F::value_type* value) {
     const data_type& record = stack[n->slot + 2];
@@ -114,9 +119,14 @@ struct from_slot {
     *value = F::Of(record);
     return true;
   }
-  static void Cache(const kernel_expr* n) { Cache_stack_index(n->slot); }
+  static void Cache(const kernel_expr* n) {
+    if (!quiet) Cache_stack_index(n->slot);
+  }
 };
+using from_slot = from_variable<false>;
+using from_quiet_slot = from_variable<true>;
 struct from_literal {
+  static constexpr bool is_variable = false;
   template <class F>
   static typename F::value_type Get(const kernel_expr* n) { return F::Literal_of(n); }
   template <class F>
@@ -156,7 +166,7 @@ template <class F, class L, class R>
     *right = F::Run(n->right);
   } else {
     if (!L::template Fetch<F>(n->left, left) || !R::template Fetch<F>(n->right, right)) return false;
-    if constexpr (std::is_same_v<R, from_slot>) {
+    if constexpr (R::is_variable) {
       R::Cache(n->right);
     } else {
       L::Cache(n->left);
@@ -166,8 +176,8 @@ template <class F, class L, class R>
 }
 
 // The node functions of each shape, as templates over the family and the ways of reaching the operands.
-template <class F>
-typename F::value_type Slot_value(const kernel_expr* n) { return Read_slot<F>(n); }
+template <class F, bool quiet>
+typename F::value_type Slot_value(const kernel_expr* n) { return Read_slot<F, quiet>(n); }
 template <class F>
 typename F::value_type Literal_value(const kernel_expr* n) { return F::Literal_of(n); }
 template <class F>
@@ -228,27 +238,32 @@ bool Or_value(const kernel_expr* n) { return n->left->run.boolean(n->left) || n-
 bool Direct_boolean(const kernel_expr* n) { return Value_boolean(n->e); }
 
 // The function of a binary shape for the ways its operands are reached.
-template <class Shape, class Fn>
+template <class Shape, class Fn, class Slot>
 Fn Binary_fn(operand_mode left, operand_mode right) {
   switch (left * 3 + right) {
     case 0: return &Shape::template Run<from_node, from_node>;
-    case 1: return &Shape::template Run<from_node, from_slot>;
+    case 1: return &Shape::template Run<from_node, Slot>;
     case 2: return &Shape::template Run<from_node, from_literal>;
-    case 3: return &Shape::template Run<from_slot, from_node>;
-    case 4: return &Shape::template Run<from_slot, from_slot>;
-    case 5: return &Shape::template Run<from_slot, from_literal>;
+    case 3: return &Shape::template Run<Slot, from_node>;
+    case 4: return &Shape::template Run<Slot, Slot>;
+    case 5: return &Shape::template Run<Slot, from_literal>;
     case 6: return &Shape::template Run<from_literal, from_node>;
-    case 7: return &Shape::template Run<from_literal, from_slot>;
+    case 7: return &Shape::template Run<from_literal, Slot>;
     default: return &Shape::template Run<from_literal, from_literal>;
   }
 }
 
+template <class Shape, class Fn>
+Fn Binary_fn(operand_mode left, operand_mode right, bool quiet) {
+  return quiet ? Binary_fn<Shape, Fn, from_quiet_slot>(left, right) : Binary_fn<Shape, Fn, from_slot>(left, right);
+}
+
 // The function of a unary shape for the way its operand is reached.
 template <class Shape, class Fn>
-Fn Unary_fn(operand_mode operand) {
+Fn Unary_fn(operand_mode operand, bool quiet) {
   switch (operand) {
     case node_mode: return &Shape::template Run<from_node>;
-    case slot_mode: return &Shape::template Run<from_slot>;
+    case slot_mode: return quiet ? &Shape::template Run<from_quiet_slot> : &Shape::template Run<from_slot>;
     default: return &Shape::template Run<from_literal>;
   }
 }
@@ -266,6 +281,7 @@ struct kernel_stmt {
   const kernel_expr* value;     // an assignment's value, a condition, a for loop's first value
   const kernel_expr* last;      // a for loop's last value
   int32_t slot;                 // an assignment's target, a for loop's counter
+  int32_t cached;               // an assignment of a quiet value: the stack index it caches
 };
 
 // A statement entered, counted and made current as Interpret_stmt does.
@@ -293,37 +309,42 @@ void Run_nothing(const kernel_stmt*) {}
 void Run_tree_walk(const kernel_stmt* k) { Interpret_stmt(k->stmt); }
 
 // An assignment to a variable: named first, then the value computed and stored, as Exec_integer_assign and
-// the others do it.
-template <class F>
-void Run_assign(const kernel_stmt* k) {
-  if (k->named) Cache_stack_index(k->slot);
-  auto value = F::Run(k->value);
+// the others do it. A quiet value (one of variables, literals and operators only) caches no address while
+// it is computed: the statement then caches the last variable read (or the target, when none is read).
+template <class F, bool quiet>
+[[gnu::always_inline]] inline void Assign_value(const kernel_stmt* k, typename F::value_type value) {
   stack[k->slot + 2] = F::To_data(value);
+  if (quiet) Cache_stack_index(k->cached);
+}
+
+template <class F, bool quiet>
+void Run_assign(const kernel_stmt* k) {
+  if (!quiet && k->named) Cache_stack_index(k->slot);
+  Assign_value<F, quiet>(k, F::Run(k->value));
 }
 
 // An assignment of an arithmetic node, run in line.
-template <class F, int op>
+template <class F, int op, bool quiet>
 struct assign_arithmetic {
   template <class L, class R>
   static void Run(const kernel_stmt* k) {
-    if (k->named) Cache_stack_index(k->slot);
-    auto value = arithmetic_node<F, op>::template Run<L, R>(k->value);
-    stack[k->slot + 2] = F::To_data(value);
+    if (!quiet && k->named) Cache_stack_index(k->slot);
+    Assign_value<F, quiet>(k, arithmetic_node<F, op>::template Run<L, R>(k->value));
   }
 };
 
 using stmt_fn = void (*)(const kernel_stmt*);
 
-template <class F>
+template <class F, bool quiet>
 stmt_fn Assign_fn(const kernel_expr* value) {
-  if (value->op < 0) return Run_assign<F>;
+  if (value->op < 0) return Run_assign<F, quiet>;
   operand_mode left = value->left->mode, right = value->right->mode;
   switch (value->op) {
-    case 0: return Binary_fn<assign_arithmetic<F, 0>, stmt_fn>(left, right);
-    case 1: return Binary_fn<assign_arithmetic<F, 1>, stmt_fn>(left, right);
-    case 2: return Binary_fn<assign_arithmetic<F, 2>, stmt_fn>(left, right);
-    case 3: return Binary_fn<assign_arithmetic<F, 3>, stmt_fn>(left, right);
-    default: return Binary_fn<assign_arithmetic<F, 4>, stmt_fn>(left, right);
+    case 0: return Binary_fn<assign_arithmetic<F, 0, quiet>, stmt_fn>(left, right, quiet);
+    case 1: return Binary_fn<assign_arithmetic<F, 1, quiet>, stmt_fn>(left, right, quiet);
+    case 2: return Binary_fn<assign_arithmetic<F, 2, quiet>, stmt_fn>(left, right, quiet);
+    case 3: return Binary_fn<assign_arithmetic<F, 3, quiet>, stmt_fn>(left, right, quiet);
+    default: return Binary_fn<assign_arithmetic<F, 4, quiet>, stmt_fn>(left, right, quiet);
   }
 }
 
@@ -335,24 +356,28 @@ void Run_boolean_assign(const kernel_stmt* k) {
 
 void Run_if(const kernel_stmt* k) { Run_list(k->value->run.boolean(k->value) ? k->body : k->other); }
 
+// The loops as Exec_while_loop and Exec_for_loop run them. Only a body that holds statements of the tree walk
+// (walks) can leave a jump pending, so the others skip the tests for one.
+template <bool walks>
 void Run_while(const kernel_stmt* k) {
   for (;;) {
     bool condition = k->value->run.boolean(k->value);
-    if (!condition || Jump_pending()) break;
+    if (!condition || (walks && Jump_pending())) break;
     Run_list(k->body);
-    Handle_continue(k->stmt);
+    if (walks) Handle_continue(k->stmt);
   }
   Handle_break(k->stmt);
 }
 
+template <bool walks>
 void Run_for(const kernel_stmt* k) {
   Cache_stack_index(k->slot);
   int64_t first = integer_family::Run(k->value);
   int64_t last = integer_family::Run(k->last);
-  for (int64_t v = first; v <= last && !Jump_pending(); v++) {
+  for (int64_t v = first; v <= last && !(walks && Jump_pending()); v++) {
     stack[k->slot + 2] = Integer_to_data(int32_t(v));
     Run_list(k->body);
-    Handle_continue(k->stmt);
+    if (walks) Handle_continue(k->stmt);
   }
   Handle_break(k->stmt);
 }
@@ -371,36 +396,41 @@ class kernel_builder {
 
   // A loop statement, or null when it is not one a kernel takes.
   kernel_stmt* Loop(stmt_type* stmt) {
+    int walks = walks_;
     if (stmt->kind == while_loop) {
-      kernel_stmt* k = stmt->block.decls ? nullptr : New_stmt(stmt, true, Run_while);
-      if (!k) return nullptr;
-      k->value = Boolean(stmt->block.condition);
-      return k->value && List(stmt->block.stmts, &k->body) ? k : nullptr;
+      kernel_stmt* k = stmt->block.decls ? nullptr : New_stmt(stmt, true, Run_while<true>);
+      if (!k || !(k->value = Boolean(stmt->block.condition)) || !List(stmt->block.stmts, &k->body)) return nullptr;
+      if (walks_ == walks) k->run = Run_while<false>;
+      return k;
     }
     const decl_type* counter = stmt->for_range.counter_decl;
     int32_t slot;
     if (stmt->kind != for_loop || stmt->for_range.decls || !counter || !Slot_of(counter->data.var_expr, &slot)) {
       return nullptr;
     }
-    kernel_stmt* k = New_stmt(stmt, true, Run_for);
+    kernel_stmt* k = New_stmt(stmt, true, Run_for<true>);
     if (!k) return nullptr;
     k->slot = slot;
     k->value = Word<integer_family>(stmt->for_range.first_expr);
     k->last = Word<integer_family>(stmt->for_range.last_expr);
-    return k->value && k->last && List(stmt->for_range.stmts, &k->body) ? k : nullptr;
+    if (!k->value || !k->last || !List(stmt->for_range.stmts, &k->body)) return nullptr;
+    if (walks_ == walks) k->run = Run_for<false>;
+    return k;
   }
 
  private:
   std::vector<kernel_expr> exprs_;
   std::vector<kernel_stmt> stmts_;
   bool full_ = false;
+  int walks_ = 0;    // the statements of the tree walk made so far
+  int directs_ = 0;  // the nodes of the direct evaluators made so far
 
   kernel_expr* New_expr(expr_type* e) {
     if (exprs_.size() == exprs_.capacity()) {
       full_ = true;
       return nullptr;
     }
-    return &exprs_.emplace_back(kernel_expr{{nullptr}, e, nullptr, nullptr, node_mode, -1, false, 0, {0}});
+    return &exprs_.emplace_back(kernel_expr{{nullptr}, e, nullptr, nullptr, node_mode, -1, -1, false, 0, {0}});
   }
 
   kernel_stmt* New_stmt(stmt_type* stmt, bool counted, void (*run)(const kernel_stmt*)) {
@@ -410,7 +440,12 @@ class kernel_builder {
     }
     bool placed = stmt->stmt_info != nullptr;
     return &stmts_.emplace_back(
-        kernel_stmt{run, stmt, counted, placed, true, nullptr, nullptr, nullptr, nullptr, nullptr, 0});
+        kernel_stmt{run, stmt, counted, placed, true, nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0});
+  }
+
+  kernel_stmt* Tree_walk(stmt_type* stmt) {
+    walks_++;
+    return New_stmt(stmt, false, Run_tree_walk);
   }
 
   // The stack index of a global or of a local of the current frame, checked against the stack.
@@ -418,62 +453,79 @@ class kernel_builder {
     return e && Frame_variable_index(e, slot) && *slot >= 1 && *slot + 2 < top_stack_index;
   }
 
-  // An expression of an integer family or of scalars.
+  // An expression of an integer family or of scalars; quiet, its variables cache no address (see
+  // Run_assign). Each node keeps the last variable it reads, if any; a shape that no node takes goes to the
+  // direct evaluator, which is counted in directs_.
   template <class F>
-  kernel_expr* Word(expr_type* e) {
+  kernel_expr* Word(expr_type* e, bool quiet = false) {
     using fn_type = typename F::fn_type;
     kernel_expr* n = New_expr(e);
     if (!n) return nullptr;
-    F::Set(n, Direct_value<F>);
-    if (!e) return n;
-    if (e->kind == F::literal) {
+    bool direct = false;
+    if (!e) {
+      direct = true;
+    } else if (e->kind == F::literal) {
       n->mode = literal_mode;
       F::Literal_of(n) = F::Literal(e);
       F::Set(n, Literal_value<F>);
     } else if (Slot_of(e, &n->slot)) {
       n->mode = slot_mode;
       n->caches = true;
-      F::Set(n, Slot_value<F>);
+      n->last = n->slot;
+      F::Set(n, quiet ? Slot_value<F, true> : Slot_value<F, false>);
     } else if (e->kind == F::negate) {
-      if (!(n->left = Word<F>(e->unary.operand))) return nullptr;
-      F::Set(n, Unary_fn<negation_node<F>, fn_type>(n->left->mode));
-      n->caches = n->left->caches;
-    } else if (e->kind == integer_to_scalar) {
+      if (!(n->left = Word<F>(e->unary.operand, quiet))) return nullptr;
+      F::Set(n, Unary_fn<negation_node<F>, fn_type>(n->left->mode, quiet));
+    } else if (F::kind == scalar_kind && e->kind == integer_to_scalar) {
+      if (!(n->left = Word<integer_family>(e->unary.operand, quiet))) return nullptr;
       if constexpr (F::kind == scalar_kind) {
-        if (!(n->left = Word<integer_family>(e->unary.operand))) return nullptr;
-        F::Set(n, Unary_fn<integer_to_scalar_node, fn_type>(n->left->mode));
-        n->caches = n->left->caches;
+        F::Set(n, Unary_fn<integer_to_scalar_node, fn_type>(n->left->mode, quiet));
       }
     } else if (e->kind >= F::add && e->kind <= F::last) {
-      if (!(n->left = Word<F>(e->binary.left)) || !(n->right = Word<F>(e->binary.right))) return nullptr;
+      if (!(n->left = Word<F>(e->binary.left, quiet)) || !(n->right = Word<F>(e->binary.right, quiet))) {
+        return nullptr;
+      }
       n->op = int8_t(e->kind - F::add);
-      F::Set(n, Arithmetic_fn<F>(n->op, n->left->mode, n->right->mode));
-      n->caches = n->left->caches || n->right->caches;
+      F::Set(n, Arithmetic_fn<F>(n->op, n->left->mode, n->right->mode, quiet));
+    } else {
+      direct = true;
+    }
+    if (direct) {
+      F::Set(n, Direct_value<F>);
+      directs_++;
+    } else if (n->left) {
+      Take_operands(n);
     }
     return n;
   }
 
+  // What a node with operands reads: whether every run reads a variable, and the last one it reads.
+  static void Take_operands(kernel_expr* n) {
+    n->caches = n->left->caches || (n->right && n->right->caches);
+    n->last = n->right && n->right->last >= 0 ? n->right->last : n->left->last;
+  }
+
   template <class F>
-  static typename F::fn_type Arithmetic_fn(int op, operand_mode left, operand_mode right) {
+  static typename F::fn_type Arithmetic_fn(int op, operand_mode left, operand_mode right, bool quiet) {
     using fn_type = typename F::fn_type;
     switch (op) {
-      case 0: return Binary_fn<arithmetic_node<F, 0>, fn_type>(left, right);
-      case 1: return Binary_fn<arithmetic_node<F, 1>, fn_type>(left, right);
-      case 2: return Binary_fn<arithmetic_node<F, 2>, fn_type>(left, right);
-      case 3: return Binary_fn<arithmetic_node<F, 3>, fn_type>(left, right);
-      default: return Binary_fn<arithmetic_node<F, 4>, fn_type>(left, right);
+      case 0: return Binary_fn<arithmetic_node<F, 0>, fn_type>(left, right, quiet);
+      case 1: return Binary_fn<arithmetic_node<F, 1>, fn_type>(left, right, quiet);
+      case 2: return Binary_fn<arithmetic_node<F, 2>, fn_type>(left, right, quiet);
+      case 3: return Binary_fn<arithmetic_node<F, 3>, fn_type>(left, right, quiet);
+      default: return Binary_fn<arithmetic_node<F, 4>, fn_type>(left, right, quiet);
     }
   }
 
   template <class F>
   static boolean_fn Comparison_fn(int c, operand_mode left, operand_mode right) {
     switch (c) {
-      case 0: return Binary_fn<comparison_node<F, 0>, boolean_fn>(left, right);
-      case 1: return Binary_fn<comparison_node<F, 1>, boolean_fn>(left, right);
-      case 2: return Binary_fn<comparison_node<F, 2>, boolean_fn>(left, right);
-      case 3: return Binary_fn<comparison_node<F, 3>, boolean_fn>(left, right);
-      case 4: return Binary_fn<comparison_node<F, 4>, boolean_fn>(left, right);
-      default: return Binary_fn<comparison_node<F, 5>, boolean_fn>(left, right);
+      case 0: return Binary_fn<comparison_node<F, 0>, boolean_fn>(left, right, false);
+      case 1: return Binary_fn<comparison_node<F, 1>, boolean_fn>(left, right, false);
+      case 2: return Binary_fn<comparison_node<F, 2>, boolean_fn>(left, right, false);
+      case 3: return Binary_fn<comparison_node<F, 3>, boolean_fn>(left, right, false);
+      case 4: return Binary_fn<comparison_node<F, 4>, boolean_fn>(left, right, false);
+      default: return Binary_fn<comparison_node<F, 5>, boolean_fn>(left, right, false);
     }
   }
 
@@ -535,12 +587,19 @@ class kernel_builder {
   template <class F>
   kernel_stmt* Assignment(stmt_type* stmt) {
     int32_t slot;
-    if (!Slot_of(stmt->assign.lhs, &slot)) return New_stmt(stmt, false, Run_tree_walk);
-    kernel_stmt* k = New_stmt(stmt, true, Run_assign<F>);
-    if (!k || !(k->value = Word<F>(stmt->assign.rhs))) return nullptr;
+    if (!Slot_of(stmt->assign.lhs, &slot)) return Tree_walk(stmt);
+    kernel_stmt* k = New_stmt(stmt, true, Run_tree_walk);
+    int directs = directs_;
+    if (!k || !(k->value = Word<F>(stmt->assign.rhs, true))) return nullptr;
     k->slot = slot;
+    if (directs_ == directs) {
+      k->cached = k->value->last >= 0 ? k->value->last : slot;
+      k->run = Assign_fn<F, true>(k->value);
+      return k;
+    }
+    if (!(k->value = Word<F>(stmt->assign.rhs))) return nullptr;
     k->named = !k->value->caches;
-    k->run = Assign_fn<F>(k->value);
+    k->run = Assign_fn<F, false>(k->value);
     return k;
   }
 
@@ -552,7 +611,7 @@ class kernel_builder {
       case scalar_assign: return Assignment<scalar_family>(stmt);
       case boolean_assign: {
         int32_t slot;
-        if (!Slot_of(stmt->assign.lhs, &slot)) return New_stmt(stmt, false, Run_tree_walk);
+        if (!Slot_of(stmt->assign.lhs, &slot)) return Tree_walk(stmt);
         kernel_stmt* k = New_stmt(stmt, true, Run_boolean_assign);
         if (!k || !(k->value = Boolean(stmt->assign.rhs))) return nullptr;
         k->slot = slot;
@@ -571,9 +630,9 @@ class kernel_builder {
       case static_method_stmt:
       case dynamic_method_stmt:
       case interface_method_stmt:
-      case proto_method_stmt: return New_stmt(stmt, false, Run_tree_walk);
+      case proto_method_stmt: return Tree_walk(stmt);
       default:  // the other simple assignments
-        return simple_assign_stmt_set.In(stmt->kind) ? New_stmt(stmt, false, Run_tree_walk) : nullptr;
+        return simple_assign_stmt_set.In(stmt->kind) ? Tree_walk(stmt) : nullptr;
     }
   }
 };

@@ -167,10 +167,17 @@ TEST_F(LoopKernelsTest, KernelsLeaveWhatThePlainWalkLeaves) {
                            b.If(Bin(integer_greater_than, Id(i), Int(200)), {b.Break(loop)})});
          return std::vector<stmt_type*>{loop, b.Assign(n, Id(i))};
        }},
-      {"a loop that only reads, whose last read stays cached",
+      {"a boolean assignment, whose last read stays cached",
        [&] {
          return std::vector<stmt_type*>{
              b.For(i, Int(1), Int(3), {b.Assign(n, Int(4)), b.Assign(flag, Bin(scalar_less_than, Id(y), Id(x)))})};
+       }},
+      {"an assignment that reads nothing, whose target stays cached",
+       [&] { return std::vector<stmt_type*>{b.For(i, Int(1), Int(3), {b.Assign(y, Id(x)), b.Assign(n, Int(4))})}; }},
+      {"an assignment whose last read is not its target",
+       [&] {
+         return std::vector<stmt_type*>{
+             b.For(i, Int(1), Int(3), {b.Assign(n, Bin(integer_subtract, Id(j), Bin(integer_multiply, Id(i), Int(2))))})};
        }},
   };
   for (const loop_case& c : cases) Expect_same_runs(c.name, c.stmts());
