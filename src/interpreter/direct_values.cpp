@@ -43,15 +43,7 @@ T Read_variable(const expr_type* e, data_kind_type kind, T (*value)(const data_t
 // which reports what is wrong.
 inline const data_type* Leaf_record(const expr_type* e, data_kind_type kind) {
   int32_t s;
-  if (e->kind == global_identifier) {
-    s = e->global_index;
-  } else if (e->kind == local_identifier) {
-    int32_t l = e->local_offset;
-    if (l < 1 || l > top_stack_index - base_stack_index - 2) return nullptr;
-    s = int32_t(base_stack_index + l - 1);
-  } else {
-    return nullptr;
-  }
+  if (!Frame_variable_index(e, &s)) return nullptr;
   const data_type* record = Record_of_kind(s, kind);
   if (record) Cache_stack_index(s);
   return record;
@@ -126,15 +118,6 @@ bool Is_direct_word(const expr_type* e, const word_family_type& f) {
   return e->kind == f.literal || e->kind == f.negate || Is_stack_variable(e) ||
          (e->kind == integer_array_deref && f.kind == integer_kind) ||
          (e->kind >= f.add && e->kind - f.add <= int32_t(modulo));
-}
-
-// 32-bit arithmetic wrapped as Arithmetic wraps it. A quotient or remainder whose divisor is neither 0 nor -1
-// cannot overflow, so it is taken in 32 bits, which is faster; the others go through Arithmetic, which
-// reports the zero divisor.
-int32_t Word_arithmetic(arithmetic_type op, int32_t left, int32_t right) {
-  if (op == divide && right != 0 && right != -1) return left / right;
-  if (op == modulo && right != 0 && right != -1) return left % right;
-  return int32_t(Arithmetic(op, left, right));
 }
 
 template <const word_family_type& f>

@@ -67,6 +67,20 @@ addr_type Variable_addr(expr_type* e);
 // The stack index of a nested identifier's variable, cached in addr_cache.
 int32_t Nested_variable_index(const expr_type* e);
 
+// The stack index of a global or of a local of the current frame; false, with nothing done, for any other
+// expression and for a local outside the frame.
+inline bool Frame_variable_index(const expr_type* e, int32_t* s) {
+  if (e->kind == global_identifier) {
+    *s = e->global_index;
+    return true;
+  }
+  if (e->kind != local_identifier) return false;
+  int32_t l = e->local_offset;
+  if (l < 1 || l > top_stack_index - base_stack_index - 2) return false;
+  *s = int32_t(base_stack_index + l - 1);
+  return true;
+}
+
 // The stack index of local l of the current frame; Local_stack_index reports a local outside the frame.
 inline int32_t Local_index(int32_t l) {
   if (l >= 1 && l <= top_stack_index - base_stack_index - 2) return int32_t(base_stack_index + l - 1);

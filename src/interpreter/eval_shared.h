@@ -31,7 +31,7 @@ enum arithmetic_type { add = 0, subtract, multiply, divide, modulo };
 
 // Integer arithmetic on operands widened to 64 bits, so that nothing overflows; the caller wraps the result
 // to its type's width. Division truncates toward zero and the remainder takes the sign of the left operand.
-inline int64_t Arithmetic(arithmetic_type op, int64_t left, int64_t right) {
+[[gnu::always_inline]] inline int64_t Arithmetic(arithmetic_type op, int64_t left, int64_t right) {
   switch (op) {
     case add: return left + right;
     case subtract: return left - right;
@@ -44,6 +44,15 @@ inline int64_t Arithmetic(arithmetic_type op, int64_t left, int64_t right) {
       return left % right;
   }
   return 0;
+}
+
+// 32-bit arithmetic wrapped as Arithmetic wraps it. A quotient or remainder whose divisor is neither 0 nor -1
+// cannot overflow, so it is taken in 32 bits, which is faster; the others go through Arithmetic, which
+// reports the zero divisor.
+[[gnu::always_inline]] inline int32_t Word_arithmetic(arithmetic_type op, int32_t left, int32_t right) {
+  if (op == divide && right != 0 && right != -1) return left / right;
+  if (op == modulo && right != 0 && right != -1) return left % right;
+  return int32_t(Arithmetic(op, left, right));
 }
 
 // The arithmetic kinds shared by the floating-point families, in order from each family's add kind.

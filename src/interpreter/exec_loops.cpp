@@ -12,6 +12,8 @@
 #include "interpreter/direct_values.h"
 #include "interpreter/exec_internal.h"
 #include "interpreter/expressions.h"
+#include "interpreter/loop_jumps.h"
+#include "interpreter/loop_kernels.h"
 #include "interpreter/operand_stack.h"
 #include "interpreter/statements.h"
 #include "program/arrays.h"
@@ -19,19 +21,6 @@
 #include "program/stmts.h"
 
 namespace {
-
-// After a pass: a continue that names this loop is done.
-void Handle_continue(const stmt_type* loop) {
-  if (continuing_on && continue_break_ptr == loop) continuing_on = false;
-}
-
-// After the loop: a break that names this loop is done.
-void Handle_break(const stmt_type* loop) {
-  if (breaking_out && loop_break_ptr == loop) breaking_out = false;
-}
-
-// Whether a jump or return is pending that ends the loop.
-bool Jump_pending() { return breaking_out || returning_from || continuing_on; }
 
 // The address of a loop's variable, popped.
 addr_type Counter_addr(const decl_type* decl) {
@@ -42,6 +31,7 @@ addr_type Counter_addr(const decl_type* decl) {
 }  // namespace
 
 void Exec_while_loop(stmt_type* stmt) {
+  if (Run_loop_kernel(stmt)) return;
   for (;;) {
     bool condition = Value_boolean(stmt->block.condition);  // also in the pass that a pending jump ends
     if (!condition || Jump_pending()) break;
@@ -54,6 +44,7 @@ void Exec_while_loop(stmt_type* stmt) {
 // The counter runs from the first value to the last, both evaluated once; it is written at the start of
 // each pass, so a complete run leaves it at the last value and an empty range leaves it unwritten.
 void Exec_for_loop(stmt_type* stmt) {
+  if (Run_loop_kernel(stmt)) return;
   addr_type counter = Counter_addr(stmt->for_range.counter_decl);
   int64_t first = Value_integer(stmt->for_range.first_expr);
   int64_t last = Value_integer(stmt->for_range.last_expr);

@@ -36,8 +36,8 @@ endfunction()
 # The applets of these runs beyond the ones packed above; NAME.debug.txt, when present, is packed beside.
 set(ov_run_applets strings writes arithmetic control scopes procedures recursion classes interfaces lifecycle
     references array_index divide args report graphics endless direct uninit uninit_element uninit_caller
-    divide_loop gc_loop natives_math natives_system natives_withdrawn receivers receiver_bounds natives_shapes
-    natives_mesh_error natives_meshes natives_patch_nurbs natives_packer
+    divide_loop kernel_locals gc_loop natives_math natives_system natives_withdrawn receivers receiver_bounds
+    natives_shapes natives_mesh_error natives_meshes natives_patch_nurbs natives_packer
     natives_packer_endian natives_convex natives_xml
     natives_triangle_mesh_error natives_physics natives_light_outside natives_picking
     natives_shader_lights)
@@ -76,6 +76,7 @@ ov_run_case(uninit            uninit         255)
 ov_run_case(uninit_element    uninit_element 255)
 ov_run_case(uninit_caller     uninit_caller  255)
 ov_run_case(divide_loop       divide_loop    255)
+ov_run_case(kernel_locals     kernel_locals  255)
 ov_run_case(gc_loop           gc_loop        0)
 ov_run_case(natives_math      natives_math   0)
 ov_run_case(natives_withdrawn natives_withdrawn 255)
