@@ -209,7 +209,14 @@ bool Takes_receiver(const stmt_type* first, const receiver_value_type* receiver)
 // any other variable.
 bool Store_receiver_directly(expr_type* variable, int32_t memref) {
   if (!direct_evaluation || !Is_stack_variable(variable)) return false;
-  addr_type a = Variable_addr(variable);
+  int32_t s = Stack_variable_index(variable);
+  data_type* record = Stack_record(s);
+  if (record && record->kind == memref_kind) {
+    if (record->value.word != 0) return false;
+    *record = Memref_to_data(memref);
+    return true;
+  }
+  addr_type a{stack_addr, s, 0};
   if (Get_addr_memref(a) != 0) return false;
   Set_addr_memref(a, memref);
   return true;
