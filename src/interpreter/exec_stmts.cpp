@@ -58,6 +58,11 @@ void Exec_case(stmt_type* stmt) {
 // An answer leaves its value on the operand stack for the caller and ends the method body.
 void Exec_answer(stmt_type* stmt) {
   expr_type* value = stmt->answer.value;
+  if (stmt->kind == integer_answer && direct_evaluation && value && Is_direct_integer(value)) {
+    Push_integer_operand(Value_integer(value));
+    returning_from = true;
+    return;
+  }
   switch (stmt->kind) {
     case boolean_answer: Eval_boolean(value); break;
     case char_answer: Eval_char(value); break;
@@ -113,14 +118,20 @@ void Exec_continue(stmt_type* stmt) {
 }  // namespace
 
 void Interpret_block(decl_type* decls, stmt_type* stmts) {
-  Interpret_decls(decls);
-  Interpret_stmts(stmts);
+  if (decls) Interpret_decls(decls);
+  if (stmts) Interpret_stmts(stmts);
 }
 
+// Once a break, continue or return is pending, nothing in the rest of the list can clear it (only the loop
+// or call it names does), so the rest runs its implicit frees alone.
 void Interpret_stmts(stmt_type* list) {
-  for (stmt_type* stmt = list; stmt; stmt = stmt->next) {
-    bool skipping = continuing_on || breaking_out || returning_from;
-    if (!skipping || implicit_free_stmt_set.In(stmt->kind)) Interpret_stmt(stmt);
+  stmt_type* stmt = list;
+  while (stmt && !(continuing_on || breaking_out || returning_from)) {
+    Interpret_stmt(stmt);
+    stmt = stmt->next;
+  }
+  for (; stmt; stmt = stmt->next) {
+    if (implicit_free_stmt_set.In(stmt->kind)) Interpret_stmt(stmt);
   }
 }
 
@@ -134,6 +145,7 @@ void Interpret_return_stmts(stmt_type* list) {
 void Interpret_stmt(stmt_type* stmt) {
   Count_statement();
   if (stmt->stmt_info) current_stmt_ptr = stmt;
+  if (stmt->kind == integer_assign) return Exec_integer_assign(stmt->assign.lhs, stmt->assign.rhs);
   switch (stmt->kind) {
     case null_stmt: return;
     case boolean_assign:

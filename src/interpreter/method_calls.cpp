@@ -124,6 +124,28 @@ void Call_procedure(stmt_type* stmt) {
   Leave_call(code);
 }
 
+// Whether a call is a static call without a receiver of a verb, question, constructor or destructor written
+// in the applet: the common call, which Call_plain runs.
+bool Is_plain_call(const stmt_type* stmt, const code_type* code) {
+  return stmt->kind == static_method_stmt && !code->receiver_decls && code->kind >= verb &&
+         code->kind <= destructor && code->implementation != kNativeImplementation;
+}
+
+// Call_procedure for a plain call, its steps in line.
+void Call_plain(stmt_type* stmt, code_type* code) {
+  Enter_static_call(stmt, code);
+  code_type* caller = current_code_ptr;
+  current_code_ptr = code;
+  Run_decls(code->local_decls);
+  Run_stmts(code->body_stmts);
+  current_code_ptr = caller;
+  returning_from = false;
+  Run_stmts(stmt->method.return_stmts);
+  Run_stmts(stmt->method.after_stmts);
+  returning_from = false;
+  Leave_call(code);
+}
+
 // A shader runs only while a renderer shades; otherwise the call's value is the current colour.
 void Call_shader(stmt_type* stmt) {
   if (!Shaders_ok()) {
@@ -267,7 +289,11 @@ code_type* Interpret_method_stmt(stmt_type* stmt) {
   code_type* caller = current_code_ptr;
   call_stack[call_stack_height % kCallStackSize] = {stmt, caller};
   call_stack_height++;
-  Dispatch_call(stmt);
+  if (Is_plain_call(stmt, stmt->method.code)) {
+    Call_plain(stmt, stmt->method.code);
+  } else {
+    Dispatch_call(stmt);
+  }
   call_stack_height--;
   current_code_ptr = caller;
   return current_code_ptr;
