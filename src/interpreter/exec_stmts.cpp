@@ -55,14 +55,25 @@ void Exec_case(stmt_type* stmt) {
   Interpret_block(stmt->case_of.else_decls, stmt->case_of.else_stmts);
 }
 
+// An answer's value through the direct evaluators, which take every shape and push what the typed
+// evaluator pushes; false for the other answer kinds.
+bool Push_direct_answer(stmt_type* stmt) {
+  expr_type* value = stmt->answer.value;
+  switch (stmt->kind) {
+    case boolean_answer: Push_boolean_operand(Value_boolean(value)); return true;
+    case integer_answer: Push_integer_operand(Value_integer(value)); return true;
+    case scalar_answer: Push_scalar_operand(Value_scalar(value)); return true;
+    default: return false;
+  }
+}
+
 // An answer leaves its value on the operand stack for the caller and ends the method body.
 void Exec_answer(stmt_type* stmt) {
-  expr_type* value = stmt->answer.value;
-  if (stmt->kind == integer_answer && direct_evaluation && value && Is_direct_integer(value)) {
-    Push_integer_operand(Value_integer(value));
+  if (direct_evaluation && Push_direct_answer(stmt)) {
     returning_from = true;
     return;
   }
+  expr_type* value = stmt->answer.value;
   switch (stmt->kind) {
     case boolean_answer: Eval_boolean(value); break;
     case char_answer: Eval_char(value); break;

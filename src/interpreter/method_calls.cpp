@@ -7,6 +7,7 @@
 #include "interpreter/method_calls.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "display/window_valid.h"
 #include "foundation/errors.h"
@@ -287,7 +288,7 @@ code_type* Interpret_method_stmt(stmt_type* stmt) {
   Require_operand(stmt->method.code);
   Is_window_valid();
   code_type* caller = current_code_ptr;
-  call_stack[call_stack_height % kCallStackSize] = {stmt, caller};
+  call_stack[uint32_t(call_stack_height) % kCallStackSize] = {stmt, caller};  // the height is never negative
   call_stack_height++;
   if (Is_plain_call(stmt, stmt->method.code)) {
     Call_plain(stmt, stmt->method.code);
