@@ -130,7 +130,7 @@ void Exec_continue(stmt_type* stmt) {
 
 void Interpret_block(decl_type* decls, stmt_type* stmts) {
   if (decls) Interpret_decls(decls);
-  if (stmts) Interpret_stmts(stmts);
+  Run_stmt_list(stmts);
 }
 
 // Once a break, continue or return is pending, nothing in the rest of the list can clear it (only the loop

@@ -31,11 +31,7 @@
 
 namespace {
 
-// Run a statement or declaration list, most often empty on a call's path, without a call when it is.
-void Run_stmts(stmt_type* list) {
-  if (list) Interpret_stmts(list);
-}
-
+// Runs a declaration list, most often empty on a call's path, without a call when it is.
 void Run_decls(decl_type* list) {
   if (list) Interpret_decls(list);
 }
@@ -51,10 +47,10 @@ bool Take_standard_arguments() {
 // Makes and assigns a call's parameters, optional parameters and return values in its new frame.
 void Assign_param_lists(stmt_type* stmt, code_type* code) {
   Run_decls(code->param_decls);
-  Run_stmts(stmt->method.param_stmts);
+  Run_stmt_list(stmt->method.param_stmts);
   Run_decls(code->optional_param_decls);
-  Run_stmts(code->optional_param_stmts);
-  Run_stmts(stmt->method.optional_param_stmts);
+  Run_stmt_list(code->optional_param_stmts);
+  Run_stmt_list(stmt->method.optional_param_stmts);
   Run_decls(code->return_decls);
 }
 
@@ -65,7 +61,7 @@ void Run_code(code_type* code) {
     return;
   }
   Run_decls(code->local_decls);
-  Run_stmts(code->body_stmts);
+  Run_stmt_list(code->body_stmts);
 }
 
 // Selects the code of a call, pushes its frame and assigns its parameters; returns the code.
@@ -90,7 +86,7 @@ void Enter_static_call(stmt_type* stmt, code_type* code) {
 
 // Releases the callee's parameters and closes its frame.
 void Leave_call(code_type* code) {
-  Run_stmts(code->implicit_free_stmts);
+  Run_stmt_list(code->implicit_free_stmts);
   Pop_stack_frame();
 }
 
@@ -119,8 +115,8 @@ void Call_procedure(stmt_type* stmt) {
     code = Enter_call(stmt);
   }
   Run_as_current(code);
-  Run_stmts(stmt->method.return_stmts);
-  Run_stmts(stmt->method.after_stmts);
+  Run_stmt_list(stmt->method.return_stmts);
+  Run_stmt_list(stmt->method.after_stmts);
   returning_from = false;
   Leave_call(code);
 }
@@ -138,11 +134,11 @@ void Call_plain(stmt_type* stmt, code_type* code) {
   code_type* caller = current_code_ptr;
   current_code_ptr = code;
   Run_decls(code->local_decls);
-  Run_stmts(code->body_stmts);
+  Run_stmt_list(code->body_stmts);
   current_code_ptr = caller;
   returning_from = false;
-  Run_stmts(stmt->method.return_stmts);
-  Run_stmts(stmt->method.after_stmts);
+  Run_stmt_list(stmt->method.return_stmts);
+  Run_stmt_list(stmt->method.after_stmts);
   returning_from = false;
   Leave_call(code);
 }
