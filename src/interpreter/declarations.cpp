@@ -254,17 +254,15 @@ void Interpret_static_decl(decl_type* decl) {
   if (decl->data.is_static) Interpret_data_decl(decl);
 }
 
-// A variable of one record of the data stack, such as a parameter, is made without Interpret_decl's steps,
-// which would lead to Make_stack_variable all the same.
 void Interpret_decls(decl_type* list) {
-  for (decl_type* decl = list; decl; decl = decl->next) {
-    current_decl_ptr = decl;
-    if (decl->data.is_static || !Make_stack_variable(decl)) Interpret_decl(decl);
-  }
+  for (decl_type* decl = list; decl; decl = decl->next) Interpret_decl(decl);
 }
 
+// A variable of one record of the data stack, such as a parameter or a receiver, is made first, without the
+// steps below, which would lead to Make_stack_variable all the same.
 void Interpret_decl(decl_type* decl) {
   current_decl_ptr = decl;
+  if (!decl->data.is_static && Make_stack_variable(decl)) return;
   if (decl->kind == null_decl || decl->kind == type_decl) return;
   if (Is_plain_data_decl(decl->kind) || decl->kind == code_decl || decl->kind == code_reference_decl) {
     if (!decl->data.is_static) Interpret_data_decl(decl);
