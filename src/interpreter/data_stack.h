@@ -140,6 +140,9 @@ inline long Resolve_stack_addr(const stack_addr_type& a) {
 inline void Get_stack(data_type* out, const stack_addr_type* a) { *out = stack[Resolve_stack_addr(*a)]; }
 inline void Set_stack(stack_addr_type a, data_type data) { stack[Resolve_stack_addr(a)] = data; }
 
+// The record of stack index s, or null for an index outside the stack in use.
+inline data_type* Stack_record(long s) { return s >= 1 && s + 2 < top_stack_index ? &stack[s + 2] : nullptr; }
+
 // Read and write local l of the current frame.
 void Get_local_stack(data_type* out, long l);
 void Set_local_stack(long l, data_type data);

@@ -113,14 +113,21 @@ void Make_code_variable(const decl_type* decl, addr_type addr) {
 bool Make_stack_variable(decl_type* decl) {
   bool one_record = decl->kind >= boolean_decl && decl->kind <= double_decl;
   bool nil_struct = decl->kind == struct_decl && !decl->data.new_expr;
-  if (!direct_evaluation || !(one_record || nil_struct) || decl->data.is_native ||
-      !Is_stack_variable(decl->data.var_expr)) {
-    return false;
+  if (!direct_evaluation || !(one_record || nil_struct) || decl->data.is_native) return false;
+  const expr_type* variable = decl->data.var_expr;
+  int32_t s;
+  if (variable && variable->kind == local_identifier && variable->local_offset >= 1 &&
+      variable->local_offset <= top_stack_index - base_stack_index - 2) {
+    s = int32_t(base_stack_index + variable->local_offset - 1);  // a local of the frame: its entry is in use
+    Cache_stack_index(s);
+    stack[s + 2] = one_record ? Get_error_data() : Memref_to_data(0);
+  } else {
+    if (!Is_stack_variable(variable)) return false;
+    s = Stack_variable_index(variable);
+    if (s == 0) return false;
+    Store_stack_record(s, one_record ? Get_error_data() : Memref_to_data(0));
   }
-  int32_t s = Stack_variable_index(decl->data.var_expr);
-  if (s == 0) return false;
-  Store_stack_record(s, one_record ? Get_error_data() : Memref_to_data(0));
-  Run_initialiser(decl, addr_type{stack_addr, s, 0});
+  if (decl->data.init_stmt) Run_initialiser(decl, addr_type{stack_addr, s, 0});
   return true;
 }
 
@@ -247,17 +254,15 @@ void Interpret_static_decl(decl_type* decl) {
   if (decl->data.is_static) Interpret_data_decl(decl);
 }
 
-// A variable of one record of the data stack, such as a parameter, is made without Interpret_decl's steps,
-// which would lead to Make_stack_variable all the same.
 void Interpret_decls(decl_type* list) {
-  for (decl_type* decl = list; decl; decl = decl->next) {
-    current_decl_ptr = decl;
-    if (decl->data.is_static || !Make_stack_variable(decl)) Interpret_decl(decl);
-  }
+  for (decl_type* decl = list; decl; decl = decl->next) Interpret_decl(decl);
 }
 
+// A variable of one record of the data stack, such as a parameter or a receiver, is made first, without the
+// steps below, which would lead to Make_stack_variable all the same.
 void Interpret_decl(decl_type* decl) {
   current_decl_ptr = decl;
+  if (!decl->data.is_static && Make_stack_variable(decl)) return;
   if (decl->kind == null_decl || decl->kind == type_decl) return;
   if (Is_plain_data_decl(decl->kind) || decl->kind == code_decl || decl->kind == code_reference_decl) {
     if (!decl->data.is_static) Interpret_data_decl(decl);

@@ -98,10 +98,15 @@ void Exec_implicit_free_array(stmt_type* stmt) {
 
 void Exec_implicit_free_struct(stmt_type* stmt) {
   addr_type a = Variable_addr(stmt->implicit_free.var_expr);
-  int32_t m = Get_addr_memref(a);
+  const data_type* record = a.kind == stack_addr ? Stack_record(a.index) : nullptr;
+  int32_t m = record && record->kind == memref_kind ? record->value.word : Get_addr_memref(a);
   if (m != 0) {
     Free_memref(&m);
-    Set_addr_memref(a, 0);
+    if (a.kind == stack_addr && a.index != 0) {
+      Store_stack_record(a.index, Memref_to_data(0));  // a destructor may have moved the stack
+    } else {
+      Set_addr_memref(a, 0);
+    }
   }
   Free_addr(&a);
 }

@@ -55,8 +55,24 @@ void Exec_case(stmt_type* stmt) {
   Interpret_block(stmt->case_of.else_decls, stmt->case_of.else_stmts);
 }
 
+// An answer's value through the direct evaluators, which take every shape and push what the typed
+// evaluator pushes; false for the other answer kinds.
+bool Push_direct_answer(stmt_type* stmt) {
+  expr_type* value = stmt->answer.value;
+  switch (stmt->kind) {
+    case boolean_answer: Push_boolean_operand(Value_boolean(value)); return true;
+    case integer_answer: Push_integer_operand(Value_integer(value)); return true;
+    case scalar_answer: Push_scalar_operand(Value_scalar(value)); return true;
+    default: return false;
+  }
+}
+
 // An answer leaves its value on the operand stack for the caller and ends the method body.
 void Exec_answer(stmt_type* stmt) {
+  if (direct_evaluation && Push_direct_answer(stmt)) {
+    returning_from = true;
+    return;
+  }
   expr_type* value = stmt->answer.value;
   switch (stmt->kind) {
     case boolean_answer: Eval_boolean(value); break;
@@ -113,14 +129,20 @@ void Exec_continue(stmt_type* stmt) {
 }  // namespace
 
 void Interpret_block(decl_type* decls, stmt_type* stmts) {
-  Interpret_decls(decls);
-  Interpret_stmts(stmts);
+  if (decls) Interpret_decls(decls);
+  Run_stmt_list(stmts);
 }
 
+// Once a break, continue or return is pending, nothing in the rest of the list can clear it (only the loop
+// or call it names does), so the rest runs its implicit frees alone.
 void Interpret_stmts(stmt_type* list) {
-  for (stmt_type* stmt = list; stmt; stmt = stmt->next) {
-    bool skipping = continuing_on || breaking_out || returning_from;
-    if (!skipping || implicit_free_stmt_set.In(stmt->kind)) Interpret_stmt(stmt);
+  stmt_type* stmt = list;
+  while (stmt && !(continuing_on || breaking_out || returning_from)) {
+    Interpret_stmt(stmt);
+    stmt = stmt->next;
+  }
+  for (; stmt; stmt = stmt->next) {
+    if (implicit_free_stmt_set.In(stmt->kind)) Interpret_stmt(stmt);
   }
 }
 
@@ -134,6 +156,7 @@ void Interpret_return_stmts(stmt_type* list) {
 void Interpret_stmt(stmt_type* stmt) {
   Count_statement();
   if (stmt->stmt_info) current_stmt_ptr = stmt;
+  if (stmt->kind == integer_assign) return Exec_integer_assign(stmt->assign.lhs, stmt->assign.rhs);
   switch (stmt->kind) {
     case null_stmt: return;
     case boolean_assign:

@@ -7,6 +7,7 @@
 #include "interpreter/method_calls.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "display/window_valid.h"
 #include "foundation/errors.h"
@@ -30,11 +31,7 @@
 
 namespace {
 
-// Run a statement or declaration list, most often empty on a call's path, without a call when it is.
-void Run_stmts(stmt_type* list) {
-  if (list) Interpret_stmts(list);
-}
-
+// Runs a declaration list, most often empty on a call's path, without a call when it is.
 void Run_decls(decl_type* list) {
   if (list) Interpret_decls(list);
 }
@@ -50,10 +47,10 @@ bool Take_standard_arguments() {
 // Makes and assigns a call's parameters, optional parameters and return values in its new frame.
 void Assign_param_lists(stmt_type* stmt, code_type* code) {
   Run_decls(code->param_decls);
-  Run_stmts(stmt->method.param_stmts);
+  Run_stmt_list(stmt->method.param_stmts);
   Run_decls(code->optional_param_decls);
-  Run_stmts(code->optional_param_stmts);
-  Run_stmts(stmt->method.optional_param_stmts);
+  Run_stmt_list(code->optional_param_stmts);
+  Run_stmt_list(stmt->method.optional_param_stmts);
   Run_decls(code->return_decls);
 }
 
@@ -64,7 +61,7 @@ void Run_code(code_type* code) {
     return;
   }
   Run_decls(code->local_decls);
-  Run_stmts(code->body_stmts);
+  Run_stmt_list(code->body_stmts);
 }
 
 // Selects the code of a call, pushes its frame and assigns its parameters; returns the code.
@@ -89,7 +86,7 @@ void Enter_static_call(stmt_type* stmt, code_type* code) {
 
 // Releases the callee's parameters and closes its frame.
 void Leave_call(code_type* code) {
-  Run_stmts(code->implicit_free_stmts);
+  Run_stmt_list(code->implicit_free_stmts);
   Pop_stack_frame();
 }
 
@@ -118,8 +115,30 @@ void Call_procedure(stmt_type* stmt) {
     code = Enter_call(stmt);
   }
   Run_as_current(code);
-  Run_stmts(stmt->method.return_stmts);
-  Run_stmts(stmt->method.after_stmts);
+  Run_stmt_list(stmt->method.return_stmts);
+  Run_stmt_list(stmt->method.after_stmts);
+  returning_from = false;
+  Leave_call(code);
+}
+
+// Whether a call is a static call without a receiver of a verb, question, constructor or destructor written
+// in the applet: the common call, which Call_plain runs.
+bool Is_plain_call(const stmt_type* stmt, const code_type* code) {
+  return stmt->kind == static_method_stmt && !code->receiver_decls && code->kind >= verb &&
+         code->kind <= destructor && code->implementation != kNativeImplementation;
+}
+
+// Call_procedure for a plain call, its steps in line.
+void Call_plain(stmt_type* stmt, code_type* code) {
+  Enter_static_call(stmt, code);
+  code_type* caller = current_code_ptr;
+  current_code_ptr = code;
+  Run_decls(code->local_decls);
+  Run_stmt_list(code->body_stmts);
+  current_code_ptr = caller;
+  returning_from = false;
+  Run_stmt_list(stmt->method.return_stmts);
+  Run_stmt_list(stmt->method.after_stmts);
   returning_from = false;
   Leave_call(code);
 }
@@ -209,7 +228,14 @@ bool Takes_receiver(const stmt_type* first, const receiver_value_type* receiver)
 // any other variable.
 bool Store_receiver_directly(expr_type* variable, int32_t memref) {
   if (!direct_evaluation || !Is_stack_variable(variable)) return false;
-  addr_type a = Variable_addr(variable);
+  int32_t s = Stack_variable_index(variable);
+  data_type* record = Stack_record(s);
+  if (record && record->kind == memref_kind) {
+    if (record->value.word != 0) return false;
+    *record = Memref_to_data(memref);
+    return true;
+  }
+  addr_type a{stack_addr, s, 0};
   if (Get_addr_memref(a) != 0) return false;
   Set_addr_memref(a, memref);
   return true;
@@ -258,9 +284,13 @@ code_type* Interpret_method_stmt(stmt_type* stmt) {
   Require_operand(stmt->method.code);
   Is_window_valid();
   code_type* caller = current_code_ptr;
-  call_stack[call_stack_height % kCallStackSize] = {stmt, caller};
+  call_stack[uint32_t(call_stack_height) % kCallStackSize] = {stmt, caller};  // the height is never negative
   call_stack_height++;
-  Dispatch_call(stmt);
+  if (Is_plain_call(stmt, stmt->method.code)) {
+    Call_plain(stmt, stmt->method.code);
+  } else {
+    Dispatch_call(stmt);
+  }
   call_stack_height--;
   current_code_ptr = caller;
   return current_code_ptr;

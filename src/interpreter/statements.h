@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "program/forward.h"
+#include "program/stmts.h"
 
 // A return or an answer has run: the rest of the current method body is skipped.
 extern bool returning_from;
@@ -42,6 +43,13 @@ void Interpret_stmts(stmt_type* list);
 // Runs one statement: counts it for the event check (CheckEvents at the 511th statement, then every
 // 512th), makes it the current statement when it has a source position, and executes it by its kind.
 void Interpret_stmt(stmt_type* stmt);
+
+// Interpret_stmts for a list that is often empty or of one statement, run then without the list walk.
+inline void Run_stmt_list(stmt_type* list) {
+  if (!list) return;
+  if (!list->next && !(continuing_on || breaking_out || returning_from)) return Interpret_stmt(list);
+  Interpret_stmts(list);
+}
 
 // Runs a list with returning_from cleared, then puts returning_from back as it was.
 void Interpret_return_stmts(stmt_type* list);
