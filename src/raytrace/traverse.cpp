@@ -1,6 +1,7 @@
 // The hierarchical ray search and the frames of a hit path.
 #include "raytrace/traverse.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "modeller/extents.h"
@@ -154,6 +155,27 @@ float Secondary_search(ray_type ray, float tmin, float tmax, hierarchical_object
   return best == tmax ? kMissDistance : best;
 }
 
+vector_type Magnitudes(vector_type v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+
+// Whether the ray's line passes clearly outside the ball holding the unit sphere that frame places. Its
+// radius² is the frame's largest column sum times its largest row sum of magnitudes (at least the square of
+// the largest stretch), widened by 0.6 %, plus 3e-4 of its distance: far beyond the rounding of this test and
+// of the exact one, which cannot hit what this rules out.
+bool Misses_unit_ball(const ray_type& ray, const trans_type& frame) {
+  const vector_type x = Magnitudes(frame.x_axis), y = Magnitudes(frame.y_axis), z = Magnitudes(frame.z_axis);
+  const float columns = std::max({x.x + x.y + x.z, y.x + y.y + y.z, z.x + z.y + z.z});
+  const float rows = std::max({x.x + y.x + z.x, x.y + y.y + z.y, x.z + y.z + z.z});
+  const vector_type o = frame.origin - ray.origin, d = ray.direction;
+  const float oo = Dot_product(o, o), dd = Dot_product(d, d), od = Dot_product(o, d);
+  // (a + b)² <= 1.01 a² + 101 b² with a the widened radius and b the distance's share.
+  return oo * dd - od * od > (1.013f * columns * rows + 1e-5f * oo) * dd;
+}
+
+// A traced (not faceted) sphere whose ball the ray's line misses by far: no need to test it.
+bool Sphere_out_of_reach(const ray_type& ray, const ray_object_inst_type* obj) {
+  return obj->kind == sphere_object && !obj->mesh_data && Misses_unit_ball(ray, obj->object_axes.trans);
+}
+
 }  // namespace
 
 void Init_walk_voxels() {
@@ -195,6 +217,7 @@ float Shadow_ray_intersection(ray_type ray, float tmin, float tmax, hierarchical
 
 float Object_intersection(ray_type ray, float tmin, float tmax, hierarchical_object_type* hit) {
   ray_object_inst_type* obj = hit->primitive;
+  if (Sphere_out_of_reach(ray, obj)) return kMissDistance;
   float result;
   if (g_use_mailboxes && obj->last_search == ray_search_number && Same_ray(obj->last_ray, ray)) {
     result = obj->last_distance;
@@ -263,7 +286,11 @@ void Create_coord_stack(const hierarchical_object_type& hit, coord_stack_type** 
 
 void Convert_hierarchical_object(const hierarchical_object_type& hit, ray_object_inst_type** object) {
   global_object = *hit.primitive;
-  for (int i = hit.depth - 1; i >= 0; i--) Apply_object_attributes(&global_object.attributes, &hit.path[i]->attributes);
+  for (int i = hit.depth - 1; i >= 0; i--) {
+    const object_attributes_type& outer = hit.path[i]->attributes;
+    if (std::any_of(std::begin(outer.is_set), std::end(outer.is_set), [](bool set) { return set; }))
+      Apply_object_attributes(&global_object.attributes, &outer);
+  }
   *object = global_object_ptr;
 }
 

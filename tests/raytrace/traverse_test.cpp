@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "instances.h"
 #include "ray_decls.h"
 #include "scene_frames.h"
 
@@ -101,6 +102,48 @@ TEST_F(Traversal, NestingDeeperThanThePathIsTracedAndNotRecorded) {
   EXPECT_EQ(hit.primitive, ball);
   EXPECT_EQ(hit.depth, kHierarchyDepth);
   EXPECT_EQ(hit.path[0], raytracing_scene_ptr);
+}
+
+// A sphere's search answers as its exact test does for rays grazing its rim from inside and outside, near and
+// far, in uniform, stretched, turned and skewed frames: the quick rejection of rays that pass far from it
+// never drops a hit.
+TEST_F(Traversal, ASphereGrazedAtItsRimAnswersAsItsExactTest) {
+  struct Case {
+    const char* name;
+    trans_type frame;
+  };
+  const float c = std::cos(0.5f), s = std::sin(0.5f);
+  const Case cases[] = {
+      {"uniform", Ray_frame({0.3f, -0.2f, 0.1f}, 0.35f)},
+      {"large and far off", Ray_frame({400, -900, 250}, 80)},
+      {"stretched", {{1, 2, 3}, {2, 0, 0}, {0, 0.25f, 0}, {0, 0, 1}}},
+      {"stretched and turned", {{-1, 0, 2}, {2 * c, 2 * s, 0}, {-0.25f * s, 0.25f * c, 0}, {0, 0, 1}}},
+      {"skewed", {{0, 0, 0}, {1, 0, 0}, {0.9f, 0.3f, 0}, {0.2f, 0.1f, 0.05f}}},
+  };
+  // Local rays along y through a point near the rim, just inside (0.999) and just outside (1.001).
+  const vector_type rims[] = {{1, 0, 0}, {0, 0, 1}, {-0.6f, 0, 0.8f}};
+  for (const Case& k : cases) {
+    ray_object_inst_type ball = Instance(sphere_object, 0.5f, k.frame);
+    int hits = 0;
+    for (const vector_type& rim : rims)
+      for (float reach : {0.999f, 1.001f})
+        for (float distance : {3.0f, 300.0f}) {
+          vector_type origin = rim * reach - vector_type{0, distance, 0}, direction{0, 1, 0};
+          Transform_point_from_axes(&origin, &ball.object_axes);
+          Transform_vector_from_axes(&direction, &ball.object_axes);
+          const ray_type ray = To_ray(&origin, &direction);
+          Begin_primary_search();
+          const float exact = Closest_intersection(ray, 1e-6f, 1e38f, &ball);
+          hierarchical_object_type hit;
+          Init_hierarchical_obj(&hit);
+          hit.primitive = &ball;
+          Begin_primary_search();
+          EXPECT_EQ(Object_intersection(ray, 1e-6f, 1e38f, &hit), exact)
+              << k.name << ", reach " << reach << ", distance " << distance;
+          hits += exact < 1e38f;
+        }
+    EXPECT_GE(hits, 3) << k.name << ": the rays just inside the rim hit";
+  }
 }
 
 // An object inside a kept complex object, hidden by an occluder in frame 1, shows in frame 2 once the
