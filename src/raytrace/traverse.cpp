@@ -3,12 +3,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "modeller/extents.h"
 #include "raytrace/intersect.h"
 #include "raytrace/intersection_kinds.h"
 #include "raytrace/last_hit.h"
 #include "raytrace/octree.h"
+#include "raytrace/shader_state.h"
 #include "raytrace/voxel_tree.h"
 
 bool g_use_mailboxes = true;
@@ -18,7 +21,10 @@ ray_object_inst_type* global_object_ptr = nullptr;
 
 namespace {
 
-ray_object_inst_type global_object;    // what global_object_ptr points to
+// The converted records, one for each shader state saved: a hit shaded inside another's shading (a shadow,
+// reflected or refracted ray, after Save_shader_state) keeps the outer hit's record intact. Entry 0 is what
+// global_object_ptr points to.
+std::vector<std::unique_ptr<ray_object_inst_type>> converted_objects;
 coord_stack_type* global_coord_stack_ptr = nullptr;
 coord_stack_type* global_normal_stack_ptr = nullptr;
 uint32_t ray_search_number = 0;        // the current search; mailboxes of other searches are stale
@@ -67,6 +73,7 @@ void Walk_octree(const ray_type& ray, float tmin, float* best, vector_type entry
 float Complex_intersection(const ray_type& ray, float tmin, float tmax, ray_object_inst_type* obj,
                            hierarchical_object_type* hit) {
   ray_object_decl_type* decl = obj->decl;
+  if (!decl->first) return kMissDistance;  // nothing to hit, as for a lamp's object
   ray_type local = ray;
   Transform_ray_to_axes(&local, &obj->object_axes);
   vector_type entry;
@@ -179,8 +186,9 @@ bool Sphere_out_of_reach(const ray_type& ray, const ray_object_inst_type* obj) {
 }  // namespace
 
 void Init_walk_voxels() {
-  global_object = ray_object_inst_type{};
-  global_object_ptr = &global_object;
+  converted_objects.clear();
+  converted_objects.push_back(std::make_unique<ray_object_inst_type>());
+  global_object_ptr = converted_objects[0].get();
   if (!global_coord_stack_ptr) global_coord_stack_ptr = New_coord_stack();
   if (!global_normal_stack_ptr) global_normal_stack_ptr = New_coord_stack();
   Init_hierarchical_obj(&originating_object);
@@ -285,17 +293,21 @@ void Create_coord_stack(const hierarchical_object_type& hit, coord_stack_type** 
 }
 
 void Convert_hierarchical_object(const hierarchical_object_type& hit, ray_object_inst_type** object) {
-  global_object = *hit.primitive;
+  const size_t level = static_cast<size_t>(Shader_states_saved());
+  while (converted_objects.size() <= level) converted_objects.push_back(std::make_unique<ray_object_inst_type>());
+  ray_object_inst_type& converted = *converted_objects[level];
+  converted = *hit.primitive;
   for (int i = hit.depth - 1; i >= 0; i--) {
     const object_attributes_type& outer = hit.path[i]->attributes;
     if (std::any_of(std::begin(outer.is_set), std::end(outer.is_set), [](bool set) { return set; }))
-      Apply_object_attributes(&global_object.attributes, &outer);
+      Apply_object_attributes(&converted.attributes, &outer);
   }
-  *object = global_object_ptr;
+  *object = &converted;
 }
 
 void Transform_hierarchical_object(const hierarchical_object_type& hit, ray_object_inst_type** object) {
   Convert_hierarchical_object(hit, object);
-  for (int i = hit.depth - 1; i >= 0; i--) Transform_axes_from_axes(&global_object.object_axes, &hit.path[i]->object_axes);
-  global_object.normal_axes = Normal_axes(global_object.object_axes);
+  ray_object_inst_type& converted = **object;
+  for (int i = hit.depth - 1; i >= 0; i--) Transform_axes_from_axes(&converted.object_axes, &hit.path[i]->object_axes);
+  converted.normal_axes = Normal_axes(converted.object_axes);
 }

@@ -7,6 +7,7 @@
 
 #include "instances.h"
 #include "ray_decls.h"
+#include "raytrace/shader_state.h"
 #include "scene_frames.h"
 
 namespace {
@@ -144,6 +145,39 @@ TEST_F(Traversal, ASphereGrazedAtItsRimAnswersAsItsExactTest) {
         }
     EXPECT_GE(hits, 3) << k.name << ": the rays just inside the rim hit";
   }
+}
+
+// A hit shaded inside another's shading, as a shadow ray's blocker is, converts into a record of its own: the
+// outer hit's merged attributes stay as they were, and once the state is restored its conversions take the
+// outer record again.
+TEST_F(Traversal, ANestedHitsConversionKeepsTheOuterHitsRecord) {
+  New_ray_object_decl();
+  ray_object_inst_type* lit = Ray_prim(sphere_object, Ray_frame({-0.5f, 0, 0}, 0.2f));
+  ray_object_inst_type* blocker = Ray_prim(sphere_object, Ray_frame({0.5f, 0, 0}, 0.2f));
+  Set_color_attributes(&blocker->attributes, {1, 0, 0});
+  End_as_scene();
+  Set_color_attributes(&raytracing_scene_ptr->attributes, {1, 1, 1});  // inherited by lit only
+  const auto hit_on = [](ray_object_inst_type* primitive) {
+    hierarchical_object_type hit;
+    Init_hierarchical_obj(&hit);
+    hit.primitive = primitive;
+    hit.path[hit.depth++] = raytracing_scene_ptr;
+    return hit;
+  };
+  Init_shading();
+  ray_object_inst_type* outer = nullptr;
+  Convert_hierarchical_object(hit_on(lit), &outer);
+  EXPECT_EQ(outer, global_object_ptr);
+  Save_shader_state();
+  ray_object_inst_type* inner = nullptr;
+  Convert_hierarchical_object(hit_on(blocker), &inner);
+  EXPECT_NE(inner, outer);
+  EXPECT_EQ(inner->attributes.color, (color_type{1, 0, 0}));
+  EXPECT_EQ(outer->attributes.color, (color_type{1, 1, 1})) << "the blocker's conversion overwrote the lit hit's";
+  Restore_shader_state();
+  Convert_hierarchical_object(hit_on(blocker), &inner);
+  EXPECT_EQ(inner, outer);
+  EXPECT_EQ(inner->attributes.color, (color_type{1, 0, 0}));
 }
 
 // An object inside a kept complex object, hidden by an occluder in frame 1, shows in frame 2 once the
