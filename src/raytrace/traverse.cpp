@@ -305,6 +305,19 @@ void Convert_hierarchical_object(const hierarchical_object_type& hit, ray_object
   *object = &converted;
 }
 
+stmt_type* Converted_shader(const hierarchical_object_type& hit) {
+  stmt_type* shader = hit.primitive->attributes.shader;
+  bool set = hit.primitive->attributes.is_set[shader_attribute];
+  for (int i = hit.depth - 1; i >= 0 && !set; i--) {
+    const object_attributes_type& outer = hit.path[i]->attributes;
+    if (outer.is_set[shader_attribute] && outer.shader) {
+      shader = outer.shader;
+      set = true;
+    }
+  }
+  return shader;
+}
+
 void Transform_hierarchical_object(const hierarchical_object_type& hit, ray_object_inst_type** object) {
   Convert_hierarchical_object(hit, object);
   ray_object_inst_type& converted = **object;

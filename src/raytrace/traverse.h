@@ -66,5 +66,8 @@ void Create_coord_stack(const hierarchical_object_type& hit, coord_stack_type** 
 // reflected and refracted rays) leaves the outer record as it was.
 void Convert_hierarchical_object(const hierarchical_object_type& hit, ray_object_inst_type** object);
 
+// The shader of the record Convert_hierarchical_object would make for hit, found without making it.
+stmt_type* Converted_shader(const hierarchical_object_type& hit);
+
 // As Convert_hierarchical_object, with the object frames carried out to world coordinates.
 void Transform_hierarchical_object(const hierarchical_object_type& hit, ray_object_inst_type** object);

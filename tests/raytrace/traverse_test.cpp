@@ -7,6 +7,7 @@
 
 #include "instances.h"
 #include "ray_decls.h"
+#include "program/stmts.h"
 #include "raytrace/shader_state.h"
 #include "scene_frames.h"
 
@@ -178,6 +179,54 @@ TEST_F(Traversal, ANestedHitsConversionKeepsTheOuterHitsRecord) {
   Convert_hierarchical_object(hit_on(blocker), &inner);
   EXPECT_EQ(inner, outer);
   EXPECT_EQ(inner->attributes.color, (color_type{1, 0, 0}));
+}
+
+// The shader a hit's conversion would carry, found without converting: every way of leaving a shader on a
+// primitive and two enclosing objects (none, one, another, set to none, set and then reset), against the record
+// Convert_hierarchical_object makes, with the rules spelt out for the cases that decide them.
+TEST_F(Traversal, AConvertedShaderIsTheConversionsShader) {
+  enum state_type { kNone, kFirst, kSecond, kSetNone, kReset };
+  stmt_type first{}, second{};
+  const auto apply = [&](ray_object_inst_type* object, state_type state) {
+    object->attributes = object_attributes_type{};
+    if (state == kNone) return;
+    if (state == kSetNone) {
+      object->attributes.is_set[shader_attribute] = true;
+      return;
+    }
+    Set_shader_attributes(&object->attributes, state == kSecond ? &second : &first);
+    if (state == kReset) Reset_object_attributes(&object->attributes, shader_attribute);
+  };
+  ray_object_inst_type primitive, inner, outer;
+  hierarchical_object_type hit;
+  Init_hierarchical_obj(&hit);
+  hit.primitive = &primitive;
+  hit.path[hit.depth++] = &outer;
+  hit.path[hit.depth++] = &inner;
+  Init_walk_voxels();
+  Init_shading();
+  struct {
+    state_type primitive, inner, outer;
+    stmt_type* shader;
+  } rules[] = {
+      {kNone, kNone, kNone, nullptr},      {kFirst, kSecond, kSecond, &first},  {kNone, kSecond, kFirst, &second},
+      {kNone, kNone, kSecond, &second},    {kSetNone, kFirst, kFirst, nullptr}, {kNone, kSetNone, kFirst, &first},
+      {kReset, kNone, kNone, &first},      {kReset, kSecond, kNone, &second},
+  };
+  for (const auto& rule : rules) {
+    apply(&primitive, rule.primitive);
+    apply(&inner, rule.inner);
+    apply(&outer, rule.outer);
+    EXPECT_EQ(Converted_shader(hit), rule.shader) << rule.primitive << rule.inner << rule.outer;
+  }
+  for (int code = 0; code < 125; code++) {
+    apply(&primitive, state_type(code % 5));
+    apply(&inner, state_type(code / 5 % 5));
+    apply(&outer, state_type(code / 25));
+    ray_object_inst_type* converted = nullptr;
+    Convert_hierarchical_object(hit, &converted);
+    EXPECT_EQ(Converted_shader(hit), converted->attributes.shader) << "states " << code;
+  }
 }
 
 // An object inside a kept complex object, hidden by an occluder in frame 1, shows in frame 2 once the
