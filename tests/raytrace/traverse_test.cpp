@@ -7,8 +7,11 @@
 
 #include "instances.h"
 #include "ray_decls.h"
+#include "interpreter/illumination.h"
 #include "program/stmts.h"
 #include "raytrace/shader_state.h"
+#include "render/kind_colors.h"
+#include "render/lights.h"
 #include "scene_frames.h"
 
 namespace {
@@ -227,6 +230,42 @@ TEST_F(Traversal, AConvertedShaderIsTheConversionsShader) {
     Convert_hierarchical_object(hit, &converted);
     EXPECT_EQ(Converted_shader(hit), converted->attributes.shader) << "states " << code;
   }
+}
+
+// A shadow ray stopped by a surface without a shader answers black, and once the light's state is restored the
+// sample's primitive coordinates are those of the blocker, whose frames the ray installed; a ray that gets
+// through answers the light's intensity and leaves the sample's own frames.
+TEST_F(Traversal, AShadowRaysBlockerLeavesItsFramesInstalled) {
+  New_ray_object_decl();
+  Ray_prim(sphere_object, Ray_frame({0, 0, 2}, 0.5f));
+  End_as_scene();
+  Init_coords();
+  Init_shading();
+  Init_lighting();
+  Make_distant_light(zero_vector, z_vector, 1.0f, white_color, true);
+  struct {
+    vector_type point;
+    bool blocked;
+    vector_type primitive_location;  // after the shadow test
+  } cases[] = {{{0, 0, 0}, true, {0, 0, -4}}, {{3, 0, 0}, false, {3, 0, 0}}};
+  for (const auto& c : cases) {
+    vector_type normal = z_vector, direction = neg_z_vector;
+    Set_coord_stack_data(nullptr, nullptr, 0);
+    Set_ray_object(nullptr);
+    Inval_coords();
+    Set_location(&c.point, world_coords);
+    Set_normal(&normal, world_coords);
+    Set_direction(&direction, world_coords);
+    Set_distance(1.0f);
+    light_list->shadow_intensity_valid = false;
+    const color_type light = Get_shadow_light_intensity(light_list, c.point);
+    EXPECT_EQ(light, c.blocked ? black_color : Get_light_intensity(light_list, &c.point)) << c.blocked;
+    EXPECT_EQ(Shader_states_saved(), 0);
+    const vector_type p = Get_location(primitive_coords);
+    EXPECT_NEAR(p.x, c.primitive_location.x, 1e-5f) << c.blocked;
+    EXPECT_NEAR(p.z, c.primitive_location.z, 1e-5f) << c.blocked;
+  }
+  Free_lights();
 }
 
 // An object inside a kept complex object, hidden by an occluder in frame 1, shows in frame 2 once the
