@@ -110,7 +110,7 @@ void Install_hit_frames(const hierarchical_object_type& hit) {
 }
 
 // Describes the hit at t as the shading sample and colours it.
-color_type Hit_color(const ray_type* ray, float t, hierarchical_object_type hit) {
+color_type Hit_color(const ray_type* ray, float t, const hierarchical_object_type& hit) {
   vector_type p = ray->origin + ray->direction * t;
   vector_type q = closest_local_ray.origin + closest_local_ray.direction * t;
   vector_type n = Find_surface_normal(hit.primitive, q);
