@@ -200,7 +200,7 @@ TEST_F(Traversal, AConvertedShaderIsTheConversionsShader) {
     Set_shader_attributes(&object->attributes, state == kSecond ? &second : &first);
     if (state == kReset) Reset_object_attributes(&object->attributes, shader_attribute);
   };
-  ray_object_inst_type primitive, inner, outer;
+  ray_object_inst_type primitive{}, inner{}, outer{};
   hierarchical_object_type hit;
   Init_hierarchical_obj(&hit);
   hit.primitive = &primitive;
