@@ -97,16 +97,8 @@ color_type Missed_ray_color() {
   return black_color;
 }
 
-// Describes the hit at t as the shading sample and colours it.
-color_type Hit_color(const ray_type* ray, float t, hierarchical_object_type hit) {
-  vector_type p = ray->origin + ray->direction * t;
-  vector_type q = closest_local_ray.origin + closest_local_ray.direction * t;
-  vector_type n = Find_surface_normal(hit.primitive, q);
-  shader_t = t;
-  Inval_coords();
-  lighting_mode_type mode = Get_lighting_mode();
-  ray_object_inst_type* object = nullptr;
-  Convert_hierarchical_object(hit, &object);
+// Installs the frames of the hit's path and the hit primitive as the ray object.
+void Install_hit_frames(const hierarchical_object_type& hit) {
   coord_stack_type* frames = nullptr;
   coord_stack_type* normals = nullptr;
   int depth = 0;
@@ -115,6 +107,19 @@ color_type Hit_color(const ray_type* ray, float t, hierarchical_object_type hit)
   Set_coord_stack_data(frames, normals, depth);
   Set_shader_to_object(&axes, &normal_axes);
   Set_ray_object(hit.primitive);
+}
+
+// Describes the hit at t as the shading sample and colours it.
+color_type Hit_color(const ray_type* ray, float t, const hierarchical_object_type& hit) {
+  vector_type p = ray->origin + ray->direction * t;
+  vector_type q = closest_local_ray.origin + closest_local_ray.direction * t;
+  vector_type n = Find_surface_normal(hit.primitive, q);
+  shader_t = t;
+  Inval_coords();
+  lighting_mode_type mode = Get_lighting_mode();
+  ray_object_inst_type* object = nullptr;
+  Convert_hierarchical_object(hit, &object);
+  Install_hit_frames(hit);
   Set_lighting_mode(oriented_lighting);
   Set_location(&p, world_coords);
   Set_location(&q, primitive_coords);
@@ -134,6 +139,12 @@ color_type Trace_secondary_ray(ray_type* ray, float tmin, float tmax, const hier
   Init_hierarchical_obj(&hit);
   float t = Secondary_ray_intersection(*ray, tmin, tmax, &hit, source);
   if (t >= infinity) return Missed_ray_color();
+  if (ray_kind == shadow_ray && !Converted_shader(hit)) {
+    // Only a shader lets light through. Every trace is undone by Restore_shader_state, which drops the
+    // sample, so the blocker's frames and ray object are all that its description leaves behind.
+    Install_hit_frames(hit);
+    return black_color;
+  }
   return Hit_color(ray, t, hit);
 }
 

@@ -15,7 +15,7 @@ namespace {
 bool Is_black(color_type c) { return c == black_color; }
 
 void Keep_source(const hierarchical_object_type* path) {
-  if (path) current_source_obj = *path;
+  if (path) Copy_hierarchical_obj(&current_source_obj, *path);
 }
 
 // Fog by the distance from the eye to the sample's world point.

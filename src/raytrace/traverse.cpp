@@ -1,13 +1,17 @@
 // The hierarchical ray search and the frames of a hit path.
 #include "raytrace/traverse.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "modeller/extents.h"
 #include "raytrace/intersect.h"
 #include "raytrace/intersection_kinds.h"
 #include "raytrace/last_hit.h"
 #include "raytrace/octree.h"
+#include "raytrace/shader_state.h"
 #include "raytrace/voxel_tree.h"
 
 bool g_use_mailboxes = true;
@@ -17,7 +21,10 @@ ray_object_inst_type* global_object_ptr = nullptr;
 
 namespace {
 
-ray_object_inst_type global_object;    // what global_object_ptr points to
+// The converted records, one for each shader state saved: a hit shaded inside another's shading (a shadow,
+// reflected or refracted ray, after Save_shader_state) keeps the outer hit's record intact. Entry 0 is what
+// global_object_ptr points to.
+std::vector<std::unique_ptr<ray_object_inst_type>> converted_objects;
 coord_stack_type* global_coord_stack_ptr = nullptr;
 coord_stack_type* global_normal_stack_ptr = nullptr;
 uint32_t ray_search_number = 0;        // the current search; mailboxes of other searches are stale
@@ -66,6 +73,7 @@ void Walk_octree(const ray_type& ray, float tmin, float* best, vector_type entry
 float Complex_intersection(const ray_type& ray, float tmin, float tmax, ray_object_inst_type* obj,
                            hierarchical_object_type* hit) {
   ray_object_decl_type* decl = obj->decl;
+  if (!decl->first) return kMissDistance;  // nothing to hit, as for a lamp's object
   ray_type local = ray;
   Transform_ray_to_axes(&local, &obj->object_axes);
   vector_type entry;
@@ -154,11 +162,33 @@ float Secondary_search(ray_type ray, float tmin, float tmax, hierarchical_object
   return best == tmax ? kMissDistance : best;
 }
 
+vector_type Magnitudes(vector_type v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+
+// Whether the ray's line passes clearly outside the ball holding the unit sphere that frame places. Its
+// radius² is the frame's largest column sum times its largest row sum of magnitudes (at least the square of
+// the largest stretch), widened by 0.6 %, plus 3e-4 of its distance: far beyond the rounding of this test and
+// of the exact one, which cannot hit what this rules out.
+bool Misses_unit_ball(const ray_type& ray, const trans_type& frame) {
+  const vector_type x = Magnitudes(frame.x_axis), y = Magnitudes(frame.y_axis), z = Magnitudes(frame.z_axis);
+  const float columns = std::max({x.x + x.y + x.z, y.x + y.y + y.z, z.x + z.y + z.z});
+  const float rows = std::max({x.x + y.x + z.x, x.y + y.y + z.y, x.z + y.z + z.z});
+  const vector_type o = frame.origin - ray.origin, d = ray.direction;
+  const float oo = Dot_product(o, o), dd = Dot_product(d, d), od = Dot_product(o, d);
+  // (a + b)² <= 1.01 a² + 101 b² with a the widened radius and b the distance's share.
+  return oo * dd - od * od > (1.013f * columns * rows + 1e-5f * oo) * dd;
+}
+
+// A traced (not faceted) sphere whose ball the ray's line misses by far: no need to test it.
+bool Sphere_out_of_reach(const ray_type& ray, const ray_object_inst_type* obj) {
+  return obj->kind == sphere_object && !obj->mesh_data && Misses_unit_ball(ray, obj->object_axes.trans);
+}
+
 }  // namespace
 
 void Init_walk_voxels() {
-  global_object = ray_object_inst_type{};
-  global_object_ptr = &global_object;
+  converted_objects.clear();
+  converted_objects.push_back(std::make_unique<ray_object_inst_type>());
+  global_object_ptr = converted_objects[0].get();
   if (!global_coord_stack_ptr) global_coord_stack_ptr = New_coord_stack();
   if (!global_normal_stack_ptr) global_normal_stack_ptr = New_coord_stack();
   Init_hierarchical_obj(&originating_object);
@@ -195,6 +225,7 @@ float Shadow_ray_intersection(ray_type ray, float tmin, float tmax, hierarchical
 
 float Object_intersection(ray_type ray, float tmin, float tmax, hierarchical_object_type* hit) {
   ray_object_inst_type* obj = hit->primitive;
+  if (Sphere_out_of_reach(ray, obj)) return kMissDistance;
   float result;
   if (g_use_mailboxes && obj->last_search == ray_search_number && Same_ray(obj->last_ray, ray)) {
     result = obj->last_distance;
@@ -262,13 +293,34 @@ void Create_coord_stack(const hierarchical_object_type& hit, coord_stack_type** 
 }
 
 void Convert_hierarchical_object(const hierarchical_object_type& hit, ray_object_inst_type** object) {
-  global_object = *hit.primitive;
-  for (int i = hit.depth - 1; i >= 0; i--) Apply_object_attributes(&global_object.attributes, &hit.path[i]->attributes);
-  *object = global_object_ptr;
+  const size_t level = static_cast<size_t>(Shader_states_saved());
+  while (converted_objects.size() <= level) converted_objects.push_back(std::make_unique<ray_object_inst_type>());
+  ray_object_inst_type& converted = *converted_objects[level];
+  converted = *hit.primitive;
+  for (int i = hit.depth - 1; i >= 0; i--) {
+    const object_attributes_type& outer = hit.path[i]->attributes;
+    if (std::any_of(std::begin(outer.is_set), std::end(outer.is_set), [](bool set) { return set; }))
+      Apply_object_attributes(&converted.attributes, &outer);
+  }
+  *object = &converted;
+}
+
+stmt_type* Converted_shader(const hierarchical_object_type& hit) {
+  stmt_type* shader = hit.primitive->attributes.shader;
+  bool set = hit.primitive->attributes.is_set[shader_attribute];
+  for (int i = hit.depth - 1; i >= 0 && !set; i--) {
+    const object_attributes_type& outer = hit.path[i]->attributes;
+    if (outer.is_set[shader_attribute] && outer.shader) {
+      shader = outer.shader;
+      set = true;
+    }
+  }
+  return shader;
 }
 
 void Transform_hierarchical_object(const hierarchical_object_type& hit, ray_object_inst_type** object) {
   Convert_hierarchical_object(hit, object);
-  for (int i = hit.depth - 1; i >= 0; i--) Transform_axes_from_axes(&global_object.object_axes, &hit.path[i]->object_axes);
-  global_object.normal_axes = Normal_axes(global_object.object_axes);
+  ray_object_inst_type& converted = **object;
+  for (int i = hit.depth - 1; i >= 0; i--) Transform_axes_from_axes(&converted.object_axes, &hit.path[i]->object_axes);
+  converted.normal_axes = Normal_axes(converted.object_axes);
 }

@@ -19,7 +19,8 @@ extern bool g_use_mailboxes;
 extern hierarchical_object_type originating_object;
 extern bool ray_originates_from_object;
 
-// The record that Convert_hierarchical_object and Transform_hierarchical_object overwrite.
+// The record that Convert_hierarchical_object and Transform_hierarchical_object overwrite while no shader
+// state is saved.
 extern ray_object_inst_type* global_object_ptr;
 
 // Clears the origin, the mailbox switch and the search count; makes the shared records.
@@ -60,8 +61,13 @@ bool Same_hierarchical_object(const hierarchical_object_type& a, const hierarchi
 void Create_coord_stack(const hierarchical_object_type& hit, coord_stack_type** frames, coord_stack_type** normals,
                         int* shader_depth, coord_axes_type* shader_axes, coord_axes_type* shader_normal_axes);
 
-// The hit primitive with the attributes of its path merged in, innermost first; its frames stay its own.
+// The hit primitive with the attributes of its path merged in, innermost first; its frames stay its own. Each
+// count of saved shader states has its own record, so a hit shaded inside another's shading (its shadow,
+// reflected and refracted rays) leaves the outer record as it was.
 void Convert_hierarchical_object(const hierarchical_object_type& hit, ray_object_inst_type** object);
+
+// The shader of the record Convert_hierarchical_object would make for hit, found without making it.
+stmt_type* Converted_shader(const hierarchical_object_type& hit);
 
 // As Convert_hierarchical_object, with the object frames carried out to world coordinates.
 void Transform_hierarchical_object(const hierarchical_object_type& hit, ray_object_inst_type** object);

@@ -5,7 +5,13 @@
 #include <random>
 #include <vector>
 
+#include "instances.h"
 #include "ray_decls.h"
+#include "interpreter/illumination.h"
+#include "program/stmts.h"
+#include "raytrace/shader_state.h"
+#include "render/kind_colors.h"
+#include "render/lights.h"
 #include "scene_frames.h"
 
 namespace {
@@ -101,6 +107,165 @@ TEST_F(Traversal, NestingDeeperThanThePathIsTracedAndNotRecorded) {
   EXPECT_EQ(hit.primitive, ball);
   EXPECT_EQ(hit.depth, kHierarchyDepth);
   EXPECT_EQ(hit.path[0], raytracing_scene_ptr);
+}
+
+// A sphere's search answers as its exact test does for rays grazing its rim from inside and outside, near and
+// far, in uniform, stretched, turned and skewed frames: the quick rejection of rays that pass far from it
+// never drops a hit.
+TEST_F(Traversal, ASphereGrazedAtItsRimAnswersAsItsExactTest) {
+  struct Case {
+    const char* name;
+    trans_type frame;
+  };
+  const float c = std::cos(0.5f), s = std::sin(0.5f);
+  const Case cases[] = {
+      {"uniform", Ray_frame({0.3f, -0.2f, 0.1f}, 0.35f)},
+      {"large and far off", Ray_frame({400, -900, 250}, 80)},
+      {"stretched", {{1, 2, 3}, {2, 0, 0}, {0, 0.25f, 0}, {0, 0, 1}}},
+      {"stretched and turned", {{-1, 0, 2}, {2 * c, 2 * s, 0}, {-0.25f * s, 0.25f * c, 0}, {0, 0, 1}}},
+      {"skewed", {{0, 0, 0}, {1, 0, 0}, {0.9f, 0.3f, 0}, {0.2f, 0.1f, 0.05f}}},
+  };
+  // Local rays along y through a point near the rim, just inside (0.999) and just outside (1.001).
+  const vector_type rims[] = {{1, 0, 0}, {0, 0, 1}, {-0.6f, 0, 0.8f}};
+  for (const Case& k : cases) {
+    ray_object_inst_type ball = Instance(sphere_object, 0.5f, k.frame);
+    int hits = 0;
+    for (const vector_type& rim : rims)
+      for (float reach : {0.999f, 1.001f})
+        for (float distance : {3.0f, 300.0f}) {
+          vector_type origin = rim * reach - vector_type{0, distance, 0}, direction{0, 1, 0};
+          Transform_point_from_axes(&origin, &ball.object_axes);
+          Transform_vector_from_axes(&direction, &ball.object_axes);
+          const ray_type ray = To_ray(&origin, &direction);
+          Begin_primary_search();
+          const float exact = Closest_intersection(ray, 1e-6f, 1e38f, &ball);
+          hierarchical_object_type hit;
+          Init_hierarchical_obj(&hit);
+          hit.primitive = &ball;
+          Begin_primary_search();
+          EXPECT_EQ(Object_intersection(ray, 1e-6f, 1e38f, &hit), exact)
+              << k.name << ", reach " << reach << ", distance " << distance;
+          hits += exact < 1e38f;
+        }
+    EXPECT_GE(hits, 3) << k.name << ": the rays just inside the rim hit";
+  }
+}
+
+// A hit shaded inside another's shading, as a shadow ray's blocker is, converts into a record of its own: the
+// outer hit's merged attributes stay as they were, and once the state is restored its conversions take the
+// outer record again.
+TEST_F(Traversal, ANestedHitsConversionKeepsTheOuterHitsRecord) {
+  New_ray_object_decl();
+  ray_object_inst_type* lit = Ray_prim(sphere_object, Ray_frame({-0.5f, 0, 0}, 0.2f));
+  ray_object_inst_type* blocker = Ray_prim(sphere_object, Ray_frame({0.5f, 0, 0}, 0.2f));
+  Set_color_attributes(&blocker->attributes, {1, 0, 0});
+  End_as_scene();
+  Set_color_attributes(&raytracing_scene_ptr->attributes, {1, 1, 1});  // inherited by lit only
+  const auto hit_on = [](ray_object_inst_type* primitive) {
+    hierarchical_object_type hit;
+    Init_hierarchical_obj(&hit);
+    hit.primitive = primitive;
+    hit.path[hit.depth++] = raytracing_scene_ptr;
+    return hit;
+  };
+  Init_shading();
+  ray_object_inst_type* outer = nullptr;
+  Convert_hierarchical_object(hit_on(lit), &outer);
+  EXPECT_EQ(outer, global_object_ptr);
+  Save_shader_state();
+  ray_object_inst_type* inner = nullptr;
+  Convert_hierarchical_object(hit_on(blocker), &inner);
+  EXPECT_NE(inner, outer);
+  EXPECT_EQ(inner->attributes.color, (color_type{1, 0, 0}));
+  EXPECT_EQ(outer->attributes.color, (color_type{1, 1, 1})) << "the blocker's conversion overwrote the lit hit's";
+  Restore_shader_state();
+  Convert_hierarchical_object(hit_on(blocker), &inner);
+  EXPECT_EQ(inner, outer);
+  EXPECT_EQ(inner->attributes.color, (color_type{1, 0, 0}));
+}
+
+// The shader a hit's conversion would carry, found without converting: every way of leaving a shader on a
+// primitive and two enclosing objects (none, one, another, set to none, set and then reset), against the record
+// Convert_hierarchical_object makes, with the rules spelt out for the cases that decide them.
+TEST_F(Traversal, AConvertedShaderIsTheConversionsShader) {
+  enum state_type { kNone, kFirst, kSecond, kSetNone, kReset };
+  stmt_type first{}, second{};
+  const auto apply = [&](ray_object_inst_type* object, state_type state) {
+    object->attributes = object_attributes_type{};
+    if (state == kNone) return;
+    if (state == kSetNone) {
+      object->attributes.is_set[shader_attribute] = true;
+      return;
+    }
+    Set_shader_attributes(&object->attributes, state == kSecond ? &second : &first);
+    if (state == kReset) Reset_object_attributes(&object->attributes, shader_attribute);
+  };
+  ray_object_inst_type primitive{}, inner{}, outer{};
+  hierarchical_object_type hit;
+  Init_hierarchical_obj(&hit);
+  hit.primitive = &primitive;
+  hit.path[hit.depth++] = &outer;
+  hit.path[hit.depth++] = &inner;
+  Init_walk_voxels();
+  Init_shading();
+  struct {
+    state_type primitive, inner, outer;
+    stmt_type* shader;
+  } rules[] = {
+      {kNone, kNone, kNone, nullptr},      {kFirst, kSecond, kSecond, &first},  {kNone, kSecond, kFirst, &second},
+      {kNone, kNone, kSecond, &second},    {kSetNone, kFirst, kFirst, nullptr}, {kNone, kSetNone, kFirst, &first},
+      {kReset, kNone, kNone, &first},      {kReset, kSecond, kNone, &second},
+  };
+  for (const auto& rule : rules) {
+    apply(&primitive, rule.primitive);
+    apply(&inner, rule.inner);
+    apply(&outer, rule.outer);
+    EXPECT_EQ(Converted_shader(hit), rule.shader) << rule.primitive << rule.inner << rule.outer;
+  }
+  for (int code = 0; code < 125; code++) {
+    apply(&primitive, state_type(code % 5));
+    apply(&inner, state_type(code / 5 % 5));
+    apply(&outer, state_type(code / 25));
+    ray_object_inst_type* converted = nullptr;
+    Convert_hierarchical_object(hit, &converted);
+    EXPECT_EQ(Converted_shader(hit), converted->attributes.shader) << "states " << code;
+  }
+}
+
+// A shadow ray stopped by a surface without a shader answers black, and once the light's state is restored the
+// sample's primitive coordinates are those of the blocker, whose frames the ray installed; a ray that gets
+// through answers the light's intensity and leaves the sample's own frames.
+TEST_F(Traversal, AShadowRaysBlockerLeavesItsFramesInstalled) {
+  New_ray_object_decl();
+  Ray_prim(sphere_object, Ray_frame({0, 0, 2}, 0.5f));
+  End_as_scene();
+  Init_coords();
+  Init_shading();
+  Init_lighting();
+  Make_distant_light(zero_vector, z_vector, 1.0f, white_color, true);
+  struct {
+    vector_type point;
+    bool blocked;
+    vector_type primitive_location;  // after the shadow test
+  } cases[] = {{{0, 0, 0}, true, {0, 0, -4}}, {{3, 0, 0}, false, {3, 0, 0}}};
+  for (const auto& c : cases) {
+    vector_type normal = z_vector, direction = neg_z_vector;
+    Set_coord_stack_data(nullptr, nullptr, 0);
+    Set_ray_object(nullptr);
+    Inval_coords();
+    Set_location(&c.point, world_coords);
+    Set_normal(&normal, world_coords);
+    Set_direction(&direction, world_coords);
+    Set_distance(1.0f);
+    light_list->shadow_intensity_valid = false;
+    const color_type light = Get_shadow_light_intensity(light_list, c.point);
+    EXPECT_EQ(light, c.blocked ? black_color : Get_light_intensity(light_list, &c.point)) << c.blocked;
+    EXPECT_EQ(Shader_states_saved(), 0);
+    const vector_type p = Get_location(primitive_coords);
+    EXPECT_NEAR(p.x, c.primitive_location.x, 1e-5f) << c.blocked;
+    EXPECT_NEAR(p.z, c.primitive_location.z, 1e-5f) << c.blocked;
+  }
+  Free_lights();
 }
 
 // An object inside a kept complex object, hidden by an occluder in frame 1, shows in frame 2 once the
