@@ -55,11 +55,19 @@ float Scalar_of(const data_type& d) { return d.value.scalar; }
 
 int32_t Integer_value(expr_type* e);
 
+// Whether an expression is a literal or a variable of the data stack, tested in line before Is_plain's walk.
+inline bool Is_plain_leaf(const expr_type* e) {
+  return e && (e->kind == integer_lit || Is_stack_variable(e));
+}
+
+// Whether an operand is plain, a leaf without the call.
+inline bool Is_plain_operand(const expr_type* e) { return Is_plain_leaf(e) || Is_plain(e); }
+
 // Whether the subscripts of an element access are plain.
 bool Plain_indices(const array_index_list_type* list) {
   if (!list) return false;
   for (const array_index_type* i = list->head; i; i = i->next) {
-    if (i->expr && !Is_plain(i->expr)) return false;
+    if (i->expr && !Is_plain_operand(i->expr)) return false;
   }
   return true;
 }
@@ -276,7 +284,7 @@ bool Is_plain(const expr_type* e) {
     case integer_negate:
     case long_negate:
     case scalar_negate:
-    case integer_to_scalar: return Is_plain(e->unary.operand);
+    case integer_to_scalar: return Is_plain_operand(e->unary.operand);
     case integer_array_deref:
     case char_array_deref:
       return e->array_deref.array && Is_stack_variable(e->array_deref.array) &&
@@ -286,7 +294,7 @@ bool Is_plain(const expr_type* e) {
   }
   bool binary = e->kind == and_op || e->kind == or_op || Is_in(e->kind, integer_equal, long_mod) ||
                 Is_in(e->kind, scalar_equal, scalar_divide);
-  return binary && Is_plain(e->binary.left) && Is_plain(e->binary.right);
+  return binary && Is_plain_operand(e->binary.left) && Is_plain_operand(e->binary.right);
 }
 
 bool Assign_element(expr_type* target, expr_type* value, data_kind_type kind) {
