@@ -37,13 +37,18 @@ T Read_variable(const expr_type* e, data_kind_type kind, T (*value)(const data_t
   return pop();
 }
 
-// A global or a local of the current frame whose record holds the kind, found in line with its address cached
-// as Read_variable caches it. Null, with nothing done, for any other expression (a nested identifier too),
-// a local outside the frame or a record of another kind: the caller then reads it through its evaluator,
-// which reports what is wrong.
+// A variable of the data stack whose record holds the kind, found in line (a nested identifier through its
+// links) with its address cached as Read_variable caches it. Null, with nothing cached, for any other
+// expression, a local outside the frame or a record of another kind: the caller then reads it through its
+// evaluator, which reports what is wrong.
 inline const data_type* Leaf_record(const expr_type* e, data_kind_type kind) {
+  if (!Is_stack_variable(e)) return nullptr;
   int32_t s;
-  if (!Frame_variable_index(e, &s)) return nullptr;
+  if (e->kind == nested_identifier) {
+    s = Nested_stack_index(e);
+  } else if (!Frame_variable_index(e, &s)) {
+    return nullptr;
+  }
   const data_type* record = Record_of_kind(s, kind);
   if (record) Cache_stack_index(s);
   return record;
@@ -55,11 +60,19 @@ float Scalar_of(const data_type& d) { return d.value.scalar; }
 
 int32_t Integer_value(expr_type* e);
 
+// Whether an expression is a literal or a variable of the data stack, tested in line before Is_plain's walk.
+inline bool Is_plain_leaf(const expr_type* e) {
+  return e && (e->kind == integer_lit || Is_stack_variable(e));
+}
+
+// Whether an operand is plain, a leaf without the call.
+inline bool Is_plain_operand(const expr_type* e) { return Is_plain_leaf(e) || Is_plain(e); }
+
 // Whether the subscripts of an element access are plain.
 bool Plain_indices(const array_index_list_type* list) {
   if (!list) return false;
   for (const array_index_type* i = list->head; i; i = i->next) {
-    if (i->expr && !Is_plain(i->expr)) return false;
+    if (i->expr && !Is_plain_operand(i->expr)) return false;
   }
   return true;
 }
@@ -123,12 +136,20 @@ bool Is_direct_word(const expr_type* e, const word_family_type& f) {
 template <const word_family_type& f>
 int32_t Value_word(expr_type* e);
 
+// The answer of a function call of the family, which the call leaves on the operand stack.
+template <const word_family_type& f>
+inline int32_t Word_answer(expr_type* e) {
+  Interpret_stmt(e->call.method_call);
+  return f.pop();
+}
+
 // An operand of the family: a literal or a leaf variable read in line, anything else through Value_word.
 template <const word_family_type& f>
 inline int32_t Word_operand(expr_type* e) {
   if (e) {
     if (e->kind == f.literal) return f.kind == integer_kind ? e->integer_value : e->long_value;
     if (const data_type* record = Leaf_record(e, f.kind)) return record->value.word;
+    if (e->kind == user_fn) return Word_answer<f>(e);
   }
   return Value_word<f>(e);
 }
@@ -158,9 +179,7 @@ int32_t Value_word(expr_type* e) {
         return Read_element(e, integer_kind, Word_of, Get_addr_integer, Load_integer_operand, Pop_integer_operand);
       }
       break;
-    case user_fn:  // the call leaves its answer on the operand stack
-      Interpret_stmt(e->call.method_call);
-      return f.pop();
+    case user_fn: return Word_answer<f>(e);
     default: break;
   }
   f.eval(e);
@@ -276,7 +295,7 @@ bool Is_plain(const expr_type* e) {
     case integer_negate:
     case long_negate:
     case scalar_negate:
-    case integer_to_scalar: return Is_plain(e->unary.operand);
+    case integer_to_scalar: return Is_plain_operand(e->unary.operand);
     case integer_array_deref:
     case char_array_deref:
       return e->array_deref.array && Is_stack_variable(e->array_deref.array) &&
@@ -286,7 +305,7 @@ bool Is_plain(const expr_type* e) {
   }
   bool binary = e->kind == and_op || e->kind == or_op || Is_in(e->kind, integer_equal, long_mod) ||
                 Is_in(e->kind, scalar_equal, scalar_divide);
-  return binary && Is_plain(e->binary.left) && Is_plain(e->binary.right);
+  return binary && Is_plain_operand(e->binary.left) && Is_plain_operand(e->binary.right);
 }
 
 bool Assign_element(expr_type* target, expr_type* value, data_kind_type kind) {
