@@ -173,6 +173,16 @@ def screen_of_window(window, folder):
     return pixels(shot, geometry(window))
 
 
+def screen_once_covered(window, folder):
+    """The window's pixels once a tenth of them are covered, or the last look after the wait."""
+    end = time.time() + WAIT_SECONDS
+    while True:
+        _, _, screen = screen_of_window(window, folder)
+        if covered_count(coverage(screen)) > len(screen) * len(screen[0]) // 10 or time.time() > end:
+            return screen
+        time.sleep(0.5)
+
+
 def case_picture(build, folder):
     sphere = os.path.join(build, "tests", "applets", "pictures", "sphere.ovvm")
     frames = os.path.join(folder, "frames")
@@ -239,9 +249,8 @@ def case_open(build, folder):
     expect(player.next_line("Orvantium3D ") == f'Orvantium3D "{sphere}"', "the opened applet's line")
     player.next_line("#### mainWindow")
     player.next_line("#### windowRef")
-    time.sleep(1.0)
     window = player_window()
-    _, _, screen = screen_of_window(window, folder)
+    screen = screen_once_covered(window, folder)
     expect(covered_count(coverage(screen)) > len(screen) * len(screen[0]) // 10, "the second applet drew nothing")
     xdotool("key", "ctrl+q")
     expect_status(player, 0, "Ctrl+Q")
