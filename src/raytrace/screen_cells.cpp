@@ -177,6 +177,7 @@ bool Beyond(float nearest_hit, float best) {
 
 void Test_primary(const ray_type& ray, float tmin, float tmax, primary_object_type* object, float* best,
                   hierarchical_object_type* hit) {
+  if (Out_of_reach(ray, object->object)) return;  // before the path is copied
   hierarchical_object_type candidate;
   const float t = Primary_object_intersection(ray, tmin, tmax, object, &candidate);
   if (t < *best) {

@@ -37,6 +37,7 @@ void Begin_search() {
 // Tests one member of a declaration with the path to it; a nearer hit replaces *hit and *best.
 void Test_member(const ray_type& ray, float tmin, float* best, ray_object_inst_type* member,
                  const hierarchical_object_type& inside, hierarchical_object_type* hit) {
+  if (Out_of_reach(ray, member)) return;  // before the path is copied
   hierarchical_object_type candidate;
   Copy_hierarchical_obj(&candidate, inside);
   candidate.primitive = member;
@@ -163,21 +164,6 @@ float Secondary_search(ray_type ray, float tmin, float tmax, hierarchical_object
   return best == tmax ? kMissDistance : best;
 }
 
-// Whether the ray's line passes clearly outside the ball of ball_reach about the origin of the frame that
-// places a unit sphere: outside it by more than 3e-4 of its distance, far beyond the rounding of this test and
-// of the exact one, which cannot hit what this rules out.
-bool Misses_unit_ball(const ray_type& ray, const trans_type& frame, float ball_reach) {
-  const vector_type o = frame.origin - ray.origin, d = ray.direction;
-  const float oo = Dot_product(o, o), dd = Dot_product(d, d), od = Dot_product(o, d);
-  // (a + b)² <= 1.01 a² + 101 b² with a the widened radius and b the distance's share.
-  return oo * dd - od * od > (ball_reach + 1e-5f * oo) * dd;
-}
-
-// A traced (not faceted) sphere whose ball the ray's line misses by far: no need to test it.
-bool Sphere_out_of_reach(const ray_type& ray, const ray_object_inst_type* obj) {
-  return obj->kind == sphere_object && !obj->mesh_data && Misses_unit_ball(ray, obj->object_axes.trans, obj->ball_reach);
-}
-
 }  // namespace
 
 void Init_walk_voxels() {
@@ -220,7 +206,7 @@ float Shadow_ray_intersection(ray_type ray, float tmin, float tmax, hierarchical
 
 float Object_intersection(ray_type ray, float tmin, float tmax, hierarchical_object_type* hit) {
   ray_object_inst_type* obj = hit->primitive;
-  if (Sphere_out_of_reach(ray, obj)) return kMissDistance;
+  if (Out_of_reach(ray, obj)) return kMissDistance;
   float result;
   if (g_use_mailboxes && obj->last_search == ray_search_number && Same_ray(obj->last_ray, ray)) {
     result = obj->last_distance;
