@@ -162,8 +162,7 @@ void Push_coord_stack(coord_stack_type* stack) {
 }
 
 void Push_coord_stack(coord_stack_type* stack, const coord_axes_type* axes) {
-  coord_axes_type pushed = *axes;
-  if (Raise_height(&stack->height, "coord stack overflow")) stack->levels[stack->height] = pushed;
+  if (Raise_height(&stack->height, "coord stack overflow")) stack->levels[stack->height] = *axes;
 }
 
 void Pop_coord_stack(coord_stack_type* stack) { Lower_height(&stack->height, "coord stack underflow"); }

@@ -46,14 +46,6 @@ vector_type Perpendicular(vector_type v, vector_type w) { return v - Parallel(v,
 
 float Determinant(vector_type a, vector_type b, vector_type c) { return Dot_product(a, Cross_product(b, c)); }
 
-void NormalizeInPlace(vector_type* v) {
-  float length_squared = Dot_product(*v, *v);
-  if (length_squared > 0.0f)
-    *v *= 1.0f / std::sqrt(length_squared);
-  else
-    *v = z_vector;
-}
-
 vector2_type Difference2(vector2_type a, vector2_type b) { return {a.x - b.x, a.y - b.y}; }
 
 vector2_type Scale2(vector2_type v, float s) { return {v.x * s, v.y * s}; }

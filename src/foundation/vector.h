@@ -123,8 +123,15 @@ vector_type Perpendicular(vector_type v, vector_type w);
 // The triple product a·(b × c).
 float Determinant(vector_type a, vector_type b, vector_type c);
 
-// Scales v to unit length; a zero (or not-a-number) length makes it z_vector.
-void NormalizeInPlace(vector_type* v);
+// Scales v to unit length; a zero (or not-a-number) length makes it z_vector. Inline, so that a vector just
+// computed is scaled in registers: shading and every traced ray normalise several.
+inline void NormalizeInPlace(vector_type* v) {
+  float length_squared = Dot_product(*v, *v);
+  if (length_squared > 0.0f)
+    *v *= 1.0f / std::sqrt(length_squared);
+  else
+    *v = z_vector;
+}
 
 // 2-D operations.
 vector2_type Difference2(vector2_type a, vector2_type b);  // a - b

@@ -54,10 +54,6 @@ void Extend_extent_box_to_extent_box(float* box, const float* other) {
 
 bool Null_extent_box(const float* box) { return box[0] > box[1] || box[2] > box[3] || box[4] > box[5]; }
 
-vector_type Extent_box_center(const float* box) {
-  return {(box[0] + box[1]) * 0.5f, (box[2] + box[3]) * 0.5f, (box[4] + box[5]) * 0.5f};
-}
-
 vector_type Extent_box_dimensions(const float* box) { return {box[1] - box[0], box[3] - box[2], box[5] - box[4]}; }
 
 bool Disjoint_extent_boxes(const float* a, const float* b) {

@@ -41,8 +41,10 @@ void Extend_extent_box_to_extent_box(float* box, const float* other);
 // True when the box is empty.
 bool Null_extent_box(const float* box);
 
-// The box's centre and its sizes along x, y and z.
-vector_type Extent_box_center(const float* box);
+// The box's centre and its sizes along x, y and z. The centre is inline: octree descents ask it at every level.
+inline vector_type Extent_box_center(const float* box) {
+  return {(box[0] + box[1]) * 0.5f, (box[2] + box[3]) * 0.5f, (box[4] + box[5]) * 0.5f};
+}
 vector_type Extent_box_dimensions(const float* box);
 
 // True when the boxes are apart on some axis (touching boxes are not).

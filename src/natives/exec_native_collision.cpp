@@ -145,6 +145,7 @@ bool Found_shape_pair(int n, view_object_inst_type** view) {
   (*view)->ray_object = ray;
   Transform_axes_from_axes(&ray->object_axes, &ray_root->axes);
   ray->normal_axes = Normal_axes(ray->object_axes);
+  ray->ball_reach = Unit_ball_reach(ray->object_axes.trans);
   return true;
 }
 

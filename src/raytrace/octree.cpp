@@ -104,6 +104,7 @@ surface_type* Modeller_surface(ray_object_inst_type* inst) {
       Transform_axes_from_axes(&placing, &inst->object_axes);
       inst->object_axes = placing;
       inst->normal_axes = Normal_axes(placing);
+      inst->ball_reach = Unit_ball_reach(placing.trans);
       return surface;
     }
   }
@@ -115,6 +116,7 @@ void Take_view_frames(ray_object_inst_type* inst, const view_object_inst_type* v
   Trans_to_axes(&inst->shader_axes, &view->shader_trans);
   const trans_type normal = Normal_trans(&view->trans), shader_normal = Normal_trans(&view->shader_trans);
   Trans_to_axes(&inst->normal_axes, &normal);
+  inst->ball_reach = Unit_ball_reach(inst->object_axes.trans);
   Trans_to_axes(&inst->shader_normal_axes, &shader_normal);
   Make_bounds(&inst->bounds, box_bounds, &view->trans);
 }

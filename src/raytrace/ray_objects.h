@@ -74,6 +74,14 @@ inline void Copy_hierarchical_obj(hierarchical_object_type* to, const hierarchic
 // Sweep slots: longitude start and end, latitude (or the torus's tube angle) start and end, in degrees.
 enum sweep_slot : int { kLongStart = 0, kLongEnd = 1, kLatStart = 2, kLatEnd = 3 };
 
+// A bound of the squared radius of the ball about frame's origin that holds the unit sphere the frame places:
+// the frame's largest column sum times its largest row sum of magnitudes (at least the square of the largest
+// stretch), widened by 0.6 %.
+float Unit_ball_reach(const trans_type& frame);
+
+// A ball_reach that rules nothing out.
+inline constexpr float kNoBallReach = 1e38f;
+
 // One placed object of the ray tracer's copy of the scene. What a ray search reads of every object it tests
 // comes first, to share few cache lines.
 struct ray_object_inst_type {
@@ -87,6 +95,7 @@ struct ray_object_inst_type {
   uint32_t last_search;             // the search that made the mailbox below (0: none)
   ray_type last_ray;                // the last intersection with this instance, within that search
   float last_distance;
+  float ball_reach = kNoBallReach;  // Unit_ball_reach of object_axes, kept with it wherever it is set
   coord_axes_type object_axes;      // local (unit shape or nested unit cube) to the enclosing frame
   hierarchical_object_type last_hit;
   object_attributes_type attributes;

@@ -343,6 +343,7 @@ ray_object_inst_type* New_ray_object_inst() {
 void Inst_ray_prim(ray_object_inst_type* inst) {
   ray_object_decl_type* decl = current_raytracing_decl_ptr;
   inst->normal_axes = Normal_axes(inst->object_axes);
+  inst->ball_reach = Unit_ball_reach(inst->object_axes.trans);
   inst->shader_normal_axes = Normal_axes(inst->shader_axes);
   if (inst->kind == plane_object) decl->contains_plane = true;
   if (inst->kind == clipping_plane) {

@@ -62,7 +62,7 @@ color_type Trace_primary_ray(ray_type ray) {
   return Shade_primary_ray(ray, t, hit);
 }
 
-color_type Shade_primary_ray(ray_type ray, float t, hierarchical_object_type hit) {
+color_type Shade_primary_ray(ray_type ray, float t, const hierarchical_object_type& hit) {
   if (t == kNoHit) return background_color;
   vector_type p = ray.origin + ray.direction * t;
   vector_type q = closest_local_ray.origin + closest_local_ray.direction * t;

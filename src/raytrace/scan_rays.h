@@ -17,7 +17,7 @@ color_type Trace_subpixel(vector2_type point);
 color_type Trace_primary_ray(ray_type ray);
 
 // Shades the primary hit at distance t; the background when t is 1e38.
-color_type Shade_primary_ray(ray_type ray, float t, hierarchical_object_type hit);
+color_type Shade_primary_ray(ray_type ray, float t, const hierarchical_object_type& hit);
 
 // The anaglyph colour of an eye-space ray: the left eye's colour times left_color plus the right's times
 // right_color.

@@ -119,6 +119,7 @@ primary_object_type* Make_primary(ray_object_inst_type* inst, const transform_st
   copy->next = nullptr;
   Get_coord_stack(static_coord_stack_ptr, &copy->object_axes);
   Get_coord_stack(static_normal_stack_ptr, &copy->normal_axes);
+  copy->ball_reach = Unit_ball_reach(copy->object_axes.trans);
   const trans_type t = Axes_to_trans(copy->object_axes);
   Make_bounds(&copy->bounds, inst->bounds.kind, &t);
   primary->object = copy;
@@ -176,6 +177,7 @@ bool Beyond(float nearest_hit, float best) {
 
 void Test_primary(const ray_type& ray, float tmin, float tmax, primary_object_type* object, float* best,
                   hierarchical_object_type* hit) {
+  if (Out_of_reach(ray, object->object)) return;  // before the path is copied
   hierarchical_object_type candidate;
   const float t = Primary_object_intersection(ray, tmin, tmax, object, &candidate);
   if (t < *best) {

@@ -37,6 +37,7 @@ void Begin_search() {
 // Tests one member of a declaration with the path to it; a nearer hit replaces *hit and *best.
 void Test_member(const ray_type& ray, float tmin, float* best, ray_object_inst_type* member,
                  const hierarchical_object_type& inside, hierarchical_object_type* hit) {
+  if (Out_of_reach(ray, member)) return;  // before the path is copied
   hierarchical_object_type candidate;
   Copy_hierarchical_obj(&candidate, inside);
   candidate.primitive = member;
@@ -93,7 +94,8 @@ float Complex_intersection(const ray_type& ray, float tmin, float tmax, ray_obje
         Test_member(local, tmin, &best, member, inside, hit);
     }
   }
-  if (tmin < tmax && decl->contains_plane) {
+  // Without an octree every member, planes included, was tested above.
+  if (tmin < tmax && decl->contains_plane && decl->voxels) {
     for (ray_object_inst_type* member = decl->first; member; member = member->next) {
       if (member->kind != plane_object) continue;
       hierarchical_object_type candidate;
@@ -162,27 +164,6 @@ float Secondary_search(ray_type ray, float tmin, float tmax, hierarchical_object
   return best == tmax ? kMissDistance : best;
 }
 
-vector_type Magnitudes(vector_type v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
-
-// Whether the ray's line passes clearly outside the ball holding the unit sphere that frame places. Its
-// radius² is the frame's largest column sum times its largest row sum of magnitudes (at least the square of
-// the largest stretch), widened by 0.6 %, plus 3e-4 of its distance: far beyond the rounding of this test and
-// of the exact one, which cannot hit what this rules out.
-bool Misses_unit_ball(const ray_type& ray, const trans_type& frame) {
-  const vector_type x = Magnitudes(frame.x_axis), y = Magnitudes(frame.y_axis), z = Magnitudes(frame.z_axis);
-  const float columns = std::max({x.x + x.y + x.z, y.x + y.y + y.z, z.x + z.y + z.z});
-  const float rows = std::max({x.x + y.x + z.x, x.y + y.y + z.y, x.z + y.z + z.z});
-  const vector_type o = frame.origin - ray.origin, d = ray.direction;
-  const float oo = Dot_product(o, o), dd = Dot_product(d, d), od = Dot_product(o, d);
-  // (a + b)² <= 1.01 a² + 101 b² with a the widened radius and b the distance's share.
-  return oo * dd - od * od > (1.013f * columns * rows + 1e-5f * oo) * dd;
-}
-
-// A traced (not faceted) sphere whose ball the ray's line misses by far: no need to test it.
-bool Sphere_out_of_reach(const ray_type& ray, const ray_object_inst_type* obj) {
-  return obj->kind == sphere_object && !obj->mesh_data && Misses_unit_ball(ray, obj->object_axes.trans);
-}
-
 }  // namespace
 
 void Init_walk_voxels() {
@@ -225,7 +206,7 @@ float Shadow_ray_intersection(ray_type ray, float tmin, float tmax, hierarchical
 
 float Object_intersection(ray_type ray, float tmin, float tmax, hierarchical_object_type* hit) {
   ray_object_inst_type* obj = hit->primitive;
-  if (Sphere_out_of_reach(ray, obj)) return kMissDistance;
+  if (Out_of_reach(ray, obj)) return kMissDistance;
   float result;
   if (g_use_mailboxes && obj->last_search == ray_search_number && Same_ray(obj->last_ray, ray)) {
     result = obj->last_distance;
@@ -323,4 +304,5 @@ void Transform_hierarchical_object(const hierarchical_object_type& hit, ray_obje
   ray_object_inst_type& converted = **object;
   for (int i = hit.depth - 1; i >= 0; i--) Transform_axes_from_axes(&converted.object_axes, &hit.path[i]->object_axes);
   converted.normal_axes = Normal_axes(converted.object_axes);
+  converted.ball_reach = Unit_ball_reach(converted.object_axes.trans);
 }

@@ -47,6 +47,18 @@ float Shadow_ray_intersection(ray_type ray, float tmin, float tmax, hierarchical
 // primitive hit. A result equal to tmax is a miss (1e38).
 float Object_intersection(ray_type ray, float tmin, float tmax, hierarchical_object_type* hit);
 
+// Whether a search may pass obj by without testing it: a traced (not faceted) sphere whose ball (ball_reach
+// about its frame's origin) the ray's line passes outside by more than 3e-4 of its distance, far beyond the
+// rounding of this test and of the exact one, which cannot hit what this rules out. Inline: a search asks it of
+// every object it meets.
+inline bool Out_of_reach(const ray_type& ray, const ray_object_inst_type* obj) {
+  if (obj->kind != sphere_object || obj->mesh_data) return false;
+  const vector_type o = obj->object_axes.trans.origin - ray.origin, d = ray.direction;
+  const float oo = Dot_product(o, o), dd = Dot_product(d, d), od = Dot_product(o, d);
+  // (a + b)² <= 1.01 a² + 101 b² with a the widened radius and b the distance's share.
+  return oo * dd - od * od > (obj->ball_reach + 1e-5f * oo) * dd;
+}
+
 // One primitive, avoiding the surface point a secondary ray leaves from.
 float Primitive_intersection(ray_type ray, float tmin, float tmax, hierarchical_object_type* hit);
 

@@ -243,8 +243,9 @@ void Init_object_attributes() { null_attributes = object_attributes_type{}; }
 void Apply_object_attributes(object_attributes_type* child, const object_attributes_type* parent) {
   for (int i = 0; i < kAttributeKinds; i++) {
     auto kind = static_cast<attribute_kind_type>(i);
+    if (!parent->is_set[kind]) continue;
     bool inheriting = kind == material_attribute || kind == back_material_attribute || !child->is_set[kind];
-    if (parent->is_set[kind] && inheriting) Inherit(child, parent, kind);
+    if (inheriting) Inherit(child, parent, kind);
   }
 }
 

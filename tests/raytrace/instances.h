@@ -8,6 +8,7 @@ inline ray_object_inst_type Instance(object_kind_type kind, float ratio = 0.5f, 
   ray_object_inst_type inst{};
   inst.kind = kind;
   Trans_to_axes(&inst.object_axes, &frame);
+  inst.ball_reach = Unit_ball_reach(inst.object_axes.trans);
   inst.sweep[kLongEnd] = 360;
   inst.sweep[kLatStart] = -90;
   inst.sweep[kLatEnd] = 90;

@@ -50,14 +50,24 @@ TEST_F(Traversal, AnOriginInsideACubeIsItsEntry) {
   EXPECT_EQ(hit.path[0], raytracing_scene_ptr);
 }
 
+// A plane member is found by rays that miss the declaration's cube and by rays through the cube that miss
+// its other members, whether the members are listed or walked through an octree.
 TEST_F(Traversal, ARayMissingACubeStillHitsItsPlane) {
-  New_ray_object_decl();
-  Ray_prim(sphere_object, Ray_frame({0, 0, 0}, 0.5f));
-  ray_object_inst_type* plane = Ray_prim(plane_object, unit_trans);
-  End_as_scene();
-  hierarchical_object_type hit;
-  EXPECT_NEAR(Trace_ray({50, 50, 3}, {0, 0, -1}, &hit), 3.0f, 1e-5f);
-  EXPECT_EQ(hit.primitive, plane);
+  for (const bool octree : {false, true}) {
+    Init_precalc();
+    min_object_complexity = octree ? 0 : 5;
+    New_ray_object_decl();
+    Ray_prim(sphere_object, Ray_frame({0, 0, 0}, 0.5f));
+    ray_object_inst_type* plane = Ray_prim(plane_object, unit_trans);
+    ray_object_decl_type* decl = End_as_scene();
+    Make_voxel_space(raytracing_decls_ptr, &unit_trans);
+    ASSERT_EQ(decl->voxels != nullptr, octree);
+    for (const vector_type from : {vector_type{50, 50, 3}, vector_type{0.9f, 0.9f, 3}}) {
+      hierarchical_object_type hit;
+      EXPECT_NEAR(Trace_ray(from, {0, 0, -1}, &hit), 3.0f, 1e-5f) << "octree " << octree << ", x " << from.x;
+      EXPECT_EQ(hit.primitive, plane) << "octree " << octree << ", x " << from.x;
+    }
+  }
 }
 
 TEST_F(Traversal, AHitBeyondItsLeafLosesToANearerOneInALaterLeaf) {
