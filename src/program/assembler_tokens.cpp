@@ -50,6 +50,9 @@ constexpr size_t kInputPiece = size_t(1) << 20;
 
 constexpr char kEnd = char(kBytecodeEndChar);
 
+// The digits a number may have before its value can pass 2^63 - 1.
+constexpr int kUncheckedDigits = 18;
+
 // White space as isspace accepts it in the C locale.
 bool Is_white(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -104,9 +107,11 @@ void Start_text() {
   s_Asm.asm_newline = true;
 }
 
-// The blank before a word or name, unless the token starts a line.
+// The blank before a word or name, unless the token starts a line. The end character is no blank.
 void Blank_unless_newline() {
-  if (!s_Asm.asm_newline) Match_space();
+  if (s_Asm.asm_newline) return;
+  if (s_Asm.text[s_Asm.position] != ' ') Asm_error();
+  ++s_Asm.position;
 }
 
 // Takes the word that starts at the current character (start), scanning for its end from `from`, a character
@@ -273,7 +278,11 @@ int64_t Assemble_number() {
   bool negative = *at == '-';
   if (*at == '-' || *at == '+') ++at;
   constexpr int64_t kLargest = std::numeric_limits<int64_t>::max();
+  // Eighteen digits cannot overflow; only longer numbers test each step.
   int64_t value = 0;
+  for (int digits = 0; digits < kUncheckedDigits && uint8_t(*at - '0') < 10; ++digits, ++at) {
+    value = value * 10 + (*at - '0');
+  }
   for (; uint8_t(*at - '0') < 10; ++at) {
     if (__builtin_mul_overflow(value, 10, &value) || __builtin_add_overflow(value, *at - '0', &value)) {
       value = kLargest;

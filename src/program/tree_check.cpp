@@ -24,7 +24,7 @@
 #include "program/instructs.h"
 #include "program/stmts.h"
 #include "program/syntax_trees.h"
-#include "program/tree_fields.h"
+#include "program/tree_field_order.h"
 #include "program/types.h"
 
 namespace {
@@ -89,7 +89,7 @@ class Edge_collector final : public Tree_fields {
   void Expr(const char*, expr_type** node, tree_link_type link) override { Add(*node, asm_expr_block, link); }
   void Exprs(const char*, expr_type** list) override { Add(*list, asm_expr_block, owned_link); }
   void Instruct(const char*, instruct_type** node) override {
-    if (*node) Walk_instruct_fields(*node, this);
+    if (*node) tree_field_order::Walk_instruct_fields(*node, this);
   }
   void Bounds(const char*, array_bounds_type** node, tree_link_type link) override {
     Add(*node, asm_bounds_block, link);
@@ -170,25 +170,27 @@ void Collect_edges(const Read_nodes& nodes, node_ref_type node, std::vector<edge
   Edge_collector collector(nodes, edges);
   int32_t n = node.number;
   switch (asm_block_type(node.block)) {
-    case asm_decl_block: Walk_decl_fields(nodes.At<decl_type>(n, asm_decl_block), &collector); break;
-    case asm_code_block: Walk_code_fields(nodes.At<code_type>(n, asm_code_block), &collector); break;
-    case asm_type_block: Walk_type_fields(nodes.At<type_type>(n, asm_type_block), &collector); break;
-    case asm_stmt_block: Walk_stmt_fields(nodes.At<stmt_type>(n, asm_stmt_block), &collector); break;
-    case asm_expr_block: Walk_expr_fields(nodes.At<expr_type>(n, asm_expr_block), &collector); break;
+    case asm_decl_block: tree_field_order::Walk_decl_fields(nodes.At<decl_type>(n, asm_decl_block), &collector); break;
+    case asm_code_block: tree_field_order::Walk_code_fields(nodes.At<code_type>(n, asm_code_block), &collector); break;
+    case asm_type_block: tree_field_order::Walk_type_fields(nodes.At<type_type>(n, asm_type_block), &collector); break;
+    case asm_stmt_block: tree_field_order::Walk_stmt_fields(nodes.At<stmt_type>(n, asm_stmt_block), &collector); break;
+    case asm_expr_block: tree_field_order::Walk_expr_fields(nodes.At<expr_type>(n, asm_expr_block), &collector); break;
     case asm_bounds_block: {
       array_bounds_type* bounds = nodes.At<array_bounds_type>(n, asm_bounds_block);
-      Walk_bounds_fields(bounds, Dynamic_bounds(bounds), &collector);
+      tree_field_order::Walk_bounds_fields(bounds, Dynamic_bounds(bounds), &collector);
       break;
     }
     case asm_bounds_list_block:
-      Walk_bounds_list_fields(nodes.At<array_bounds_list_type>(n, asm_bounds_list_block), &collector);
+      tree_field_order::Walk_bounds_list_fields(nodes.At<array_bounds_list_type>(n, asm_bounds_list_block), &collector);
       break;
-    case asm_index_block: Walk_index_fields(nodes.At<array_index_type>(n, asm_index_block), &collector); break;
+    case asm_index_block:
+      tree_field_order::Walk_index_fields(nodes.At<array_index_type>(n, asm_index_block), &collector);
+      break;
     case asm_index_list_block:
-      Walk_index_list_fields(nodes.At<array_index_list_type>(n, asm_index_list_block), &collector);
+      tree_field_order::Walk_index_list_fields(nodes.At<array_index_list_type>(n, asm_index_list_block), &collector);
       break;
     case asm_subrange_block:
-      Walk_subrange_fields(nodes.At<array_subrange_type>(n, asm_subrange_block), &collector);
+      tree_field_order::Walk_subrange_fields(nodes.At<array_subrange_type>(n, asm_subrange_block), &collector);
       break;
     case asm_instruct_block: return;
   }
