@@ -5,6 +5,7 @@
 #include "program/assembler_tokens.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -69,13 +70,16 @@ char Take() {
 }
 
 // Three characters, none of them past the end, packed as Asm_key packs a mnemonic.
-uint32_t Take_three() {
+inline uint32_t Take_three() {
   // The end character stands only after the text: three characters are left when it is at least three on.
   if (s_Asm.size - s_Asm.position < 3) Asm_error();
-  const char* at = s_Asm.text + s_Asm.position;
+  // The three and the character after them (at most the end character) are loaded as one little-endian word.
+  static_assert(std::endian::native == std::endian::little);
+  uint32_t word;
+  std::memcpy(&word, s_Asm.text + s_Asm.position, sizeof(word));
   s_Asm.position += 3;
   s_Asm.asm_newline = false;
-  return Asm_key(at);
+  return word & 0xffffff;
 }
 
 void Free_text() {
