@@ -217,30 +217,18 @@ class Cycle_search {
     for (asm_block_type block : blocks_) {
       uint16_t* marks = marks_[block] = Asm_block_marks(block);
       if (!marks) continue;
-      for (int64_t i = 0; heights && i < nodes_.Read(block); ++i) {
-        uint16_t height = marks[i] & kAsmHeightMarks;
-        marks[i] = height ? uint16_t(kHeight | height) : kUnvisited;
+      if (heights) {
+        For_block(block, [this]<class T>(asm_block_type typed) { Take_heights<T>(typed); });
+      } else {
+        std::fill_n(marks, nodes_.Read(block), kUnvisited);
       }
-      if (!heights) std::fill_n(marks, nodes_.Read(block), kUnvisited);
     }
   }
 
   // Searches from every node of the blocks.
   void Run() {
     for (asm_block_type block : blocks_) {
-      switch (block) {
-        case asm_decl_block: Run_block<decl_type>(block); break;
-        case asm_code_block: Run_block<code_type>(block); break;
-        case asm_type_block: Run_block<type_type>(block); break;
-        case asm_stmt_block: Run_block<stmt_type>(block); break;
-        case asm_expr_block: Run_block<expr_type>(block); break;
-        case asm_bounds_block: Run_block<array_bounds_type>(block); break;
-        case asm_bounds_list_block: Run_block<array_bounds_list_type>(block); break;
-        case asm_index_block: Run_block<array_index_type>(block); break;
-        case asm_index_list_block: Run_block<array_index_list_type>(block); break;
-        case asm_subrange_block: Run_block<array_subrange_type>(block); break;
-        case asm_instruct_block: break;  // no block of nodes
-      }
+      For_block(block, [this]<class T>(asm_block_type typed) { Run_block<T>(typed); });
     }
   }
 
@@ -271,6 +259,42 @@ class Cycle_search {
       return node->next;
     } else {
       return nullptr;
+    }
+  }
+
+  // Calls visit.operator()<T>(block) with the node type T of a block that has nodes.
+  template <class Visit>
+  static void For_block(asm_block_type block, Visit visit) {
+    switch (block) {
+      case asm_decl_block: visit.template operator()<decl_type>(block); return;
+      case asm_code_block: visit.template operator()<code_type>(block); return;
+      case asm_type_block: visit.template operator()<type_type>(block); return;
+      case asm_stmt_block: visit.template operator()<stmt_type>(block); return;
+      case asm_expr_block: visit.template operator()<expr_type>(block); return;
+      case asm_bounds_block: visit.template operator()<array_bounds_type>(block); return;
+      case asm_bounds_list_block: visit.template operator()<array_bounds_list_type>(block); return;
+      case asm_index_block: visit.template operator()<array_index_type>(block); return;
+      case asm_index_list_block: visit.template operator()<array_index_list_type>(block); return;
+      case asm_subrange_block: visit.template operator()<array_subrange_type>(block); return;
+      case asm_instruct_block: return;  // no block of nodes
+    }
+  }
+
+  // Turns the reader's marks of a block into the search's: a node without a height is unvisited; one with a
+  // height is unvisited with it, or done at once when it has no list successor to wait for.
+  template <class T>
+  void Take_heights(asm_block_type block) {
+    uint16_t* marks = marks_[block];
+    for (int32_t n = 1; n <= int32_t(nodes_.Read(block)); ++n) {
+      uint16_t height = marks[n - 1] & kAsmHeightMarks;
+      if (height == 0) {
+        marks[n - 1] = kUnvisited;
+      } else if (Successor(nodes_.At<T>(n, block))) {
+        marks[n - 1] = uint16_t(kHeight | height);
+      } else {
+        if (height - 1 > kMaxTreeDepth) Asm_error();
+        marks[n - 1] = height;  // done: the depth below it is its height
+      }
     }
   }
 
