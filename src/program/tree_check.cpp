@@ -203,11 +203,11 @@ using edge_collect_type = void (*)(const Read_nodes&, node_ref_type, std::vector
 // Depth-first search over the nodes read of some blocks, in one pass: a node met again while it is still open
 // contains itself; a chain deeper than kMaxTreeDepth is refused. Each node has one mark (its block mark),
 // which tells whether it is unvisited, open, or done with the depth below it. A node the reader gave a height
-// (asm_heights.h) starts unvisited with that height: opening it follows its list successor alone. The work is two stacks reused
-// throughout: the open nodes, and the edges of the open nodes still to follow (a node's edges end where the
-// next node's begin). Nodes are taken from the highest number down: what a node reads after itself (its
-// operands and its list successor) has a higher number, so it is mostly done already and the stacks stay
-// shallow even along a list of many thousand elements.
+// (asm_heights.h) starts done with it, or, when it stands in a list, unvisited with that height: opening it
+// follows its list successor alone. The work is two stacks reused throughout: the open nodes, and the edges of
+// the open nodes still to follow (a node's edges end where the next node's begin). Nodes are taken from the
+// highest number down: what a node reads after itself (its operands and its list successor) has a higher
+// number, so it is mostly done already and the stacks stay shallow even along a list of many thousand elements.
 class Cycle_search {
  public:
   // A search over the nodes of blocks, which the edges that collect gives lead only to; with heights, the
@@ -218,7 +218,7 @@ class Cycle_search {
       uint16_t* marks = marks_[block] = Asm_block_marks(block);
       if (!marks) continue;
       if (heights) {
-        For_block(block, [this]<class T>(asm_block_type typed) { Take_heights<T>(typed); });
+        Take_heights(marks, nodes_.Read(block));
       } else {
         std::fill_n(marks, nodes_.Read(block), kUnvisited);
       }
@@ -228,7 +228,19 @@ class Cycle_search {
   // Searches from every node of the blocks.
   void Run() {
     for (asm_block_type block : blocks_) {
-      For_block(block, [this]<class T>(asm_block_type typed) { Run_block<T>(typed); });
+      switch (block) {
+        case asm_decl_block: Run_block<decl_type>(block); break;
+        case asm_code_block: Run_block<code_type>(block); break;
+        case asm_type_block: Run_block<type_type>(block); break;
+        case asm_stmt_block: Run_block<stmt_type>(block); break;
+        case asm_expr_block: Run_block<expr_type>(block); break;
+        case asm_bounds_block: Run_block<array_bounds_type>(block); break;
+        case asm_bounds_list_block: Run_block<array_bounds_list_type>(block); break;
+        case asm_index_block: Run_block<array_index_type>(block); break;
+        case asm_index_list_block: Run_block<array_index_list_type>(block); break;
+        case asm_subrange_block: Run_block<array_subrange_type>(block); break;
+        case asm_instruct_block: break;  // no block of nodes
+      }
     }
   }
 
@@ -262,38 +274,19 @@ class Cycle_search {
     }
   }
 
-  // Calls visit.operator()<T>(block) with the node type T of a block that has nodes.
-  template <class Visit>
-  static void For_block(asm_block_type block, Visit visit) {
-    switch (block) {
-      case asm_decl_block: visit.template operator()<decl_type>(block); return;
-      case asm_code_block: visit.template operator()<code_type>(block); return;
-      case asm_type_block: visit.template operator()<type_type>(block); return;
-      case asm_stmt_block: visit.template operator()<stmt_type>(block); return;
-      case asm_expr_block: visit.template operator()<expr_type>(block); return;
-      case asm_bounds_block: visit.template operator()<array_bounds_type>(block); return;
-      case asm_bounds_list_block: visit.template operator()<array_bounds_list_type>(block); return;
-      case asm_index_block: visit.template operator()<array_index_type>(block); return;
-      case asm_index_list_block: visit.template operator()<array_index_list_type>(block); return;
-      case asm_subrange_block: visit.template operator()<array_subrange_type>(block); return;
-      case asm_instruct_block: return;  // no block of nodes
-    }
-  }
-
-  // Turns the reader's marks of a block into the search's: a node without a height is unvisited; one with a
-  // height is unvisited with it, or done at once when it has no list successor to wait for.
-  template <class T>
-  void Take_heights(asm_block_type block) {
-    uint16_t* marks = marks_[block];
-    for (int32_t n = 1; n <= int32_t(nodes_.Read(block)); ++n) {
-      uint16_t height = marks[n - 1] & kAsmHeightMarks;
+  // Turns the reader's marks of a block's nodes into the search's: a node without a height is unvisited; one
+  // with a height is unvisited with it when it stands in a list, or else done at once: only the reader's lists
+  // link a node to a successor, so a node that took no list place has none to wait for.
+  static void Take_heights(uint16_t* marks, int64_t read) {
+    for (int64_t i = 0; i < read; ++i) {
+      uint16_t height = marks[i] & kAsmHeightMarks;
       if (height == 0) {
-        marks[n - 1] = kUnvisited;
-      } else if (Successor(nodes_.At<T>(n, block))) {
-        marks[n - 1] = uint16_t(kHeight | height);
+        marks[i] = kUnvisited;
+      } else if (marks[i] & kAsmListPlaceMark) {
+        marks[i] = uint16_t(kHeight | height);
       } else {
         if (height - 1 > kMaxTreeDepth) Asm_error();
-        marks[n - 1] = height;  // done: the depth below it is its height
+        marks[i] = height;  // done: the depth below it is its height
       }
     }
   }
