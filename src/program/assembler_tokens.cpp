@@ -28,7 +28,6 @@ struct asm_token_state {
   size_t position;       // the next unread character of text
   bool asm_newline;      // at the start of the text, or after white space that ended with a line break
   long asm_line_count;   // CR and LF characters skipped so far
-  int depth;             // the nesting of the node being read
   int64_t charged;       // bytes the reader has allocated for the text's nodes and records
   int64_t memory_limit;  // the most that may be charged
 };
@@ -36,7 +35,7 @@ struct asm_token_state {
 // The text of a reader with nothing loaded: the end character alone.
 char s_NoText[1] = {char(kBytecodeEndChar)};
 
-asm_token_state s_Asm = {s_NoText, 0, 0, 0, true, 0, 0, 0, kMaxAsmMemory};
+asm_token_state s_Asm = {s_NoText, 0, 0, 0, true, 0, 0, kMaxAsmMemory};
 
 // What the allocator adds to each block: its header and the rounding of the size.
 constexpr uint64_t kAllocationOverhead = 16;
@@ -180,7 +179,7 @@ void Init_asms() {
   Free_text();
   s_Asm.asm_newline = true;
   s_Asm.asm_line_count = 0;
-  s_Asm.depth = 0;
+  Asm_nesting::Reset();
   s_Asm.charged = 0;
 }
 
@@ -292,7 +291,12 @@ int64_t Assemble_number() {
       value = kLargest;
     }
   }
-  Take_word_from(start, at);  // the sign and the digits are all of the word
+  if (at != start && Is_white(*at)) {  // the sign and the digits are all of the word, as they mostly are
+    s_Asm.position += size_t(at - start);
+    s_Asm.asm_newline = false;
+  } else {
+    Take_word_from(start, at);
+  }
   return negative ? -value : value;
 }
 
@@ -318,9 +322,3 @@ int64_t Assemble_index() {
   if (index == 0) Asm_error();
   return index;
 }
-
-Asm_nesting::Asm_nesting(int limit) {
-  if (++s_Asm.depth > limit) Asm_error();
-}
-
-Asm_nesting::~Asm_nesting() { --s_Asm.depth; }
