@@ -29,6 +29,22 @@ TEST_F(AsmTokens, MnemonicSkipsWhiteSpaceAndCountsLineBreaks) {
   EXPECT_EQ(Get_asm_line_number(), 5);
 }
 
+TEST_F(AsmTokens, RunsOfBlanksOfAnyLengthAreSkippedToTheirEnd) {
+  for (size_t blanks : {2, 8, 9, 16, 17, 23}) {
+    SCOPED_TRACE(blanks);
+    std::string run(blanks, ' ');
+    Text("abc\n" + run + "def" + run + "\tghi" + run);
+    std::string mnemonic;
+    for (const char* expected : {"abc", "def", "ghi"}) {
+      Assemble_mnemonic(&mnemonic);
+      EXPECT_EQ(mnemonic, expected);
+    }
+    EXPECT_EQ(Get_asm_line_number(), 1);
+    Match_whitespace();  // a run that ends the text stops at its end
+    EXPECT_EQ(Asm_remaining(), 0);
+  }
+}
+
 TEST_F(AsmTokens, WordNeedsExactlyOneBlankUnlessItStartsALine) {
   Text("abc 12 ");
   std::string word;
