@@ -204,24 +204,20 @@ using edge_collect_type = void (*)(const Read_nodes&, node_ref_type, std::vector
 // contains itself; a chain deeper than kMaxTreeDepth is refused. Each node has one mark (its block mark),
 // which tells whether it is unvisited, open, or done with the depth below it. A node the reader gave a height
 // (asm_heights.h) starts done with it, or, when it stands in a list, unvisited with that height: opening it
-// follows its list successor alone. The work is two stacks reused throughout: the open nodes, and the edges of
+// follows its list successor alone. The reader's marks are already those starting marks. The work is two
+// stacks reused throughout: the open nodes, and the edges of
 // the open nodes still to follow (a node's edges end where the next node's begin). Nodes are taken from the
 // highest number down: what a node reads after itself (its operands and its list successor) has a higher
 // number, so it is mostly done already and the stacks stay shallow even along a list of many thousand elements.
 class Cycle_search {
  public:
   // A search over the nodes of blocks, which the edges that collect gives lead only to; with heights, the
-  // reader's heights stand for the fields of the nodes that have one.
+  // reader's marks are kept, and its heights stand for the fields of the nodes that have one.
   Cycle_search(edge_collect_type collect, std::vector<asm_block_type> blocks, bool heights)
       : collect_(collect), blocks_(std::move(blocks)) {
     for (asm_block_type block : blocks_) {
       uint16_t* marks = marks_[block] = Asm_block_marks(block);
-      if (!marks) continue;
-      if (heights) {
-        Take_heights(marks, nodes_.Read(block));
-      } else {
-        std::fill_n(marks, nodes_.Read(block), kUnvisited);
-      }
+      if (marks && !heights) std::fill_n(marks, nodes_.Read(block), kUnvisited);
     }
   }
 
@@ -245,14 +241,19 @@ class Cycle_search {
   }
 
  private:
-  // Marks: unvisited, unvisited with a height (kHeight and the height plus 1), open, or done with the depth
-  // below the node plus 1 (at most kMaxTreeDepth + 1).
+  // Marks: unvisited (kUnvisited, or kHeight alone), unvisited with a height (kHeight and the height plus 1),
+  // open, or done with the depth below the node plus 1 (at most kMaxTreeDepth + 1). The reader's marks read
+  // so: a node with neither a list place nor a height is unvisited; one with a list place (kHeight) is
+  // unvisited, with its height if it has one; one with a height and no list place is done with it, since only
+  // the reader's lists give a node a successor, and its height is at most the reader's nesting.
   static constexpr uint16_t kUnvisited = 0;
-  static constexpr uint16_t kHeight = 0x8000;
+  static constexpr uint16_t kHeight = kAsmListPlaceMark;
   static constexpr uint16_t kOpen = 0xffff;
-  static_assert(kMaxTreeDepth + 1 < kHeight && kMaxAsmDepth + 2 < kAsmHeightMarks);
+  static_assert(kMaxTreeDepth + 1 < kHeight && kMaxAsmDepth + 2 < kAsmHeightMarks && kMaxAsmDepth < kMaxTreeDepth);
+  static_assert((kHeight | kAsmHeightMarks) == kOpen);
 
   static bool Unvisited(uint16_t mark) { return mark == kUnvisited || (mark & kHeight && mark != kOpen); }
+  static bool Has_height(uint16_t mark) { return (mark & kAsmHeightMarks) != 0; }
 
   struct frame_type {
     node_ref_type node;   // the open node
@@ -274,23 +275,6 @@ class Cycle_search {
     }
   }
 
-  // Turns the reader's marks of a block's nodes into the search's: a node without a height is unvisited; one
-  // with a height is unvisited with it when it stands in a list, or else done at once: only the reader's lists
-  // link a node to a successor, so a node that took no list place has none to wait for.
-  static void Take_heights(uint16_t* marks, int64_t read) {
-    for (int64_t i = 0; i < read; ++i) {
-      uint16_t height = marks[i] & kAsmHeightMarks;
-      if (height == 0) {
-        marks[i] = kUnvisited;
-      } else if (marks[i] & kAsmListPlaceMark) {
-        marks[i] = uint16_t(kHeight | height);
-      } else {
-        if (height - 1 > kMaxTreeDepth) Asm_error();
-        marks[i] = height;  // done: the depth below it is its height
-      }
-    }
-  }
-
   // Searches from every node of one block, from the highest number down.
   template <class T>
   void Run_block(asm_block_type block) {
@@ -298,7 +282,7 @@ class Cycle_search {
     for (int32_t n = int32_t(nodes_.Read(block)); n >= 1; --n) {
       uint16_t& mark = marks[n - 1];
       if (!Unvisited(mark)) continue;
-      if (mark != kUnvisited && Done_at_once(&mark, Successor(nodes_.At<T>(n, block)), block)) continue;
+      if (Has_height(mark) && Done_at_once(&mark, Successor(nodes_.At<T>(n, block)), block)) continue;
       Search({n, uint8_t(block)});
     }
   }
@@ -321,7 +305,7 @@ class Cycle_search {
   void Open(node_ref_type node, uint8_t weight) {
     uint16_t& mark = Mark(node.number, node.block);
     uint32_t first = uint32_t(edges_.size());
-    if (mark == kUnvisited) {
+    if (!Has_height(mark)) {
       stack_.push_back({node, weight, 0, first, first});
       collect_(nodes_, node, &edges_);
     } else {
