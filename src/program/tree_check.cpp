@@ -252,6 +252,9 @@ class Cycle_search {
   static_assert(kMaxTreeDepth + 1 < kHeight && kMaxAsmDepth + 2 < kAsmHeightMarks && kMaxAsmDepth < kMaxTreeDepth);
   static_assert((kHeight | kAsmHeightMarks) == kOpen);
 
+  // The done marks, 1 to kDoneMarks, lie below every unvisited mark but 0.
+  static constexpr uint16_t kDoneMarks = kHeight - 1;
+
   static bool Unvisited(uint16_t mark) { return mark == kUnvisited || (mark & kHeight && mark != kOpen); }
   static bool Has_height(uint16_t mark) { return (mark & kAsmHeightMarks) != 0; }
 
@@ -278,10 +281,12 @@ class Cycle_search {
   // Searches from every node of one block, from the highest number down.
   template <class T>
   void Run_block(asm_block_type block) {
-    uint16_t* marks = marks_[block];
+    const uint16_t* marks = marks_[block];
     for (int32_t n = int32_t(nodes_.Read(block)); n >= 1; --n) {
-      uint16_t& mark = marks[n - 1];
-      if (!Unvisited(mark)) continue;
+      // Between searches no node is open, so a mark is either done or unvisited; runs of done nodes are most.
+      while (n >= 1 && uint16_t(marks[n - 1] - 1) < kDoneMarks) --n;
+      if (n == 0) return;
+      uint16_t& mark = Mark(n, uint8_t(block));
       if (Has_height(mark) && Done_at_once(&mark, Successor(nodes_.At<T>(n, block)), block)) continue;
       Search({n, uint8_t(block)});
     }
