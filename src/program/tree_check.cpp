@@ -205,10 +205,10 @@ using edge_collect_type = void (*)(const Read_nodes&, node_ref_type, std::vector
 // which tells whether it is unvisited, open, or done with the depth below it. A node the reader gave a height
 // (asm_heights.h) starts done with it, or, when it stands in a list, unvisited with that height: opening it
 // follows its list successor alone. The reader's marks are already those starting marks. The work is two
-// stacks reused throughout: the open nodes, and the edges of
-// the open nodes still to follow (a node's edges end where the next node's begin). Nodes are taken from the
-// highest number down: what a node reads after itself (its operands and its list successor) has a higher
-// number, so it is mostly done already and the stacks stay shallow even along a list of many thousand elements.
+// stacks reused throughout: the open nodes, and the edges of the open nodes still to follow (a node's edges
+// end where the next node's begin). Nodes are taken from the highest number down: what a node reads after
+// itself (its operands and its list successor) has a higher number, so it is mostly done already and the
+// stacks stay shallow even along a list of many thousand elements.
 class Cycle_search {
  public:
   // A search over the nodes of blocks, which the edges that collect gives lead only to; with heights, the
