@@ -135,27 +135,12 @@ std::string_view Word() {
   return Take_word_from(start, start);
 }
 
-// The last blank of the run of blanks that starts at a blank; the run is compared eight characters at a time
-// while eight more lie within the text.
-const char* Last_blank_of_run(const char* at) {
-  constexpr uint64_t kEightBlanks = 0x2020202020202020;
-  const char* end = s_Asm.text + s_Asm.size;
-  while (end - at > 8) {
-    uint64_t next;
-    std::memcpy(&next, at + 1, sizeof(next));
-    if (next != kEightBlanks) break;
-    at += 8;
-  }
-  while (at[1] == ' ') ++at;
-  return at;
-}
-
 // Skips white space from at, which is white, past every following white character, counting line breaks.
 void Skip_white_run(const char* at) {
   bool line_break = false;  // whether the last white character was CR or LF
   for (;; ++at) {
     if (*at == ' ') {
-      at = Last_blank_of_run(at);  // runs of blanks indent the lines
+      while (at[1] == ' ') ++at;  // runs of blanks indent the lines
       line_break = false;
     } else if (*at == '\r' || *at == '\n') {
       ++s_Asm.asm_line_count;
