@@ -20,13 +20,6 @@
 
 namespace {
 
-// Mnemonics are three lowercase letters, which differ in their low five bits: the reader finds a mnemonic's
-// kind in one array look-up by those bits of its three characters.
-constexpr int32_t kLetterKeys = 1 << 15;
-
-// The slot of a packed mnemonic among kLetterKeys.
-uint32_t Letter_slot(uint32_t key) { return (key & 0x1f) | (key >> 3 & 0x3e0) | (key >> 6 & 0x7c00); }
-
 // Whether a packed mnemonic is three lowercase letters.
 bool Is_letter_key(uint32_t key) {
   for (int i = 0; i < 3; ++i, key >>= 8) {
@@ -35,10 +28,6 @@ bool Is_letter_key(uint32_t key) {
   return key == 0;
 }
 
-// A slot's entry: the packed mnemonic in the low 24 bits and its kind in the high 8; kNoEntry, which no
-// packed mnemonic matches, where the family has none.
-constexpr uint32_t kKeyBits = 0xffffff;
-constexpr uint32_t kNoEntry = 0xffffffff;
 static_assert(kExprKinds <= 256 && kStmtKinds <= 256 && kDeclKinds <= 256 && kCodeKinds <= 256 &&
               kTypeDeclKinds <= 256 && kInstructKinds <= 256, "a kind fits in an entry's high 8 bits");
 
@@ -46,7 +35,7 @@ static_assert(kExprKinds <= 256 && kStmtKinds <= 256 && kDeclKinds <= 256 && kCo
 struct asm_family_tables {
   hashtable_type* table;                  // mnemonic to kind
   const char* mnemonic_array[kExprKinds]; // kind to mnemonic; the empty text for kinds without one
-  uint32_t entry_by_slot[kLetterKeys];    // the table's mnemonics with their kinds by Letter_slot
+  uint32_t entry_by_slot[kAsmLetterKeys]; // the table's mnemonics with their kinds (kAsmKindSlots)
 };
 
 asm_family_tables s_Families[kAsmFamilies];
@@ -88,7 +77,7 @@ void Make_mnemonic(asm_family_type family, int32_t kind, const char* mnemonic) {
   tables.mnemonic_array[kind] = mnemonic;
   bool letters = std::strlen(mnemonic) == 3 && Is_letter_key(Asm_key(mnemonic));
   assert(letters && "every mnemonic of the format is three lowercase letters");
-  if (letters) tables.entry_by_slot[Letter_slot(Asm_key(mnemonic))] = Asm_key(mnemonic) | uint32_t(kind) << 24;
+  if (letters) tables.entry_by_slot[Asm_letter_slot(Asm_key(mnemonic))] = ~(Asm_key(mnemonic) | uint32_t(kind) << 24);
 }
 
 // Makes a family's tables afresh: every kind's mnemonic empty, then the family's mnemonics entered.
@@ -98,13 +87,18 @@ void Init_family(asm_family_type family) {
   tables.table = New_hashtable();
   const asm_family_source& source = kSources[family];
   for (int32_t kind = 0; kind < kExprKinds; ++kind) tables.mnemonic_array[kind] = "";
-  std::fill(std::begin(tables.entry_by_slot), std::end(tables.entry_by_slot), kNoEntry);
+  std::fill(std::begin(tables.entry_by_slot), std::end(tables.entry_by_slot), 0);
   for (int32_t kind = 0; kind < source.kinds; ++kind) {
     if (source.mnemonics[kind][0] != '\0') Make_mnemonic(family, kind, source.mnemonics[kind]);
   }
 }
 
 }  // namespace
+
+const uint32_t* const kAsmKindSlots[kAsmFamilies] = {
+    s_Families[0].entry_by_slot, s_Families[1].entry_by_slot, s_Families[2].entry_by_slot,
+    s_Families[3].entry_by_slot, s_Families[4].entry_by_slot, s_Families[5].entry_by_slot,
+};
 
 void Init_asm_decls() {
   Init_family(asm_decl_family);
@@ -146,20 +140,15 @@ void Make_instruct_mnemonic(int32_t kind, const char* mnemonic) {
 void Make_expr_mnemonic(int32_t kind, const char* mnemonic) { Make_mnemonic(asm_expr_family, kind, mnemonic); }
 
 void Forget_asm_mnemonic_tables() {
-  for (asm_family_tables& tables : s_Families) tables.table = nullptr;
+  for (asm_family_tables& tables : s_Families) {
+    tables.table = nullptr;
+    std::fill(std::begin(tables.entry_by_slot), std::end(tables.entry_by_slot), 0);
+  }
 }
 
 bool Found_asm_kind(asm_family_type family, std::string_view mnemonic, int32_t* kind) {
   if (mnemonic.size() != 3) return false;
   return Found_asm_kind(family, Asm_key(mnemonic.data()), kind);
-}
-
-bool Found_asm_kind(asm_family_type family, uint32_t key, int32_t* kind) {
-  const asm_family_tables& tables = s_Families[family];
-  uint32_t entry = tables.entry_by_slot[Letter_slot(key)];
-  if (!tables.table || (entry & kKeyBits) != key) return false;
-  *kind = int32_t(entry >> 24);
-  return true;
 }
 
 const char* Asm_mnemonic(asm_family_type family, int32_t kind) {

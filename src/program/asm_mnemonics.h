@@ -70,10 +70,24 @@ void Make_expr_mnemonic(int32_t kind, const char* mnemonic);
 // Forgets the families' hash tables without freeing them, once Free_hashtables has released their blocks.
 void Forget_asm_mnemonic_tables();
 
-// The kind of a mnemonic in a family's table; false when the table does not hold it.
+// Mnemonics are three lowercase letters, which differ in their low five bits: a mnemonic's kind is found in
+// one array look-up by those bits of its three characters, its slot.
+constexpr int32_t kAsmLetterKeys = 1 << 15;
+inline uint32_t Asm_letter_slot(uint32_t key) { return (key & 0x1f) | (key >> 3 & 0x3e0) | (key >> 6 & 0x7c00); }
+
+// Per family, its mnemonics by slot: each entry is the packed mnemonic (low 24 bits) with its kind (high 8 bits),
+// inverted, so that a slot of zeros matches no mnemonic. Every slot is zero while the family's table is not made.
+extern const uint32_t* const kAsmKindSlots[kAsmFamilies];
+
+// The kind of a mnemonic packed as Asm_key packs it, in a family's table; false when the table does not hold it.
+inline bool Found_asm_kind(asm_family_type family, uint32_t key, int32_t* kind) {
+  uint32_t entry = ~kAsmKindSlots[family][Asm_letter_slot(key)];
+  if ((entry & 0xffffff) != key) return false;
+  *kind = int32_t(entry >> 24);
+  return true;
+}
+// The same for a mnemonic of any length.
 bool Found_asm_kind(asm_family_type family, std::string_view mnemonic, int32_t* kind);
-// The same for a mnemonic packed as Asm_key packs it.
-bool Found_asm_kind(asm_family_type family, uint32_t key, int32_t* kind);
 
 // The mnemonic of a kind in a family's array; the empty text for a kind without one or outside the family.
 const char* Asm_mnemonic(asm_family_type family, int32_t kind);

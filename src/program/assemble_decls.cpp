@@ -1,9 +1,9 @@
 // The tree reader's declarations, codes, types and instructions.
+#include "program/asm_field_reader.h"
 #include "program/assemble_frame.h"
 #include "program/codes.h"
 #include "program/decls.h"
 #include "program/instructs.h"
-#include "program/tree_fields.h"
 #include "program/types.h"
 
 namespace {
@@ -13,7 +13,7 @@ constexpr int32_t kLargestImplementation = 3;
 constexpr int32_t kLargestMethodKind = 4;
 
 void Read_decl_fields(decl_type* decl) {
-  Walk_decl_fields(decl, Asm_field_reader());
+  tree_field_order::Walk_decl_fields(decl, Asm_fields());
   if (decl->kind == type_decl && decl->type) decl->type->decl = decl;
   if (decl->kind >= code_decl && decl->code) decl->code->decl = decl;
 }
@@ -28,7 +28,7 @@ void Enter_virtual_method(code_type* code) {
 }
 
 void Read_code_fields(code_type* code) {
-  Walk_code_fields(code, Asm_field_reader());
+  tree_field_order::Walk_code_fields(code, Asm_fields());
   if (code->implementation < 0 || code->implementation > kLargestImplementation) Asm_error();
   if (code->method_kind < 0 || code->method_kind > kLargestMethodKind) Asm_error();
   if (code->method_index < 0 || code->method_index > kDispatchTableSize) Asm_error();
@@ -36,7 +36,7 @@ void Read_code_fields(code_type* code) {
 }
 
 void Read_type_fields(type_type* type) {
-  Walk_type_fields(type, Asm_field_reader());
+  tree_field_order::Walk_type_fields(type, Asm_fields());
   if (type->kind == class_type && (type->class_kind < 0 || type->class_kind >= kClassKinds)) Asm_error();
 }
 
@@ -50,7 +50,9 @@ decl_type* Assemble_decl() {
 
 decl_type* Assemble_decls() { return Read_asm_list<decl_type>(asm_decl_block, Assemble_decl); }
 
-void Assemble_data_decl_properties(data_decl_type* data) { Walk_data_properties(data, Asm_field_reader()); }
+void Assemble_data_decl_properties(data_decl_type* data) {
+  tree_field_order::Walk_data_properties(data, Asm_fields());
+}
 
 code_type* Assemble_code() {
   return Read_asm_node<code_type>(
@@ -74,7 +76,7 @@ bool Assemble_instruct_into(instruct_type** slot) {
   Asm_nesting nesting(kMaxAsmDepth);
   Charge_asm_memory(sizeof(instruct_type));
   *slot = New_instruct(instruct_kind_type(kind));
-  Walk_instruct_fields(*slot, Asm_field_reader());
+  tree_field_order::Walk_instruct_fields(*slot, Asm_fields());
   return true;
 }
 

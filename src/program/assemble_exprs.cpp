@@ -1,8 +1,8 @@
 // The tree reader's expressions and array nodes: bounds, bounds lists, indices, index lists and subranges.
 #include "program/arrays.h"
+#include "program/asm_field_reader.h"
 #include "program/assemble_frame.h"
 #include "program/exprs.h"
-#include "program/tree_fields.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ expr_type* Assemble_expr() {
   return Read_asm_node<expr_type>(
       asm_expr_family, kExprRefMnemonic, Ref_asm_expr,
       [](int32_t kind) { return New_asm_expr(expr_kind_type(kind)); },
-      [](expr_type* expr) { Walk_expr_fields(expr, Asm_field_reader()); });
+      [](expr_type* expr) { tree_field_order::Walk_expr_fields(expr, Asm_fields()); });
 }
 
 expr_type* Assemble_exprs() { return Read_asm_list<expr_type>(asm_expr_block, Assemble_expr); }
@@ -57,7 +57,7 @@ array_bounds_type* Assemble_array_bounds() {
   if (choice == 0) return nullptr;
   if (choice == 1) return Ref_asm_array_bounds(number);
   return Read_new_array_node<array_bounds_type>(link, New_asm_array_bounds, [choice](array_bounds_type* bounds) {
-    Walk_bounds_fields(bounds, choice == 3, Asm_field_reader());
+    tree_field_order::Walk_bounds_fields(bounds, choice == 3, Asm_fields());
   });
 }
 
@@ -69,7 +69,7 @@ array_bounds_list_type* Assemble_array_bounds_list() {
   if (choice == 0) return nullptr;
   if (choice == 1) return Ref_asm_array_bounds_list(number);
   return Read_new_array_node<array_bounds_list_type>(link, New_asm_array_bounds_list, [](array_bounds_list_type* list) {
-    Walk_bounds_list_fields(list, Asm_field_reader());
+    tree_field_order::Walk_bounds_list_fields(list, Asm_fields());
   });
 }
 
@@ -79,8 +79,9 @@ array_index_type* Assemble_array_index() {
   int choice = Read_array_mnemonic(link, asm_index_block, kIndexRefMnemonic, {kIndexMnemonic}, &number);
   if (choice == 0) return nullptr;
   if (choice == 1) return Ref_asm_array_index(number);
-  return Read_new_array_node<array_index_type>(
-      link, New_asm_array_index, [](array_index_type* index) { Walk_index_fields(index, Asm_field_reader()); });
+  return Read_new_array_node<array_index_type>(link, New_asm_array_index, [](array_index_type* index) {
+    tree_field_order::Walk_index_fields(index, Asm_fields());
+  });
 }
 
 array_index_list_type* Assemble_array_index_list() {
@@ -92,7 +93,7 @@ array_index_list_type* Assemble_array_index_list() {
   if (choice == 1) return Ref_asm_array_index_list(number);
   return Read_new_array_node<array_index_list_type>(
       link, [] { return New_asm_array_index_list(0); },
-      [](array_index_list_type* list) { Walk_index_list_fields(list, Asm_field_reader()); });
+      [](array_index_list_type* list) { tree_field_order::Walk_index_list_fields(list, Asm_fields()); });
 }
 
 array_subrange_type* Assemble_array_subrange() {
@@ -100,7 +101,7 @@ array_subrange_type* Assemble_array_subrange() {
   int64_t number = 0;
   if (Read_array_mnemonic(link, asm_subrange_block, nullptr, {kSubrangeMnemonic}, &number) == 0) return nullptr;
   return Read_new_array_node<array_subrange_type>(link, New_asm_array_subrange, [](array_subrange_type* subrange) {
-    Walk_subrange_fields(subrange, Asm_field_reader());
+    tree_field_order::Walk_subrange_fields(subrange, Asm_fields());
   });
 }
 

@@ -1,14 +1,14 @@
 // The tree reader's statements, case constants and the copyable marking of classes.
+#include "program/asm_field_reader.h"
 #include "program/assemble_frame.h"
 #include "program/codes.h"
 #include "program/stmts.h"
-#include "program/tree_fields.h"
 #include "program/types.h"
 
 namespace {
 
 void Read_stmt_fields(stmt_type* stmt) {
-  Walk_stmt_fields(stmt, Asm_field_reader());
+  tree_field_order::Walk_stmt_fields(stmt, Asm_fields());
   if (stmt->kind != struct_assign) return;
   type_type* type = stmt->struct_copy.struct_type;
   if (type && Asm_node_read(type) && type->kind == class_type && !type->copyable) Set_copyable_class(type);

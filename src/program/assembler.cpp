@@ -19,76 +19,12 @@
 #include "program/stmts.h"
 #include "program/syntax_trees.h"
 #include "program/tree_check.h"
-#include "program/tree_fields.h"
 #include "program/types.h"
 
 namespace {
 
 // The root tree of the last Assemble; its nodes live in the node blocks.
 syntax_tree_type* s_AssembledTree = nullptr;
-
-// Reads every field from the text, in the order the walkers name them.
-class Field_reader final : public Tree_fields {
- public:
-  // A node field of a link, read by read.
-  template <class T>
-  static void Read_linked(T** node, tree_link_type link, T* (*read)()) {
-    Set_asm_field_link(link);
-    *node = read();
-  }
-
-  void Integer(const char*, int32_t* value) override { *value = Assemble_integer(); }
-  void Byte(const char*, uint8_t* value) override { *value = Assemble_byte(); }
-  void Char(const char*, char* value) override { *value = Assemble_char(); }
-  void Boolean(const char*, bool* value) override { *value = Assemble_boolean(); }
-  void Scalar(const char*, float* value) override { *value = Assemble_scalar(); }
-  void Double(const char*, double* value) override { *value = Assemble_double(); }
-  void Decl(const char*, decl_type** node, tree_link_type link) override { Read_linked(node, link, Assemble_decl); }
-  void Decls(const char*, decl_type** list) override { *list = Assemble_decls(); }
-  void Code(const char*, code_type** node, tree_link_type link) override { Read_linked(node, link, Assemble_code); }
-  void Type(const char*, type_type** node, tree_link_type link) override { Read_linked(node, link, Assemble_type); }
-  void Stmt(const char*, stmt_type** node, tree_link_type link) override { Read_linked(node, link, Assemble_stmt); }
-  void Stmts(const char*, stmt_type** list) override { *list = Assemble_stmts(); }
-  void Expr(const char*, expr_type** node, tree_link_type link) override { Read_linked(node, link, Assemble_expr); }
-  void Exprs(const char*, expr_type** list) override { *list = Assemble_exprs(); }
-  void Instruct(const char*, instruct_type** node) override { Assemble_instruct_into(node); }
-  void Bounds(const char*, array_bounds_type** node, tree_link_type link) override {
-    Read_linked(node, link, Assemble_array_bounds);
-  }
-  void Bounds_list(const char*, array_bounds_list_type** node, tree_link_type link) override {
-    Read_linked(node, link, Assemble_array_bounds_list);
-  }
-  void Index_list(const char*, array_index_list_type** node, tree_link_type link) override {
-    Read_linked(node, link, Assemble_array_index_list);
-  }
-  void Subrange(const char*, array_subrange_type** node) override { *node = Assemble_array_subrange(); }
-  void Interfaces(type_type* type) override;
-  void Case_constants(stmt_type* stmt) override { Assemble_case_constants(stmt); }
-  void Nested_local(expr_type* expr) override { Assemble_nested_local(expr); }
-  void Shader_data(stmt_type* stmt) override { Assemble_shader_data(stmt); }
-  void Bounds_elements(array_bounds_list_type* list) override { Assemble_bounds_elements(list); }
-  void Index_elements(array_index_list_type* list) override { Assemble_index_elements(list); }
-  void Subrange_lists_read(expr_type* expr) override { Link_subrange_lists(expr); }
-};
-
-// A class's dispatch table starts as a copy of its parent's, which must be a class read that far (so the
-// parent chain cannot return to the class); then the interfaces, each with its method offset.
-void Field_reader::Interfaces(type_type* type) {
-  type_type* parent = type->parent;
-  if (parent && (!Asm_node_read(parent) || parent->kind != class_type || !parent->dispatch_table)) Asm_error();
-  Charge_asm_memory(sizeof(dispatch_table_type));
-  type->dispatch_table = New_asm_dispatch_table();
-  if (parent) Copy_asm_dispatch_table(type, parent);
-  type_reference_type** tail = &type->interfaces;
-  for (Set_asm_field_link(back_link); type_type* interface = Assemble_type(); Set_asm_field_link(back_link)) {
-    Charge_asm_memory(sizeof(type_reference_type));
-    *tail = New_type_ref(interface);
-    (*tail)->method_offset = Assemble_integer();
-    tail = &(*tail)->next;
-  }
-}
-
-Field_reader s_FieldReader;
 
 // The eleven counts, in the order of the blocks.
 void Read_counts() {
@@ -151,7 +87,22 @@ void Release_stmt_records(stmt_type* stmt) {
 
 }  // namespace
 
-Tree_fields* Asm_field_reader() { return &s_FieldReader; }
+// A class's dispatch table starts as a copy of its parent's, which must be a class read that far (so the
+// parent chain cannot return to the class); then the interfaces, each with its method offset.
+void Assemble_interfaces(type_type* type) {
+  type_type* parent = type->parent;
+  if (parent && (!Asm_node_read(parent) || parent->kind != class_type || !parent->dispatch_table)) Asm_error();
+  Charge_asm_memory(sizeof(dispatch_table_type));
+  type->dispatch_table = New_asm_dispatch_table();
+  if (parent) Copy_asm_dispatch_table(type, parent);
+  type_reference_type** tail = &type->interfaces;
+  for (Set_asm_field_link(back_link); type_type* interface = Assemble_type(); Set_asm_field_link(back_link)) {
+    Charge_asm_memory(sizeof(type_reference_type));
+    *tail = New_type_ref(interface);
+    (*tail)->method_offset = Assemble_integer();
+    tail = &(*tail)->next;
+  }
+}
 
 void Init_assembler() {
   Release_assembled_tree();

@@ -6,8 +6,6 @@
 
 #include "program/forward.h"
 
-class Tree_fields;
-
 // The deepest nesting of nodes the reader accepts.
 constexpr int kMaxAsmDepth = 1000;
 
@@ -73,5 +71,6 @@ void Link_subrange_lists(expr_type* expr);
 // Marks a class copyable, and each ancestor up to the first one marked, when it has own fields.
 void Set_copyable_class(type_type* type);
 
-// The visitor that reads each field of a node from the text.
-Tree_fields* Asm_field_reader();
+// Reads a class's interfaces: pairs of an interface type and its method offset, until a "nil" type. The
+// class's dispatch table is made first, as a copy of its parent's, which must be a class read that far.
+void Assemble_interfaces(type_type* type);

@@ -5,6 +5,7 @@
 #include "program/assembler_tokens.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -27,7 +28,6 @@ struct asm_token_state {
   size_t position;       // the next unread character of text
   bool asm_newline;      // at the start of the text, or after white space that ended with a line break
   long asm_line_count;   // CR and LF characters skipped so far
-  int depth;             // the nesting of the node being read
   int64_t charged;       // bytes the reader has allocated for the text's nodes and records
   int64_t memory_limit;  // the most that may be charged
 };
@@ -35,7 +35,7 @@ struct asm_token_state {
 // The text of a reader with nothing loaded: the end character alone.
 char s_NoText[1] = {char(kBytecodeEndChar)};
 
-asm_token_state s_Asm = {s_NoText, 0, 0, 0, true, 0, 0, 0, kMaxAsmMemory};
+asm_token_state s_Asm = {s_NoText, 0, 0, 0, true, 0, 0, kMaxAsmMemory};
 
 // What the allocator adds to each block: its header and the rounding of the size.
 constexpr uint64_t kAllocationOverhead = 16;
@@ -49,6 +49,9 @@ constexpr size_t kTextGrowth = 4;
 constexpr size_t kInputPiece = size_t(1) << 20;
 
 constexpr char kEnd = char(kBytecodeEndChar);
+
+// The digits a number may have before its value can pass 2^63 - 1.
+constexpr int kUncheckedDigits = 18;
 
 // White space as isspace accepts it in the C locale.
 bool Is_white(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -66,13 +69,16 @@ char Take() {
 }
 
 // Three characters, none of them past the end, packed as Asm_key packs a mnemonic.
-uint32_t Take_three() {
+inline uint32_t Take_three() {
   // The end character stands only after the text: three characters are left when it is at least three on.
   if (s_Asm.size - s_Asm.position < 3) Asm_error();
-  const char* at = s_Asm.text + s_Asm.position;
+  // The three and the character after them (at most the end character) are loaded as one little-endian word.
+  static_assert(std::endian::native == std::endian::little);
+  uint32_t word;
+  std::memcpy(&word, s_Asm.text + s_Asm.position, sizeof(word));
   s_Asm.position += 3;
   s_Asm.asm_newline = false;
-  return Asm_key(at);
+  return word & 0xffffff;
 }
 
 void Free_text() {
@@ -104,9 +110,11 @@ void Start_text() {
   s_Asm.asm_newline = true;
 }
 
-// The blank before a word or name, unless the token starts a line.
+// The blank before a word or name, unless the token starts a line. The end character is no blank.
 void Blank_unless_newline() {
-  if (!s_Asm.asm_newline) Match_space();
+  if (s_Asm.asm_newline) return;
+  if (s_Asm.text[s_Asm.position] != ' ') Asm_error();
+  ++s_Asm.position;
 }
 
 // Takes the word that starts at the current character (start), scanning for its end from `from`, a character
@@ -171,7 +179,7 @@ void Init_asms() {
   Free_text();
   s_Asm.asm_newline = true;
   s_Asm.asm_line_count = 0;
-  s_Asm.depth = 0;
+  Asm_nesting::Reset();
   s_Asm.charged = 0;
 }
 
@@ -273,13 +281,22 @@ int64_t Assemble_number() {
   bool negative = *at == '-';
   if (*at == '-' || *at == '+') ++at;
   constexpr int64_t kLargest = std::numeric_limits<int64_t>::max();
+  // Eighteen digits cannot overflow; only longer numbers test each step.
   int64_t value = 0;
+  for (int digits = 0; digits < kUncheckedDigits && uint8_t(*at - '0') < 10; ++digits, ++at) {
+    value = value * 10 + (*at - '0');
+  }
   for (; uint8_t(*at - '0') < 10; ++at) {
     if (__builtin_mul_overflow(value, 10, &value) || __builtin_add_overflow(value, *at - '0', &value)) {
       value = kLargest;
     }
   }
-  Take_word_from(start, at);  // the sign and the digits are all of the word
+  if (at != start && Is_white(*at)) {  // the sign and the digits are all of the word, as they mostly are
+    s_Asm.position += size_t(at - start);
+    s_Asm.asm_newline = false;
+  } else {
+    Take_word_from(start, at);
+  }
   return negative ? -value : value;
 }
 
@@ -305,9 +322,3 @@ int64_t Assemble_index() {
   if (index == 0) Asm_error();
   return index;
 }
-
-Asm_nesting::Asm_nesting(int limit) {
-  if (++s_Asm.depth > limit) Asm_error();
-}
-
-Asm_nesting::~Asm_nesting() { --s_Asm.depth; }

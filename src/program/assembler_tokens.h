@@ -95,8 +95,16 @@ int64_t Assemble_index();
 // Counts one level of node nesting while it lives; a nesting deeper than the reader accepts is invalid data.
 class Asm_nesting {
  public:
-  explicit Asm_nesting(int limit);
-  ~Asm_nesting();
+  explicit Asm_nesting(int limit) {
+    if (++depth_ > limit) Asm_error();
+  }
+  ~Asm_nesting() { --depth_; }
   Asm_nesting(const Asm_nesting&) = delete;
   Asm_nesting& operator=(const Asm_nesting&) = delete;
+
+  // Forgets every level counted (Init_asms).
+  static void Reset() { depth_ = 0; }
+
+ private:
+  static inline int depth_ = 0;  // the nesting of the node being read
 };

@@ -318,7 +318,6 @@ struct subrange_operands_type {
   array_bounds_list_type* bounds;  // the bounds, linked to the indices (owned)
   expr_type* array;                // the array expression (owned)
   expr_type* value_expr;           // gives the element's attributes; not evaluated (shared)
-  bool flag;                       // cleared at creation; not used by the player
   type_type* element_type;         // 201: the static struct element type (shared)
 };
 

@@ -24,7 +24,7 @@
 #include "program/instructs.h"
 #include "program/stmts.h"
 #include "program/syntax_trees.h"
-#include "program/tree_fields.h"
+#include "program/tree_field_order.h"
 #include "program/types.h"
 
 namespace {
@@ -89,7 +89,7 @@ class Edge_collector final : public Tree_fields {
   void Expr(const char*, expr_type** node, tree_link_type link) override { Add(*node, asm_expr_block, link); }
   void Exprs(const char*, expr_type** list) override { Add(*list, asm_expr_block, owned_link); }
   void Instruct(const char*, instruct_type** node) override {
-    if (*node) Walk_instruct_fields(*node, this);
+    if (*node) tree_field_order::Walk_instruct_fields(*node, this);
   }
   void Bounds(const char*, array_bounds_type** node, tree_link_type link) override {
     Add(*node, asm_bounds_block, link);
@@ -170,25 +170,27 @@ void Collect_edges(const Read_nodes& nodes, node_ref_type node, std::vector<edge
   Edge_collector collector(nodes, edges);
   int32_t n = node.number;
   switch (asm_block_type(node.block)) {
-    case asm_decl_block: Walk_decl_fields(nodes.At<decl_type>(n, asm_decl_block), &collector); break;
-    case asm_code_block: Walk_code_fields(nodes.At<code_type>(n, asm_code_block), &collector); break;
-    case asm_type_block: Walk_type_fields(nodes.At<type_type>(n, asm_type_block), &collector); break;
-    case asm_stmt_block: Walk_stmt_fields(nodes.At<stmt_type>(n, asm_stmt_block), &collector); break;
-    case asm_expr_block: Walk_expr_fields(nodes.At<expr_type>(n, asm_expr_block), &collector); break;
+    case asm_decl_block: tree_field_order::Walk_decl_fields(nodes.At<decl_type>(n, asm_decl_block), &collector); break;
+    case asm_code_block: tree_field_order::Walk_code_fields(nodes.At<code_type>(n, asm_code_block), &collector); break;
+    case asm_type_block: tree_field_order::Walk_type_fields(nodes.At<type_type>(n, asm_type_block), &collector); break;
+    case asm_stmt_block: tree_field_order::Walk_stmt_fields(nodes.At<stmt_type>(n, asm_stmt_block), &collector); break;
+    case asm_expr_block: tree_field_order::Walk_expr_fields(nodes.At<expr_type>(n, asm_expr_block), &collector); break;
     case asm_bounds_block: {
       array_bounds_type* bounds = nodes.At<array_bounds_type>(n, asm_bounds_block);
-      Walk_bounds_fields(bounds, Dynamic_bounds(bounds), &collector);
+      tree_field_order::Walk_bounds_fields(bounds, Dynamic_bounds(bounds), &collector);
       break;
     }
     case asm_bounds_list_block:
-      Walk_bounds_list_fields(nodes.At<array_bounds_list_type>(n, asm_bounds_list_block), &collector);
+      tree_field_order::Walk_bounds_list_fields(nodes.At<array_bounds_list_type>(n, asm_bounds_list_block), &collector);
       break;
-    case asm_index_block: Walk_index_fields(nodes.At<array_index_type>(n, asm_index_block), &collector); break;
+    case asm_index_block:
+      tree_field_order::Walk_index_fields(nodes.At<array_index_type>(n, asm_index_block), &collector);
+      break;
     case asm_index_list_block:
-      Walk_index_list_fields(nodes.At<array_index_list_type>(n, asm_index_list_block), &collector);
+      tree_field_order::Walk_index_list_fields(nodes.At<array_index_list_type>(n, asm_index_list_block), &collector);
       break;
     case asm_subrange_block:
-      Walk_subrange_fields(nodes.At<array_subrange_type>(n, asm_subrange_block), &collector);
+      tree_field_order::Walk_subrange_fields(nodes.At<array_subrange_type>(n, asm_subrange_block), &collector);
       break;
     case asm_instruct_block: return;
   }
@@ -201,25 +203,21 @@ using edge_collect_type = void (*)(const Read_nodes&, node_ref_type, std::vector
 // Depth-first search over the nodes read of some blocks, in one pass: a node met again while it is still open
 // contains itself; a chain deeper than kMaxTreeDepth is refused. Each node has one mark (its block mark),
 // which tells whether it is unvisited, open, or done with the depth below it. A node the reader gave a height
-// (asm_heights.h) starts unvisited with that height: opening it follows its list successor alone. The work is two stacks reused
-// throughout: the open nodes, and the edges of the open nodes still to follow (a node's edges end where the
-// next node's begin). Nodes are taken from the highest number down: what a node reads after itself (its
-// operands and its list successor) has a higher number, so it is mostly done already and the stacks stay
-// shallow even along a list of many thousand elements.
+// (asm_heights.h) starts done with it, or, when it stands in a list, unvisited with that height: opening it
+// follows its list successor alone. The reader's marks are already those starting marks. The work is two
+// stacks reused throughout: the open nodes, and the edges of the open nodes still to follow (a node's edges
+// end where the next node's begin). Nodes are taken from the highest number down: what a node reads after
+// itself (its operands and its list successor) has a higher number, so it is mostly done already and the
+// stacks stay shallow even along a list of many thousand elements.
 class Cycle_search {
  public:
   // A search over the nodes of blocks, which the edges that collect gives lead only to; with heights, the
-  // reader's heights stand for the fields of the nodes that have one.
+  // reader's marks are kept, and its heights stand for the fields of the nodes that have one.
   Cycle_search(edge_collect_type collect, std::vector<asm_block_type> blocks, bool heights)
       : collect_(collect), blocks_(std::move(blocks)) {
     for (asm_block_type block : blocks_) {
       uint16_t* marks = marks_[block] = Asm_block_marks(block);
-      if (!marks) continue;
-      for (int64_t i = 0; heights && i < nodes_.Read(block); ++i) {
-        uint16_t height = marks[i] & kAsmHeightMarks;
-        marks[i] = height ? uint16_t(kHeight | height) : kUnvisited;
-      }
-      if (!heights) std::fill_n(marks, nodes_.Read(block), kUnvisited);
+      if (marks && !heights) std::fill_n(marks, nodes_.Read(block), kUnvisited);
     }
   }
 
@@ -243,14 +241,22 @@ class Cycle_search {
   }
 
  private:
-  // Marks: unvisited, unvisited with a height (kHeight and the height plus 1), open, or done with the depth
-  // below the node plus 1 (at most kMaxTreeDepth + 1).
+  // Marks: unvisited (kUnvisited, or kHeight alone), unvisited with a height (kHeight and the height plus 1),
+  // open, or done with the depth below the node plus 1 (at most kMaxTreeDepth + 1). The reader's marks read
+  // so: a node with neither a list place nor a height is unvisited; one with a list place (kHeight) is
+  // unvisited, with its height if it has one; one with a height and no list place is done with it, since only
+  // the reader's lists give a node a successor, and its height is at most the reader's nesting.
   static constexpr uint16_t kUnvisited = 0;
-  static constexpr uint16_t kHeight = 0x8000;
+  static constexpr uint16_t kHeight = kAsmListPlaceMark;
   static constexpr uint16_t kOpen = 0xffff;
-  static_assert(kMaxTreeDepth + 1 < kHeight && kMaxAsmDepth + 2 < kAsmHeightMarks);
+  static_assert(kMaxTreeDepth + 1 < kHeight && kMaxAsmDepth + 2 < kAsmHeightMarks && kMaxAsmDepth < kMaxTreeDepth);
+  static_assert((kHeight | kAsmHeightMarks) == kOpen);
+
+  // The done marks, 1 to kDoneMarks, lie below every unvisited mark but 0.
+  static constexpr uint16_t kDoneMarks = kHeight - 1;
 
   static bool Unvisited(uint16_t mark) { return mark == kUnvisited || (mark & kHeight && mark != kOpen); }
+  static bool Has_height(uint16_t mark) { return (mark & kAsmHeightMarks) != 0; }
 
   struct frame_type {
     node_ref_type node;   // the open node
@@ -275,11 +281,13 @@ class Cycle_search {
   // Searches from every node of one block, from the highest number down.
   template <class T>
   void Run_block(asm_block_type block) {
-    uint16_t* marks = marks_[block];
+    const uint16_t* marks = marks_[block];
     for (int32_t n = int32_t(nodes_.Read(block)); n >= 1; --n) {
-      uint16_t& mark = marks[n - 1];
-      if (!Unvisited(mark)) continue;
-      if (mark != kUnvisited && Done_at_once(&mark, Successor(nodes_.At<T>(n, block)), block)) continue;
+      // Between searches no node is open, so a mark is either done or unvisited; runs of done nodes are most.
+      while (n >= 1 && uint16_t(marks[n - 1] - 1) < kDoneMarks) --n;
+      if (n == 0) return;
+      uint16_t& mark = Mark(n, uint8_t(block));
+      if (Has_height(mark) && Done_at_once(&mark, Successor(nodes_.At<T>(n, block)), block)) continue;
       Search({n, uint8_t(block)});
     }
   }
@@ -302,7 +310,7 @@ class Cycle_search {
   void Open(node_ref_type node, uint8_t weight) {
     uint16_t& mark = Mark(node.number, node.block);
     uint32_t first = uint32_t(edges_.size());
-    if (mark == kUnvisited) {
+    if (!Has_height(mark)) {
       stack_.push_back({node, weight, 0, first, first});
       collect_(nodes_, node, &edges_);
     } else {

@@ -1,6 +1,7 @@
 // The fields of every node kind in the order of the textual tree format. One walker per family names each
 // field with its type to a visitor; the tree reader, the tree writer, the tree checker and the tree printer
-// are visitors, so the field order of each kind is written down once.
+// are visitors, so the field order of each kind is written down once (in tree_field_order.h, whose templates
+// the reader and the checker run with their own visitors, called directly).
 #pragma once
 
 #include <cstdint>

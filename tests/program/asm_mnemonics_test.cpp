@@ -14,6 +14,7 @@
 #include "program/exprs.h"
 #include "program/instructs.h"
 #include "program/stmts.h"
+#include "program/syntax_trees.h"
 #include "program/types.h"
 
 namespace {
@@ -327,6 +328,27 @@ TEST_F(AsmMnemonics, ADuplicateMnemonicIsReportedWithTheKindAndNotEntered) {
     EXPECT_EQ(kind, c.owner);
     EXPECT_EQ(Asm_mnemonic(c.family, c.kind), kept);
   }
+}
+
+TEST_F(AsmMnemonics, TablesReleasedWithTheAttributesFindNothing) {
+  struct Case {
+    asm_family_type family;
+    const char* mnemonic;
+  };
+  const Case cases[] = {{asm_decl_family, "tyd"}, {asm_code_family, "pro"}, {asm_type_family, "cls"},
+                        {asm_stmt_family, "nop"}, {asm_instruct_family, "blw"}, {asm_expr_family, "not"}};
+  auto found_all = [&cases] {
+    int found = 0;
+    for (const Case& c : cases) {
+      int32_t kind = -1;
+      found += Found_asm_kind(c.family, c.mnemonic, &kind) ? 1 : 0;
+    }
+    return found;
+  };
+  Init_assembler();
+  EXPECT_EQ(found_all(), 6);
+  Free_syntax_tree_attributes();
+  EXPECT_EQ(found_all(), 0);
 }
 
 }  // namespace

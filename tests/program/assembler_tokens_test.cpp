@@ -29,6 +29,22 @@ TEST_F(AsmTokens, MnemonicSkipsWhiteSpaceAndCountsLineBreaks) {
   EXPECT_EQ(Get_asm_line_number(), 5);
 }
 
+TEST_F(AsmTokens, RunsOfBlanksOfAnyLengthAreSkippedToTheirEnd) {
+  for (size_t blanks : {2, 8, 9, 16, 17, 23}) {
+    SCOPED_TRACE(blanks);
+    std::string run(blanks, ' ');
+    Text("abc\n" + run + "def" + run + "\tghi" + run);
+    std::string mnemonic;
+    for (const char* expected : {"abc", "def", "ghi"}) {
+      Assemble_mnemonic(&mnemonic);
+      EXPECT_EQ(mnemonic, expected);
+    }
+    EXPECT_EQ(Get_asm_line_number(), 1);
+    Match_whitespace();  // a run that ends the text stops at its end
+    EXPECT_EQ(Asm_remaining(), 0);
+  }
+}
+
 TEST_F(AsmTokens, WordNeedsExactlyOneBlankUnlessItStartsALine) {
   Text("abc 12 ");
   std::string word;
@@ -131,7 +147,8 @@ TEST_F(AsmTokens, NumbersReadAsAtolDoes) {
       {"0", 0},   {"-17", -17}, {"+5", 5},     {"12abc", 12}, {"abc", 0},
       {"-", 0},   {"007", 7},   {"2147483648", 2147483648LL}, {"99999999999999999999999", INT64_MAX},
       {"9223372036854775807", INT64_MAX}, {"9223372036854775808", INT64_MAX}, {"-9223372036854775808", -INT64_MAX},
-      {"12\xb0", 12},
+      {"12\xb0", 12},          {"999999999999999999", 999999999999999999LL},
+      {"0000000000000000000000012", 12}, {"1000000000000000000", 1000000000000000000LL},
   };
   for (const Case& c : cases) {
     Text(std::string("\n") + c.word + " ");
