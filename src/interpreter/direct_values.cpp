@@ -78,6 +78,22 @@ bool Plain_indices(const array_index_list_type* list) {
 }
 
 bool Direct_element(expr_type* e, addr_type* element);
+bool Plain_integer(expr_type* e, int32_t* value);
+
+// Plain_integer for an operand: a literal or a leaf variable read in line, anything else through the call.
+[[gnu::always_inline]] inline bool Plain_operand(expr_type* e, int32_t* value) {
+  if (e) {
+    if (e->kind == integer_lit) {
+      *value = e->integer_value;
+      return true;
+    }
+    if (const data_type* record = Leaf_record(e, integer_kind)) {
+      *value = record->value.word;
+      return true;
+    }
+  }
+  return Plain_integer(e, value);
+}
 
 // The value of a plain integer expression (a literal, a data-stack variable, negation and arithmetic over
 // such operands, an integer element of an array variable with such subscripts) as Integer_value computes
@@ -90,11 +106,11 @@ bool Plain_integer(expr_type* e, int32_t* value) {
   } else if (Is_stack_variable(e)) {
     *value = Integer_value(e);
   } else if (e->kind == integer_negate) {
-    if (!Plain_integer(e->unary.operand, value)) return false;
+    if (!Plain_operand(e->unary.operand, value)) return false;
     *value = int32_t(-int64_t(*value));
   } else if (e->kind >= integer_add && e->kind <= integer_mod) {
     int32_t left, right;
-    if (!Plain_integer(e->binary.left, &left) || !Plain_integer(e->binary.right, &right)) return false;
+    if (!Plain_operand(e->binary.left, &left) || !Plain_operand(e->binary.right, &right)) return false;
     *value = Word_arithmetic(arithmetic_type(e->kind - integer_add), left, right);
   } else if (e->kind == integer_array_deref) {
     addr_type element;
@@ -119,7 +135,7 @@ bool Direct_element(expr_type* e, addr_type* element) {
   if (!record) return false;
   int32_t h = record->value.word;
   for (array_index_type* i = e->array_deref.indices->head; i; i = i->next) {
-    if (i->expr && !Plain_integer(i->expr, &i->value)) return false;
+    if (i->expr && !Plain_operand(i->expr, &i->value)) return false;
   }
   *element = addr_type{handle_addr, h, Deref_array(h, e->array_deref.indices, 1)};
   addr_cache = *element;
