@@ -254,6 +254,23 @@ void Interpret_static_decl(decl_type* decl) {
   if (decl->data.is_static) Interpret_data_decl(decl);
 }
 
+// A non-static local of the current frame without an initialiser, of one record or a nil struct pointer, the
+// most common parameter and receiver: made in line, as Make_stack_variable makes it. False, with nothing
+// done, for any other declaration.
+[[gnu::always_inline]] inline bool Make_frame_record(decl_type* decl) {
+  bool one_record = decl->kind >= boolean_decl && decl->kind <= double_decl;
+  if (!(one_record || (decl->kind == struct_decl && !decl->data.new_expr)) || decl->data.is_static ||
+      decl->data.is_native || decl->data.init_stmt || !direct_evaluation) {
+    return false;
+  }
+  const expr_type* variable = decl->data.var_expr;
+  int32_t s;
+  if (!variable || variable->kind != local_identifier || !Frame_variable_index(variable, &s)) return false;
+  Cache_stack_index(s);
+  stack[s + 2] = one_record ? Get_error_data() : Memref_to_data(0);
+  return true;
+}
+
 void Interpret_decls(decl_type* list) {
   for (decl_type* decl = list; decl; decl = decl->next) Interpret_decl(decl);
 }
@@ -262,7 +279,7 @@ void Interpret_decls(decl_type* list) {
 // steps below, which would lead to Make_stack_variable all the same.
 void Interpret_decl(decl_type* decl) {
   current_decl_ptr = decl;
-  if (!decl->data.is_static && Make_stack_variable(decl)) return;
+  if (Make_frame_record(decl) || (!decl->data.is_static && Make_stack_variable(decl))) return;
   if (decl->kind == null_decl || decl->kind == type_decl) return;
   if (Is_plain_data_decl(decl->kind) || decl->kind == code_decl || decl->kind == code_reference_decl) {
     if (!decl->data.is_static) Interpret_data_decl(decl);

@@ -27,7 +27,7 @@ const data_type* Record_of_kind(int32_t s, data_kind_type kind) {
 // A variable of the data stack read as its typed evaluator reads it. A record of another kind (or an index
 // outside the stack) goes through the address and load of the general path, which reports it.
 template <class T>
-T Read_variable(const expr_type* e, data_kind_type kind, T (*value)(const data_type&), void (*load)(),
+[[gnu::noinline]] T Read_variable(const expr_type* e, data_kind_type kind, T (*value)(const data_type&), void (*load)(),
                 T (*pop)()) {
   int32_t s = Stack_variable_index(e);
   const data_type* record = Record_of_kind(s, kind);
@@ -41,7 +41,7 @@ T Read_variable(const expr_type* e, data_kind_type kind, T (*value)(const data_t
 // links) with its address cached as Read_variable caches it. Null, with nothing cached, for any other
 // expression, a local outside the frame or a record of another kind: the caller then reads it through its
 // evaluator, which reports what is wrong.
-inline const data_type* Leaf_record(const expr_type* e, data_kind_type kind) {
+[[gnu::always_inline]] inline const data_type* Leaf_record(const expr_type* e, data_kind_type kind) {
   if (!Is_stack_variable(e)) return nullptr;
   int32_t s;
   if (e->kind == nested_identifier) {
@@ -77,19 +77,65 @@ bool Plain_indices(const array_index_list_type* list) {
   return true;
 }
 
-// The element of an integer or char array variable with plain subscripts, as Eval_addr reaches it: the
-// array's handle read from its variable, the subscripts evaluated in order and checked against the bounds,
-// and the element's address cached. The array's reference is not taken, since nothing can run between
-// the read of the handle and the use of the element. False, with nothing evaluated, when the access is not
-// of that shape or the variable holds no handle record (the general path then reports it).
+bool Direct_element(expr_type* e, addr_type* element);
+bool Plain_integer(expr_type* e, int32_t* value);
+
+// Plain_integer for an operand: a literal or a leaf variable read in line, anything else through the call.
+[[gnu::always_inline]] inline bool Plain_operand(expr_type* e, int32_t* value) {
+  if (e) {
+    if (e->kind == integer_lit) {
+      *value = e->integer_value;
+      return true;
+    }
+    if (const data_type* record = Leaf_record(e, integer_kind)) {
+      *value = record->value.word;
+      return true;
+    }
+  }
+  return Plain_integer(e, value);
+}
+
+// The value of a plain integer expression (a literal, a data-stack variable, negation and arithmetic over
+// such operands, an integer element of an array variable with such subscripts) as Integer_value computes
+// it. False at the first node that is not plain, before anything of it runs: only reads of variables and
+// elements have been made then, which the general path makes again in the same order.
+bool Plain_integer(expr_type* e, int32_t* value) {
+  if (!e) return false;
+  if (e->kind == integer_lit) {
+    *value = e->integer_value;
+  } else if (Is_stack_variable(e)) {
+    *value = Integer_value(e);
+  } else if (e->kind == integer_negate) {
+    if (!Plain_operand(e->unary.operand, value)) return false;
+    *value = int32_t(-int64_t(*value));
+  } else if (e->kind >= integer_add && e->kind <= integer_mod) {
+    int32_t left, right;
+    if (!Plain_operand(e->binary.left, &left) || !Plain_operand(e->binary.right, &right)) return false;
+    *value = Word_arithmetic(arithmetic_type(e->kind - integer_add), left, right);
+  } else if (e->kind == integer_array_deref) {
+    addr_type element;
+    if (!Direct_element(e, &element)) return false;
+    const data_type* record = Live_handle_entry(element.index, element.offset);
+    *value = record && record->kind == integer_kind ? record->value.word : Get_addr_integer(element);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The element of an array variable with plain subscripts, as Eval_addr reaches it: the array's handle read
+// from its variable, the subscripts evaluated in order and checked against the bounds, and the element's
+// address cached. The array's reference is not taken, since nothing can run between the read of the handle
+// and the use of the element. False when the access is not of that shape or the variable holds no handle
+// record, with nothing run but reads (the general path then reads again and reports what is wrong).
 bool Direct_element(expr_type* e, addr_type* element) {
   expr_type* array = e->array_deref.array;
-  if (!array || !Is_stack_variable(array) || !Plain_indices(e->array_deref.indices)) return false;
+  if (!array || !Is_stack_variable(array) || !e->array_deref.indices) return false;
   const data_type* record = Record_of_kind(Stack_variable_index(array), handle_kind);
   if (!record) return false;
   int32_t h = record->value.word;
   for (array_index_type* i = e->array_deref.indices->head; i; i = i->next) {
-    if (i->expr) i->value = Integer_value(i->expr);
+    if (i->expr && !Plain_operand(i->expr, &i->value)) return false;
   }
   *element = addr_type{handle_addr, h, Deref_array(h, e->array_deref.indices, 1)};
   addr_cache = *element;
@@ -99,7 +145,7 @@ bool Direct_element(expr_type* e, addr_type* element) {
 // An element read straight from its handle when its record holds the kind, else through its address, or
 // through the general path's address and load when it is not of the direct shape.
 template <class T>
-T Read_element(expr_type* e, data_kind_type kind, T (*value)(const data_type&), T (*read)(addr_type),
+[[gnu::noinline]] T Read_element(expr_type* e, data_kind_type kind, T (*value)(const data_type&), T (*read)(addr_type),
                void (*load)(), T (*pop)()) {
   addr_type element;
   if (Direct_element(e, &element)) {
@@ -134,7 +180,7 @@ bool Is_direct_word(const expr_type* e, const word_family_type& f) {
 }
 
 template <const word_family_type& f>
-int32_t Value_word(expr_type* e);
+[[gnu::noinline]] int32_t Value_word(expr_type* e);
 
 // The answer of a function call of the family, which the call leaves on the operand stack.
 template <const word_family_type& f>
@@ -145,7 +191,7 @@ inline int32_t Word_answer(expr_type* e) {
 
 // An operand of the family: a literal or a leaf variable read in line, anything else through Value_word.
 template <const word_family_type& f>
-inline int32_t Word_operand(expr_type* e) {
+[[gnu::always_inline]] inline int32_t Word_operand(expr_type* e) {
   if (e) {
     if (e->kind == f.literal) return f.kind == integer_kind ? e->integer_value : e->long_value;
     if (const data_type* record = Leaf_record(e, f.kind)) return record->value.word;
@@ -187,8 +233,8 @@ int32_t Value_word(expr_type* e) {
 }
 
 // A comparison of one family, both operands evaluated left to right.
-template <class T>
-bool Compared(expr_type* e, expr_kind_type equal_kind, T (*value)(expr_type*)) {
+template <class T, T (*value)(expr_type*)>
+bool Compared(expr_type* e, expr_kind_type equal_kind) {
   T left = value(e->binary.left);
   T right = value(e->binary.right);
   return Compare(comparison_type(e->kind - equal_kind), left, right);
@@ -250,9 +296,11 @@ float Scalar_value(expr_type* e) {
 
 bool Boolean_value(expr_type* e) {
   Require_operand(e);
-  if (Is_in(e->kind, integer_equal, integer_greater_equal)) return Compared(e, integer_equal, Integer_value);
-  if (Is_in(e->kind, long_equal, long_greater_equal)) return Compared(e, long_equal, Long_value);
-  if (Is_in(e->kind, scalar_equal, scalar_greater_equal)) return Compared(e, scalar_equal, Scalar_operand);
+  if (Is_in(e->kind, integer_equal, integer_greater_equal)) {
+    return Compared<int32_t, Word_operand<kIntegerFamily>>(e, integer_equal);
+  }
+  if (Is_in(e->kind, long_equal, long_greater_equal)) return Compared<int32_t, Long_value>(e, long_equal);
+  if (Is_in(e->kind, scalar_equal, scalar_greater_equal)) return Compared<float, Scalar_operand>(e, scalar_equal);
   switch (e->kind) {
     case true_val: return true;
     case false_val: return false;
@@ -351,7 +399,7 @@ bool Is_direct_boolean(const expr_type* e) {
 }
 
 int32_t Value_integer(expr_type* e) {
-  if (direct_evaluation) return Integer_value(e);
+  if (direct_evaluation) return Word_operand<kIntegerFamily>(e);
   Eval_integer(e);
   return Pop_integer_operand();
 }
@@ -375,7 +423,12 @@ float Value_scalar(expr_type* e) {
 }
 
 bool Value_boolean(expr_type* e) {
-  if (direct_evaluation) return Boolean_value(e);
+  if (direct_evaluation) {  // an integer comparison, the most common condition, without Boolean_value's call
+    if (e && Is_in(e->kind, integer_equal, integer_greater_equal)) {
+      return Compared<int32_t, Word_operand<kIntegerFamily>>(e, integer_equal);
+    }
+    return Boolean_value(e);
+  }
   Eval_boolean(e);
   return Pop_boolean_operand();
 }

@@ -136,6 +136,16 @@ int32_t Local_stack_index(int32_t l) {
 int32_t Nested_stack_index(const expr_type* e) {
   const expr_type* local = e->nested_id.local;
   if (!local || local->kind != local_identifier) Bad_case(__FILE__, __LINE__);
+  // A local of the caller, the most common argument, through a dynamic link in use; anything else (and a
+  // link or local that the general resolution reports) takes that resolution.
+  if (e->nested_id.dynamic_levels == 1 && e->nested_id.static_levels == 0) {
+    long caller = stack[base_stack_index + 1].value.word;
+    long entry = caller + long(local->local_offset) + 1;
+    if (caller >= 1 && caller + 1 < top_stack_index && caller != base_stack_index && local->local_offset >= 1 &&
+        entry < top_stack_index) {
+      return int32_t(entry - 2);
+    }
+  }
   stack_addr_type a = {local->local_offset, e->nested_id.static_levels, e->nested_id.dynamic_levels};
   return int32_t(Stack_addr_to_index(a));
 }

@@ -75,7 +75,7 @@ T Real_arithmetic(real_arithmetic_type op, T left, T right) {
 enum comparison_type { equal = 0, not_equal, less_than, greater_than, less_equal, greater_equal };
 
 template <class T>
-bool Compare(comparison_type c, T left, T right) {
+[[gnu::always_inline]] inline bool Compare(comparison_type c, T left, T right) {
   switch (c) {
     case equal: return left == right;
     case not_equal: return left != right;

@@ -45,7 +45,7 @@ bool Take_standard_arguments() {
 }
 
 // Makes and assigns a call's parameters, optional parameters and return values in its new frame.
-void Assign_param_lists(stmt_type* stmt, code_type* code) {
+[[gnu::always_inline]] inline void Assign_param_lists(stmt_type* stmt, code_type* code) {
   Run_decls(code->param_decls);
   Run_stmt_list(stmt->method.param_stmts);
   Run_decls(code->optional_param_decls);
@@ -75,7 +75,7 @@ code_type* Enter_call(stmt_type* stmt) {
 
 // A static call without a receiver, the common call of a verb or question: its frame is pushed and its
 // parameters assigned as Enter_call does, without the dispatch and receiver steps that it has no use for.
-void Enter_static_call(stmt_type* stmt, code_type* code) {
+[[gnu::always_inline]] inline void Enter_static_call(stmt_type* stmt, code_type* code) {
   Push_stack_frame(code->static_link);
   Push_stack(code->frame_size);
   returning_from = false;

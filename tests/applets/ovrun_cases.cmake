@@ -40,7 +40,7 @@ set(ov_run_applets strings writes arithmetic control scopes procedures recursion
     natives_shapes natives_mesh_error natives_meshes natives_patch_nurbs natives_packer
     natives_packer_endian natives_convex natives_xml
     natives_triangle_mesh_error natives_physics natives_light_outside natives_picking
-    natives_shader_lights answers)
+    natives_shader_lights answers element_subscripts)
 foreach(applet ${ov_run_applets})
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${applet}.debug.txt)
     ov_pack_applet(${applet}.txt ${OV_TEST_APPLETS}/${applet}.ovvm DEBUG ${applet}.debug.txt)
@@ -77,6 +77,7 @@ ov_run_case(uninit_element    uninit_element 255)
 ov_run_case(uninit_caller     uninit_caller  255)
 ov_run_case(answers           answers        255)     # boolean and scalar answers, one dividing by zero
 ov_run_case(divide_loop       divide_loop    255)
+ov_run_case(element_subscripts element_subscripts 255)  # subscripts that read, then call
 ov_run_case(kernel_locals     kernel_locals  255)
 ov_run_case(gc_loop           gc_loop        0)
 ov_run_case(natives_math      natives_math   0)
