@@ -273,17 +273,38 @@ void Create_coord_stack(const hierarchical_object_type& hit, coord_stack_type** 
   }
 }
 
-void Convert_hierarchical_object(const hierarchical_object_type& hit, ray_object_inst_type** object) {
+namespace {
+
+// The record of the current count of saved shader states.
+ray_object_inst_type& Converted_record() {
   const size_t level = static_cast<size_t>(Shader_states_saved());
   while (converted_objects.size() <= level) converted_objects.push_back(std::make_unique<ray_object_inst_type>());
-  ray_object_inst_type& converted = *converted_objects[level];
-  converted = *hit.primitive;
+  return *converted_objects[level];
+}
+
+// Merges the attributes of the hit's path into attributes, innermost first.
+void Merge_path_attributes(const hierarchical_object_type& hit, object_attributes_type* attributes) {
   for (int i = hit.depth - 1; i >= 0; i--) {
     const object_attributes_type& outer = hit.path[i]->attributes;
     if (std::any_of(std::begin(outer.is_set), std::end(outer.is_set), [](bool set) { return set; }))
-      Apply_object_attributes(&converted.attributes, &outer);
+      Apply_object_attributes(attributes, &outer);
   }
+}
+
+}  // namespace
+
+void Convert_hierarchical_object(const hierarchical_object_type& hit, ray_object_inst_type** object) {
+  ray_object_inst_type& converted = Converted_record();
+  converted = *hit.primitive;
+  Merge_path_attributes(hit, &converted.attributes);
   *object = &converted;
+}
+
+const object_attributes_type& Converted_attributes(const hierarchical_object_type& hit) {
+  object_attributes_type& attributes = Converted_record().attributes;
+  attributes = hit.primitive->attributes;
+  Merge_path_attributes(hit, &attributes);
+  return attributes;
 }
 
 stmt_type* Converted_shader(const hierarchical_object_type& hit) {
