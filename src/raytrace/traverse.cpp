@@ -259,6 +259,8 @@ void Create_coord_stack(const hierarchical_object_type& hit, coord_stack_type** 
   *shader_normal_axes = unit_axes;
   *frames = global_coord_stack_ptr;
   *normals = global_normal_stack_ptr;
+  // A path fills at most kHierarchyDepth + 1 levels above the identity, so the levels are stored directly.
+  static_assert(kHierarchyDepth + 1 <= kMaxStackHeight);
   Reset_coord_stack(*frames);
   Reset_coord_stack(*normals);
   for (int i = 0; i <= hit.depth; i++) {
@@ -268,9 +270,10 @@ void Create_coord_stack(const hierarchical_object_type& hit, coord_stack_type** 
       *shader_axes = q->shader_axes;
       *shader_normal_axes = q->shader_normal_axes;
     }
-    Push_coord_stack(*frames, &q->object_axes);
-    Push_coord_stack(*normals, &q->normal_axes);
+    (*frames)->levels[i + 1] = q->object_axes;
+    (*normals)->levels[i + 1] = q->normal_axes;
   }
+  (*frames)->height = (*normals)->height = hit.depth + 1;
 }
 
 namespace {
