@@ -117,8 +117,7 @@ color_type Hit_color(const ray_type* ray, float t, const hierarchical_object_typ
   shader_t = t;
   Inval_coords();
   lighting_mode_type mode = Get_lighting_mode();
-  ray_object_inst_type* object = nullptr;
-  Convert_hierarchical_object(hit, &object);
+  const object_attributes_type& attributes = Converted_attributes(hit);
   Install_hit_frames(hit);
   Set_lighting_mode(oriented_lighting);
   Set_location(&p, world_coords);
@@ -127,7 +126,7 @@ color_type Hit_color(const ray_type* ray, float t, const hierarchical_object_typ
   Set_direction(&ray->direction, world_coords);
   Set_distance(t);
   if (ray_kind == shader_ray) Set_lighting_point(&p);
-  color_type color = Eval_surface_color(&p, &n, &ray->direction, object ? &object->attributes : nullptr, &hit);
+  color_type color = Eval_surface_color(&p, &n, &ray->direction, &attributes, &hit);
   Set_lighting_mode(mode);
   return color;
 }

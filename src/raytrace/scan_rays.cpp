@@ -67,8 +67,7 @@ color_type Shade_primary_ray(ray_type ray, float t, const hierarchical_object_ty
   vector_type p = ray.origin + ray.direction * t;
   vector_type q = closest_local_ray.origin + closest_local_ray.direction * t;
   vector_type n = Find_surface_normal(hit.primitive, q);
-  ray_object_inst_type* object = nullptr;
-  Convert_hierarchical_object(hit, &object);
+  const object_attributes_type& attributes = Converted_attributes(hit);
   coord_stack_type* frames = nullptr;
   coord_stack_type* normals = nullptr;
   int shader_depth = 0;
@@ -76,7 +75,7 @@ color_type Shade_primary_ray(ray_type ray, float t, const hierarchical_object_ty
   Create_coord_stack(hit, &frames, &normals, &shader_depth, &shader_axes, &shader_normal_axes);
   Set_coord_stack_data(frames, normals, shader_depth);
   Set_shader_to_object(&shader_axes, &shader_normal_axes);
-  Set_ray_object(object);
+  Set_ray_object(hit.primitive);
   Set_lighting_mode(oriented_lighting);
   vector_type d = p - eye_point;
   NormalizeInPlace(&d);
@@ -87,7 +86,7 @@ color_type Shade_primary_ray(ray_type ray, float t, const hierarchical_object_ty
   Set_direction(&d, world_coords);
   Set_distance(t);
   Set_lighting_point(&p);
-  return Eval_surface_color(nullptr, nullptr, nullptr, &object->attributes, &hit);
+  return Eval_surface_color(nullptr, nullptr, nullptr, &attributes, &hit);
 }
 
 color_type Trace_stereo(ray_type ray) {

@@ -259,6 +259,8 @@ void Create_coord_stack(const hierarchical_object_type& hit, coord_stack_type** 
   *shader_normal_axes = unit_axes;
   *frames = global_coord_stack_ptr;
   *normals = global_normal_stack_ptr;
+  // A path fills at most kHierarchyDepth + 1 levels above the identity, so the levels are stored directly.
+  static_assert(kHierarchyDepth + 1 <= kMaxStackHeight);
   Reset_coord_stack(*frames);
   Reset_coord_stack(*normals);
   for (int i = 0; i <= hit.depth; i++) {
@@ -268,22 +270,44 @@ void Create_coord_stack(const hierarchical_object_type& hit, coord_stack_type** 
       *shader_axes = q->shader_axes;
       *shader_normal_axes = q->shader_normal_axes;
     }
-    Push_coord_stack(*frames, &q->object_axes);
-    Push_coord_stack(*normals, &q->normal_axes);
+    (*frames)->levels[i + 1] = q->object_axes;
+    (*normals)->levels[i + 1] = q->normal_axes;
   }
+  (*frames)->height = (*normals)->height = hit.depth + 1;
 }
 
-void Convert_hierarchical_object(const hierarchical_object_type& hit, ray_object_inst_type** object) {
+namespace {
+
+// The record of the current count of saved shader states.
+ray_object_inst_type& Converted_record() {
   const size_t level = static_cast<size_t>(Shader_states_saved());
   while (converted_objects.size() <= level) converted_objects.push_back(std::make_unique<ray_object_inst_type>());
-  ray_object_inst_type& converted = *converted_objects[level];
-  converted = *hit.primitive;
+  return *converted_objects[level];
+}
+
+// Merges the attributes of the hit's path into attributes, innermost first.
+void Merge_path_attributes(const hierarchical_object_type& hit, object_attributes_type* attributes) {
   for (int i = hit.depth - 1; i >= 0; i--) {
     const object_attributes_type& outer = hit.path[i]->attributes;
     if (std::any_of(std::begin(outer.is_set), std::end(outer.is_set), [](bool set) { return set; }))
-      Apply_object_attributes(&converted.attributes, &outer);
+      Apply_object_attributes(attributes, &outer);
   }
+}
+
+}  // namespace
+
+void Convert_hierarchical_object(const hierarchical_object_type& hit, ray_object_inst_type** object) {
+  ray_object_inst_type& converted = Converted_record();
+  converted = *hit.primitive;
+  Merge_path_attributes(hit, &converted.attributes);
   *object = &converted;
+}
+
+const object_attributes_type& Converted_attributes(const hierarchical_object_type& hit) {
+  object_attributes_type& attributes = Converted_record().attributes;
+  attributes = hit.primitive->attributes;
+  Merge_path_attributes(hit, &attributes);
+  return attributes;
 }
 
 stmt_type* Converted_shader(const hierarchical_object_type& hit) {

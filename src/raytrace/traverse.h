@@ -78,6 +78,10 @@ void Create_coord_stack(const hierarchical_object_type& hit, coord_stack_type** 
 // reflected and refracted rays) leaves the outer record as it was.
 void Convert_hierarchical_object(const hierarchical_object_type& hit, ray_object_inst_type** object);
 
+// The attributes of the record Convert_hierarchical_object would make for hit, merged in that record without
+// copying the rest of the primitive.
+const object_attributes_type& Converted_attributes(const hierarchical_object_type& hit);
+
 // The shader of the record Convert_hierarchical_object would make for hit, found without making it.
 stmt_type* Converted_shader(const hierarchical_object_type& hit);
 

@@ -194,9 +194,10 @@ TEST_F(Traversal, ANestedHitsConversionKeepsTheOuterHitsRecord) {
   EXPECT_EQ(inner->attributes.color, (color_type{1, 0, 0}));
 }
 
-// The shader a hit's conversion would carry, found without converting: every way of leaving a shader on a
-// primitive and two enclosing objects (none, one, another, set to none, set and then reset), against the record
-// Convert_hierarchical_object makes, with the rules spelt out for the cases that decide them.
+// The shader a hit's conversion would carry, found without converting and by merging the attributes alone: every
+// way of leaving a shader on a primitive and two enclosing objects (none, one, another, set to none, set and then
+// reset), against the record Convert_hierarchical_object makes, with the rules spelt out for the cases that
+// decide them.
 TEST_F(Traversal, AConvertedShaderIsTheConversionsShader) {
   enum state_type { kNone, kFirst, kSecond, kSetNone, kReset };
   stmt_type first{}, second{};
@@ -239,6 +240,7 @@ TEST_F(Traversal, AConvertedShaderIsTheConversionsShader) {
     ray_object_inst_type* converted = nullptr;
     Convert_hierarchical_object(hit, &converted);
     EXPECT_EQ(Converted_shader(hit), converted->attributes.shader) << "states " << code;
+    EXPECT_EQ(Converted_attributes(hit).shader, converted->attributes.shader) << "states " << code;
   }
 }
 
