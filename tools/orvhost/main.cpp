@@ -4,6 +4,7 @@
 // call on standard output. The library is unloaded only when no thread it started is still alive.
 #include <dirent.h>
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -59,6 +60,18 @@ int Thread_count() {
 }
 
 int s_StartThreads = 0;  // the host's threads before the library was loaded
+
+// Makes and joins one thread, so that a sanitizer's own helper thread (started with the first thread made) is
+// counted at the start, then waits until the joined thread has left /proc/self/task too: a join can return
+// while the kernel still lists it.
+void Start_and_reap_a_thread() {
+  pid_t tid = 0;
+  std::thread([&tid] { tid = gettid(); }).join();
+  const std::string entry = "/proc/self/task/" + std::to_string(tid);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (access(entry.c_str(), F_OK) == 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
 
 void Report_threads() { Transcript("host: threads %d (start %d)", Thread_count(), s_StartThreads); }
 
@@ -313,7 +326,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "orvhost: %s\n%s", error.c_str(), kHostUsage);
     return 2;
   }
-  std::thread([] {}).join();  // a sanitizer's own helper thread starts with the first thread made
+  Start_and_reap_a_thread();
   s_StartThreads = Thread_count();
   Make_port(&page);
   return Play_page(&page);
