@@ -245,11 +245,11 @@ class Cycle_search {
   // open, or done with the depth below the node plus 1 (at most kMaxTreeDepth + 1). The reader's marks read
   // so: a node with neither a list place nor a height is unvisited; one with a list place (kHeight) is
   // unvisited, with its height if it has one; one with a height and no list place is done with it, since only
-  // the reader's lists give a node a successor, and its height is at most the reader's nesting.
+  // the reader's lists give a node a successor, and its height is at most kMaxAsmHeight.
   static constexpr uint16_t kUnvisited = 0;
   static constexpr uint16_t kHeight = kAsmListPlaceMark;
   static constexpr uint16_t kOpen = 0xffff;
-  static_assert(kMaxTreeDepth + 1 < kHeight && kMaxAsmDepth + 2 < kAsmHeightMarks && kMaxAsmDepth < kMaxTreeDepth);
+  static_assert(kMaxTreeDepth + 1 < kHeight && kMaxAsmHeight + 2 < kAsmHeightMarks && kMaxAsmHeight < kMaxTreeDepth);
   static_assert((kHeight | kAsmHeightMarks) == kOpen);
 
   // The done marks, 1 to kDoneMarks, lie below every unvisited mark but 0.
