@@ -87,6 +87,12 @@ void* New_zeroed_block(int64_t count, size_t size) {
 // The bytes of one node and its mark in a block.
 constexpr size_t Node_and_mark_size(asm_block_type block) { return Node_size(block) + sizeof(uint16_t); }
 
+// The families whose nodes have a kind and a number.
+constexpr bool Numbered(asm_block_type block) {
+  return block == asm_decl_block || block == asm_code_block || block == asm_type_block || block == asm_stmt_block ||
+         block == asm_expr_block;
+}
+
 void Make_block(asm_block_type block, int64_t count) {
   Init_asm_block(block);
   if (count > kLargestCount) Asm_error();
@@ -95,6 +101,7 @@ void Make_block(asm_block_type block, int64_t count) {
   // One allocation for the nodes and their marks, which stay aligned after them (Make_block_of).
   state.nodes = New_zeroed_block(count, Node_and_mark_size(block));
   state.marks = reinterpret_cast<uint16_t*>(static_cast<char*>(state.nodes) + size_t(count) * Node_size(block));
+  if (Numbered(block)) state.kinds = static_cast<uint8_t*>(New_zeroed_block(count, sizeof(uint8_t)));
   state.length = count;
 }
 
@@ -189,8 +196,10 @@ void Init_asm_block(asm_block_type block) {
   asm_block_state& state = asm_blocks[block];
   if (state.nodes) s_Prefaulter.Stop();
   OVFree(state.nodes);
+  OVFree(state.kinds);
   state.nodes = nullptr;
   state.marks = nullptr;
+  state.kinds = nullptr;
   state.length = 0;
   state.read = 0;
 }
@@ -222,6 +231,8 @@ asm_block_view Asm_block_view(asm_block_type block) { return {asm_blocks[block].
 
 uint16_t* Asm_block_marks(asm_block_type block) { return asm_blocks[block].marks; }
 
+const uint8_t* Asm_block_kinds(asm_block_type block) { return asm_blocks[block].kinds; }
+
 void Make_new_asm_decls(int64_t count) { Make_block_of<decl_type>(count); }
 void Make_new_asm_codes(int64_t count) { Make_block_of<code_type>(count); }
 void Make_new_asm_types(int64_t count) { Make_block_of<type_type>(count); }
@@ -242,6 +253,7 @@ void Prefault_asm_blocks() {
     // The marks are filled from the start too, beside the nodes.
     ranges.push_back({state.nodes, size_t(state.length) * Node_size(asm_block_type(block))});
     ranges.push_back({state.marks, size_t(state.length) * sizeof(uint16_t)});
+    if (state.kinds) ranges.push_back({state.kinds, size_t(state.length)});
     total += size_t(state.length) * Node_and_mark_size(asm_block_type(block));
   }
   if (total >= kLeastPrefault) s_Prefaulter.Start(std::move(ranges));

@@ -136,6 +136,11 @@ bool Asm_node_read(const array_index_type* node);
 bool Asm_node_read(const array_index_list_type* node);
 bool Asm_node_read(const array_subrange_type* node);
 
+// The kinds of a numbered family's nodes (declarations, codes, types, statements, expressions), one byte per
+// node from node 1, set as each is read: a walk that needs only some kinds finds their nodes without touching
+// the others. Null for the other families and for a family without an array.
+const uint8_t* Asm_block_kinds(asm_block_type block);
+
 // A family's block as plain data, for walks over every node read: its node array and how many were read.
 struct asm_block_view {
   const void* nodes;  // the node array, or null for a family without one
@@ -188,6 +193,7 @@ void Clear_asm_numbers();
 struct asm_block_state {
   void* nodes;      // the node array, or null for a family without one; its marks follow it
   uint16_t* marks;  // per node, from node 1: while reading, whether it stands in a list; then the walks'
+  uint8_t* kinds;   // per node of a numbered family, from node 1, its kind (Asm_block_kinds); else null
   int64_t length;   // the count given in the text (0 without an array)
   int64_t read;     // nodes taken so far; node n has been read when n <= read
 };
@@ -211,7 +217,9 @@ template <class T, class Kind>
 inline T* Take_numbered_asm_node(Kind kind, void (*init_zeroed)(T*, Kind)) {
   T* node = Take_asm_node<T>();
   init_zeroed(node, kind);
-  node->asm_index = int32_t(asm_blocks[Asm_block_of<T>::value].read);
+  const asm_block_state& state = asm_blocks[Asm_block_of<T>::value];
+  node->asm_index = int32_t(state.read);
+  state.kinds[state.read - 1] = uint8_t(node->kind);  // as init_zeroed left it
   return node;
 }
 
