@@ -1,15 +1,22 @@
-// The heights the reader finds as it reads. A node whose reading named no node by reference (but for back
-// links to nodes already read) has a tree of fresh nodes below it, with no cycle and no depth past the
-// reader's nesting limit: the reader records the longest chain of operands below it in its block mark, and
-// the tree check takes it as done instead of walking its fields again. Every other node has no height and is
-// walked in full.
+// The heights the reader finds as it reads. A node whose reading named no node by reference, but for back
+// links to nodes already read and operands read before that have a height of their own below
+// kMaxAsmNamedHeight and stand in no list, has a tree below it with no cycle (every node in it was closed
+// before the node, or was read into it) and no depth past kMaxAsmHeight: the reader records the longest chain
+// of operands below it in its block mark, and the tree check takes it as done instead of walking its fields
+// again. Every other node has no height and is walked in full.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 
 #include "program/asm_nodes.h"
+#include "program/assembler.h"
 #include "program/tree_fields.h"
+
+// The heights of operands named by reference that a node may build on, and the largest height the reader
+// records: below the named operand, one reference and at most the reader's nesting.
+constexpr int32_t kMaxAsmNamedHeight = kMaxAsmDepth;
+constexpr int32_t kMaxAsmHeight = kMaxAsmNamedHeight + kMaxAsmDepth;
 
 // A node being read: the longest chain below it so far, and the reference count when it was opened (a node
 // whose count moved named something by reference).
@@ -71,11 +78,23 @@ inline void Note_asm_leaf(asm_block_type block, int64_t number) {
   Add_asm_height(0, owned_link);
 }
 
-// A node named by number through a field of a link: every node open is walked in full, unless the link is a
-// back link to a node already read (never an operand, and read for good).
+// A node named by number through a field of a link. A back link to a node already read is never an operand,
+// and the node is read for good; an operand already read that has a height and stands in no list is a closed
+// tree, which adds its height. Any other makes every node open walked in full.
 inline void Note_asm_reference(asm_block_type block, int64_t number, tree_link_type link) {
   asm_heights.last_was_reference = true;
-  if (link != back_link || number > Asm_block_read(block)) ++asm_heights.refs;
+  const asm_block_state& state = asm_blocks[block];
+  if (number > state.read) {
+    ++asm_heights.refs;
+  } else if (link != back_link) {
+    uint16_t mark = state.marks[number - 1];
+    int32_t height = (mark & kAsmHeightMarks) - 1;  // -1 for none
+    if ((mark & kAsmListPlaceMark) || height < 0 || height >= kMaxAsmNamedHeight) {
+      ++asm_heights.refs;
+    } else {
+      Add_asm_height(height, link);
+    }
+  }
 }
 
 // Every node open is walked in full (its fields changed in a way the heights do not follow).

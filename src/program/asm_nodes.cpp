@@ -19,17 +19,9 @@
 #include "program/stmts.h"
 #include "program/types.h"
 
+asm_block_state asm_blocks[kAsmBlocks];
+
 namespace {
-
-// One family's block.
-struct asm_block_state {
-  void* nodes;      // the node array, or null for a family without one; its marks follow it
-  uint16_t* marks;  // per node, from node 1: while reading, whether it stands in a list; then the walks'
-  int64_t length;   // the count given in the text (0 without an array)
-  int64_t read;     // nodes taken so far; node n has been read when n <= read
-};
-
-asm_block_state s_Blocks[kAsmBlocks];
 
 // Faults the blocks in ahead of the reader; stopped before any block is released.
 Page_prefaulter s_Prefaulter;
@@ -53,7 +45,7 @@ constexpr int64_t kTablesPerChunk = 4096;
 
 template <class T>
 asm_block_state& State() {
-  return s_Blocks[Asm_block_of<T>::value];
+  return asm_blocks[Asm_block_of<T>::value];
 }
 
 template <class T>
@@ -95,14 +87,21 @@ void* New_zeroed_block(int64_t count, size_t size) {
 // The bytes of one node and its mark in a block.
 constexpr size_t Node_and_mark_size(asm_block_type block) { return Node_size(block) + sizeof(uint16_t); }
 
+// The families whose nodes have a kind and a number.
+constexpr bool Numbered(asm_block_type block) {
+  return block == asm_decl_block || block == asm_code_block || block == asm_type_block || block == asm_stmt_block ||
+         block == asm_expr_block;
+}
+
 void Make_block(asm_block_type block, int64_t count) {
   Init_asm_block(block);
   if (count > kLargestCount) Asm_error();
   if (count <= 0) return;
-  asm_block_state& state = s_Blocks[block];
+  asm_block_state& state = asm_blocks[block];
   // One allocation for the nodes and their marks, which stay aligned after them (Make_block_of).
   state.nodes = New_zeroed_block(count, Node_and_mark_size(block));
   state.marks = reinterpret_cast<uint16_t*>(static_cast<char*>(state.nodes) + size_t(count) * Node_size(block));
+  if (Numbered(block)) state.kinds = static_cast<uint8_t*>(New_zeroed_block(count, sizeof(uint8_t)));
   state.length = count;
 }
 
@@ -110,14 +109,6 @@ template <class T>
 void Make_block_of(int64_t count) {
   static_assert(Node_size(Asm_block_of<T>::value) == sizeof(T) && alignof(T) >= alignof(uint16_t));
   Make_block(Asm_block_of<T>::value, count);
-}
-
-// The next node of a family's block, counted as read; invalid data when the block is exhausted.
-template <class T>
-T* Take() {
-  asm_block_state& state = State<T>();
-  if (state.read >= state.length) Asm_error();
-  return Nodes<T>() + state.read++;
 }
 
 template <class T>
@@ -140,16 +131,6 @@ template <class T>
 bool Read_node(const T* node) {
   int64_t number = Number_of(node);
   return number > 0 && number <= State<T>().read;
-}
-
-// The next node of a numbered family, initialised for its kind and given its number. The block is zero-filled,
-// which is every family's initial state but for the kind: init_zeroed sets that alone.
-template <class T, class Kind>
-T* Take_numbered(Kind kind, void (*init_zeroed)(T*, Kind)) {
-  T* node = Take<T>();
-  init_zeroed(node, kind);
-  node->asm_index = int32_t(State<T>().read);
-  return node;
 }
 
 // Declarations, codes, types, statements and expressions keep their number in asm_index.
@@ -212,11 +193,13 @@ void Set_asm_virtual_method(type_type* type, code_type* code) {
 }
 
 void Init_asm_block(asm_block_type block) {
-  asm_block_state& state = s_Blocks[block];
+  asm_block_state& state = asm_blocks[block];
   if (state.nodes) s_Prefaulter.Stop();
   OVFree(state.nodes);
+  OVFree(state.kinds);
   state.nodes = nullptr;
   state.marks = nullptr;
+  state.kinds = nullptr;
   state.length = 0;
   state.read = 0;
 }
@@ -240,13 +223,15 @@ int64_t Asm_block_bytes(asm_block_type block, int64_t count) {
   return count * int64_t(Node_and_mark_size(block));
 }
 
-int64_t Asm_block_length(asm_block_type block) { return s_Blocks[block].length; }
+int64_t Asm_block_length(asm_block_type block) { return asm_blocks[block].length; }
 
-int64_t Asm_block_read(asm_block_type block) { return s_Blocks[block].read; }
+int64_t Asm_block_read(asm_block_type block) { return asm_blocks[block].read; }
 
-asm_block_view Asm_block_view(asm_block_type block) { return {s_Blocks[block].nodes, s_Blocks[block].read}; }
+asm_block_view Asm_block_view(asm_block_type block) { return {asm_blocks[block].nodes, asm_blocks[block].read}; }
 
-uint16_t* Asm_block_marks(asm_block_type block) { return s_Blocks[block].marks; }
+uint16_t* Asm_block_marks(asm_block_type block) { return asm_blocks[block].marks; }
+
+const uint8_t* Asm_block_kinds(asm_block_type block) { return asm_blocks[block].kinds; }
 
 void Make_new_asm_decls(int64_t count) { Make_block_of<decl_type>(count); }
 void Make_new_asm_codes(int64_t count) { Make_block_of<code_type>(count); }
@@ -263,11 +248,12 @@ void Prefault_asm_blocks() {
   std::vector<Page_prefaulter::range_type> ranges;
   size_t total = 0;
   for (int block = 0; block < kAsmBlocks; ++block) {
-    const asm_block_state& state = s_Blocks[block];
+    const asm_block_state& state = asm_blocks[block];
     if (!state.nodes) continue;
     // The marks are filled from the start too, beside the nodes.
     ranges.push_back({state.nodes, size_t(state.length) * Node_size(asm_block_type(block))});
     ranges.push_back({state.marks, size_t(state.length) * sizeof(uint16_t)});
+    if (state.kinds) ranges.push_back({state.kinds, size_t(state.length)});
     total += size_t(state.length) * Node_and_mark_size(asm_block_type(block));
   }
   if (total >= kLeastPrefault) s_Prefaulter.Start(std::move(ranges));
@@ -276,41 +262,35 @@ void Prefault_asm_blocks() {
 void Make_new_asm_instructs(int64_t count) {
   Init_asm_block(asm_instruct_block);
   if (count > kLargestCount) Asm_error();
-  if (count > 0) s_Blocks[asm_instruct_block].length = count;
+  if (count > 0) asm_blocks[asm_instruct_block].length = count;
 }
 
-decl_type* New_asm_decl(decl_kind_type kind) { return Take_numbered<decl_type>(kind, Init_zeroed_decl); }
-code_type* New_asm_code(code_kind_type kind) { return Take_numbered<code_type>(kind, Init_zeroed_code); }
-type_type* New_asm_type(type_decl_kind_type kind) { return Take_numbered<type_type>(kind, Init_zeroed_type); }
-stmt_type* New_asm_stmt(stmt_kind_type kind) { return Take_numbered<stmt_type>(kind, Init_zeroed_stmt); }
-expr_type* New_asm_expr(expr_kind_type kind) { return Take_numbered<expr_type>(kind, Init_zeroed_expr); }
-
 array_bounds_type* New_asm_array_bounds() {
-  array_bounds_type* bounds = Take<array_bounds_type>();
+  array_bounds_type* bounds = Take_asm_node<array_bounds_type>();
   Init_array_bounds(bounds);
   return bounds;
 }
 
 array_bounds_list_type* New_asm_array_bounds_list() {
-  array_bounds_list_type* list = Take<array_bounds_list_type>();
+  array_bounds_list_type* list = Take_asm_node<array_bounds_list_type>();
   Init_array_bounds_list(list);
   return list;
 }
 
 array_index_type* New_asm_array_index() {
-  array_index_type* index = Take<array_index_type>();
+  array_index_type* index = Take_asm_node<array_index_type>();
   Init_array_index(index);
   return index;
 }
 
 array_index_list_type* New_asm_array_index_list(int32_t max_count) {
-  array_index_list_type* list = Take<array_index_list_type>();
+  array_index_list_type* list = Take_asm_node<array_index_list_type>();
   Init_array_index_list(list, max_count);
   return list;
 }
 
 array_subrange_type* New_asm_array_subrange() {
-  array_subrange_type* subrange = Take<array_subrange_type>();
+  array_subrange_type* subrange = Take_asm_node<array_subrange_type>();
   Init_array_subrange(subrange);
   return subrange;
 }
@@ -359,14 +339,10 @@ bool Asm_node_read(const array_index_list_type* node) { return Read_node(node); 
 bool Asm_node_read(const array_subrange_type* node) { return Read_node(node); }
 
 bool Take_asm_list_place(asm_block_type block, int64_t number) {
-  asm_block_state& state = s_Blocks[block];
+  asm_block_state& state = asm_blocks[block];
   if (number < 1 || number > state.read || (state.marks[number - 1] & kAsmListPlaceMark)) return false;
   state.marks[number - 1] |= kAsmListPlaceMark;
   return true;
-}
-
-void Set_asm_height(asm_block_type block, int64_t number, int32_t height) {
-  s_Blocks[block].marks[number - 1] = uint16_t(std::min<int32_t>(height + 1, kAsmHeightMarks));
 }
 
 void Clear_asm_numbers() {

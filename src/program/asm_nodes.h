@@ -5,9 +5,16 @@
 // only together, by Release_asm_blocks; no node of a block may be passed to a per-node Free_* or Destroy_*.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
+#include "program/assembler_tokens.h"
+#include "program/codes.h"
+#include "program/decls.h"
+#include "program/exprs.h"
 #include "program/forward.h"
+#include "program/stmts.h"
+#include "program/types.h"
 
 // The families with node counts, in the order of the counts in the text.
 enum asm_block_type : int32_t {
@@ -74,11 +81,7 @@ void Make_new_asm_array_subranges(int64_t count);
 void Prefault_asm_blocks();
 
 // Take the next node of a family, initialised for its kind and numbered; an exhausted block is invalid data.
-decl_type* New_asm_decl(decl_kind_type kind);
-code_type* New_asm_code(code_kind_type kind);
-type_type* New_asm_type(type_decl_kind_type kind);
-stmt_type* New_asm_stmt(stmt_kind_type kind);
-expr_type* New_asm_expr(expr_kind_type kind);
+// (The numbered families' are inline, below.)
 array_bounds_type* New_asm_array_bounds();
 array_bounds_list_type* New_asm_array_bounds_list();
 array_index_type* New_asm_array_index();
@@ -133,6 +136,11 @@ bool Asm_node_read(const array_index_type* node);
 bool Asm_node_read(const array_index_list_type* node);
 bool Asm_node_read(const array_subrange_type* node);
 
+// The kinds of a numbered family's nodes (declarations, codes, types, statements, expressions), one byte per
+// node from node 1, set as each is read: a walk that needs only some kinds finds their nodes without touching
+// the others. Null for the other families and for a family without an array.
+const uint8_t* Asm_block_kinds(asm_block_type block);
+
 // A family's block as plain data, for walks over every node read: its node array and how many were read.
 struct asm_block_view {
   const void* nodes;  // the node array, or null for a family without one
@@ -151,7 +159,7 @@ constexpr uint16_t kAsmHeightMarks = 0x7fff;  // 0: no height; else the height p
 // Records the height of a node read (the longest chain of operands below it) in its mark, which must still be
 // clear: a node whose reading named no node by reference cannot have taken a list place yet, since only a
 // reference can place a node read earlier in a list.
-void Set_asm_height(asm_block_type block, int64_t number, int32_t height);
+inline void Set_asm_height(asm_block_type block, int64_t number, int32_t height);
 
 // The block of a node family.
 template <class T>
@@ -180,3 +188,43 @@ bool Take_asm_list_place(asm_block_type block, int64_t number);
 // Clears the node numbers of every node of the blocks (declarations to expressions, and the writer's numbers of
 // the array nodes), so that the tree writer numbers the tree afresh.
 void Clear_asm_numbers();
+
+// One family's block. The reader's hot paths take nodes and set marks inline; asm_nodes.cpp keeps the rest.
+struct asm_block_state {
+  void* nodes;      // the node array, or null for a family without one; its marks follow it
+  uint16_t* marks;  // per node, from node 1: while reading, whether it stands in a list; then the walks'
+  uint8_t* kinds;   // per node of a numbered family, from node 1, its kind (Asm_block_kinds); else null
+  int64_t length;   // the count given in the text (0 without an array)
+  int64_t read;     // nodes taken so far; node n has been read when n <= read
+};
+extern asm_block_state asm_blocks[kAsmBlocks];
+
+inline void Set_asm_height(asm_block_type block, int64_t number, int32_t height) {
+  asm_blocks[block].marks[number - 1] = uint16_t(std::min<int32_t>(height + 1, kAsmHeightMarks));
+}
+
+// The next node of a family's block, counted as read; invalid data when the block is exhausted.
+template <class T>
+inline T* Take_asm_node() {
+  asm_block_state& state = asm_blocks[Asm_block_of<T>::value];
+  if (state.read >= state.length) Asm_error();
+  return static_cast<T*>(state.nodes) + state.read++;
+}
+
+// The next node of a numbered family, initialised for its kind and given its number. The block is zero-filled,
+// which is every family's initial state but for the kind: init_zeroed sets that alone.
+template <class T, class Kind>
+inline T* Take_numbered_asm_node(Kind kind, void (*init_zeroed)(T*, Kind)) {
+  T* node = Take_asm_node<T>();
+  init_zeroed(node, kind);
+  const asm_block_state& state = asm_blocks[Asm_block_of<T>::value];
+  node->asm_index = int32_t(state.read);
+  state.kinds[state.read - 1] = uint8_t(node->kind);  // as init_zeroed left it
+  return node;
+}
+
+inline decl_type* New_asm_decl(decl_kind_type kind) { return Take_numbered_asm_node(kind, Init_zeroed_decl); }
+inline code_type* New_asm_code(code_kind_type kind) { return Take_numbered_asm_node(kind, Init_zeroed_code); }
+inline type_type* New_asm_type(type_decl_kind_type kind) { return Take_numbered_asm_node(kind, Init_zeroed_type); }
+inline stmt_type* New_asm_stmt(stmt_kind_type kind) { return Take_numbered_asm_node(kind, Init_zeroed_stmt); }
+inline expr_type* New_asm_expr(expr_kind_type kind) { return Take_numbered_asm_node(kind, Init_zeroed_expr); }

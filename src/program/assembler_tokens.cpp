@@ -1,10 +1,12 @@
 // The tree reader's token layer. The whole text of the current input is taken into memory first, so that
 // the reader can measure node counts against it before it allocates anything; tokens are then read in place.
 // The text is followed by the end character, as the character stream gives it past its end, and holds no
-// other: every scan stops there without a bounds test.
+// other: every scan stops there without a bounds test. More end characters pad it, so that a scan may load
+// eight characters at a time from any place up to the end.
 #include "program/assembler_tokens.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -20,9 +22,14 @@ const char* const kAsmInvalidDataText =
 
 namespace {
 
+constexpr char kEnd = char(kBytecodeEndChar);
+
+// The end character and the padding after the text: a word loaded from the end character stays inside.
+constexpr size_t kTextTail = 16;
+
 // The token state of the reader.
 struct asm_token_state {
-  char* text;            // the input's text and the end character after it (OVRealloc'd); null when empty
+  char* text;            // the input's text and its tail of end characters (OVRealloc'd), or s_NoText
   size_t size;           // characters of text before the end character
   size_t capacity;       // bytes allocated for text
   size_t position;       // the next unread character of text
@@ -32,10 +39,15 @@ struct asm_token_state {
   int64_t memory_limit;  // the most that may be charged
 };
 
-// The text of a reader with nothing loaded: the end character alone.
-char s_NoText[1] = {char(kBytecodeEndChar)};
+// The text of a reader with nothing loaded: the tail alone.
+constexpr std::array<char, kTextTail> End_tail() {
+  std::array<char, kTextTail> tail{};
+  tail.fill(kEnd);
+  return tail;
+}
+std::array<char, kTextTail> s_NoText = End_tail();
 
-asm_token_state s_Asm = {s_NoText, 0, 0, 0, true, 0, 0, kMaxAsmMemory};
+asm_token_state s_Asm = {s_NoText.data(), 0, 0, 0, true, 0, 0, kMaxAsmMemory};
 
 // What the allocator adds to each block: its header and the rounding of the size.
 constexpr uint64_t kAllocationOverhead = 16;
@@ -47,8 +59,6 @@ constexpr size_t kTextGrowth = 4;
 
 // The input is read in pieces of this size.
 constexpr size_t kInputPiece = size_t(1) << 20;
-
-constexpr char kEnd = char(kBytecodeEndChar);
 
 // The digits a number may have before its value can pass 2^63 - 1.
 constexpr int kUncheckedDigits = 18;
@@ -82,17 +92,17 @@ inline uint32_t Take_three() {
 }
 
 void Free_text() {
-  if (s_Asm.text != s_NoText) OVFree(s_Asm.text);
-  s_Asm.text = s_NoText;
+  if (s_Asm.text != s_NoText.data()) OVFree(s_Asm.text);
+  s_Asm.text = s_NoText.data();
   s_Asm.size = s_Asm.capacity = s_Asm.position = 0;
 }
 
-// Makes room for at least `room` more characters and the end character after them: at least `first` bytes,
-// or kTextGrowth times as many as before.
+// Makes room for at least `room` more characters and the tail after them: at least `first` bytes, or
+// kTextGrowth times as many as before.
 void Reserve_text(size_t room, size_t first) {
-  if (s_Asm.size + room < s_Asm.capacity) return;
-  size_t capacity = std::max({first, s_Asm.capacity * kTextGrowth, s_Asm.size + room + 1});
-  char* old = s_Asm.text == s_NoText ? nullptr : s_Asm.text;
+  if (s_Asm.size + room + kTextTail <= s_Asm.capacity) return;
+  size_t capacity = std::max({first, s_Asm.capacity * kTextGrowth, s_Asm.size + room + kTextTail});
+  char* old = s_Asm.text == s_NoText.data() ? nullptr : s_Asm.text;
   char* text = static_cast<char*>(OVRealloc(old, capacity));
   Check_allocation(text, __FILE__, __LINE__);
   Advise_huge_pages(text, capacity);  // filled in order, like the node blocks
@@ -102,10 +112,10 @@ void Reserve_text(size_t room, size_t first) {
 
 // Ends the text at its first end character (the stream's end, or one inside it) and starts reading it.
 void Start_text() {
-  if (s_Asm.text == s_NoText) return;
+  if (s_Asm.text == s_NoText.data()) return;
   const void* end = std::memchr(s_Asm.text, kEnd, s_Asm.size);
   if (end) s_Asm.size = size_t(static_cast<const char*>(end) - s_Asm.text);
-  s_Asm.text[s_Asm.size] = kEnd;
+  std::memset(s_Asm.text + s_Asm.size, kEnd, kTextTail);
   s_Asm.position = 0;
   s_Asm.asm_newline = true;
 }
@@ -135,12 +145,49 @@ std::string_view Word() {
   return Take_word_from(start, start);
 }
 
+// Eight characters from at, as one little-endian word (the first in the low byte); at is at most the end.
+uint64_t Word_at(const char* at) {
+  static_assert(std::endian::native == std::endian::little);
+  uint64_t word;
+  std::memcpy(&word, at, sizeof(word));
+  return word;
+}
+
+// Each byte of a word set to c.
+constexpr uint64_t Bytes_of(uint8_t c) { return uint64_t(c) * 0x0101010101010101; }
+
+// The first character from at that is not a blank, found eight characters at a time.
+const char* Past_blanks(const char* at) {
+  for (;; at += sizeof(uint64_t)) {
+    uint64_t other = Word_at(at) ^ Bytes_of(' ');  // zero bytes for blanks
+    if (other) return at + std::countr_zero(other) / 8;
+  }
+}
+
+// The count of digits that start a word of eight characters (8 when all are).
+int Leading_digits(uint64_t word) {
+  // A byte is a digit when its high half is 3 both before and after adding 6. A carry out of a byte above
+  // 0xF9 changes only later bytes, which follow a non-digit.
+  constexpr uint64_t kHigh = Bytes_of(0xF0);
+  uint64_t non_digits = ((word & kHigh) ^ Bytes_of('0')) | (((word + Bytes_of(6)) & kHigh) ^ Bytes_of('0'));
+  return std::countr_zero(non_digits) / 8;
+}
+
+// The value of the first count (1 to 8) characters of a word, all digits.
+int64_t Digits_value(uint64_t word, int count) {
+  // The digits move to the high bytes, below them zeros lead; a borrow past the digits only leaves the word.
+  uint64_t value = (word - Bytes_of('0')) << (8 * (8 - count));
+  value = (value * 10 + (value >> 8)) & 0x00FF00FF00FF00FF;          // pairs of digits
+  value = (value * 100 + (value >> 16)) & 0x0000FFFF0000FFFF;        // fours
+  return int64_t((value * 10000 + (value >> 32)) & 0xFFFFFFFF);      // all eight
+}
+
 // Skips white space from at, which is white, past every following white character, counting line breaks.
 void Skip_white_run(const char* at) {
   bool line_break = false;  // whether the last white character was CR or LF
   for (;; ++at) {
     if (*at == ' ') {
-      while (at[1] == ' ') ++at;  // runs of blanks indent the lines
+      at = Past_blanks(at + 1) - 1;  // runs of blanks indent the lines
       line_break = false;
     } else if (*at == '\r' || *at == '\n') {
       ++s_Asm.asm_line_count;
@@ -186,9 +233,9 @@ void Init_asms() {
 void Load_asm_input() {
   Free_text();
   for (;;) {
-    if (s_Asm.size + 1 >= s_Asm.capacity) Reserve_text(kInputPiece, kFirstTextCapacity);
+    if (s_Asm.size + kTextTail >= s_Asm.capacity) Reserve_text(kInputPiece, kFirstTextCapacity);
     char* chunk = s_Asm.text + s_Asm.size;
-    size_t got = Bytecode_Get_chars(chunk, std::min(kInputPiece, s_Asm.capacity - s_Asm.size - 1));
+    size_t got = Bytecode_Get_chars(chunk, std::min(kInputPiece, s_Asm.capacity - s_Asm.size - kTextTail));
     s_Asm.size += got;
     if (got == 0 || std::memchr(chunk, kEnd, got)) break;  // nothing after an end character is read
   }
@@ -281,14 +328,24 @@ int64_t Assemble_number() {
   bool negative = *at == '-';
   if (*at == '-' || *at == '+') ++at;
   constexpr int64_t kLargest = std::numeric_limits<int64_t>::max();
-  // Eighteen digits cannot overflow; only longer numbers test each step.
   int64_t value = 0;
-  for (int digits = 0; digits < kUncheckedDigits && uint8_t(*at - '0') < 10; ++digits, ++at) {
-    value = value * 10 + (*at - '0');
-  }
-  for (; uint8_t(*at - '0') < 10; ++at) {
-    if (__builtin_mul_overflow(value, 10, &value) || __builtin_add_overflow(value, *at - '0', &value)) {
-      value = kLargest;
+  // Counts, flags and small indices have one digit; most other numbers fewer than eight, read as one word.
+  uint64_t word = Word_at(at);
+  int digits = 0;
+  if (uint8_t(*at - '0') < 10 && uint8_t(at[1] - '0') >= 10) {
+    value = *at++ - '0';
+  } else if ((digits = Leading_digits(word)) < 8) {
+    if (digits > 0) value = Digits_value(word, digits);
+    at += digits;
+  } else {
+    // Eighteen digits cannot overflow; only longer numbers test each step.
+    for (digits = 0; digits < kUncheckedDigits && uint8_t(*at - '0') < 10; ++digits, ++at) {
+      value = value * 10 + (*at - '0');
+    }
+    for (; uint8_t(*at - '0') < 10; ++at) {
+      if (__builtin_mul_overflow(value, 10, &value) || __builtin_add_overflow(value, *at - '0', &value)) {
+        value = kLargest;
+      }
     }
   }
   if (at != start && Is_white(*at)) {  // the sign and the digits are all of the word, as they mostly are

@@ -245,11 +245,11 @@ class Cycle_search {
   // open, or done with the depth below the node plus 1 (at most kMaxTreeDepth + 1). The reader's marks read
   // so: a node with neither a list place nor a height is unvisited; one with a list place (kHeight) is
   // unvisited, with its height if it has one; one with a height and no list place is done with it, since only
-  // the reader's lists give a node a successor, and its height is at most the reader's nesting.
+  // the reader's lists give a node a successor, and its height is at most kMaxAsmHeight.
   static constexpr uint16_t kUnvisited = 0;
   static constexpr uint16_t kHeight = kAsmListPlaceMark;
   static constexpr uint16_t kOpen = 0xffff;
-  static_assert(kMaxTreeDepth + 1 < kHeight && kMaxAsmDepth + 2 < kAsmHeightMarks && kMaxAsmDepth < kMaxTreeDepth);
+  static_assert(kMaxTreeDepth + 1 < kHeight && kMaxAsmHeight + 2 < kAsmHeightMarks && kMaxAsmHeight < kMaxTreeDepth);
   static_assert((kHeight | kAsmHeightMarks) == kOpen);
 
   // The done marks, 1 to kDoneMarks, lie below every unvisited mark but 0.
@@ -383,24 +383,36 @@ void Require(const T* node, Test test) {
   if (node && !test(node)) Asm_error();
 }
 
-void Check_decl(decl_type* decl) {
-  if (decl->kind == type_decl) {
-    if (!decl->type) Asm_error();
-    decl->type->decl = decl;
-  } else if (decl->kind >= code_decl) {
-    if (!decl->code) Asm_error();
-    decl->code->decl = decl;
+// The kind rules, per family: the rule for the nodes of a kind, or null for a kind without one. The reader
+// keeps every node's kind beside its block, so the nodes of kinds without a rule are never touched.
+using decl_rule = void (*)(decl_type*);
+using stmt_rule = void (*)(stmt_type*);
+using expr_rule = void (*)(const expr_type*);
+
+decl_rule Decl_rule(int32_t kind) {
+  if (kind == type_decl) {
+    return [](decl_type* decl) {
+      if (!decl->type) Asm_error();
+      decl->type->decl = decl;
+    };
   }
-  if (decl->kind == static_struct_decl) Require(decl->static_type, Is_struct_or_class);
+  if (kind >= code_decl) {
+    return [](decl_type* decl) {
+      if (!decl->code) Asm_error();
+      decl->code->decl = decl;
+    };
+  }
+  if (kind == static_struct_decl) return [](decl_type* decl) { Require(decl->static_type, Is_struct_or_class); };
+  return nullptr;
 }
 
-void Check_code(const code_type* code) {
+void Check_code(code_type* code) {
   if (!code->decl) Asm_error();
   Require(code->type, Is_class);
   if (dynamic_method_set.In(code->method_kind) && !code->type) Asm_error();
 }
 
-void Check_type(const type_type* type) {
+void Check_type(type_type* type) {
   if (type->kind == struct_type || type->kind == class_type) Require(type->base_expr, Is_struct_base);
   if (type->kind != class_type) return;
   Require(type->parent, Is_class);
@@ -411,7 +423,7 @@ void Check_type(const type_type* type) {
 
 bool In_set(const OVBitSet& set, const stmt_type* stmt) { return set.In(stmt->kind); }
 
-void Check_method_call(const stmt_type* stmt) {
+void Check_method_call(stmt_type* stmt) {
   const method_operands_type& call = stmt->method;
   if (stmt->kind == dynamic_method_stmt || stmt->kind == interface_method_stmt) {
     const stmt_type* receiver = call.receiver_stmts;
@@ -421,76 +433,111 @@ void Check_method_call(const stmt_type* stmt) {
   Require(call.shader_data->shader_stmt, [](const stmt_type* s) { return In_set(method_stmt_set, s); });
 }
 
-void Check_stmt(stmt_type* stmt) {
-  stmt_kind_type kind = stmt->kind;
+stmt_rule Stmt_rule(int32_t kind) {
   if (kind == struct_assign) {
-    Require(stmt->struct_copy.struct_type, Is_struct_or_class);
-    type_type* type = stmt->struct_copy.struct_type;
-    if (Is_class(type) && !type->copyable) Set_copyable_class(type);
-  } else if (kind == static_struct_array_assign || kind == static_struct_array_expr_assign) {
-    Require(stmt->array_assign.element_type, Is_struct_or_class);
-  } else if (kind == struct_base_assign) {
-    Require(stmt->base_assign.lhs, Is_struct_base);
-    Require(stmt->base_assign.rhs, Is_struct_base);
-    Require(stmt->base_assign.parent_copier, [](const stmt_type* s) { return s->kind == struct_base_assign; });
-  } else if (kind == break_stmt || kind == continue_stmt || kind == loop_label_stmt) {
-    Require(stmt->jump.loop, [](const stmt_type* s) { return In_set(looping_stmt_set, s); });
-  } else if (kind == for_each_loop) {
-    Require(stmt->each_loop.inner_stmt,
-            [](const stmt_type* s) { return s->kind == for_each_stmt || s->kind == for_each_loop; });
-  } else if (method_stmt_set.In(kind)) {
-    Check_method_call(stmt);
+    return [](stmt_type* stmt) {
+      Require(stmt->struct_copy.struct_type, Is_struct_or_class);
+      type_type* type = stmt->struct_copy.struct_type;
+      if (Is_class(type) && !type->copyable) Set_copyable_class(type);
+    };
   }
+  if (kind == static_struct_array_assign || kind == static_struct_array_expr_assign) {
+    return [](stmt_type* stmt) { Require(stmt->array_assign.element_type, Is_struct_or_class); };
+  }
+  if (kind == struct_base_assign) {
+    return [](stmt_type* stmt) {
+      Require(stmt->base_assign.lhs, Is_struct_base);
+      Require(stmt->base_assign.rhs, Is_struct_base);
+      Require(stmt->base_assign.parent_copier, [](const stmt_type* s) { return s->kind == struct_base_assign; });
+    };
+  }
+  if (kind == break_stmt || kind == continue_stmt || kind == loop_label_stmt) {
+    return [](stmt_type* stmt) {
+      Require(stmt->jump.loop, [](const stmt_type* s) { return In_set(looping_stmt_set, s); });
+    };
+  }
+  if (kind == for_each_loop) {
+    return [](stmt_type* stmt) {
+      Require(stmt->each_loop.inner_stmt,
+              [](const stmt_type* s) { return s->kind == for_each_stmt || s->kind == for_each_loop; });
+    };
+  }
+  if (method_stmt_set.In(kind)) return Check_method_call;
+  return nullptr;
 }
 
 bool Is_field(const expr_type* expr) { return expr->kind == field_identifier; }
 
-void Check_expr(const expr_type* expr) {
-  switch (expr->kind) {
+expr_rule Expr_rule(int32_t kind) {
+  switch (expr_kind_type(kind)) {
     case ptr_cast:
-    case type_query: Require(expr->type_op.type, Is_class); return;
+    case type_query: return [](const expr_type* expr) { Require(expr->type_op.type, Is_class); };
     case user_fn:
-      if (!expr->call.method_call || !method_stmt_set.In(expr->call.method_call->kind)) Asm_error();
-      return;
-    case static_struct_array_dim: Require(expr->array_dim.element_type, Is_struct_or_class); return;
-    case static_struct_array_deref: Require(expr->array_deref.element_type, Is_struct_or_class); return;
-    case static_struct_array_subrange: Require(expr->subrange.element_type, Is_struct_or_class); return;
-    case struct_new: Require(expr->new_struct.type, Is_struct_or_class); return;
-    case struct_base: Require(expr->base.type, Is_struct_or_class); return;
-    case static_struct_base: Require(expr->static_base.type, Is_struct_or_class); return;
-    case new_itself: Require(expr->new_self_type, Is_struct_or_class); return;
+      return [](const expr_type* expr) {
+        if (!expr->call.method_call || !method_stmt_set.In(expr->call.method_call->kind)) Asm_error();
+      };
+    case static_struct_array_dim:
+      return [](const expr_type* expr) { Require(expr->array_dim.element_type, Is_struct_or_class); };
+    case static_struct_array_deref:
+      return [](const expr_type* expr) { Require(expr->array_deref.element_type, Is_struct_or_class); };
+    case static_struct_array_subrange:
+      return [](const expr_type* expr) { Require(expr->subrange.element_type, Is_struct_or_class); };
+    case struct_new: return [](const expr_type* expr) { Require(expr->new_struct.type, Is_struct_or_class); };
+    case struct_base: return [](const expr_type* expr) { Require(expr->base.type, Is_struct_or_class); };
+    case static_struct_base:
+      return [](const expr_type* expr) { Require(expr->static_base.type, Is_struct_or_class); };
+    case new_itself: return [](const expr_type* expr) { Require(expr->new_self_type, Is_struct_or_class); };
     case struct_deref:
-    case struct_offset: Require(expr->access.field, Is_field); return;
+    case struct_offset: return [](const expr_type* expr) { Require(expr->access.field, Is_field); };
     case field_deref:
-    case field_offset: {
-      expr_kind_type base = expr->kind == field_deref ? struct_base : static_struct_base;
-      Require(expr->access.struct_expr, [base](const expr_type* e) { return e->kind == base; });
-      Require(expr->access.field, Is_field);
-      return;
-    }
-    default: return;
+    case field_offset:
+      return [](const expr_type* expr) {
+        expr_kind_type base = expr->kind == field_deref ? struct_base : static_struct_base;
+        Require(expr->access.struct_expr, [base](const expr_type* e) { return e->kind == base; });
+        Require(expr->access.field, Is_field);
+      };
+    default: return nullptr;
   }
 }
 
-void Check_subrange(const array_subrange_type* subrange) {
+void Check_subrange(array_subrange_type* subrange) {
   Require(subrange->base_expr, [](const expr_type* e) { return e->kind == array_base; });
 }
 
+template <class T>
+T* Nodes_read(asm_block_view view) {
+  return static_cast<T*>(const_cast<void*>(view.nodes));
+}
+
 // Applies a check to every node read of a family, in order.
-template <class T, class Check>
-void Check_each(Check check) {
+template <class T>
+void Check_each(void (*check)(T*)) {
   asm_block_view view = Asm_block_view(Asm_block_of<T>::value);
-  T* nodes = static_cast<T*>(const_cast<void*>(view.nodes));
+  T* nodes = Nodes_read<T>(view);
   for (int64_t i = 0; i < view.read; ++i) check(&nodes[i]);
+}
+
+// Applies its kind's rule to every node read of a numbered family whose kind has one, in order.
+template <class T, class Rule>
+void Check_each_by_kind(Rule (*rule_of)(int32_t), int32_t kinds) {
+  std::vector<Rule> rules(size_t(kinds), nullptr);
+  for (int32_t kind = 0; kind < kinds; ++kind) rules[size_t(kind)] = rule_of(kind);
+  constexpr asm_block_type block = Asm_block_of<T>::value;
+  asm_block_view view = Asm_block_view(block);
+  const uint8_t* node_kinds = Asm_block_kinds(block);
+  T* nodes = Nodes_read<T>(view);
+  for (int64_t i = 0; i < view.read; ++i) {
+    if (Rule rule = rules[node_kinds[i]]) rule(&nodes[i]);
+  }
 }
 
 // The kind rules of every node read, one family at a time.
 void Check_kinds() {
-  Check_each<decl_type>(Check_decl);
+  Check_each_by_kind<decl_type>(Decl_rule, kDeclKinds);
   Check_each<code_type>(Check_code);
   Check_each<type_type>(Check_type);
-  Check_each<stmt_type>(Check_stmt);
-  Check_each<expr_type>(Check_expr);
+  Check_each_by_kind<stmt_type>(Stmt_rule, kStmtKinds);
+  Check_each_by_kind<expr_type>(Expr_rule, kExprKinds);
   Check_each<array_subrange_type>(Check_subrange);
 }
 

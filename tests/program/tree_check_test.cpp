@@ -171,6 +171,36 @@ TEST_F(TreeCheck, AChainThroughReferencesIsAsDeepAsAllItsParts) {
   }
 }
 
+// The same chain written the other way round: each statement but the first ends in a reference to the
+// outermost negation of the one before, which the reader has closed already.
+std::string Backward_negation_chain(const std::vector<int>& nests) {
+  std::string body = "\nnil\nnil";
+  int previous = 0;  // the outermost negation of the statement before
+  int next = 1;      // the number of the next expression read
+  for (size_t i = 0; i < nests.size(); ++i) {
+    body += "\nbis blw";
+    for (int n = 0; n < nests[i]; ++n) body += " not";
+    body += i == 0 ? " tru" : " erf " + std::to_string(previous);
+    previous = next;
+    next += nests[i] + (i == 0 ? 1 : 0);
+  }
+  return body + "\nnil";
+}
+
+TEST_F(TreeCheck, AChainThroughReferencesToClosedOperandsIsAsDeepAsAllItsParts) {
+  // Short parts, whose heights the reader adds up, and long ones, whose sum it leaves to the full walk.
+  for (int part : {400, 800}) {
+    SCOPED_TRACE(part);
+    std::vector<int> nests(kMaxTreeDepth / part, part);
+    nests.back() -= 1;
+    EXPECT_FALSE(Refused(Negation_chain_counts(nests), Backward_negation_chain(nests)));
+    nests.back() += 1;
+    EXPECT_TRUE(Refused(Negation_chain_counts(nests), Backward_negation_chain(nests)));
+    nests.back() += 1;
+    EXPECT_TRUE(Refused(Negation_chain_counts(nests), Backward_negation_chain(nests)));
+  }
+}
+
 TEST_F(TreeCheck, LongListsAreNotDeep) {
   std::string body = "\nnil\nnil";
   for (int i = 0; i < 20000; ++i) body += "\nnop";
