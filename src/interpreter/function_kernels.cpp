@@ -1,0 +1,529 @@
+// Function kernels: the translation of a function's body into records over frame-relative slots, and the
+// calls run through them.
+#include "interpreter/function_kernels.h"
+
+#include <cstdint>
+#include <deque>
+#include <unordered_map>
+#include <vector>
+
+#include "display/window_valid.h"
+#include "host/standard_arguments.h"
+#include "interpreter/data.h"
+#include "interpreter/data_stack.h"
+#include "interpreter/direct_values.h"
+#include "interpreter/eval_shared.h"
+#include "interpreter/interpret.h"
+#include "interpreter/loop_jumps.h"
+#include "interpreter/operand_stack.h"
+#include "interpreter/runtime_error.h"
+#include "interpreter/statements.h"
+#include "program/codes.h"
+#include "program/decls.h"
+#include "program/exprs.h"
+#include "program/stmts.h"
+
+namespace {
+
+struct function_kernel;
+struct kernel_call;
+struct kernel_node;
+
+// How an operand reaches its value: through its node's function, or in line as a literal or a variable.
+enum operand_mode { node_mode = 0, literal_mode, local_mode, caller_local_mode };
+
+using integer_fn = int32_t (*)(const kernel_node*);
+using boolean_fn = bool (*)(const kernel_node*);
+
+// One expression record.
+struct kernel_node {
+  union {
+    integer_fn integer;
+    boolean_fn boolean;
+  } run;                    // computes the value (the member of the node's type)
+  operand_mode mode;        // how the node's value is reached as an operand
+  int32_t index;            // literal: the value; local: the local of the current frame, checked against the
+                            // frame size; global: the stack index; caller local: a local of the caller's frame
+  expr_type* e;             // the expression, for the direct evaluators
+  const kernel_node* left;  // the operands
+  const kernel_node* right;
+  const kernel_call* call;  // a call: the call, run through the callee's kernel
+};
+
+// The kinds of a statement record.
+enum stmt_kind_type_k : uint8_t {
+  nothing_stmt,    // a null statement
+  assign_stmt,     // local or global: the target; value: the integer value
+  if_stmt,         // value: the condition; body, other: the branches
+  answer_stmt,     // value: the integer answer
+  return_k_stmt,   // a return without a value
+  walk_stmt,       // run (and counted) by the tree walk
+};
+
+// One statement record.
+struct kernel_stmt {
+  stmt_kind_type_k kind;
+  bool placed;                // whether the statement has a source position
+  stmt_type* stmt;            // the statement
+  const kernel_stmt* next;    // the next statement of its list
+  int32_t local;               // assign_stmt: the target's local of the frame, or 0 for a global
+  int32_t global;              // assign_stmt: the target global's stack index
+  const kernel_node* value;   // as above
+  const kernel_stmt* body;
+  const kernel_stmt* other;
+};
+
+// The frame records that a list of declarations makes: each a local of one record without an initialiser,
+// made in line as Make_frame_record makes it; otherwise the list runs through Interpret_decls.
+struct frame_decls {
+  decl_type* list;                  // the declarations
+  bool in_line;                     // whether every one is made in line
+  std::vector<decl_type*> records;  // in_line: the declarations, in order
+};
+
+// The translation of one code. A body that could not be translated runs through the tree walk.
+struct function_kernel {
+  code_type* code;
+  stmt_type* source;           // the body it was made from, checked when a call finds the kernel
+  frame_decls params;          // the parameter declarations
+  frame_decls locals;          // the local declarations
+  bool translated;             // whether body is the translation of the code's body
+  const kernel_stmt* body;
+};
+
+// A call inside a kernel: the callee's kernel and its parameter statements, translated in the callee's frame.
+struct kernel_call {
+  stmt_type* stmt;
+  bool placed;
+  const function_kernel* callee;
+  const kernel_stmt* params;
+};
+
+// Every kernel of the run and the records they are made of; records never move once made.
+struct kernel_store {
+  std::unordered_map<const code_type*, function_kernel*> by_code;  // null for a code no kernel takes
+  std::deque<function_kernel> kernels;
+  std::deque<kernel_node> nodes;
+  std::deque<kernel_stmt> stmts;
+  std::deque<kernel_call> calls;
+};
+
+kernel_store& Store() {
+  static kernel_store store;
+  return store;
+}
+
+// What a body's statement list has done.
+struct call_result {
+  int32_t value;  // the answer, when answered
+  bool answered;  // an integer answer ran in the kernel
+};
+
+int32_t Run_call(const kernel_call* c, int32_t* answer);
+
+// An integer variable at stack index s, its address cached; any other record goes to the direct evaluator.
+[[gnu::always_inline]] inline int32_t Read_integer(const kernel_node* n, long s) {
+  const data_type& record = stack[s + 2];
+  if (record.kind != integer_kind) return Value_integer(n->e);
+  Cache_stack_index(int32_t(s));
+  return record.value.word;
+}
+
+// A caller's local, found as Nested_stack_index finds it in line; anything else goes to the direct
+// evaluator, which resolves it through the general path.
+[[gnu::always_inline]] inline int32_t Read_caller_local(const kernel_node* n) {
+  long caller = stack[base_stack_index + 1].value.word;
+  long entry = caller + n->index + 1;
+  if (caller >= 1 && caller + 1 < top_stack_index && caller != base_stack_index && entry < top_stack_index) {
+    return Read_integer(n, entry - 2);
+  }
+  return Value_integer(n->e);
+}
+
+// An integer operand reached in its mode.
+template <int mode>
+[[gnu::always_inline]] inline int32_t Operand(const kernel_node* n) {
+  if constexpr (mode == literal_mode) return n->index;
+  if constexpr (mode == local_mode) return Read_integer(n, base_stack_index + n->index - 1);
+  if constexpr (mode == caller_local_mode) return Read_caller_local(n);
+  return n->run.integer(n);
+}
+
+int32_t Literal_value(const kernel_node* n) { return Operand<literal_mode>(n); }
+int32_t Local_value(const kernel_node* n) { return Operand<local_mode>(n); }
+int32_t Global_value(const kernel_node* n) { return Read_integer(n, n->index); }
+int32_t Caller_local_value(const kernel_node* n) { return Operand<caller_local_mode>(n); }
+int32_t Negate_value(const kernel_node* n) { return int32_t(-int64_t(n->left->run.integer(n->left))); }
+int32_t Integer_direct(const kernel_node* n) { return Value_integer(n->e); }
+int32_t Call_value(const kernel_node* n) {
+  int32_t answer;
+  return Run_call(n->call, &answer);
+}
+
+// Arithmetic wrapped to 32 bits as Word_arithmetic wraps it, operands left to right.
+template <int op, int left_mode, int right_mode>
+int32_t Arithmetic_value(const kernel_node* n) {
+  int32_t left = Operand<left_mode>(n->left);
+  int32_t right = Operand<right_mode>(n->right);
+  if constexpr (op == add) return int32_t(uint32_t(left) + uint32_t(right));
+  if constexpr (op == subtract) return int32_t(uint32_t(left) - uint32_t(right));
+  if constexpr (op == multiply) return int32_t(uint32_t(left) * uint32_t(right));
+  return Word_arithmetic(arithmetic_type(op), left, right);
+}
+
+template <int c, int left_mode, int right_mode>
+bool Compare_value(const kernel_node* n) {
+  int32_t left = Operand<left_mode>(n->left);
+  int32_t right = Operand<right_mode>(n->right);
+  return Compare(comparison_type(c), left, right);
+}
+
+bool True_value(const kernel_node*) { return true; }
+bool False_value(const kernel_node*) { return false; }
+bool Not_value(const kernel_node* n) { return !n->left->run.boolean(n->left); }
+bool And_value(const kernel_node* n) { return n->left->run.boolean(n->left) && n->right->run.boolean(n->right); }
+bool Or_value(const kernel_node* n) { return n->left->run.boolean(n->left) || n->right->run.boolean(n->right); }
+bool Boolean_direct(const kernel_node* n) { return Value_boolean(n->e); }
+
+// The function of a binary shape for the modes of its operands.
+template <template <int, int, int> class Shape, int op, class Fn>
+Fn Binary_fn(operand_mode left, operand_mode right) {
+  switch (left * 4 + right) {
+    case 0: return Shape<op, node_mode, node_mode>::run;
+    case 1: return Shape<op, node_mode, literal_mode>::run;
+    case 2: return Shape<op, node_mode, local_mode>::run;
+    case 3: return Shape<op, node_mode, caller_local_mode>::run;
+    case 4: return Shape<op, literal_mode, node_mode>::run;
+    case 5: return Shape<op, literal_mode, literal_mode>::run;
+    case 6: return Shape<op, literal_mode, local_mode>::run;
+    case 7: return Shape<op, literal_mode, caller_local_mode>::run;
+    case 8: return Shape<op, local_mode, node_mode>::run;
+    case 9: return Shape<op, local_mode, literal_mode>::run;
+    case 10: return Shape<op, local_mode, local_mode>::run;
+    case 11: return Shape<op, local_mode, caller_local_mode>::run;
+    case 12: return Shape<op, caller_local_mode, node_mode>::run;
+    case 13: return Shape<op, caller_local_mode, literal_mode>::run;
+    case 14: return Shape<op, caller_local_mode, local_mode>::run;
+    default: return Shape<op, caller_local_mode, caller_local_mode>::run;
+  }
+}
+
+template <int op, int l, int r>
+struct arithmetic_shape {
+  static constexpr integer_fn run = Arithmetic_value<op, l, r>;
+};
+template <int c, int l, int r>
+struct comparison_shape {
+  static constexpr boolean_fn run = Compare_value<c, l, r>;
+};
+
+integer_fn Arithmetic_fn(int op, operand_mode left, operand_mode right) {
+  switch (op) {
+    case add: return Binary_fn<arithmetic_shape, add, integer_fn>(left, right);
+    case subtract: return Binary_fn<arithmetic_shape, subtract, integer_fn>(left, right);
+    case multiply: return Binary_fn<arithmetic_shape, multiply, integer_fn>(left, right);
+    case divide: return Binary_fn<arithmetic_shape, divide, integer_fn>(left, right);
+    default: return Binary_fn<arithmetic_shape, modulo, integer_fn>(left, right);
+  }
+}
+
+boolean_fn Comparison_fn(int c, operand_mode left, operand_mode right) {
+  switch (c) {
+    case equal: return Binary_fn<comparison_shape, equal, boolean_fn>(left, right);
+    case not_equal: return Binary_fn<comparison_shape, not_equal, boolean_fn>(left, right);
+    case less_than: return Binary_fn<comparison_shape, less_than, boolean_fn>(left, right);
+    case greater_than: return Binary_fn<comparison_shape, greater_than, boolean_fn>(left, right);
+    case less_equal: return Binary_fn<comparison_shape, less_equal, boolean_fn>(left, right);
+    default: return Binary_fn<comparison_shape, greater_equal, boolean_fn>(left, right);
+  }
+}
+
+// A list run as Interpret_stmts runs it; true when it stopped at an answer, a return or a jump.
+bool Run_list(const kernel_stmt* k, call_result* result) {
+  for (; k; k = k->next) {
+    if (k->kind == walk_stmt) {
+      Interpret_stmt(k->stmt);
+      if (Jump_pending()) return true;
+      continue;
+    }
+    event_counter = int32_t(uint32_t(event_counter) + 1);
+    if (uint32_t(event_counter) % 512 == 0) event_check();
+    if (k->placed) current_stmt_ptr = k->stmt;
+    switch (k->kind) {
+      case assign_stmt: {
+        long s = k->local ? base_stack_index + k->local - 1 : k->global;
+        Cache_stack_index(int32_t(s));
+        int32_t value = k->value->run.integer(k->value);
+        stack[s + 2] = Integer_to_data(value);
+        break;
+      }
+      case if_stmt:
+        if (Run_list(k->value->run.boolean(k->value) ? k->body : k->other, result)) return true;
+        break;
+      case answer_stmt:
+        result->value = k->value->run.integer(k->value);
+        result->answered = true;
+        return true;
+      case return_k_stmt: return true;
+      default: break;
+    }
+  }
+  return false;
+}
+
+// Makes a declaration list's variables as Interpret_decls makes them.
+void Make_frame_decls(const frame_decls& decls) {
+  if (!decls.in_line) {
+    if (decls.list) Interpret_decls(decls.list);
+    return;
+  }
+  for (decl_type* decl : decls.records) {
+    current_decl_ptr = decl;
+    long s = base_stack_index + decl->data.var_expr->local_offset - 1;
+    Cache_stack_index(int32_t(s));
+    stack[s + 2] = Get_error_data();
+  }
+}
+
+// A call as Interpret_stmt, Interpret_method_stmt and Call_plain run it, then the answer as Word_answer
+// takes it. The call's parameter statements run through the tree walk when they were not translated.
+int32_t Run_call(const kernel_call* c, int32_t* answer) {
+  event_counter = int32_t(uint32_t(event_counter) + 1);
+  if (uint32_t(event_counter) % 512 == 0) event_check();
+  if (c->placed) current_stmt_ptr = c->stmt;
+  Is_window_valid();
+  const function_kernel* k = c->callee;
+  code_type* code = k->code;
+  code_type* caller = current_code_ptr;
+  call_stack[uint32_t(call_stack_height) % kCallStackSize] = {c->stmt, caller};  // the height is never negative
+  call_stack_height++;
+  Push_stack_frame(code->static_link);
+  Push_stack(code->frame_size);
+  returning_from = false;
+  bool apply_options = g_bCanProcessStandardArguments && s_bFirstProcedure;
+  if (apply_options) s_bFirstProcedure = false;
+  Make_frame_decls(k->params);
+  call_result result = {0, false};
+  if (c->params) {
+    Run_list(c->params, &result);
+  } else {
+    Run_stmt_list(c->stmt->method.param_stmts);
+  }
+  if (apply_options) ProcessStandardArguments();
+  current_code_ptr = code;
+  Make_frame_decls(k->locals);
+  if (k->translated) {
+    Run_list(k->body, &result);
+  } else {
+    Run_stmt_list(code->body_stmts);
+  }
+  current_code_ptr = caller;
+  returning_from = false;
+  Pop_stack_frame();
+  call_stack_height--;
+  current_code_ptr = caller;
+  *answer = result.answered ? result.value : Pop_integer_operand();
+  return *answer;
+}
+
+// Whether a code runs as a kernel does: a plain call's code with nothing around its body but parameters.
+bool Takes_code(const code_type* code) {
+  return code->kind >= verb && code->kind <= destructor && code->implementation != kNativeImplementation &&
+         !code->receiver_decls && !code->optional_param_decls && !code->optional_param_stmts &&
+         !code->return_decls && !code->implicit_free_stmts;
+}
+
+// Whether a call statement is a plain call with nothing to run but its parameter statements.
+bool Takes_call(const stmt_type* stmt) {
+  return stmt && stmt->kind == static_method_stmt && stmt->method.code && !stmt->method.optional_param_stmts &&
+         !stmt->method.return_stmts && !stmt->method.after_stmts;
+}
+
+// Translates bodies and the expressions in them. frame_size bounds the locals of the frame translated for.
+class kernel_builder {
+ public:
+  explicit kernel_builder(kernel_store* store) : store_(store) {}
+
+  // The kernel of a code, made on first use; null for a code that no kernel takes. A code being translated
+  // already has its kernel, so that a recursive call finds it.
+  function_kernel* Kernel(code_type* code) {
+    auto found = store_->by_code.find(code);
+    if (found != store_->by_code.end()) return found->second;
+    if (!Takes_code(code)) {
+      store_->by_code.emplace(code, nullptr);
+      return nullptr;
+    }
+    function_kernel* k = &store_->kernels.emplace_back();
+    k->code = code;
+    k->source = code->body_stmts;
+    store_->by_code.emplace(code, k);
+    Frame_decls(code->param_decls, code->frame_size, &k->params);
+    Frame_decls(code->local_decls, code->frame_size, &k->locals);
+    k->translated = List(code->body_stmts, code->frame_size, &k->body);
+    return k;
+  }
+
+  // A call statement whose code has a kernel, its parameter statements translated in the callee's frame.
+  const kernel_call* Call(stmt_type* stmt) {
+    if (!Takes_call(stmt)) return nullptr;
+    function_kernel* callee = Kernel(stmt->method.code);
+    if (!callee) return nullptr;
+    kernel_call* c = &store_->calls.emplace_back(kernel_call{stmt, stmt->stmt_info != nullptr, callee, nullptr});
+    const kernel_stmt* params = nullptr;
+    if (callee->params.in_line && List(stmt->method.param_stmts, callee->code->frame_size, &params)) {
+      c->params = params;
+    }
+    return c;
+  }
+
+ private:
+  kernel_store* store_;
+
+  static void Frame_decls(decl_type* list, int32_t frame_size, frame_decls* decls) {
+    decls->list = list;
+    decls->in_line = true;
+    for (decl_type* decl = list; decl; decl = decl->next) {
+      const expr_type* variable = decl->data.var_expr;
+      bool one_record = decl->kind >= boolean_decl && decl->kind <= double_decl;
+      if (!one_record || decl->data.is_static || decl->data.is_native || decl->data.init_stmt || !variable ||
+          variable->kind != local_identifier || variable->local_offset < 1 || variable->local_offset > frame_size) {
+        decls->in_line = false;
+        decls->records.clear();
+        return;
+      }
+      decls->records.push_back(decl);
+    }
+  }
+
+  kernel_node* Node(expr_type* e) {
+    return &store_->nodes.emplace_back(kernel_node{{nullptr}, node_mode, 0, e, nullptr, nullptr, nullptr});
+  }
+
+  // Whether an expression is a local of the frame or a valid global.
+  static bool Is_local(const expr_type* e, int32_t frame_size) {
+    return e->kind == local_identifier && e->local_offset >= 1 && e->local_offset <= frame_size;
+  }
+  static bool Is_global(const expr_type* e) {
+    return e->kind == global_identifier && e->global_index >= 1 && e->global_index + 2 < top_stack_index;
+  }
+
+  const kernel_node* Integer(expr_type* e, int32_t frame_size) {
+    kernel_node* n = Node(e);
+    n->run.integer = Integer_direct;
+    if (!e) return n;
+    if (e->kind == integer_lit) {
+      n->run.integer = Literal_value;
+      n->mode = literal_mode;
+      n->index = e->integer_value;
+    } else if (Is_local(e, frame_size)) {
+      n->run.integer = Local_value;
+      n->mode = local_mode;
+      n->index = e->local_offset;
+    } else if (Is_global(e)) {
+      n->run.integer = Global_value;
+      n->index = e->global_index;
+    } else if (e->kind == nested_identifier && e->nested_id.dynamic_levels == 1 && e->nested_id.static_levels == 0 &&
+               e->nested_id.local && e->nested_id.local->kind == local_identifier &&
+               e->nested_id.local->local_offset >= 1) {
+      n->run.integer = Caller_local_value;
+      n->mode = caller_local_mode;
+      n->index = e->nested_id.local->local_offset;
+    } else if (e->kind == integer_negate) {
+      n->run.integer = Negate_value;
+      n->left = Integer(e->unary.operand, frame_size);
+    } else if (e->kind >= integer_add && e->kind <= integer_mod) {
+      n->left = Integer(e->binary.left, frame_size);
+      n->right = Integer(e->binary.right, frame_size);
+      n->run.integer = Arithmetic_fn(e->kind - integer_add, n->left->mode, n->right->mode);
+    } else if (e->kind == user_fn && (n->call = Call(e->call.method_call))) {
+      n->run.integer = Call_value;
+    }
+    return n;
+  }
+
+  const kernel_node* Boolean(expr_type* e, int32_t frame_size) {
+    kernel_node* n = Node(e);
+    n->run.boolean = Boolean_direct;
+    if (!e) return n;
+    if (e->kind >= integer_equal && e->kind <= integer_greater_equal) {
+      n->left = Integer(e->binary.left, frame_size);
+      n->right = Integer(e->binary.right, frame_size);
+      n->run.boolean = Comparison_fn(e->kind - integer_equal, n->left->mode, n->right->mode);
+    } else if (e->kind == true_val || e->kind == false_val) {
+      n->run.boolean = e->kind == true_val ? True_value : False_value;
+    } else if (e->kind == not_op) {
+      n->run.boolean = Not_value;
+      n->left = Boolean(e->unary.operand, frame_size);
+    } else if (e->kind == and_op || e->kind == or_op) {
+      n->run.boolean = e->kind == and_op ? And_value : Or_value;
+      n->left = Boolean(e->binary.left, frame_size);
+      n->right = Boolean(e->binary.right, frame_size);
+    }
+    return n;
+  }
+
+  // A statement list, its first record stored in first; false when it holds an implicit free, which the
+  // tree walk runs even after a jump.
+  bool List(stmt_type* list, int32_t frame_size, const kernel_stmt** first) {
+    const kernel_stmt** link = first;
+    *first = nullptr;
+    for (stmt_type* stmt = list; stmt; stmt = stmt->next) {
+      if (implicit_free_stmt_set.In(stmt->kind)) return false;
+      kernel_stmt* k = &store_->stmts.emplace_back(
+          kernel_stmt{walk_stmt, stmt->stmt_info != nullptr, stmt, nullptr, 0, 0, nullptr, nullptr, nullptr});
+      if (!Stmt(stmt, frame_size, k)) return false;
+      *link = k;
+      link = &k->next;
+    }
+    return true;
+  }
+
+  // Fills in a statement's record; false when a list in it cannot be translated.
+  bool Stmt(stmt_type* stmt, int32_t frame_size, kernel_stmt* k) {
+    switch (stmt->kind) {
+      case null_stmt: k->kind = nothing_stmt; return true;
+      case return_stmt: k->kind = return_k_stmt; return true;
+      case integer_answer:
+        k->kind = answer_stmt;
+        k->value = Integer(stmt->answer.value, frame_size);
+        return true;
+      case integer_assign: {
+        expr_type* target = stmt->assign.lhs;
+        if (!target || !(Is_local(target, frame_size) || Is_global(target))) return true;
+        k->kind = assign_stmt;
+        k->local = Is_local(target, frame_size) ? target->local_offset : 0;
+        k->global = target->global_index;
+        k->value = Integer(stmt->assign.rhs, frame_size);
+        return true;
+      }
+      case if_then_else:
+        if (stmt->if_else.then_decls || stmt->if_else.else_decls) return true;
+        k->kind = if_stmt;
+        k->value = Boolean(stmt->if_else.condition, frame_size);
+        return List(stmt->if_else.then_stmts, frame_size, &k->body) &&
+               List(stmt->if_else.else_stmts, frame_size, &k->other);
+      default: return true;
+    }
+  }
+};
+
+}  // namespace
+
+bool Run_function_kernel(stmt_type* call, int32_t* answer) {
+  if (!direct_evaluation || !Takes_call(call)) return false;
+  kernel_store& store = Store();
+  function_kernel* k = kernel_builder(&store).Kernel(call->method.code);
+  if (!k || k->source != call->method.code->body_stmts) return false;
+  kernel_call entry{call, call->stmt_info != nullptr, k, nullptr};
+  Run_call(&entry, answer);
+  return true;
+}
+
+void Clear_function_kernels() {
+  kernel_store& store = Store();
+  store.by_code.clear();
+  store.kernels.clear();
+  store.nodes.clear();
+  store.stmts.clear();
+  store.calls.clear();
+}
