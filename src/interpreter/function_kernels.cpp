@@ -65,7 +65,7 @@ struct kernel_stmt {
   stmt_kind_type_k kind;
   bool placed;                // whether the statement has a source position
   stmt_type* stmt;            // the statement
-  const kernel_stmt* next;    // the next statement of its list
+  const kernel_stmt* next;    // the statement run after it: the next of its list, else the one after its if
   int32_t local;               // assign_stmt: the target's local of the frame, or 0 for a global
   int32_t global;              // assign_stmt: the target global's stack index
   const kernel_node* value;   // as above
@@ -73,12 +73,18 @@ struct kernel_stmt {
   const kernel_stmt* other;
 };
 
+// A declaration of a local of one record, made in line.
+struct frame_record {
+  decl_type* decl;
+  int32_t local;  // the local's offset in the frame
+};
+
 // The frame records that a list of declarations makes: each a local of one record without an initialiser,
 // made in line as Make_frame_record makes it; otherwise the list runs through Interpret_decls.
 struct frame_decls {
   decl_type* list;                  // the declarations
   bool in_line;                     // whether every one is made in line
-  std::vector<decl_type*> records;  // in_line: the declarations, in order
+  std::vector<frame_record> records;  // in_line: the declarations, in order
 };
 
 // The translation of one code. A body that could not be translated runs through the tree walk.
@@ -119,7 +125,7 @@ struct call_result {
   bool answered;  // an integer answer ran in the kernel
 };
 
-int32_t Run_call(const kernel_call* c, int32_t* answer);
+int32_t Run_call(const kernel_call* c);
 
 // An integer variable at stack index s, its address cached; any other record goes to the direct evaluator.
 [[gnu::always_inline]] inline int32_t Read_integer(const kernel_node* n, long s) {
@@ -155,10 +161,7 @@ int32_t Global_value(const kernel_node* n) { return Read_integer(n, n->index); }
 int32_t Caller_local_value(const kernel_node* n) { return Operand<caller_local_mode>(n); }
 int32_t Negate_value(const kernel_node* n) { return int32_t(-int64_t(n->left->run.integer(n->left))); }
 int32_t Integer_direct(const kernel_node* n) { return Value_integer(n->e); }
-int32_t Call_value(const kernel_node* n) {
-  int32_t answer;
-  return Run_call(n->call, &answer);
-}
+int32_t Call_value(const kernel_node* n) { return Run_call(n->call); }
 
 // Arithmetic wrapped to 32 bits as Word_arithmetic wraps it, operands left to right.
 template <int op, int left_mode, int right_mode>
@@ -238,48 +241,71 @@ boolean_fn Comparison_fn(int c, operand_mode left, operand_mode right) {
   }
 }
 
-// A list run as Interpret_stmts runs it; true when it stopped at an answer, a return or a jump.
-bool Run_list(const kernel_stmt* k, call_result* result) {
-  for (; k; k = k->next) {
+// A statement entered, counted and made current as Interpret_stmt does.
+[[gnu::always_inline]] inline void Enter(stmt_type* stmt, bool placed) {
+  event_counter = int32_t(uint32_t(event_counter) + 1);
+  if (uint32_t(event_counter) % 512 == 0) event_check();
+  if (placed) current_stmt_ptr = stmt;
+}
+
+// An integer assignment as Exec_integer_assign makes it: the target named, then the value stored.
+[[gnu::always_inline]] inline void Assign(const kernel_stmt* k) {
+  long s = k->local ? base_stack_index + k->local - 1 : k->global;
+  Cache_stack_index(int32_t(s));
+  int32_t value = k->value->run.integer(k->value);
+  stack[s + 2] = Integer_to_data(value);
+}
+
+// A list run as Interpret_stmts runs it, from the first statement to the end of the body (each branch of an
+// if leads on to the statement after the if); it stops at an answer, a return or a jump.
+void Run_list(const kernel_stmt* k, call_result* result) {
+  while (k) {
     if (k->kind == walk_stmt) {
       Interpret_stmt(k->stmt);
-      if (Jump_pending()) return true;
+      if (Jump_pending()) return;
+      k = k->next;
       continue;
     }
-    event_counter = int32_t(uint32_t(event_counter) + 1);
-    if (uint32_t(event_counter) % 512 == 0) event_check();
-    if (k->placed) current_stmt_ptr = k->stmt;
+    Enter(k->stmt, k->placed);
     switch (k->kind) {
-      case assign_stmt: {
-        long s = k->local ? base_stack_index + k->local - 1 : k->global;
-        Cache_stack_index(int32_t(s));
-        int32_t value = k->value->run.integer(k->value);
-        stack[s + 2] = Integer_to_data(value);
-        break;
-      }
+      case assign_stmt: Assign(k); break;
       case if_stmt:
-        if (Run_list(k->value->run.boolean(k->value) ? k->body : k->other, result)) return true;
-        break;
+        k = k->value->run.boolean(k->value) ? k->body : k->other;
+        continue;
       case answer_stmt:
         result->value = k->value->run.integer(k->value);
         result->answered = true;
-        return true;
-      case return_k_stmt: return true;
-      default: break;
+        return;
+      case return_k_stmt: return;
+      case nothing_stmt:
+      case walk_stmt: break;
     }
+    k = k->next;
   }
-  return false;
+}
+
+// A call's parameter statements, which are assignments and statements of the tree walk only.
+[[gnu::always_inline]] inline void Run_params(const kernel_stmt* k) {
+  for (; k; k = k->next) {
+    if (k->kind == walk_stmt) {
+      Interpret_stmt(k->stmt);
+      if (Jump_pending()) return;
+      continue;
+    }
+    Enter(k->stmt, k->placed);
+    Assign(k);
+  }
 }
 
 // Makes a declaration list's variables as Interpret_decls makes them.
-void Make_frame_decls(const frame_decls& decls) {
+[[gnu::always_inline]] inline void Make_frame_decls(const frame_decls& decls) {
   if (!decls.in_line) {
     if (decls.list) Interpret_decls(decls.list);
     return;
   }
-  for (decl_type* decl : decls.records) {
-    current_decl_ptr = decl;
-    long s = base_stack_index + decl->data.var_expr->local_offset - 1;
+  for (const frame_record& record : decls.records) {
+    current_decl_ptr = record.decl;
+    long s = base_stack_index + record.local - 1;
     Cache_stack_index(int32_t(s));
     stack[s + 2] = Get_error_data();
   }
@@ -287,10 +313,8 @@ void Make_frame_decls(const frame_decls& decls) {
 
 // A call as Interpret_stmt, Interpret_method_stmt and Call_plain run it, then the answer as Word_answer
 // takes it. The call's parameter statements run through the tree walk when they were not translated.
-int32_t Run_call(const kernel_call* c, int32_t* answer) {
-  event_counter = int32_t(uint32_t(event_counter) + 1);
-  if (uint32_t(event_counter) % 512 == 0) event_check();
-  if (c->placed) current_stmt_ptr = c->stmt;
+int32_t Run_call(const kernel_call* c) {
+  Enter(c->stmt, c->placed);
   Is_window_valid();
   const function_kernel* k = c->callee;
   code_type* code = k->code;
@@ -303,15 +327,15 @@ int32_t Run_call(const kernel_call* c, int32_t* answer) {
   bool apply_options = g_bCanProcessStandardArguments && s_bFirstProcedure;
   if (apply_options) s_bFirstProcedure = false;
   Make_frame_decls(k->params);
-  call_result result = {0, false};
   if (c->params) {
-    Run_list(c->params, &result);
+    Run_params(c->params);
   } else {
     Run_stmt_list(c->stmt->method.param_stmts);
   }
   if (apply_options) ProcessStandardArguments();
   current_code_ptr = code;
   Make_frame_decls(k->locals);
+  call_result result = {0, false};
   if (k->translated) {
     Run_list(k->body, &result);
   } else {
@@ -322,8 +346,7 @@ int32_t Run_call(const kernel_call* c, int32_t* answer) {
   Pop_stack_frame();
   call_stack_height--;
   current_code_ptr = caller;
-  *answer = result.answered ? result.value : Pop_integer_operand();
-  return *answer;
+  return result.answered ? result.value : Pop_integer_operand();
 }
 
 // Whether a code runs as a kernel does: a plain call's code with nothing around its body but parameters.
@@ -359,7 +382,7 @@ class kernel_builder {
     store_->by_code.emplace(code, k);
     Frame_decls(code->param_decls, code->frame_size, &k->params);
     Frame_decls(code->local_decls, code->frame_size, &k->locals);
-    k->translated = List(code->body_stmts, code->frame_size, &k->body);
+    k->translated = List(code->body_stmts, code->frame_size, nullptr, &k->body);
     return k;
   }
 
@@ -370,7 +393,8 @@ class kernel_builder {
     if (!callee) return nullptr;
     kernel_call* c = &store_->calls.emplace_back(kernel_call{stmt, stmt->stmt_info != nullptr, callee, nullptr});
     const kernel_stmt* params = nullptr;
-    if (callee->params.in_line && List(stmt->method.param_stmts, callee->code->frame_size, &params)) {
+    if (callee->params.in_line && List(stmt->method.param_stmts, callee->code->frame_size, nullptr, &params) &&
+        Only_assignments(params)) {
       c->params = params;
     }
     return c;
@@ -378,6 +402,14 @@ class kernel_builder {
 
  private:
   kernel_store* store_;
+
+  // Whether a list holds only assignments and statements of the tree walk, as Run_params takes it.
+  static bool Only_assignments(const kernel_stmt* k) {
+    for (; k; k = k->next) {
+      if (k->kind != assign_stmt && k->kind != walk_stmt) return false;
+    }
+    return true;
+  }
 
   static void Frame_decls(decl_type* list, int32_t frame_size, frame_decls* decls) {
     decls->list = list;
@@ -391,7 +423,7 @@ class kernel_builder {
         decls->records.clear();
         return;
       }
-      decls->records.push_back(decl);
+      decls->records.push_back({decl, variable->local_offset});
     }
   }
 
@@ -462,19 +494,22 @@ class kernel_builder {
     return n;
   }
 
-  // A statement list, its first record stored in first; false when it holds an implicit free, which the
-  // tree walk runs even after a jump.
-  bool List(stmt_type* list, int32_t frame_size, const kernel_stmt** first) {
-    const kernel_stmt** link = first;
-    *first = nullptr;
+  // A statement list, its first record stored in first, its last statement leading on to then (null at the
+  // end of a body); false when it holds an implicit free, which the tree walk runs even after a jump. The
+  // records are made from the last statement back, so that each knows the one it leads on to.
+  bool List(stmt_type* list, int32_t frame_size, const kernel_stmt* then, const kernel_stmt** first) {
+    std::vector<stmt_type*> stmts;
     for (stmt_type* stmt = list; stmt; stmt = stmt->next) {
       if (implicit_free_stmt_set.In(stmt->kind)) return false;
-      kernel_stmt* k = &store_->stmts.emplace_back(
-          kernel_stmt{walk_stmt, stmt->stmt_info != nullptr, stmt, nullptr, 0, 0, nullptr, nullptr, nullptr});
-      if (!Stmt(stmt, frame_size, k)) return false;
-      *link = k;
-      link = &k->next;
+      stmts.push_back(stmt);
     }
+    for (auto stmt = stmts.rbegin(); stmt != stmts.rend(); ++stmt) {
+      kernel_stmt* k = &store_->stmts.emplace_back(
+          kernel_stmt{walk_stmt, (*stmt)->stmt_info != nullptr, *stmt, then, 0, 0, nullptr, nullptr, nullptr});
+      if (!Stmt(*stmt, frame_size, k)) return false;
+      then = k;
+    }
+    *first = then;
     return true;
   }
 
@@ -500,8 +535,8 @@ class kernel_builder {
         if (stmt->if_else.then_decls || stmt->if_else.else_decls) return true;
         k->kind = if_stmt;
         k->value = Boolean(stmt->if_else.condition, frame_size);
-        return List(stmt->if_else.then_stmts, frame_size, &k->body) &&
-               List(stmt->if_else.else_stmts, frame_size, &k->other);
+        return List(stmt->if_else.then_stmts, frame_size, k->next, &k->body) &&
+               List(stmt->if_else.else_stmts, frame_size, k->next, &k->other);
       default: return true;
     }
   }
@@ -515,7 +550,7 @@ bool Run_function_kernel(stmt_type* call, int32_t* answer) {
   function_kernel* k = kernel_builder(&store).Kernel(call->method.code);
   if (!k || k->source != call->method.code->body_stmts) return false;
   kernel_call entry{call, call->stmt_info != nullptr, k, nullptr};
-  Run_call(&entry, answer);
+  *answer = Run_call(&entry);
   return true;
 }
 
