@@ -43,7 +43,8 @@ struct kernel_node {
   } run;                    // computes the value (the member of the node's type)
   operand_mode mode;        // how the node's value is reached as an operand
   int32_t index;            // literal: the value; local: the local of the current frame, checked against the
-                            // frame size; global: the stack index; caller local: a local of the caller's frame
+                            // frame size; global: the stack index, checked against the stack on each read;
+                            // caller local: a local of the caller's frame
   expr_type* e;             // the expression, for the direct evaluators
   const kernel_node* left;  // the operands
   const kernel_node* right;
@@ -157,7 +158,10 @@ template <int mode>
 
 int32_t Literal_value(const kernel_node* n) { return Operand<literal_mode>(n); }
 int32_t Local_value(const kernel_node* n) { return Operand<local_mode>(n); }
-int32_t Global_value(const kernel_node* n) { return Read_integer(n, n->index); }
+int32_t Global_value(const kernel_node* n) {
+  if (n->index + 2 >= top_stack_index) return Value_integer(n->e);  // reported there
+  return Read_integer(n, n->index);
+}
 int32_t Caller_local_value(const kernel_node* n) { return Operand<caller_local_mode>(n); }
 int32_t Negate_value(const kernel_node* n) { return int32_t(-int64_t(n->left->run.integer(n->left))); }
 int32_t Integer_direct(const kernel_node* n) { return Value_integer(n->e); }
@@ -250,7 +254,12 @@ boolean_fn Comparison_fn(int c, operand_mode left, operand_mode right) {
 
 // An integer assignment as Exec_integer_assign makes it: the target named, then the value stored.
 [[gnu::always_inline]] inline void Assign(const kernel_stmt* k) {
-  long s = k->local ? base_stack_index + k->local - 1 : k->global;
+  if (!k->local) {
+    Cache_stack_index(k->global);
+    Store_stack_record(k->global, Integer_to_data(k->value->run.integer(k->value)));
+    return;
+  }
+  long s = base_stack_index + k->local - 1;
   Cache_stack_index(int32_t(s));
   int32_t value = k->value->run.integer(k->value);
   stack[s + 2] = Integer_to_data(value);
