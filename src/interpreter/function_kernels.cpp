@@ -52,23 +52,23 @@ struct kernel_node {
 };
 
 // The kinds of a statement record.
-enum stmt_kind_type_k : uint8_t {
-  nothing_stmt,    // a null statement
-  assign_stmt,     // local or global: the target; value: the integer value
-  if_stmt,         // value: the condition; body, other: the branches
-  answer_stmt,     // value: the integer answer
-  return_k_stmt,   // a return without a value
-  walk_stmt,       // run (and counted) by the tree walk
+enum kernel_stmt_kind : uint8_t {
+  nothing_step,    // a null statement
+  assign_step,     // local or global: the target; value: the integer value
+  if_step,         // value: the condition; body, other: the branches
+  answer_step,     // value: the integer answer
+  return_step,     // a return without a value
+  walk_step,       // run (and counted) by the tree walk
 };
 
 // One statement record.
 struct kernel_stmt {
-  stmt_kind_type_k kind;
+  kernel_stmt_kind kind;
   bool placed;                // whether the statement has a source position
   stmt_type* stmt;            // the statement
   const kernel_stmt* next;    // the statement run after it: the next of its list, else the one after its if
-  int32_t local;               // assign_stmt: the target's local of the frame, or 0 for a global
-  int32_t global;              // assign_stmt: the target global's stack index
+  int32_t local;              // assign_step: the target's local of the frame, or 0 for a global
+  int32_t global;             // assign_step: the target global's stack index
   const kernel_node* value;   // as above
   const kernel_stmt* body;
   const kernel_stmt* other;
@@ -269,7 +269,7 @@ boolean_fn Comparison_fn(int c, operand_mode left, operand_mode right) {
 // if leads on to the statement after the if); it stops at an answer, a return or a jump.
 void Run_list(const kernel_stmt* k, call_result* result) {
   while (k) {
-    if (k->kind == walk_stmt) {
+    if (k->kind == walk_step) {
       Interpret_stmt(k->stmt);
       if (Jump_pending()) return;
       k = k->next;
@@ -277,17 +277,17 @@ void Run_list(const kernel_stmt* k, call_result* result) {
     }
     Enter(k->stmt, k->placed);
     switch (k->kind) {
-      case assign_stmt: Assign(k); break;
-      case if_stmt:
+      case assign_step: Assign(k); break;
+      case if_step:
         k = k->value->run.boolean(k->value) ? k->body : k->other;
         continue;
-      case answer_stmt:
+      case answer_step:
         result->value = k->value->run.integer(k->value);
         result->answered = true;
         return;
-      case return_k_stmt: return;
-      case nothing_stmt:
-      case walk_stmt: break;
+      case return_step: return;
+      case nothing_step:
+      case walk_step: break;
     }
     k = k->next;
   }
@@ -296,7 +296,7 @@ void Run_list(const kernel_stmt* k, call_result* result) {
 // A call's parameter statements, which are assignments and statements of the tree walk only.
 [[gnu::always_inline]] inline void Run_params(const kernel_stmt* k) {
   for (; k; k = k->next) {
-    if (k->kind == walk_stmt) {
+    if (k->kind == walk_step) {
       Interpret_stmt(k->stmt);
       if (Jump_pending()) return;
       continue;
@@ -415,7 +415,7 @@ class kernel_builder {
   // Whether a list holds only assignments and statements of the tree walk, as Run_params takes it.
   static bool Only_assignments(const kernel_stmt* k) {
     for (; k; k = k->next) {
-      if (k->kind != assign_stmt && k->kind != walk_stmt) return false;
+      if (k->kind != assign_step && k->kind != walk_step) return false;
     }
     return true;
   }
@@ -514,7 +514,7 @@ class kernel_builder {
     }
     for (auto stmt = stmts.rbegin(); stmt != stmts.rend(); ++stmt) {
       kernel_stmt* k = &store_->stmts.emplace_back(
-          kernel_stmt{walk_stmt, (*stmt)->stmt_info != nullptr, *stmt, then, 0, 0, nullptr, nullptr, nullptr});
+          kernel_stmt{walk_step, (*stmt)->stmt_info != nullptr, *stmt, then, 0, 0, nullptr, nullptr, nullptr});
       if (!Stmt(*stmt, frame_size, k)) return false;
       then = k;
     }
@@ -525,16 +525,16 @@ class kernel_builder {
   // Fills in a statement's record; false when a list in it cannot be translated.
   bool Stmt(stmt_type* stmt, int32_t frame_size, kernel_stmt* k) {
     switch (stmt->kind) {
-      case null_stmt: k->kind = nothing_stmt; return true;
-      case return_stmt: k->kind = return_k_stmt; return true;
+      case null_stmt: k->kind = nothing_step; return true;
+      case return_stmt: k->kind = return_step; return true;
       case integer_answer:
-        k->kind = answer_stmt;
+        k->kind = answer_step;
         k->value = Integer(stmt->answer.value, frame_size);
         return true;
       case integer_assign: {
         expr_type* target = stmt->assign.lhs;
         if (!target || !(Is_local(target, frame_size) || Is_global(target))) return true;
-        k->kind = assign_stmt;
+        k->kind = assign_step;
         k->local = Is_local(target, frame_size) ? target->local_offset : 0;
         k->global = target->global_index;
         k->value = Integer(stmt->assign.rhs, frame_size);
@@ -542,7 +542,7 @@ class kernel_builder {
       }
       case if_then_else:
         if (stmt->if_else.then_decls || stmt->if_else.else_decls) return true;
-        k->kind = if_stmt;
+        k->kind = if_step;
         k->value = Boolean(stmt->if_else.condition, frame_size);
         return List(stmt->if_else.then_stmts, frame_size, k->next, &k->body) &&
                List(stmt->if_else.else_stmts, frame_size, k->next, &k->other);
