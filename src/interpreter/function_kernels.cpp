@@ -29,8 +29,10 @@ struct function_kernel;
 struct kernel_call;
 struct kernel_node;
 
-// How an operand reaches its value: through its node's function, or in line as a literal or a variable.
-enum operand_mode { node_mode = 0, literal_mode, local_mode, caller_local_mode };
+// How an operand reaches its value: through its node's function, or in line as a literal or a variable. A
+// direct caller local is one of a call's arguments, read in the callee's frame from the frame of the kernel
+// that makes the call, whose size bounds the local.
+enum operand_mode { node_mode = 0, literal_mode, local_mode, caller_local_mode, direct_caller_local_mode };
 
 using integer_fn = int32_t (*)(const kernel_node*);
 using boolean_fn = bool (*)(const kernel_node*);
@@ -153,6 +155,9 @@ template <int mode>
   if constexpr (mode == literal_mode) return n->index;
   if constexpr (mode == local_mode) return Read_integer(n, base_stack_index + n->index - 1);
   if constexpr (mode == caller_local_mode) return Read_caller_local(n);
+  if constexpr (mode == direct_caller_local_mode) {
+    return Read_integer(n, stack[base_stack_index + 1].value.word + n->index - 1);
+  }
   return n->run.integer(n);
 }
 
@@ -163,6 +168,7 @@ int32_t Global_value(const kernel_node* n) {
   return Read_integer(n, n->index);
 }
 int32_t Caller_local_value(const kernel_node* n) { return Operand<caller_local_mode>(n); }
+int32_t Direct_caller_local_value(const kernel_node* n) { return Operand<direct_caller_local_mode>(n); }
 int32_t Negate_value(const kernel_node* n) { return int32_t(-int64_t(n->left->run.integer(n->left))); }
 int32_t Integer_direct(const kernel_node* n) { return Value_integer(n->e); }
 int32_t Call_value(const kernel_node* n) { return Run_call(n->call); }
@@ -193,25 +199,25 @@ bool Or_value(const kernel_node* n) { return n->left->run.boolean(n->left) || n-
 bool Boolean_direct(const kernel_node* n) { return Value_boolean(n->e); }
 
 // The function of a binary shape for the modes of its operands.
+template <template <int, int, int> class Shape, int op, class Fn, int left>
+Fn Binary_fn_of(operand_mode right) {
+  switch (right) {
+    case node_mode: return Shape<op, left, node_mode>::run;
+    case literal_mode: return Shape<op, left, literal_mode>::run;
+    case local_mode: return Shape<op, left, local_mode>::run;
+    case caller_local_mode: return Shape<op, left, caller_local_mode>::run;
+    default: return Shape<op, left, direct_caller_local_mode>::run;
+  }
+}
+
 template <template <int, int, int> class Shape, int op, class Fn>
 Fn Binary_fn(operand_mode left, operand_mode right) {
-  switch (left * 4 + right) {
-    case 0: return Shape<op, node_mode, node_mode>::run;
-    case 1: return Shape<op, node_mode, literal_mode>::run;
-    case 2: return Shape<op, node_mode, local_mode>::run;
-    case 3: return Shape<op, node_mode, caller_local_mode>::run;
-    case 4: return Shape<op, literal_mode, node_mode>::run;
-    case 5: return Shape<op, literal_mode, literal_mode>::run;
-    case 6: return Shape<op, literal_mode, local_mode>::run;
-    case 7: return Shape<op, literal_mode, caller_local_mode>::run;
-    case 8: return Shape<op, local_mode, node_mode>::run;
-    case 9: return Shape<op, local_mode, literal_mode>::run;
-    case 10: return Shape<op, local_mode, local_mode>::run;
-    case 11: return Shape<op, local_mode, caller_local_mode>::run;
-    case 12: return Shape<op, caller_local_mode, node_mode>::run;
-    case 13: return Shape<op, caller_local_mode, literal_mode>::run;
-    case 14: return Shape<op, caller_local_mode, local_mode>::run;
-    default: return Shape<op, caller_local_mode, caller_local_mode>::run;
+  switch (left) {
+    case node_mode: return Binary_fn_of<Shape, op, Fn, node_mode>(right);
+    case literal_mode: return Binary_fn_of<Shape, op, Fn, literal_mode>(right);
+    case local_mode: return Binary_fn_of<Shape, op, Fn, local_mode>(right);
+    case caller_local_mode: return Binary_fn_of<Shape, op, Fn, caller_local_mode>(right);
+    default: return Binary_fn_of<Shape, op, Fn, direct_caller_local_mode>(right);
   }
 }
 
@@ -306,18 +312,20 @@ void Run_list(const kernel_stmt* k, call_result* result) {
   }
 }
 
-// Makes a declaration list's variables as Interpret_decls makes them.
+// Makes a declaration list's variables as Interpret_decls makes them: nothing runs between them, so their
+// records are laid down together and the declaration and address of the last are left current.
 [[gnu::always_inline]] inline void Make_frame_decls(const frame_decls& decls) {
   if (!decls.in_line) {
     if (decls.list) Interpret_decls(decls.list);
     return;
   }
-  for (const frame_record& record : decls.records) {
-    current_decl_ptr = record.decl;
-    long s = base_stack_index + record.local - 1;
-    Cache_stack_index(int32_t(s));
-    stack[s + 2] = Get_error_data();
-  }
+  if (decls.records.empty()) return;
+  long base = base_stack_index;
+  data_type* frame = stack + base;
+  for (const frame_record& record : decls.records) frame[record.local + 1] = Get_error_data();
+  const frame_record& last = decls.records.back();
+  current_decl_ptr = last.decl;
+  Cache_stack_index(int32_t(base + last.local - 1));
 }
 
 // A call as Interpret_stmt, Interpret_method_stmt and Call_plain run it, then the answer as Word_answer
@@ -330,10 +338,9 @@ int32_t Run_call(const kernel_call* c) {
   code_type* caller = current_code_ptr;
   call_stack[uint32_t(call_stack_height) % kCallStackSize] = {c->stmt, caller};  // the height is never negative
   call_stack_height++;
-  Push_stack_frame(code->static_link);
-  Push_stack(code->frame_size);
+  Push_stack_frame_with(code->static_link, code->frame_size);
   returning_from = false;
-  bool apply_options = g_bCanProcessStandardArguments && s_bFirstProcedure;
+  bool apply_options = s_bFirstProcedure && g_bCanProcessStandardArguments;
   if (apply_options) s_bFirstProcedure = false;
   Make_frame_decls(k->params);
   if (c->params) {
@@ -361,6 +368,7 @@ int32_t Run_call(const kernel_call* c) {
 // Whether a code runs as a kernel does: a plain call's code with nothing around its body but parameters.
 bool Takes_code(const code_type* code) {
   return code->kind >= verb && code->kind <= destructor && code->implementation != kNativeImplementation &&
+         code->frame_size >= 0 &&
          !code->receiver_decls && !code->optional_param_decls && !code->optional_param_stmts &&
          !code->return_decls && !code->implicit_free_stmts;
 }
@@ -391,26 +399,34 @@ class kernel_builder {
     store_->by_code.emplace(code, k);
     Frame_decls(code->param_decls, code->frame_size, &k->params);
     Frame_decls(code->local_decls, code->frame_size, &k->locals);
+    int32_t caller_frame_size = caller_frame_size_;
+    caller_frame_size_ = 0;
     k->translated = List(code->body_stmts, code->frame_size, nullptr, &k->body);
+    caller_frame_size_ = caller_frame_size;
     return k;
   }
 
-  // A call statement whose code has a kernel, its parameter statements translated in the callee's frame.
-  const kernel_call* Call(stmt_type* stmt) {
+  // A call statement whose code has a kernel, made in a frame of frame_size locals, its parameter statements
+  // translated in the callee's frame.
+  const kernel_call* Call(stmt_type* stmt, int32_t frame_size) {
     if (!Takes_call(stmt)) return nullptr;
     function_kernel* callee = Kernel(stmt->method.code);
     if (!callee) return nullptr;
     kernel_call* c = &store_->calls.emplace_back(kernel_call{stmt, stmt->stmt_info != nullptr, callee, nullptr});
     const kernel_stmt* params = nullptr;
+    int32_t caller_frame_size = caller_frame_size_;
+    caller_frame_size_ = frame_size;
     if (callee->params.in_line && List(stmt->method.param_stmts, callee->code->frame_size, nullptr, &params) &&
         Only_assignments(params)) {
       c->params = params;
     }
+    caller_frame_size_ = caller_frame_size;
     return c;
   }
 
  private:
   kernel_store* store_;
+  int32_t caller_frame_size_ = 0;  // while a call's parameters are translated: the frame size of its maker
 
   // Whether a list holds only assignments and statements of the tree walk, as Run_params takes it.
   static bool Only_assignments(const kernel_stmt* k) {
@@ -466,9 +482,10 @@ class kernel_builder {
     } else if (e->kind == nested_identifier && e->nested_id.dynamic_levels == 1 && e->nested_id.static_levels == 0 &&
                e->nested_id.local && e->nested_id.local->kind == local_identifier &&
                e->nested_id.local->local_offset >= 1) {
-      n->run.integer = Caller_local_value;
-      n->mode = caller_local_mode;
       n->index = e->nested_id.local->local_offset;
+      bool direct = n->index <= caller_frame_size_;
+      n->run.integer = direct ? Direct_caller_local_value : Caller_local_value;
+      n->mode = direct ? direct_caller_local_mode : caller_local_mode;
     } else if (e->kind == integer_negate) {
       n->run.integer = Negate_value;
       n->left = Integer(e->unary.operand, frame_size);
@@ -476,7 +493,7 @@ class kernel_builder {
       n->left = Integer(e->binary.left, frame_size);
       n->right = Integer(e->binary.right, frame_size);
       n->run.integer = Arithmetic_fn(e->kind - integer_add, n->left->mode, n->right->mode);
-    } else if (e->kind == user_fn && (n->call = Call(e->call.method_call))) {
+    } else if (e->kind == user_fn && (n->call = Call(e->call.method_call, frame_size))) {
       n->run.integer = Call_value;
     }
     return n;
