@@ -315,11 +315,10 @@ void Run_list(const kernel_stmt* k, call_result* result) {
 // Makes a declaration list's variables as Interpret_decls makes them: nothing runs between them, so their
 // records are laid down together and the declaration and address of the last are left current.
 [[gnu::always_inline]] inline void Make_frame_decls(const frame_decls& decls) {
-  if (!decls.in_line) {
-    if (decls.list) Interpret_decls(decls.list);
+  if (decls.records.empty()) {  // as it is for a list not made in line
+    if (!decls.in_line && decls.list) Interpret_decls(decls.list);
     return;
   }
-  if (decls.records.empty()) return;
   long base = base_stack_index;
   data_type* frame = stack + base;
   for (const frame_record& record : decls.records) frame[record.local + 1] = Get_error_data();
@@ -361,7 +360,6 @@ int32_t Run_call(const kernel_call* c) {
   returning_from = false;
   Pop_stack_frame();
   call_stack_height--;
-  current_code_ptr = caller;
   return result.answered ? result.value : Pop_integer_operand();
 }
 
