@@ -83,6 +83,19 @@ inline void Push_stack_frame(long static_link) {
   top_stack_index += 2;
 }
 
+// Opens a frame as Push_stack_frame then Push_stack(locals) do, with one capacity check: the stack grows to
+// the same capacity, or overflows at the same depth; locals must not be negative.
+inline void Push_stack_frame_with(long static_link, long locals) {
+  long base = top_stack_index;
+  while (base + 2 + locals >= max_stack_index) Double_stack();
+  data_type* frame = stack + base;
+  frame[0] = Stack_index_to_data(int32_t(static_link));
+  frame[1] = Stack_index_to_data(int32_t(base_stack_index));
+  frame[1].value.bits |= uint64_t(++frame_serial) << 32;
+  base_stack_index = base;
+  top_stack_index = base + 2 + locals;
+}
+
 // Reports a frame link outside the stack in use (internal error 10).
 void Report_broken_link();
 

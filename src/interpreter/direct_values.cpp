@@ -6,6 +6,7 @@
 #include "interpreter/data_stack.h"
 #include "interpreter/eval_shared.h"
 #include "interpreter/expressions.h"
+#include "interpreter/function_kernels.h"
 #include "interpreter/handles.h"
 #include "interpreter/loads_stores.h"
 #include "interpreter/memrefs.h"
@@ -185,6 +186,10 @@ template <const word_family_type& f>
 // The answer of a function call of the family, which the call leaves on the operand stack.
 template <const word_family_type& f>
 inline int32_t Word_answer(expr_type* e) {
+  if constexpr (f.kind == integer_kind) {
+    int32_t answer;
+    if (Run_function_kernel(e->call.method_call, &answer)) return answer;
+  }
   Interpret_stmt(e->call.method_call);
   return f.pop();
 }

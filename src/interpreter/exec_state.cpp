@@ -1,5 +1,6 @@
 // The control-flow state of statement execution and its reset.
 #include "host/check_events.h"
+#include "interpreter/function_kernels.h"
 #include "interpreter/runtime_error.h"
 #include "interpreter/statements.h"
 
@@ -17,6 +18,7 @@ void Init_exec_stmts() {
   continue_break_ptr = nullptr;
   breaking_out = false;
   continuing_on = false;
+  Clear_function_kernels();
 }
 
 void Init_event_counter() {

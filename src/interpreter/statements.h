@@ -29,6 +29,7 @@ extern stmt_type* continue_break_ptr;
 extern int32_t event_counter;
 
 // Clears the current statement, the break and continue flags and the loops they name.
+// The function kernels made so far are forgotten too: they may name a freed tree.
 void Init_exec_stmts();
 
 // The periodic event check of the statement walk: CheckEvents, unless a test counts the checks instead.

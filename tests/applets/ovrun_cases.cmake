@@ -41,6 +41,8 @@ set(ov_run_applets strings writes arithmetic control scopes procedures recursion
     natives_packer_endian natives_convex natives_xml
     natives_triangle_mesh_error natives_physics natives_light_outside natives_picking
     natives_shader_lights answers element_subscripts)
+# Integer functions whose bodies run as kernels: recursion, nested answers, globals, calls in expressions.
+list(APPEND ov_run_applets functions function_report function_uninit)
 foreach(applet ${ov_run_applets})
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${applet}.debug.txt)
     ov_pack_applet(${applet}.txt ${OV_TEST_APPLETS}/${applet}.ovvm DEBUG ${applet}.debug.txt)
@@ -79,6 +81,9 @@ ov_run_case(answers           answers        255)     # boolean and scalar answe
 ov_run_case(divide_loop       divide_loop    255)
 ov_run_case(element_subscripts element_subscripts 255)  # subscripts that read, then call
 ov_run_case(kernel_locals     kernel_locals  255)
+ov_run_case(functions         functions      0)
+ov_run_case(function_report   function_report 255)  # a division by zero deep in mutual recursion
+ov_run_case(function_uninit   function_uninit 255)  # a local read before any branch set it
 ov_run_case(gc_loop           gc_loop        0)
 ov_run_case(natives_math      natives_math   0)
 ov_run_case(natives_withdrawn natives_withdrawn 255)

@@ -8,7 +8,10 @@
 namespace {
 
 using runtimetest::Expect_applet_error;
+using runtimetest::Ending;
 using runtimetest::Expect_internal_error;
+using runtimetest::Outcome;
+using runtimetest::Outcome_of;
 using runtimetest::RuntimeTest;
 
 using DataStackTest = RuntimeTest;
@@ -105,6 +108,58 @@ TEST_F(DataStackTest, FramesLinkStaticallyAndDynamicallyAndCloseCleanly) {
   Pop_stack_frame();
   EXPECT_EQ(base_stack_index, 1);
   EXPECT_EQ(top_stack_index, 5);
+}
+
+// A frame opened in one step grows the stack, links and overflows as a frame opened then raised over its
+// locals: from a fresh stack with the top at a given entry and a given limit (0 for none).
+TEST_F(DataStackTest, AFrameOpenedWithItsLocalsMatchesOneOpenedThenRaised) {
+  struct snapshot {
+    Ending ending;
+    long capacity, base, top;
+    uint64_t static_link, dynamic_link;
+  };
+  struct frame_case {
+    long top;
+    long locals;
+    long limit;
+  } cases[] = {
+      {20, 3, 0},        // fits
+      {254, 1, 0},       // the links themselves need a larger stack
+      {250, 10, 0},      // only the locals do
+      {250, 1000, 0},    // several doublings
+      {250, 0, 0},       // no locals
+      {250, 259, 512},   // the largest that fits under the limit
+      {250, 260, 512},   // one more overflows
+      {254, 0, 256},     // the links overflow
+  };
+  for (const frame_case& c : cases) {
+    snapshot results[2];
+    for (int in_one_step = 0; in_one_step < 2; in_one_step++) {
+      Init_stacks();
+      Set_max_stack_size(c.limit);
+      Push_stack_frame(1);  // a caller's frame under the new one
+      Push_stack(c.top - top_stack_index);
+      Outcome outcome = Outcome_of([&] {
+        if (in_one_step) {
+          Push_stack_frame_with(7, c.locals);
+        } else {
+          Push_stack_frame(7);
+          Push_stack(c.locals);
+        }
+      });
+      results[in_one_step] = {outcome.ending, max_stack_index, base_stack_index, top_stack_index,
+                              stack[c.top].value.bits, stack[c.top + 1].value.bits};
+    }
+    SCOPED_TRACE(testing::Message() << "top " << c.top << ", locals " << c.locals << ", limit " << c.limit);
+    EXPECT_EQ(results[1].ending, results[0].ending);
+    EXPECT_EQ(results[1].capacity, results[0].capacity);
+    if (results[0].ending != Ending::returned) continue;
+    EXPECT_EQ(results[1].base, c.top);
+    EXPECT_EQ(results[1].top, c.top + 2 + c.locals);
+    EXPECT_EQ(results[1].top, results[0].top);
+    EXPECT_EQ(results[1].static_link, results[0].static_link);
+    EXPECT_EQ(results[1].dynamic_link, results[0].dynamic_link);  // the caller's base and the frame's serial
+  }
 }
 
 TEST_F(DataStackTest, SetStaticLinkRedirectsNestedNames) {
