@@ -5,14 +5,18 @@
 #include <type_traits>
 #include <vector>
 
+#include "interpreter/arrays.h"
 #include "interpreter/data.h"
 #include "interpreter/data_stack.h"
 #include "interpreter/direct_values.h"
 #include "interpreter/eval_shared.h"
 #include "interpreter/loop_jumps.h"
+#include "interpreter/method_calls.h"
 #include "interpreter/operand_stack.h"
 #include "interpreter/runtime_error.h"
 #include "interpreter/statements.h"
+#include "program/arrays.h"
+#include "program/codes.h"
 #include "program/decls.h"
 #include "program/exprs.h"
 #include "program/stmts.h"
@@ -308,6 +312,28 @@ void Run_list(const kernel_stmt* k) {
 void Run_nothing(const kernel_stmt*) {}
 void Run_tree_walk(const kernel_stmt* k) { Interpret_stmt(k->stmt); }
 
+// The receiver of a virtual call that is an element of an array variable (slot) with one subscript (value),
+// read as Struct_element reads it: the array's handle, then the subscript, then the element. A variable that
+// holds no handle goes to the general read, which reports it.
+int32_t Element_receiver(const void* context) {
+  const kernel_stmt* k = static_cast<const kernel_stmt*>(context);
+  expr_type* e = k->stmt->method.receiver_stmts->assign.rhs;
+  const data_type& array = stack[k->slot + 2];
+  if (array.kind != handle_kind) return Receiver_object(e);
+  int32_t h = array.value.word;
+  Cache_stack_index(k->slot);
+  e->array_deref.indices->head->value = integer_family::Run(k->value);
+  addr_type element{handle_addr, h, Deref_array(h, e->array_deref.indices, 1)};
+  addr_cache = element;
+  return Element_memref(element);
+}
+
+// A virtual call with such a receiver, entered as Interpret_stmt enters it.
+void Run_element_call(const kernel_stmt* k) {
+  Enter(k);
+  Interpret_dynamic_call(k->stmt, Element_receiver, k);
+}
+
 // An assignment to a variable: named first, then the value computed and stored, as Exec_integer_assign and
 // the others do it. A quiet value (one of variables, literals and operators only) caches no address while
 // it is computed: the statement then caches the last variable read (or the target, when none is read).
@@ -424,6 +450,7 @@ class kernel_builder {
   bool full_ = false;
   int walks_ = 0;    // the statements of the tree walk made so far
   int directs_ = 0;  // the nodes of the direct evaluators made so far
+  bool callee_ = false;  // expressions made now run in the frame of a callee of the current frame
 
   kernel_expr* New_expr(expr_type* e) {
     if (exprs_.size() == exprs_.capacity()) {
@@ -448,9 +475,41 @@ class kernel_builder {
     return New_stmt(stmt, false, Run_tree_walk);
   }
 
-  // The stack index of a global or of a local of the current frame, checked against the stack.
-  static bool Slot_of(const expr_type* e, int32_t* slot) {
+  // The stack index of a global or of a local of the current frame, checked against the stack. In a
+  // callee's frame (callee_), a local of the current frame is the callee's caller's: a nested identifier
+  // one dynamic link up, and no local identifier.
+  bool Slot_of(const expr_type* e, int32_t* slot) const {
+    if (callee_ && e && e->kind != global_identifier) {
+      if (e->kind != nested_identifier || e->nested_id.dynamic_levels != 1 || e->nested_id.static_levels != 0) {
+        return false;
+      }
+      e = e->nested_id.local;
+      if (!e || e->kind != local_identifier) return false;
+    }
     return e && Frame_variable_index(e, slot) && *slot >= 1 && *slot + 2 < top_stack_index;
+  }
+
+  // A virtual call whose receiver is an element of an array variable with one subscript that calls nothing
+  // (a translation without direct nodes); any other call is the tree walk's.
+  kernel_stmt* Call(stmt_type* stmt) {
+    if (stmt->kind != dynamic_method_stmt || !Is_plain_dynamic_call(stmt)) return Tree_walk(stmt);
+    expr_type* e = stmt->method.receiver_stmts->assign.rhs;
+    array_index_type* only = e && e->kind == struct_array_deref && e->array_deref.indices ? e->array_deref.indices->head
+                                                                                           : nullptr;
+    int32_t slot;
+    callee_ = true;
+    bool element = only && !only->next && only->expr && Slot_of(e->array_deref.array, &slot);
+    int directs = directs_;
+    const kernel_expr* index = element ? Word<integer_family>(only->expr) : nullptr;
+    callee_ = false;
+    if (element && !index) return nullptr;
+    if (!element || directs_ != directs) return Tree_walk(stmt);
+    walks_++;
+    kernel_stmt* k = New_stmt(stmt, false, Run_element_call);
+    if (!k) return nullptr;
+    k->slot = slot;
+    k->value = index;
+    return k;
   }
 
   // An expression of an integer family or of scalars; quiet, its variables cache no address (see
@@ -626,11 +685,11 @@ class kernel_builder {
       }
       case while_loop:
       case for_loop: return Loop(stmt);
-      case built_in_stmt:
       case static_method_stmt:
       case dynamic_method_stmt:
       case interface_method_stmt:
-      case proto_method_stmt: return Tree_walk(stmt);
+      case proto_method_stmt: return Call(stmt);
+      case built_in_stmt: return Tree_walk(stmt);
       default:  // the other simple assignments
         return simple_assign_stmt_set.In(stmt->kind) ? Tree_walk(stmt) : nullptr;
     }
