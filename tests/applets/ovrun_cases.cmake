@@ -40,7 +40,7 @@ set(ov_run_applets strings writes arithmetic control scopes procedures recursion
     natives_shapes natives_mesh_error natives_meshes natives_patch_nurbs natives_packer
     natives_packer_endian natives_convex natives_xml
     natives_triangle_mesh_error natives_physics natives_light_outside natives_picking
-    natives_shader_lights answers element_subscripts)
+    natives_shader_lights answers element_subscripts method_loops method_recursion)
 foreach(applet ${ov_run_applets})
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${applet}.debug.txt)
     ov_pack_applet(${applet}.txt ${OV_TEST_APPLETS}/${applet}.ovvm DEBUG ${applet}.debug.txt)
@@ -116,6 +116,10 @@ add_custom_target(pack_natives_old_applet ALL DEPENDS ${OV_TEST_APPLETS}/natives
 ov_run_case(natives_old_applet natives_old_applet 255)
 ov_run_case(receivers         receivers      255)     # calls through array elements, then a nil one
 ov_run_case(receiver_bounds   receiver_bounds 255)
+# Virtual calls in loops (both classes, a question in an expression, a subscript of the caller's local, a
+# method that clears the element holding its own receiver), ending at that nil element.
+ov_run_case(method_loops      method_loops   255)
+ov_run_case(method_recursion  method_recursion 255)  # a method calling itself on its receiver, to the overflow
 
 # The resource and network natives through the standalone player, headless, with their fixtures on the
 # resource path. Sounds play on the silent output (no audio device), whose positions stay put without frames.
