@@ -128,7 +128,11 @@ int32_t Receiver_object(expr_type* expr) {
 }
 
 code_type* Virtual_method(const code_type* named, int32_t memref) {
-  return Method_in_slot(Object_type(memref), named->method_index);
+  const type_type* type = Object_type(memref);
+  int32_t index = named->method_index;
+  const dispatch_table_type* table = type ? type->dispatch_table : nullptr;
+  code_type* code = table && index >= 1 && index <= kDispatchTableSize ? table->slots[index - 1] : nullptr;
+  return code ? code : Method_in_slot(type, index);
 }
 
 void Free_receiver(receiver_value_type* receiver) {

@@ -153,6 +153,24 @@ void Store_receiver(expr_type* variable, int32_t memref) {
   Store_memref_operand();
 }
 
+// A receiver declared as a nil struct local of the new frame and assigned to that local, the common shape:
+// declared and stored in one step, as Interpret_decl and Store_receiver declare and store it. False, with
+// nothing done, for any other declaration or variable.
+bool Make_receiver(decl_type* decl, const expr_type* variable, int32_t memref) {
+  const expr_type* declared = decl->data.var_expr;
+  int32_t s;
+  if (decl->kind != struct_decl || decl->data.new_expr || decl->data.is_static || decl->data.is_native ||
+      decl->data.init_stmt || !declared || declared->kind != local_identifier || !variable ||
+      variable->kind != local_identifier || variable->local_offset != declared->local_offset ||
+      !Frame_variable_index(declared, &s)) {
+    return false;
+  }
+  current_decl_ptr = decl;
+  Cache_stack_index(s);
+  stack[s + 2] = Memref_to_data(memref);
+  return true;
+}
+
 // Call_procedure for a plain dynamic call, its steps in line, the receiver given by object(context).
 void Call_dynamic(stmt_type* stmt, int32_t (*object)(const void*), const void* context) {
   code_type* named = stmt->method.code;
@@ -164,9 +182,11 @@ void Call_dynamic(stmt_type* stmt, int32_t (*object)(const void*), const void* c
   Push_stack(code->frame_size);
   returning_from = false;
   bool apply_options = Take_standard_arguments();
-  Interpret_decl(named->receiver_decls);
   stmt_type* first = stmt->method.receiver_stmts;
-  Store_receiver(first->assign.lhs, memref);
+  if (!Make_receiver(named->receiver_decls, first->assign.lhs, memref)) {
+    Interpret_decl(named->receiver_decls);
+    Store_receiver(first->assign.lhs, memref);
+  }
   Run_stmt_list(first->next);
   Assign_param_lists(stmt, named);
   if (apply_options) ProcessStandardArguments();
