@@ -1,7 +1,9 @@
 // Loop kernels: the translation of a loop into closures over data-stack slots, and their run.
 #include "interpreter/loop_kernels.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -272,6 +274,8 @@ Fn Unary_fn(operand_mode operand, bool quiet) {
   }
 }
 
+class kernel_builder;
+
 // One statement of a kernel.
 struct kernel_stmt {
   void (*run)(const kernel_stmt*);
@@ -286,6 +290,7 @@ struct kernel_stmt {
   const kernel_expr* last;      // a for loop's last value
   int32_t slot;                 // an assignment's target, a for loop's counter
   int32_t cached;               // an assignment of a quiet value: the stack index it caches
+  kernel_builder* owner;        // a call: the loop's translation, which keeps its callees' bodies
 };
 
 // A statement entered, counted and made current as Interpret_stmt does.
@@ -328,10 +333,18 @@ int32_t Element_receiver(const void* context) {
   return Element_memref(element);
 }
 
-// A virtual call with such a receiver, entered as Interpret_stmt enters it.
-void Run_element_call(const kernel_stmt* k) {
+// The receiver of any other virtual call, from its receiver expression.
+int32_t Expr_receiver(const void* context) {
+  return Receiver_object(static_cast<const kernel_stmt*>(context)->stmt->method.receiver_stmts->assign.rhs);
+}
+
+bool Run_callee_body(const code_type* code, const void* context);
+
+// A virtual call, entered as Interpret_stmt enters it, its callee's body run as a kernel when it is one.
+template <receiver_fn receiver>
+void Run_call(const kernel_stmt* k) {
   Enter(k);
-  Interpret_dynamic_call(k->stmt, Element_receiver, k);
+  Interpret_dynamic_call(k->stmt, receiver, Run_callee_body, k);
 }
 
 // An assignment to a variable: named first, then the value computed and stored, as Exec_integer_assign and
@@ -450,7 +463,6 @@ class kernel_builder {
   bool full_ = false;
   int walks_ = 0;    // the statements of the tree walk made so far
   int directs_ = 0;  // the nodes of the direct evaluators made so far
-  bool callee_ = false;  // expressions made now run in the frame of a callee of the current frame
 
   kernel_expr* New_expr(expr_type* e) {
     if (exprs_.size() == exprs_.capacity()) {
@@ -467,7 +479,7 @@ class kernel_builder {
     }
     bool placed = stmt->stmt_info != nullptr;
     return &stmts_.emplace_back(
-        kernel_stmt{run, stmt, counted, placed, true, nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0});
+        kernel_stmt{run, stmt, counted, placed, true, nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr});
   }
 
   kernel_stmt* Tree_walk(stmt_type* stmt) {
@@ -475,12 +487,51 @@ class kernel_builder {
     return New_stmt(stmt, false, Run_tree_walk);
   }
 
-  // The stack index of a global or of a local of the current frame, checked against the stack. In a
-  // callee's frame (callee_), a local of the current frame is the callee's caller's: a nested identifier
-  // one dynamic link up, and no local identifier.
+ public:
+  // Runs the body of a code that a call of this loop selected as a kernel, translated the first time, and
+  // gives true; false, with nothing run, when the body is not one a kernel takes.
+  bool Run_callee_body(const code_type* code) {
+    const kernel_stmt* first = nullptr;
+    bool made = false;
+    auto known = std::find_if(bodies_.begin(), bodies_.end(), [code](const callee_body& b) { return b.code == code; });
+    if (known != bodies_.end()) {
+      first = known->first;
+      made = known->made;
+    } else {
+      auto builder = std::make_unique<kernel_builder>(64, 16);
+      builder->frame_ = body_frame;
+      builder->root_ = this;
+      made = builder->List(code->body_stmts, &first);
+      bodies_.push_back({code, std::move(builder), first, made});
+    }
+    if (made) Run_list(first);  // the entry may move meanwhile: a nested call may translate another body
+    return made;
+  }
+
+ private:
+  // The frame that the expressions being translated run in: the loop's own, a callee's (a receiver, where a
+  // local of the loop's frame is the callee's caller's: a nested identifier one dynamic link up, and no
+  // local identifier), or a callee's body, whose frame is not known when it is translated (globals only).
+  enum frame_mode { own_frame, callee_frame, body_frame };
+
+  // A callee's body translated, or not (made), for a code.
+  struct callee_body {
+    const code_type* code;
+    std::unique_ptr<kernel_builder> builder;
+    const kernel_stmt* first;
+    bool made;
+  };
+
+  frame_mode frame_ = own_frame;
+  kernel_builder* root_ = this;        // the translation of the loop, which keeps the callees' bodies
+  std::vector<callee_body> bodies_;
+
+  // The stack index of a global or of a local of the current frame, checked against the stack, for an
+  // expression that runs in the frame frame_ gives.
   bool Slot_of(const expr_type* e, int32_t* slot) const {
-    if (callee_ && e && e->kind != global_identifier) {
-      if (e->kind != nested_identifier || e->nested_id.dynamic_levels != 1 || e->nested_id.static_levels != 0) {
+    if (frame_ != own_frame && e && e->kind != global_identifier) {
+      if (frame_ == body_frame || e->kind != nested_identifier || e->nested_id.dynamic_levels != 1 ||
+          e->nested_id.static_levels != 0) {
         return false;
       }
       e = e->nested_id.local;
@@ -489,26 +540,29 @@ class kernel_builder {
     return e && Frame_variable_index(e, slot) && *slot >= 1 && *slot + 2 < top_stack_index;
   }
 
-  // A virtual call whose receiver is an element of an array variable with one subscript that calls nothing
-  // (a translation without direct nodes); any other call is the tree walk's.
+  // A plain virtual call, its callee's body run as a kernel when it is one. A receiver that is an element of
+  // an array variable with one subscript that calls nothing (a translation without direct nodes) is read
+  // through that translation. Any other call is the tree walk's.
   kernel_stmt* Call(stmt_type* stmt) {
     if (stmt->kind != dynamic_method_stmt || !Is_plain_dynamic_call(stmt)) return Tree_walk(stmt);
     expr_type* e = stmt->method.receiver_stmts->assign.rhs;
     array_index_type* only = e && e->kind == struct_array_deref && e->array_deref.indices ? e->array_deref.indices->head
                                                                                            : nullptr;
-    int32_t slot;
-    callee_ = true;
+    int32_t slot = 0;
+    frame_mode frame = frame_;
+    if (frame_ == own_frame) frame_ = callee_frame;
     bool element = only && !only->next && only->expr && Slot_of(e->array_deref.array, &slot);
     int directs = directs_;
     const kernel_expr* index = element ? Word<integer_family>(only->expr) : nullptr;
-    callee_ = false;
+    frame_ = frame;
     if (element && !index) return nullptr;
-    if (!element || directs_ != directs) return Tree_walk(stmt);
+    element = element && directs_ == directs;
     walks_++;
-    kernel_stmt* k = New_stmt(stmt, false, Run_element_call);
+    kernel_stmt* k = New_stmt(stmt, false, element ? Run_call<Element_receiver> : Run_call<Expr_receiver>);
     if (!k) return nullptr;
     k->slot = slot;
     k->value = index;
+    k->owner = root_;
     return k;
   }
 
@@ -695,6 +749,10 @@ class kernel_builder {
     }
   }
 };
+
+bool Run_callee_body(const code_type* code, const void* context) {
+  return static_cast<const kernel_stmt*>(context)->owner->Run_callee_body(code);
+}
 
 }  // namespace
 

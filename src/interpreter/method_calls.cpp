@@ -55,14 +55,15 @@ bool Take_standard_arguments() {
   Run_decls(code->return_decls);
 }
 
-// Runs a code's own work: a native's handler, or its locals and body.
-void Run_code(code_type* code) {
+// Runs a code's own work: a native's handler, or its locals and body; the body through body(code, context)
+// when that runs it.
+void Run_code(code_type* code, callee_body_fn body = nullptr, const void* context = nullptr) {
   if (code->implementation == kNativeImplementation) {
     Exec_native_method(code->decl->data.native_index);
     return;
   }
   Run_decls(code->local_decls);
-  Run_stmt_list(code->body_stmts);
+  if (!body || !body(code, context)) Run_stmt_list(code->body_stmts);
 }
 
 // Selects the code of a call, pushes its frame and assigns its parameters; returns the code.
@@ -102,14 +103,15 @@ void Run_in_name_of(code_type* code, const Body& body) {
 }
 
 // Runs a code's work in its own name.
-void Run_as_current(code_type* code) {
-  Run_in_name_of(code, [code] { Run_code(code); });
+void Run_as_current(code_type* code, callee_body_fn body = nullptr, const void* context = nullptr) {
+  Run_in_name_of(code, [=] { Run_code(code, body, context); });
 }
 
 // The rest of a procedure's call once its parameters are assigned: the body, then the caller's return and
 // after statements, which copy results out in the caller's name.
-[[gnu::always_inline]] inline void Finish_procedure(stmt_type* stmt, code_type* code) {
-  Run_as_current(code);
+[[gnu::always_inline]] inline void Finish_procedure(stmt_type* stmt, code_type* code, callee_body_fn body = nullptr,
+                                                    const void* context = nullptr) {
+  Run_as_current(code, body, context);
   Run_stmt_list(stmt->method.return_stmts);
   Run_stmt_list(stmt->method.after_stmts);
   returning_from = false;
@@ -172,7 +174,7 @@ bool Make_receiver(decl_type* decl, const expr_type* variable, int32_t memref) {
 }
 
 // Call_procedure for a plain dynamic call, its steps in line, the receiver given by object(context).
-void Call_dynamic(stmt_type* stmt, int32_t (*object)(const void*), const void* context) {
+void Call_dynamic(stmt_type* stmt, receiver_fn object, callee_body_fn body, const void* context) {
   code_type* named = stmt->method.code;
   Push_stack_frame(named->static_link);
   int32_t memref = object(context);
@@ -190,7 +192,7 @@ void Call_dynamic(stmt_type* stmt, int32_t (*object)(const void*), const void* c
   Run_stmt_list(first->next);
   Assign_param_lists(stmt, named);
   if (apply_options) ProcessStandardArguments();
-  Finish_procedure(stmt, code);
+  Finish_procedure(stmt, code, body, context);
 }
 
 // The receiver object of a call statement, from its receiver expression.
@@ -358,7 +360,7 @@ code_type* Interpret_method_stmt(stmt_type* stmt) {
     if (Is_plain_call(stmt, stmt->method.code)) {
       Call_plain(stmt, stmt->method.code);
     } else if (Is_plain_dynamic_call(stmt)) {
-      Call_dynamic(stmt, Receiver_of_stmt, stmt);
+      Call_dynamic(stmt, Receiver_of_stmt, nullptr, stmt);
     } else {
       Dispatch_call(stmt);
     }
@@ -374,9 +376,9 @@ bool Is_plain_dynamic_call(const stmt_type* stmt) {
          named->receiver_decls && first && first->kind == struct_ptr_assign;
 }
 
-void Interpret_dynamic_call(stmt_type* stmt, int32_t (*object)(const void*), const void* context) {
+void Interpret_dynamic_call(stmt_type* stmt, receiver_fn object, callee_body_fn body, const void* context) {
   Require_operand(stmt->method.code);
-  Run_recorded(stmt, [=] { Call_dynamic(stmt, object, context); });
+  Run_recorded(stmt, [=] { Call_dynamic(stmt, object, body, context); });
 }
 
 void Assign_params(stmt_type* stmt, receiver_value_type* receiver) {
