@@ -373,7 +373,9 @@ bool Assign_element(expr_type* target, expr_type* value, data_kind_type kind) {
 
 int32_t Element_memref(addr_type element) {
   const data_type* record = Live_handle_entry(element.index, element.offset);
-  return Clone_memref(record && record->kind == memref_kind ? record->value.word : Get_addr_memref(element));
+  int32_t m = record && record->kind == memref_kind ? record->value.word : Get_addr_memref(element);
+  if (m > 0 && m < MaxMemrefs && memrefs[m].size != 0) return m;  // in use: Clone_memref would give it back
+  return Clone_memref(m);
 }
 
 bool Struct_element(expr_type* e, int32_t* memref) {

@@ -174,7 +174,8 @@ bool Make_receiver(decl_type* decl, const expr_type* variable, int32_t memref) {
 }
 
 // Call_procedure for a plain dynamic call, its steps in line, the receiver given by object(context).
-void Call_dynamic(stmt_type* stmt, receiver_fn object, callee_body_fn body, const void* context) {
+[[gnu::always_inline]] inline void Call_dynamic(stmt_type* stmt, receiver_fn object, callee_body_fn body,
+                                                const void* context) {
   code_type* named = stmt->method.code;
   Push_stack_frame(named->static_link);
   int32_t memref = object(context);
