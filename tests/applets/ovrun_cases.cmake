@@ -40,7 +40,8 @@ set(ov_run_applets strings writes arithmetic control scopes procedures recursion
     natives_shapes natives_mesh_error natives_meshes natives_patch_nurbs natives_packer
     natives_packer_endian natives_convex natives_xml
     natives_triangle_mesh_error natives_physics natives_light_outside natives_picking
-    natives_shader_lights answers element_subscripts method_loops method_recursion)
+    natives_shader_lights answers element_subscripts method_loops method_recursion
+    method_bodies)
 foreach(applet ${ov_run_applets})
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${applet}.debug.txt)
     ov_pack_applet(${applet}.txt ${OV_TEST_APPLETS}/${applet}.ovvm DEBUG ${applet}.debug.txt)
@@ -120,6 +121,7 @@ ov_run_case(receiver_bounds   receiver_bounds 255)
 # method that clears the element holding its own receiver), ending at that nil element.
 ov_run_case(method_loops      method_loops   255)
 ov_run_case(method_recursion  method_recursion 255)  # a method calling itself on its receiver, to the overflow
+ov_run_case(method_bodies     method_bodies  255)     # method bodies with a loop and a division, to a zero divisor
 
 # The resource and network natives through the standalone player, headless, with their fixtures on the
 # resource path. Sounds play on the silent output (no audio device), whose positions stay put without frames.
