@@ -44,7 +44,7 @@ void Evaluate_receiver(stmt_type* stmt, const code_type* named, receiver_value_t
 
 // The class of an object in use, read straight from its first field when that holds a type, else as
 // Get_memref_type reads it (which reports what is wrong).
-const type_type* Object_type(int32_t m) {
+[[gnu::always_inline]] inline const type_type* Object_type(int32_t m) {
   if (m > 0 && m < MaxMemrefs && memrefs[m].size >= 1 && memrefs[m].data[0].kind == type_kind) {
     return memrefs[m].data[0].value.type;
   }

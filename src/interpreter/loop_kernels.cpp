@@ -1,7 +1,6 @@
 // Loop kernels: the translation of a loop into closures over data-stack slots, and their run.
 #include "interpreter/loop_kernels.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <type_traits>
@@ -493,7 +492,8 @@ class kernel_builder {
   bool Run_callee_body(const code_type* code) {
     const kernel_stmt* first = nullptr;
     bool made = false;
-    auto known = std::find_if(bodies_.begin(), bodies_.end(), [code](const callee_body& b) { return b.code == code; });
+    auto known = bodies_.begin();
+    while (known != bodies_.end() && known->code != code) ++known;
     if (known != bodies_.end()) {
       first = known->first;
       made = known->made;

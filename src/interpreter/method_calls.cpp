@@ -158,7 +158,7 @@ void Store_receiver(expr_type* variable, int32_t memref) {
 // A receiver declared as a nil struct local of the new frame and assigned to that local, the common shape:
 // declared and stored in one step, as Interpret_decl and Store_receiver declare and store it. False, with
 // nothing done, for any other declaration or variable.
-bool Make_receiver(decl_type* decl, const expr_type* variable, int32_t memref) {
+[[gnu::always_inline]] inline bool Make_receiver(decl_type* decl, const expr_type* variable, int32_t memref) {
   const expr_type* declared = decl->data.var_expr;
   int32_t s;
   if (decl->kind != struct_decl || decl->data.new_expr || decl->data.is_static || decl->data.is_native ||
