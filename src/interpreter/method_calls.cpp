@@ -109,12 +109,18 @@ void Run_as_current(code_type* code, callee_body_fn body = nullptr, const void* 
 
 // The rest of a procedure's call once its parameters are assigned: the body, then the caller's return and
 // after statements, which copy results out in the caller's name.
-[[gnu::always_inline]] inline void Finish_procedure(stmt_type* stmt, code_type* code, callee_body_fn body = nullptr,
-                                                    const void* context = nullptr) {
+[[gnu::always_inline]] inline void Run_body_and_returns(stmt_type* stmt, code_type* code, callee_body_fn body,
+                                                        const void* context) {
   Run_as_current(code, body, context);
   Run_stmt_list(stmt->method.return_stmts);
   Run_stmt_list(stmt->method.after_stmts);
   returning_from = false;
+}
+
+// The same, then the frame closed.
+[[gnu::always_inline]] inline void Finish_procedure(stmt_type* stmt, code_type* code, callee_body_fn body = nullptr,
+                                                    const void* context = nullptr) {
+  Run_body_and_returns(stmt, code, body, context);
   Leave_call(code);
 }
 
@@ -158,19 +164,41 @@ void Store_receiver(expr_type* variable, int32_t memref) {
 // A receiver declared as a nil struct local of the new frame and assigned to that local, the common shape:
 // declared and stored in one step, as Interpret_decl and Store_receiver declare and store it. False, with
 // nothing done, for any other declaration or variable.
-[[gnu::always_inline]] inline bool Make_receiver(decl_type* decl, const expr_type* variable, int32_t memref) {
+// The receiver's stack index is given in *s.
+[[gnu::always_inline]] inline bool Make_receiver(decl_type* decl, const expr_type* variable, int32_t memref,
+                                                 int32_t* s) {
   const expr_type* declared = decl->data.var_expr;
-  int32_t s;
   if (decl->kind != struct_decl || decl->data.new_expr || decl->data.is_static || decl->data.is_native ||
       decl->data.init_stmt || !declared || declared->kind != local_identifier || !variable ||
       variable->kind != local_identifier || variable->local_offset != declared->local_offset ||
-      !Frame_variable_index(declared, &s)) {
+      !Frame_variable_index(declared, s)) {
     return false;
   }
   current_decl_ptr = decl;
-  Cache_stack_index(s);
-  stack[s + 2] = Memref_to_data(memref);
+  Cache_stack_index(*s);
+  stack[*s + 2] = Memref_to_data(memref);
   return true;
+}
+
+// Leave_call for a call whose receiver variable Make_receiver made at stack index s: when the callee's only
+// free statement frees that variable, still a memref, it runs in line, counted, made current and cleared as
+// Interpret_stmt and Exec_implicit_free_struct run it.
+[[gnu::always_inline]] inline void Leave_dynamic_call(code_type* code, const expr_type* receiver, int32_t s) {
+  stmt_type* free = code->implicit_free_stmts;
+  const expr_type* variable = free && !free->next && free->kind == implicit_free_struct_stmt
+                                  ? free->implicit_free.var_expr
+                                  : nullptr;
+  if (!variable || variable->kind != local_identifier || variable->local_offset != receiver->local_offset ||
+      stack[s + 2].kind != memref_kind || continuing_on || breaking_out || returning_from) {
+    Leave_call(code);
+    return;
+  }
+  event_counter = int32_t(uint32_t(event_counter) + 1);
+  if (uint32_t(event_counter) % 512 == 0) event_check();
+  if (free->stmt_info) current_stmt_ptr = free;
+  Cache_stack_index(s);
+  if (stack[s + 2].value.word != 0) stack[s + 2] = Memref_to_data(0);
+  Pop_stack_frame();
 }
 
 // Call_procedure for a plain dynamic call, its steps in line, the receiver given by object(context).
@@ -186,14 +214,18 @@ void Store_receiver(expr_type* variable, int32_t memref) {
   returning_from = false;
   bool apply_options = Take_standard_arguments();
   stmt_type* first = stmt->method.receiver_stmts;
-  if (!Make_receiver(named->receiver_decls, first->assign.lhs, memref)) {
+  int32_t s = 0;
+  bool made = Make_receiver(named->receiver_decls, first->assign.lhs, memref, &s);
+  if (!made) {
     Interpret_decl(named->receiver_decls);
     Store_receiver(first->assign.lhs, memref);
   }
   Run_stmt_list(first->next);
   Assign_param_lists(stmt, named);
   if (apply_options) ProcessStandardArguments();
-  Finish_procedure(stmt, code, body, context);
+  if (!made) return Finish_procedure(stmt, code, body, context);
+  Run_body_and_returns(stmt, code, body, context);
+  Leave_dynamic_call(code, first->assign.lhs, s);
 }
 
 // The receiver object of a call statement, from its receiver expression.
