@@ -10,6 +10,7 @@
 #include "foundation/console.h"
 #include "interpreter/array_exprs.h"
 #include "interpreter/handles.h"
+#include "interpreter/memrefs.h"
 #include "interpreter/operand_stack.h"
 #include "interpreter/runtime_error.h"
 #include "interpreter/typed_access.h"
@@ -154,6 +155,18 @@ int32_t Deref_array(int32_t h, array_index_list_type* subscripts, int32_t w) {
     remaining--;
   }
   return Entry_number(e);
+}
+
+bool Row_object_element(int32_t h, int32_t i, int32_t* entry, int32_t* memref) {
+  const data_type* header = h > 0 ? Row_header(h) : nullptr;
+  if (!header || i < header[1].value.word || i > header[2].value.word) return false;
+  int64_t e = int64_t(header[0].value.word) + (int64_t(i) - header[1].value.word);
+  if (e < 1 || e > handles[h].size || header[e - 1].kind != memref_kind) return false;
+  int32_t m = header[e - 1].value.word;
+  if (m <= 0 || m >= MaxMemrefs || memrefs[m].size == 0) return false;
+  *entry = int32_t(e);
+  *memref = m;
+  return true;
 }
 
 int32_t Deref_row_array(int32_t h, int32_t i, int32_t w) {

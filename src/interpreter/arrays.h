@@ -25,6 +25,11 @@ int32_t New_row_array(int32_t min, int32_t max, int32_t w);
 // out of its bounds stops the run.
 int32_t Deref_array(int32_t h, array_index_list_type* subscripts, int32_t w);
 
+// The struct pointer element i of a one-dimensional array in use, in the bounds of its header, that holds an
+// object in use, the common receiver of a method call: its entry in *entry and the object in *memref. False,
+// with nothing given, for any other array, subscript or element, which Deref_array then reads and reports.
+bool Row_object_element(int32_t h, int32_t i, int32_t* entry, int32_t* memref);
+
 // The entry of element i of a row array: w * (i - min) + 4.
 int32_t Deref_row_array(int32_t h, int32_t i, int32_t w);
 

@@ -326,8 +326,16 @@ int32_t Element_receiver(const void* context) {
   if (array.kind != handle_kind) return Receiver_object(e);
   int32_t h = array.value.word;
   Cache_stack_index(k->slot);
-  e->array_deref.indices->head->value = integer_family::Run(k->value);
-  addr_type element{handle_addr, h, Deref_array(h, e->array_deref.indices, 1)};
+  array_index_list_type* indices = e->array_deref.indices;
+  int32_t i = integer_family::Run(k->value);
+  indices->head->value = i;
+  int32_t entry;
+  int32_t memref;
+  if (indices->max_count == 1 && Row_object_element(h, i, &entry, &memref)) {
+    addr_cache = {handle_addr, h, entry};
+    return memref;
+  }
+  addr_type element{handle_addr, h, Deref_array(h, indices, 1)};
   addr_cache = element;
   return Element_memref(element);
 }

@@ -103,7 +103,7 @@ void Run_in_name_of(code_type* code, const Body& body) {
 }
 
 // Runs a code's work in its own name.
-void Run_as_current(code_type* code, callee_body_fn body = nullptr, const void* context = nullptr) {
+[[gnu::always_inline]] inline void Run_as_current(code_type* code, callee_body_fn body = nullptr, const void* context = nullptr) {
   Run_in_name_of(code, [=] { Run_code(code, body, context); });
 }
 
@@ -209,7 +209,7 @@ void Store_receiver(expr_type* variable, int32_t memref) {
   int32_t memref = object(context);
   if (memref == 0) Runtime_error("Cannot call a method with a nil object.");
   code_type* code = Virtual_method(named, memref);
-  Set_static_link(code->static_link);
+  stack[base_stack_index] = Stack_index_to_data(int32_t(code->static_link));  // Set_static_link in line
   Push_stack(code->frame_size);
   returning_from = false;
   bool apply_options = Take_standard_arguments();
