@@ -56,7 +56,7 @@ int32_t Entry_number(__int128 entry) {
 
 // The first three entries of a handle in use when they are heap indices, as a one-dimensional array's first
 // element, min and max are; null otherwise, and the checked reads then report what is wrong.
-const data_type* Row_header(int32_t h) {
+[[gnu::always_inline]] inline const data_type* Row_header(int32_t h) {
   if (h < 0 || h >= MaxHandles) return nullptr;
   const handle_entry_type& slot = handles[h];
   if (slot.ref_count == 0 || slot.size < 3) return nullptr;

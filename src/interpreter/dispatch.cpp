@@ -11,6 +11,7 @@
 #include "interpreter/operand_stack.h"
 #include "interpreter/runtime_error.h"
 #include "interpreter/typed_access.h"
+#include "interpreter/virtual_methods.h"
 #include "program/codes.h"
 #include "program/stmts.h"
 #include "program/types.h"
@@ -40,22 +41,6 @@ void Evaluate_receiver(stmt_type* stmt, const code_type* named, receiver_value_t
     receiver->memref = Receiver_object(expr);
   }
   if (receiver->memref == 0) Runtime_error("Cannot call a method with a nil object.");
-}
-
-// The class of an object in use, read straight from its first field when that holds a type, else as
-// Get_memref_type reads it (which reports what is wrong).
-[[gnu::always_inline]] inline const type_type* Object_type(int32_t m) {
-  if (m > 0 && m < MaxMemrefs && memrefs[m].size >= 1 && memrefs[m].data[0].kind == type_kind) {
-    return memrefs[m].data[0].value.type;
-  }
-  return Get_memref_type(m, 1);
-}
-
-// The code in slot index of a class's dispatch table.
-code_type* Method_in_slot(const type_type* type, int32_t index) {
-  code_type* code = Get_virtual_method(type->dispatch_table, index);
-  if (!code) OVError(kErrInternal, 0, __FILE__, __LINE__, "No method in slot %d of a dispatch table.", index);
-  return code;
 }
 
 // A virtual call: the method of the object's class, or of the named class when its instances are static.
@@ -127,12 +112,10 @@ int32_t Receiver_object(expr_type* expr) {
   return Pop_memref_operand();
 }
 
-code_type* Virtual_method(const code_type* named, int32_t memref) {
-  const type_type* type = Object_type(memref);
-  int32_t index = named->method_index;
-  const dispatch_table_type* table = type ? type->dispatch_table : nullptr;
-  code_type* code = table && index >= 1 && index <= kDispatchTableSize ? table->slots[index - 1] : nullptr;
-  return code ? code : Method_in_slot(type, index);
+code_type* Method_in_slot(const type_type* type, int32_t index) {
+  code_type* code = Get_virtual_method(type->dispatch_table, index);
+  if (!code) OVError(kErrInternal, 0, __FILE__, __LINE__, "No method in slot %d of a dispatch table.", index);
+  return code;
 }
 
 void Free_receiver(receiver_value_type* receiver) {

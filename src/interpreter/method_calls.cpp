@@ -24,6 +24,7 @@
 #include "interpreter/runtime_error.h"
 #include "interpreter/statements.h"
 #include "interpreter/typed_access.h"
+#include "interpreter/virtual_methods.h"
 #include "natives/native_exec.h"
 #include "program/codes.h"
 #include "program/decls.h"

@@ -32,9 +32,6 @@ void Free_receiver(receiver_value_type* receiver);
 // The object that a receiver expression taken by value gives, as Eval_struct gives it.
 int32_t Receiver_object(expr_type* expr);
 
-// The method of an object's class in the dispatch-table slot of the named method.
-code_type* Virtual_method(const code_type* named, int32_t memref);
-
 // Whether a call statement is a virtual call of a verb, question, constructor or destructor of a class whose
 // instances are not static, whose receiver is taken by value into a variable: the common method call.
 bool Is_plain_dynamic_call(const stmt_type* stmt);
