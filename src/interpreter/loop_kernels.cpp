@@ -497,22 +497,25 @@ class kernel_builder {
  public:
   // Runs the body of a code that a call of this loop selected as a kernel, translated the first time, and
   // gives true; false, with nothing run, when the body is not one a kernel takes.
-  bool Run_callee_body(const code_type* code) {
-    const kernel_stmt* first = nullptr;
-    bool made = false;
-    auto known = bodies_.begin();
-    while (known != bodies_.end() && known->code != code) ++known;
-    if (known != bodies_.end()) {
-      first = known->first;
-      made = known->made;
-    } else {
-      auto builder = std::make_unique<kernel_builder>(64, 16);
-      builder->frame_ = body_frame;
-      builder->root_ = this;
-      made = builder->List(code->body_stmts, &first);
-      bodies_.push_back({code, std::move(builder), first, made});
+  [[gnu::always_inline]] bool Run_callee_body(const code_type* code) {
+    for (const callee_body& known : bodies_) {
+      if (known.code != code) continue;
+      if (!known.made) return false;
+      Run_list(known.first);  // the entry may move meanwhile: a nested call may translate another body
+      return true;
     }
-    if (made) Run_list(first);  // the entry may move meanwhile: a nested call may translate another body
+    return Translate_callee_body(code);
+  }
+
+  // Run_callee_body the first time a code is selected: its body translated, then run when it is a kernel.
+  [[gnu::noinline]] bool Translate_callee_body(const code_type* code) {
+    const kernel_stmt* first = nullptr;
+    auto builder = std::make_unique<kernel_builder>(64, 16);
+    builder->frame_ = body_frame;
+    builder->root_ = this;
+    bool made = builder->List(code->body_stmts, &first);
+    bodies_.push_back({code, std::move(builder), first, made});
+    if (made) Run_list(first);
     return made;
   }
 
