@@ -41,7 +41,7 @@ set(ov_run_applets strings writes arithmetic control scopes procedures recursion
     natives_packer_endian natives_convex natives_xml
     natives_triangle_mesh_error natives_physics natives_light_outside natives_picking
     natives_shader_lights answers element_subscripts method_loops method_recursion
-    method_bodies)
+    method_bodies method_elements)
 foreach(applet ${ov_run_applets})
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${applet}.debug.txt)
     ov_pack_applet(${applet}.txt ${OV_TEST_APPLETS}/${applet}.ovvm DEBUG ${applet}.debug.txt)
@@ -122,6 +122,8 @@ ov_run_case(receiver_bounds   receiver_bounds 255)
 ov_run_case(method_loops      method_loops   255)
 ov_run_case(method_recursion  method_recursion 255)  # a method calling itself on its receiver, to the overflow
 ov_run_case(method_bodies     method_bodies  255)     # method bodies with a loop and a division, to a zero divisor
+# Virtual calls in a loop on the elements of an array whose bounds start at 3, to a subscript past its end.
+ov_run_case(method_elements   method_elements 255)
 
 # The resource and network natives through the standalone player, headless, with their fixtures on the
 # resource path. Sounds play on the silent output (no audio device), whose positions stay put without frames.
