@@ -10,7 +10,6 @@
 #include "foundation/console.h"
 #include "interpreter/array_exprs.h"
 #include "interpreter/handles.h"
-#include "interpreter/memrefs.h"
 #include "interpreter/operand_stack.h"
 #include "interpreter/runtime_error.h"
 #include "interpreter/typed_access.h"
@@ -52,19 +51,6 @@ void Index_out_of_range(int64_t index, int32_t min, int32_t max) {
 int32_t Entry_number(__int128 entry) {
   if (entry < 1 || entry > INT32_MAX) Runtime_error("Array index out of range.");
   return int32_t(entry);
-}
-
-// The first three entries of a handle in use when they are heap indices, as a one-dimensional array's first
-// element, min and max are; null otherwise, and the checked reads then report what is wrong.
-[[gnu::always_inline]] inline const data_type* Row_header(int32_t h) {
-  if (h < 0 || h >= MaxHandles) return nullptr;
-  const handle_entry_type& slot = handles[h];
-  if (slot.ref_count == 0 || slot.size < 3) return nullptr;
-  const data_type* header = slot.data;
-  for (int i = 0; i < 3; i++) {
-    if (header[i].kind != heap_index_kind) return nullptr;
-  }
-  return header;
 }
 
 // Moves an element access with fewer subscripts than dimensions on to its array.
@@ -155,18 +141,6 @@ int32_t Deref_array(int32_t h, array_index_list_type* subscripts, int32_t w) {
     remaining--;
   }
   return Entry_number(e);
-}
-
-bool Row_object_element(int32_t h, int32_t i, int32_t* entry, int32_t* memref) {
-  const data_type* header = h > 0 ? Row_header(h) : nullptr;
-  if (!header || i < header[1].value.word || i > header[2].value.word) return false;
-  int64_t e = int64_t(header[0].value.word) + (int64_t(i) - header[1].value.word);
-  if (e < 1 || e > handles[h].size || header[e - 1].kind != memref_kind) return false;
-  int32_t m = header[e - 1].value.word;
-  if (m <= 0 || m >= MaxMemrefs || memrefs[m].size == 0) return false;
-  *entry = int32_t(e);
-  *memref = m;
-  return true;
 }
 
 int32_t Deref_row_array(int32_t h, int32_t i, int32_t w) {
