@@ -53,19 +53,6 @@ int32_t Entry_number(__int128 entry) {
   return int32_t(entry);
 }
 
-// The first three entries of a handle in use when they are heap indices, as a one-dimensional array's first
-// element, min and max are; null otherwise, and the checked reads then report what is wrong.
-const data_type* Row_header(int32_t h) {
-  if (h < 0 || h >= MaxHandles) return nullptr;
-  const handle_entry_type& slot = handles[h];
-  if (slot.ref_count == 0 || slot.size < 3) return nullptr;
-  const data_type* header = slot.data;
-  for (int i = 0; i < 3; i++) {
-    if (header[i].kind != heap_index_kind) return nullptr;
-  }
-  return header;
-}
-
 // Moves an element access with fewer subscripts than dimensions on to its array.
 void Skip_partial_access(expr_type** e, int32_t* k) {
   expr_type* expr = *e;

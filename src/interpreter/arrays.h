@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string>
 
+#include "interpreter/handles.h"
+#include "interpreter/memrefs.h"
 #include "program/forward.h"
 
 // A new array for the evaluated bounds, elements uninitialised; 0 when it has no elements. A negative
@@ -24,6 +26,34 @@ int32_t New_row_array(int32_t min, int32_t max, int32_t w);
 // The entry of the element (or sub-array) that the evaluated subscripts name; a nil array or a subscript
 // out of its bounds stops the run.
 int32_t Deref_array(int32_t h, array_index_list_type* subscripts, int32_t w);
+
+// The first three entries of a handle in use when they are heap indices, as a one-dimensional array's first
+// element, min and max are; null otherwise, and the checked reads then report what is wrong.
+inline const data_type* Row_header(int32_t h) {
+  if (h < 0 || h >= MaxHandles) return nullptr;
+  const handle_entry_type& slot = handles[h];
+  if (slot.ref_count == 0 || slot.size < 3) return nullptr;
+  const data_type* header = slot.data;
+  for (int i = 0; i < 3; i++) {
+    if (header[i].kind != heap_index_kind) return nullptr;
+  }
+  return header;
+}
+
+// The struct pointer element i of a one-dimensional array in use, in the bounds of its header, that holds an
+// object in use, the common receiver of a method call: its entry in *entry and the object in *memref. False,
+// with nothing given, for any other array, subscript or element, which Deref_array then reads and reports.
+inline bool Row_object_element(int32_t h, int32_t i, int32_t* entry, int32_t* memref) {
+  const data_type* header = h > 0 ? Row_header(h) : nullptr;
+  if (!header || i < header[1].value.word || i > header[2].value.word) return false;
+  int64_t e = int64_t(header[0].value.word) + (int64_t(i) - header[1].value.word);
+  if (e < 1 || e > handles[h].size || header[e - 1].kind != memref_kind) return false;
+  int32_t m = header[e - 1].value.word;
+  if (m <= 0 || m >= MaxMemrefs || memrefs[m].size == 0) return false;
+  *entry = int32_t(e);
+  *memref = m;
+  return true;
+}
 
 // The entry of element i of a row array: w * (i - min) + 4.
 int32_t Deref_row_array(int32_t h, int32_t i, int32_t w);

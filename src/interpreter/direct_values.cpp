@@ -376,12 +376,24 @@ bool Assign_element(expr_type* target, expr_type* value, data_kind_type kind) {
   return true;
 }
 
-bool Push_struct_element(expr_type* e) {
+int32_t Element_memref(addr_type element) {
+  const data_type* record = Live_handle_entry(element.index, element.offset);
+  int32_t m = record && record->kind == memref_kind ? record->value.word : Get_addr_memref(element);
+  if (m > 0 && m < MaxMemrefs && memrefs[m].size != 0) return m;  // in use: Clone_memref would give it back
+  return Clone_memref(m);
+}
+
+bool Struct_element(expr_type* e, int32_t* memref) {
   addr_type element;
   if (!direct_evaluation || e->kind != struct_array_deref || !Direct_element(e, &element)) return false;
-  const data_type* record = Live_handle_entry(element.index, element.offset);
-  Push_memref_operand(Clone_memref(record && record->kind == memref_kind ? record->value.word
-                                                                         : Get_addr_memref(element)));
+  *memref = Element_memref(element);
+  return true;
+}
+
+bool Push_struct_element(expr_type* e) {
+  int32_t memref;
+  if (!Struct_element(e, &memref)) return false;
+  Push_memref_operand(memref);
   return true;
 }
 

@@ -53,6 +53,12 @@ bool Assign_element(expr_type* target, expr_type* value, data_kind_type kind);
 // expression.
 bool Push_struct_element(expr_type* e);
 
+// The same element's memref, cloned, given in *memref instead of pushed.
+bool Struct_element(expr_type* e, int32_t* memref);
+
+// The memref that a struct pointer element of an array holds, cloned as Load_memref_operand clones it.
+int32_t Element_memref(addr_type element);
+
 // Whether an expression (null is none) is a variable of the data stack: a global, a local of the current frame or of
 // another frame (a nested identifier).
 static_assert(local_identifier == global_identifier + 1 && nested_identifier == global_identifier + 2);

@@ -4,11 +4,14 @@
 #include "interpreter/addresses.h"
 #include "interpreter/array_exprs.h"
 #include "interpreter/data_stack.h"
+#include "interpreter/direct_values.h"
 #include "interpreter/expressions.h"
+#include "interpreter/memrefs.h"
 #include "interpreter/method_calls.h"
 #include "interpreter/operand_stack.h"
 #include "interpreter/runtime_error.h"
 #include "interpreter/typed_access.h"
+#include "interpreter/virtual_methods.h"
 #include "program/codes.h"
 #include "program/stmts.h"
 #include "program/types.h"
@@ -35,17 +38,9 @@ void Evaluate_receiver(stmt_type* stmt, const code_type* named, receiver_value_t
     receiver->addr = Pop_addr_operand();
     receiver->memref = Get_addr_memref(receiver->addr);
   } else {
-    Eval_struct(expr);
-    receiver->memref = Pop_memref_operand();
+    receiver->memref = Receiver_object(expr);
   }
   if (receiver->memref == 0) Runtime_error("Cannot call a method with a nil object.");
-}
-
-// The code in slot index of a class's dispatch table.
-code_type* Method_in_slot(const type_type* type, int32_t index) {
-  code_type* code = Get_virtual_method(type->dispatch_table, index);
-  if (!code) OVError(kErrInternal, 0, __FILE__, __LINE__, "No method in slot %d of a dispatch table.", index);
-  return code;
 }
 
 // A virtual call: the method of the object's class, or of the named class when its instances are static.
@@ -54,7 +49,7 @@ code_type* Dynamic_target(stmt_type* stmt, code_type* named, receiver_value_type
   const type_type* type = named->type;
   if (!type->is_static) {
     Evaluate_receiver(stmt, named, receiver);
-    type = Get_memref_type(receiver->memref, 1);
+    type = Object_type(receiver->memref);
   }
   code_type* code = Method_in_slot(type, named->method_index);
   Set_static_link(code->static_link);
@@ -65,7 +60,7 @@ code_type* Dynamic_target(stmt_type* stmt, code_type* named, receiver_value_type
 code_type* Interface_target(stmt_type* stmt, code_type* named, receiver_value_type* receiver) {
   Push_stack_frame(named->static_link);
   Evaluate_receiver(stmt, named, receiver);
-  const type_type* type = Get_memref_type(receiver->memref, 1);
+  const type_type* type = Object_type(receiver->memref);
   bool found = false;
   int32_t offset = Find_method_offset(type, named->type, &found);
   if (!found) OVError(kErrInternal, 0, __FILE__, __LINE__, "interface method binding error");
@@ -108,6 +103,19 @@ void Push_param_frame(stmt_type* stmt, code_type** code, receiver_value_type* re
       return;
   }
   Push_stack((*code)->frame_size);
+}
+
+int32_t Receiver_object(expr_type* expr) {
+  int32_t memref;
+  if (Struct_element(expr, &memref)) return memref;
+  Eval_struct(expr);
+  return Pop_memref_operand();
+}
+
+code_type* Method_in_slot(const type_type* type, int32_t index) {
+  code_type* code = Get_virtual_method(type->dispatch_table, index);
+  if (!code) OVError(kErrInternal, 0, __FILE__, __LINE__, "No method in slot %d of a dispatch table.", index);
+  return code;
 }
 
 void Free_receiver(receiver_value_type* receiver) {

@@ -97,7 +97,19 @@ void Exec_implicit_free_array(stmt_type* stmt) {
 }
 
 void Exec_implicit_free_struct(stmt_type* stmt) {
-  addr_type a = Variable_addr(stmt->implicit_free.var_expr);
+  expr_type* variable = stmt->implicit_free.var_expr;
+  int32_t s;
+  if (direct_evaluation && variable && Frame_variable_index(variable, &s)) {
+    // A global or a local of the frame that holds a memref record, the receiver or struct local freed as a
+    // call ends, cleared in place as below.
+    data_type* record = Stack_record(s);
+    if (record && record->kind == memref_kind) {
+      Cache_stack_index(s);
+      if (record->value.word != 0) *record = Memref_to_data(0);
+      return;
+    }
+  }
+  addr_type a = Variable_addr(variable);
   const data_type* record = a.kind == stack_addr ? Stack_record(a.index) : nullptr;
   int32_t m = record && record->kind == memref_kind ? record->value.word : Get_addr_memref(a);
   if (m != 0) {

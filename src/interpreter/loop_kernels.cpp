@@ -2,17 +2,22 @@
 #include "interpreter/loop_kernels.h"
 
 #include <cstdint>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
+#include "interpreter/arrays.h"
 #include "interpreter/data.h"
 #include "interpreter/data_stack.h"
 #include "interpreter/direct_values.h"
 #include "interpreter/eval_shared.h"
 #include "interpreter/loop_jumps.h"
+#include "interpreter/method_calls.h"
 #include "interpreter/operand_stack.h"
 #include "interpreter/runtime_error.h"
 #include "interpreter/statements.h"
+#include "program/arrays.h"
+#include "program/codes.h"
 #include "program/decls.h"
 #include "program/exprs.h"
 #include "program/stmts.h"
@@ -268,6 +273,8 @@ Fn Unary_fn(operand_mode operand, bool quiet) {
   }
 }
 
+class kernel_builder;
+
 // One statement of a kernel.
 struct kernel_stmt {
   void (*run)(const kernel_stmt*);
@@ -282,6 +289,7 @@ struct kernel_stmt {
   const kernel_expr* last;      // a for loop's last value
   int32_t slot;                 // an assignment's target, a for loop's counter
   int32_t cached;               // an assignment of a quiet value: the stack index it caches
+  kernel_builder* owner;        // a call: the loop's translation, which keeps its callees' bodies
 };
 
 // A statement entered, counted and made current as Interpret_stmt does.
@@ -307,6 +315,44 @@ void Run_list(const kernel_stmt* k) {
 
 void Run_nothing(const kernel_stmt*) {}
 void Run_tree_walk(const kernel_stmt* k) { Interpret_stmt(k->stmt); }
+
+// The receiver of a virtual call that is an element of an array variable (slot) with one subscript (value),
+// read as Struct_element reads it: the array's handle, then the subscript, then the element. A variable that
+// holds no handle goes to the general read, which reports it.
+int32_t Element_receiver(const void* context) {
+  const kernel_stmt* k = static_cast<const kernel_stmt*>(context);
+  expr_type* e = k->stmt->method.receiver_stmts->assign.rhs;
+  const data_type& array = stack[k->slot + 2];
+  if (array.kind != handle_kind) return Receiver_object(e);
+  int32_t h = array.value.word;
+  Cache_stack_index(k->slot);
+  array_index_list_type* indices = e->array_deref.indices;
+  int32_t i = integer_family::Run(k->value);
+  indices->head->value = i;
+  int32_t entry;
+  int32_t memref;
+  if (indices->max_count == 1 && Row_object_element(h, i, &entry, &memref)) {
+    addr_cache = {handle_addr, h, entry};
+    return memref;
+  }
+  addr_type element{handle_addr, h, Deref_array(h, indices, 1)};
+  addr_cache = element;
+  return Element_memref(element);
+}
+
+// The receiver of any other virtual call, from its receiver expression.
+int32_t Expr_receiver(const void* context) {
+  return Receiver_object(static_cast<const kernel_stmt*>(context)->stmt->method.receiver_stmts->assign.rhs);
+}
+
+bool Run_callee_body(const code_type* code, const void* context);
+
+// A virtual call, entered as Interpret_stmt enters it, its callee's body run as a kernel when it is one.
+template <receiver_fn receiver>
+void Run_call(const kernel_stmt* k) {
+  Enter(k);
+  Interpret_dynamic_call(k->stmt, receiver, Run_callee_body, k);
+}
 
 // An assignment to a variable: named first, then the value computed and stored, as Exec_integer_assign and
 // the others do it. A quiet value (one of variables, literals and operators only) caches no address while
@@ -440,7 +486,7 @@ class kernel_builder {
     }
     bool placed = stmt->stmt_info != nullptr;
     return &stmts_.emplace_back(
-        kernel_stmt{run, stmt, counted, placed, true, nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0});
+        kernel_stmt{run, stmt, counted, placed, true, nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr});
   }
 
   kernel_stmt* Tree_walk(stmt_type* stmt) {
@@ -448,9 +494,87 @@ class kernel_builder {
     return New_stmt(stmt, false, Run_tree_walk);
   }
 
-  // The stack index of a global or of a local of the current frame, checked against the stack.
-  static bool Slot_of(const expr_type* e, int32_t* slot) {
+ public:
+  // Runs the body of a code that a call of this loop selected as a kernel, translated the first time, and
+  // gives true; false, with nothing run, when the body is not one a kernel takes.
+  [[gnu::always_inline]] bool Run_callee_body(const code_type* code) {
+    for (const callee_body& known : bodies_) {
+      if (known.code != code) continue;
+      if (!known.made) return false;
+      Run_list(known.first);  // the entry may move meanwhile: a nested call may translate another body
+      return true;
+    }
+    return Translate_callee_body(code);
+  }
+
+  // Run_callee_body the first time a code is selected: its body translated, then run when it is a kernel.
+  [[gnu::noinline]] bool Translate_callee_body(const code_type* code) {
+    const kernel_stmt* first = nullptr;
+    auto builder = std::make_unique<kernel_builder>(64, 16);
+    builder->frame_ = body_frame;
+    builder->root_ = this;
+    bool made = builder->List(code->body_stmts, &first);
+    bodies_.push_back({code, std::move(builder), first, made});
+    if (made) Run_list(first);
+    return made;
+  }
+
+ private:
+  // The frame that the expressions being translated run in: the loop's own, a callee's (a receiver, where a
+  // local of the loop's frame is the callee's caller's: a nested identifier one dynamic link up, and no
+  // local identifier), or a callee's body, whose frame is not known when it is translated (globals only).
+  enum frame_mode { own_frame, callee_frame, body_frame };
+
+  // A callee's body translated, or not (made), for a code.
+  struct callee_body {
+    const code_type* code;
+    std::unique_ptr<kernel_builder> builder;
+    const kernel_stmt* first;
+    bool made;
+  };
+
+  frame_mode frame_ = own_frame;
+  kernel_builder* root_ = this;        // the translation of the loop, which keeps the callees' bodies
+  std::vector<callee_body> bodies_;
+
+  // The stack index of a global or of a local of the current frame, checked against the stack, for an
+  // expression that runs in the frame frame_ gives.
+  bool Slot_of(const expr_type* e, int32_t* slot) const {
+    if (frame_ != own_frame && e && e->kind != global_identifier) {
+      if (frame_ == body_frame || e->kind != nested_identifier || e->nested_id.dynamic_levels != 1 ||
+          e->nested_id.static_levels != 0) {
+        return false;
+      }
+      e = e->nested_id.local;
+      if (!e || e->kind != local_identifier) return false;
+    }
     return e && Frame_variable_index(e, slot) && *slot >= 1 && *slot + 2 < top_stack_index;
+  }
+
+  // A plain virtual call, its callee's body run as a kernel when it is one. A receiver that is an element of
+  // an array variable with one subscript that calls nothing (a translation without direct nodes) is read
+  // through that translation. Any other call is the tree walk's.
+  kernel_stmt* Call(stmt_type* stmt) {
+    if (stmt->kind != dynamic_method_stmt || !Is_plain_dynamic_call(stmt)) return Tree_walk(stmt);
+    expr_type* e = stmt->method.receiver_stmts->assign.rhs;
+    array_index_type* only = e && e->kind == struct_array_deref && e->array_deref.indices ? e->array_deref.indices->head
+                                                                                           : nullptr;
+    int32_t slot = 0;
+    frame_mode frame = frame_;
+    if (frame_ == own_frame) frame_ = callee_frame;
+    bool element = only && !only->next && only->expr && Slot_of(e->array_deref.array, &slot);
+    int directs = directs_;
+    const kernel_expr* index = element ? Word<integer_family>(only->expr) : nullptr;
+    frame_ = frame;
+    if (element && !index) return nullptr;
+    element = element && directs_ == directs;
+    walks_++;
+    kernel_stmt* k = New_stmt(stmt, false, element ? Run_call<Element_receiver> : Run_call<Expr_receiver>);
+    if (!k) return nullptr;
+    k->slot = slot;
+    k->value = index;
+    k->owner = root_;
+    return k;
   }
 
   // An expression of an integer family or of scalars; quiet, its variables cache no address (see
@@ -626,16 +750,20 @@ class kernel_builder {
       }
       case while_loop:
       case for_loop: return Loop(stmt);
-      case built_in_stmt:
       case static_method_stmt:
       case dynamic_method_stmt:
       case interface_method_stmt:
-      case proto_method_stmt: return Tree_walk(stmt);
+      case proto_method_stmt: return Call(stmt);
+      case built_in_stmt: return Tree_walk(stmt);
       default:  // the other simple assignments
         return simple_assign_stmt_set.In(stmt->kind) ? Tree_walk(stmt) : nullptr;
     }
   }
 };
+
+bool Run_callee_body(const code_type* code, const void* context) {
+  return static_cast<const kernel_stmt*>(context)->owner->Run_callee_body(code);
+}
 
 }  // namespace
 

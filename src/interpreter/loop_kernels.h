@@ -5,8 +5,11 @@
 // frame, ifs, whiles and fors whose bodies declare nothing, and the integer, long, scalar and boolean
 // operators over literals and such variables. Other expressions of those types are computed by the direct
 // evaluators (Value_integer and the others), and the other simple assignments, the built-in statements and
-// the method calls run as statements of the tree walk. A loop with any other statement in it is not
-// translated. The translation lives only while its loop runs, so it never outlives the tree it was made from.
+// the method calls run as statements of the tree walk, except a virtual call on an object taken by value: its
+// receiver, when an array element, is read through a translated subscript, and the body of the method it
+// selects runs as a kernel (translated once per method, with globals as its only slots) when it is one. A
+// loop with any other statement in it is not translated. The translation lives only while its loop runs, so
+// it never outlives the tree it was made from.
 //
 // A kernel does what the tree walk does, in the same order: every statement is counted for the event check
 // and becomes the current statement, every variable read caches its address, and a variable whose record is

@@ -24,10 +24,12 @@
 #include "interpreter/runtime_error.h"
 #include "interpreter/statements.h"
 #include "interpreter/typed_access.h"
+#include "interpreter/virtual_methods.h"
 #include "natives/native_exec.h"
 #include "program/codes.h"
 #include "program/decls.h"
 #include "program/stmts.h"
+#include "program/types.h"
 
 namespace {
 
@@ -54,14 +56,15 @@ bool Take_standard_arguments() {
   Run_decls(code->return_decls);
 }
 
-// Runs a code's own work: a native's handler, or its locals and body.
-void Run_code(code_type* code) {
+// Runs a code's own work: a native's handler, or its locals and body; the body through body(code, context)
+// when that runs it.
+void Run_code(code_type* code, callee_body_fn body = nullptr, const void* context = nullptr) {
   if (code->implementation == kNativeImplementation) {
     Exec_native_method(code->decl->data.native_index);
     return;
   }
   Run_decls(code->local_decls);
-  Run_stmt_list(code->body_stmts);
+  if (!body || !body(code, context)) Run_stmt_list(code->body_stmts);
 }
 
 // Selects the code of a call, pushes its frame and assigns its parameters; returns the code.
@@ -101,12 +104,28 @@ void Run_in_name_of(code_type* code, const Body& body) {
 }
 
 // Runs a code's work in its own name.
-void Run_as_current(code_type* code) {
-  Run_in_name_of(code, [code] { Run_code(code); });
+[[gnu::always_inline]] inline void Run_as_current(code_type* code, callee_body_fn body = nullptr, const void* context = nullptr) {
+  Run_in_name_of(code, [=] { Run_code(code, body, context); });
 }
 
-// Verbs, questions, constructors, destructors and the body of an anim: the body, then the caller's return
-// and after statements, which copy results out in the caller's name.
+// The rest of a procedure's call once its parameters are assigned: the body, then the caller's return and
+// after statements, which copy results out in the caller's name.
+[[gnu::always_inline]] inline void Run_body_and_returns(stmt_type* stmt, code_type* code, callee_body_fn body,
+                                                        const void* context) {
+  Run_as_current(code, body, context);
+  Run_stmt_list(stmt->method.return_stmts);
+  Run_stmt_list(stmt->method.after_stmts);
+  returning_from = false;
+}
+
+// The same, then the frame closed.
+[[gnu::always_inline]] inline void Finish_procedure(stmt_type* stmt, code_type* code, callee_body_fn body = nullptr,
+                                                    const void* context = nullptr) {
+  Run_body_and_returns(stmt, code, body, context);
+  Leave_call(code);
+}
+
+// Verbs, questions, constructors, destructors and the body of an anim.
 void Call_procedure(stmt_type* stmt) {
   code_type* code = stmt->method.code;
   if (stmt->kind == static_method_stmt && !code->receiver_decls) {
@@ -114,11 +133,105 @@ void Call_procedure(stmt_type* stmt) {
   } else {
     code = Enter_call(stmt);
   }
-  Run_as_current(code);
-  Run_stmt_list(stmt->method.return_stmts);
-  Run_stmt_list(stmt->method.after_stmts);
+  Finish_procedure(stmt, code);
+}
+
+// Stores a receiver object straight into its variable of the data stack while that is still nil, so that
+// no object is released while the receiver is held outside the stacks. False, with nothing stored, for
+// any other variable.
+bool Store_receiver_directly(expr_type* variable, int32_t memref) {
+  if (!direct_evaluation || !Is_stack_variable(variable)) return false;
+  int32_t s = Stack_variable_index(variable);
+  data_type* record = Stack_record(s);
+  if (record && record->kind == memref_kind) {
+    if (record->value.word != 0) return false;
+    *record = Memref_to_data(memref);
+    return true;
+  }
+  addr_type a{stack_addr, s, 0};
+  if (Get_addr_memref(a) != 0) return false;
+  Set_addr_memref(a, memref);
+  return true;
+}
+
+// Stores a receiver object into its variable, straight into the data stack while that variable is still nil.
+void Store_receiver(expr_type* variable, int32_t memref) {
+  if (Store_receiver_directly(variable, memref)) return;
+  Eval_addr(variable);
+  Push_memref_operand(memref);
+  Store_memref_operand();
+}
+
+// A receiver declared as a nil struct local of the new frame and assigned to that local, the common shape:
+// declared and stored in one step, as Interpret_decl and Store_receiver declare and store it. False, with
+// nothing done, for any other declaration or variable.
+// The receiver's stack index is given in *s.
+[[gnu::always_inline]] inline bool Make_receiver(decl_type* decl, const expr_type* variable, int32_t memref,
+                                                 int32_t* s) {
+  const expr_type* declared = decl->data.var_expr;
+  if (decl->kind != struct_decl || decl->data.new_expr || decl->data.is_static || decl->data.is_native ||
+      decl->data.init_stmt || !declared || declared->kind != local_identifier || !variable ||
+      variable->kind != local_identifier || variable->local_offset != declared->local_offset ||
+      !Frame_variable_index(declared, s)) {
+    return false;
+  }
+  current_decl_ptr = decl;
+  Cache_stack_index(*s);
+  stack[*s + 2] = Memref_to_data(memref);
+  return true;
+}
+
+// Leave_call for a call whose receiver variable Make_receiver made at stack index s: when the callee's only
+// free statement frees that variable, still a memref, it runs in line, counted, made current and cleared as
+// Interpret_stmt and Exec_implicit_free_struct run it.
+[[gnu::always_inline]] inline void Leave_dynamic_call(code_type* code, const expr_type* receiver, int32_t s) {
+  stmt_type* free = code->implicit_free_stmts;
+  const expr_type* variable = free && !free->next && free->kind == implicit_free_struct_stmt
+                                  ? free->implicit_free.var_expr
+                                  : nullptr;
+  if (!variable || variable->kind != local_identifier || variable->local_offset != receiver->local_offset ||
+      stack[s + 2].kind != memref_kind || continuing_on || breaking_out || returning_from) {
+    Leave_call(code);
+    return;
+  }
+  event_counter = int32_t(uint32_t(event_counter) + 1);
+  if (uint32_t(event_counter) % 512 == 0) event_check();
+  if (free->stmt_info) current_stmt_ptr = free;
+  Cache_stack_index(s);
+  if (stack[s + 2].value.word != 0) stack[s + 2] = Memref_to_data(0);
+  Pop_stack_frame();
+}
+
+// Call_procedure for a plain dynamic call, its steps in line, the receiver given by object(context).
+[[gnu::always_inline]] inline void Call_dynamic(stmt_type* stmt, receiver_fn object, callee_body_fn body,
+                                                const void* context) {
+  code_type* named = stmt->method.code;
+  Push_stack_frame(named->static_link);
+  int32_t memref = object(context);
+  if (memref == 0) Runtime_error("Cannot call a method with a nil object.");
+  code_type* code = Virtual_method(named, memref);
+  stack[base_stack_index] = Stack_index_to_data(int32_t(code->static_link));  // Set_static_link in line
+  Push_stack(code->frame_size);
   returning_from = false;
-  Leave_call(code);
+  bool apply_options = Take_standard_arguments();
+  stmt_type* first = stmt->method.receiver_stmts;
+  int32_t s = 0;
+  bool made = Make_receiver(named->receiver_decls, first->assign.lhs, memref, &s);
+  if (!made) {
+    Interpret_decl(named->receiver_decls);
+    Store_receiver(first->assign.lhs, memref);
+  }
+  Run_stmt_list(first->next);
+  Assign_param_lists(stmt, named);
+  if (apply_options) ProcessStandardArguments();
+  if (!made) return Finish_procedure(stmt, code, body, context);
+  Run_body_and_returns(stmt, code, body, context);
+  Leave_dynamic_call(code, first->assign.lhs, s);
+}
+
+// The receiver object of a call statement, from its receiver expression.
+int32_t Receiver_of_stmt(const void* stmt) {
+  return Receiver_object(static_cast<const stmt_type*>(stmt)->method.receiver_stmts->assign.rhs);
 }
 
 // Whether a call is a static call without a receiver of a verb, question, constructor or destructor written
@@ -223,23 +336,7 @@ bool Takes_receiver(const stmt_type* first, const receiver_value_type* receiver)
   return first->kind == (receiver->by_reference ? reference_assign : struct_ptr_assign);
 }
 
-// Stores a receiver object straight into its variable of the data stack while that is still nil, so that
-// no object is released while the receiver is held outside the stacks. False, with nothing stored, for
-// any other variable.
-bool Store_receiver_directly(expr_type* variable, int32_t memref) {
-  if (!direct_evaluation || !Is_stack_variable(variable)) return false;
-  int32_t s = Stack_variable_index(variable);
-  data_type* record = Stack_record(s);
-  if (record && record->kind == memref_kind) {
-    if (record->value.word != 0) return false;
-    *record = Memref_to_data(memref);
-    return true;
-  }
-  addr_type a{stack_addr, s, 0};
-  if (Get_addr_memref(a) != 0) return false;
-  Set_addr_memref(a, memref);
-  return true;
-}
+
 
 // Assigns the receiver: the value evaluated to select the code when there is one, so that the receiver
 // expression runs once, else the call's own receiver statements.
@@ -252,10 +349,8 @@ void Assign_receiver(stmt_type* list, receiver_value_type* receiver) {
     Eval_addr(list->assign.lhs);
     Push_addr_operand(receiver->addr);
     Store_addr_operand();
-  } else if (!Store_receiver_directly(list->assign.lhs, receiver->memref)) {
-    Eval_addr(list->assign.lhs);
-    Push_memref_operand(receiver->memref);
-    Store_memref_operand();
+  } else {
+    Store_receiver(list->assign.lhs, receiver->memref);
   }
   receiver->evaluated = false;
   Interpret_stmts(list->next);
@@ -278,22 +373,46 @@ void Restore_walk_state(const walk_state_type& state) {
   current_stmt_ptr = state.position;
 }
 
-}  // namespace
-
-code_type* Interpret_method_stmt(stmt_type* stmt) {
-  Require_operand(stmt->method.code);
+// Runs a call in the call record: the window check, the call's entry in the ring, and the caller's code
+// put back after it.
+template <class Call>
+[[gnu::always_inline]] inline void Run_recorded(stmt_type* stmt, const Call& call) {
   Is_window_valid();
   code_type* caller = current_code_ptr;
   call_stack[uint32_t(call_stack_height) % kCallStackSize] = {stmt, caller};  // the height is never negative
   call_stack_height++;
-  if (Is_plain_call(stmt, stmt->method.code)) {
-    Call_plain(stmt, stmt->method.code);
-  } else {
-    Dispatch_call(stmt);
-  }
+  call();
   call_stack_height--;
   current_code_ptr = caller;
+}
+
+}  // namespace
+
+code_type* Interpret_method_stmt(stmt_type* stmt) {
+  Require_operand(stmt->method.code);
+  Run_recorded(stmt, [stmt] {
+    if (Is_plain_call(stmt, stmt->method.code)) {
+      Call_plain(stmt, stmt->method.code);
+    } else if (Is_plain_dynamic_call(stmt)) {
+      Call_dynamic(stmt, Receiver_of_stmt, nullptr, stmt);
+    } else {
+      Dispatch_call(stmt);
+    }
+  });
   return current_code_ptr;
+}
+
+bool Is_plain_dynamic_call(const stmt_type* stmt) {
+  const code_type* named = stmt->method.code;
+  const stmt_type* first = stmt->method.receiver_stmts;
+  return stmt->kind == dynamic_method_stmt && direct_evaluation && named && named->kind >= verb &&
+         named->kind <= destructor && named->type && !named->type->is_static && !named->receiver_by_reference &&
+         named->receiver_decls && first && first->kind == struct_ptr_assign;
+}
+
+void Interpret_dynamic_call(stmt_type* stmt, receiver_fn object, callee_body_fn body, const void* context) {
+  Require_operand(stmt->method.code);
+  Run_recorded(stmt, [=] { Call_dynamic(stmt, object, body, context); });
 }
 
 void Assign_params(stmt_type* stmt, receiver_value_type* receiver) {

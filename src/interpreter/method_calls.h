@@ -29,6 +29,25 @@ void Assign_params(stmt_type* stmt, receiver_value_type* receiver);
 // Releases what an evaluated receiver holds that no variable took.
 void Free_receiver(receiver_value_type* receiver);
 
+// The object that a receiver expression taken by value gives, as Eval_struct gives it.
+int32_t Receiver_object(expr_type* expr);
+
+// Whether a call statement is a virtual call of a verb, question, constructor or destructor of a class whose
+// instances are not static, whose receiver is taken by value into a variable: the common method call.
+bool Is_plain_dynamic_call(const stmt_type* stmt);
+
+// Gives a call's receiver object.
+using receiver_fn = int32_t (*)(const void* context);
+
+// Runs the body statements of the code a call selected and gives true, or gives false with nothing done.
+using callee_body_fn = bool (*)(const code_type* code, const void* context);
+
+// Runs such a call as Interpret_method_stmt runs it (the statement itself counted by the caller), with its
+// receiver object given by object(context), which runs where the receiver expression would run: once the
+// callee's frame is pushed, before the method is selected. A body function (or null) may run the method's
+// body statements, after its locals are declared, in place of the tree walk.
+void Interpret_dynamic_call(stmt_type* stmt, receiver_fn object, callee_body_fn body, const void* context);
+
 // Runs a destructor on an object. No event check, call record or window check: the garbage collector calls
 // it in the middle of an allocation. It leaves both stacks and the statement walk's state as it found them.
 void Interpret_destructor_stmt(code_type* destructor, int32_t memref);

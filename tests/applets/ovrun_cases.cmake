@@ -40,7 +40,8 @@ set(ov_run_applets strings writes arithmetic control scopes procedures recursion
     natives_shapes natives_mesh_error natives_meshes natives_patch_nurbs natives_packer
     natives_packer_endian natives_convex natives_xml
     natives_triangle_mesh_error natives_physics natives_light_outside natives_picking
-    natives_shader_lights answers element_subscripts)
+    natives_shader_lights answers element_subscripts method_loops method_recursion
+    method_bodies method_elements)
 # Integer functions whose bodies run as kernels: recursion, nested answers, globals, calls in expressions.
 list(APPEND ov_run_applets functions function_report function_uninit)
 foreach(applet ${ov_run_applets})
@@ -121,6 +122,13 @@ add_custom_target(pack_natives_old_applet ALL DEPENDS ${OV_TEST_APPLETS}/natives
 ov_run_case(natives_old_applet natives_old_applet 255)
 ov_run_case(receivers         receivers      255)     # calls through array elements, then a nil one
 ov_run_case(receiver_bounds   receiver_bounds 255)
+# Virtual calls in loops (both classes, a question in an expression, a subscript of the caller's local, a
+# method that clears the element holding its own receiver), ending at that nil element.
+ov_run_case(method_loops      method_loops   255)
+ov_run_case(method_recursion  method_recursion 255)  # a method calling itself on its receiver, to the overflow
+ov_run_case(method_bodies     method_bodies  255)     # method bodies with a loop and a division, to a zero divisor
+# Virtual calls in a loop on the elements of an array whose bounds start at 3, to a subscript past its end.
+ov_run_case(method_elements   method_elements 255)
 
 # The resource and network natives through the standalone player, headless, with their fixtures on the
 # resource path. Sounds play on the silent output (no audio device), whose positions stay put without frames.
