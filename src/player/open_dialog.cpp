@@ -1,7 +1,9 @@
-// The open dialog on GTK 3. GTK starts on the first use, on the host thread; the dialog's own events are
-// served until it is gone, so that it leaves the screen before the chosen applet starts.
+// The open dialog on GTK 3. GTK is loaded and started on the first use, on the host thread, so that a run
+// that never shows the dialog does not pay for loading it; the dialog's own events are served until it is
+// gone, so that it leaves the screen before the chosen applet starts.
 #include "player/open_dialog.h"
 
+#include <dlfcn.h>
 #include <gtk/gtk.h>
 
 #include <algorithm>
@@ -13,16 +15,74 @@ namespace {
 
 constexpr const char* kAppletExtension = ".ovvm";
 
+constexpr const char* kGtkLibrary = "libgtk-3.so.0";
+
+// The GTK and GLib calls the dialog makes, found in the library once it is loaded.
+struct gtk_calls {
+  decltype(&g_file_test) file_test;
+  decltype(&g_free) free;
+  decltype(&gtk_file_filter_new) file_filter_new;
+  decltype(&gtk_file_filter_set_name) file_filter_set_name;
+  decltype(&gtk_file_filter_add_custom) file_filter_add_custom;
+  decltype(&gtk_events_pending) events_pending;
+  decltype(&gtk_main_iteration) main_iteration;
+  decltype(&gtk_disable_setlocale) disable_setlocale;
+  decltype(&gtk_init_check) init_check;
+  decltype(&gtk_file_chooser_dialog_new) file_chooser_dialog_new;
+  decltype(&gtk_window_set_modal) window_set_modal;
+  decltype(&gtk_file_chooser_set_select_multiple) file_chooser_set_select_multiple;
+  decltype(&gtk_file_chooser_set_local_only) file_chooser_set_local_only;
+  decltype(&gtk_file_chooser_add_filter) file_chooser_add_filter;
+  decltype(&gtk_dialog_run) dialog_run;
+  decltype(&gtk_file_chooser_get_filename) file_chooser_get_filename;
+  decltype(&gtk_widget_destroy) widget_destroy;
+};
+
+template <class Fn>
+bool Find(void* library, const char* name, Fn* call) {
+  *call = reinterpret_cast<Fn>(dlsym(library, name));
+  return *call != nullptr;
+}
+
+// The calls, or null when the library or one of them is missing. The library stays loaded.
+const gtk_calls* Load_gtk() {
+  static gtk_calls calls;
+  void* library = dlopen(kGtkLibrary, RTLD_NOW | RTLD_LOCAL);
+  if (!library) return nullptr;
+  bool found = Find(library, "g_file_test", &calls.file_test) && Find(library, "g_free", &calls.free) &&
+               Find(library, "gtk_file_filter_new", &calls.file_filter_new) &&
+               Find(library, "gtk_file_filter_set_name", &calls.file_filter_set_name) &&
+               Find(library, "gtk_file_filter_add_custom", &calls.file_filter_add_custom) &&
+               Find(library, "gtk_events_pending", &calls.events_pending) &&
+               Find(library, "gtk_main_iteration", &calls.main_iteration) &&
+               Find(library, "gtk_disable_setlocale", &calls.disable_setlocale) &&
+               Find(library, "gtk_init_check", &calls.init_check) &&
+               Find(library, "gtk_file_chooser_dialog_new", &calls.file_chooser_dialog_new) &&
+               Find(library, "gtk_window_set_modal", &calls.window_set_modal) &&
+               Find(library, "gtk_file_chooser_set_select_multiple", &calls.file_chooser_set_select_multiple) &&
+               Find(library, "gtk_file_chooser_set_local_only", &calls.file_chooser_set_local_only) &&
+               Find(library, "gtk_file_chooser_add_filter", &calls.file_chooser_add_filter) &&
+               Find(library, "gtk_dialog_run", &calls.dialog_run) &&
+               Find(library, "gtk_file_chooser_get_filename", &calls.file_chooser_get_filename) &&
+               Find(library, "gtk_widget_destroy", &calls.widget_destroy);
+  return found ? &calls : nullptr;
+}
+
+const gtk_calls* Gtk() {
+  static const gtk_calls* calls = Load_gtk();
+  return calls;
+}
+
 gboolean Show_entry(const GtkFileFilterInfo* info, gpointer) {
   if (!info->display_name) return false;
-  bool is_folder = info->filename && g_file_test(info->filename, G_FILE_TEST_IS_DIR);
+  bool is_folder = info->filename && Gtk()->file_test(info->filename, G_FILE_TEST_IS_DIR);
   return FilterProc(info->display_name, is_folder);
 }
 
 GtkFileFilter* Applet_filter() {
-  GtkFileFilter* filter = gtk_file_filter_new();
-  gtk_file_filter_set_name(filter, "Orvantium applets");
-  gtk_file_filter_add_custom(filter, GtkFileFilterFlags(GTK_FILE_FILTER_FILENAME | GTK_FILE_FILTER_DISPLAY_NAME),
+  GtkFileFilter* filter = Gtk()->file_filter_new();
+  Gtk()->file_filter_set_name(filter, "Orvantium applets");
+  Gtk()->file_filter_add_custom(filter, GtkFileFilterFlags(GTK_FILE_FILTER_FILENAME | GTK_FILE_FILTER_DISPLAY_NAME),
                              Show_entry, nullptr, nullptr);
   return filter;
 }
@@ -32,7 +92,7 @@ bool Same_letter(char a, char b) {
 }
 
 void Serve_gtk_events() {
-  while (gtk_events_pending()) gtk_main_iteration();
+  while (Gtk()->events_pending()) Gtk()->main_iteration();
 }
 
 }  // namespace
@@ -45,26 +105,28 @@ bool FilterProc(const std::string& name, bool is_folder) {
 }
 
 std::optional<std::string> Choose_applet_file() {
-  gtk_disable_setlocale();  // the engine's numbers keep the C locale
-  if (!gtk_init_check(nullptr, nullptr)) {
+  const gtk_calls* gtk = Gtk();
+  if (gtk) gtk->disable_setlocale();  // the engine's numbers keep the C locale
+  if (!gtk || !gtk->init_check(nullptr, nullptr)) {
     std::fprintf(stderr, "The open dialog cannot be shown: GTK could not start.\n");
     return std::nullopt;
   }
-  GtkWidget* dialog = gtk_file_chooser_dialog_new(kOpenDialogTitle, nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
-                                                  GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, nullptr);
-  gtk_window_set_modal(GTK_WINDOW(dialog), true);
-  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
-  gtk_file_chooser_set_select_multiple(chooser, false);
-  gtk_file_chooser_set_local_only(chooser, true);
-  gtk_file_chooser_add_filter(chooser, Applet_filter());
+  // The dialog is a window, a dialog and a file chooser; GTK's checked casts would name more of its calls.
+  GtkWidget* dialog = gtk->file_chooser_dialog_new(kOpenDialogTitle, nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
+                                                   GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+  gtk->window_set_modal(reinterpret_cast<GtkWindow*>(dialog), true);
+  GtkFileChooser* chooser = reinterpret_cast<GtkFileChooser*>(dialog);
+  gtk->file_chooser_set_select_multiple(chooser, false);
+  gtk->file_chooser_set_local_only(chooser, true);
+  gtk->file_chooser_add_filter(chooser, Applet_filter());
   std::optional<std::string> path;
-  if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
-    if (gchar* name = gtk_file_chooser_get_filename(chooser)) {
+  if (gtk->dialog_run(reinterpret_cast<GtkDialog*>(dialog)) == GTK_RESPONSE_ACCEPT) {
+    if (gchar* name = gtk->file_chooser_get_filename(chooser)) {
       path = name;
-      g_free(name);
+      gtk->free(name);
     }
   }
-  gtk_widget_destroy(dialog);
+  gtk->widget_destroy(dialog);
   Serve_gtk_events();
   return path;
 }
