@@ -14,6 +14,7 @@
 #include "interpreter/direct_values.h"
 #include "interpreter/eval_shared.h"
 #include "interpreter/interpret.h"
+#include "interpreter/kernel_booleans.h"
 #include "interpreter/loop_jumps.h"
 #include "interpreter/operand_stack.h"
 #include "interpreter/runtime_error.h"
@@ -190,13 +191,6 @@ bool Compare_value(const kernel_node* n) {
   int32_t right = Operand<right_mode>(n->right);
   return Compare(comparison_type(c), left, right);
 }
-
-bool True_value(const kernel_node*) { return true; }
-bool False_value(const kernel_node*) { return false; }
-bool Not_value(const kernel_node* n) { return !n->left->run.boolean(n->left); }
-bool And_value(const kernel_node* n) { return n->left->run.boolean(n->left) && n->right->run.boolean(n->right); }
-bool Or_value(const kernel_node* n) { return n->left->run.boolean(n->left) || n->right->run.boolean(n->right); }
-bool Boolean_direct(const kernel_node* n) { return Value_boolean(n->e); }
 
 // The function of a binary shape for the modes of its operands.
 template <template <int, int, int> class Shape, int op, class Fn, int left>
@@ -499,19 +493,19 @@ class kernel_builder {
 
   const kernel_node* Boolean(expr_type* e, int32_t frame_size) {
     kernel_node* n = Node(e);
-    n->run.boolean = Boolean_direct;
+    n->run.boolean = Direct_boolean<kernel_node>;
     if (!e) return n;
     if (e->kind >= integer_equal && e->kind <= integer_greater_equal) {
       n->left = Integer(e->binary.left, frame_size);
       n->right = Integer(e->binary.right, frame_size);
       n->run.boolean = Comparison_fn(e->kind - integer_equal, n->left->mode, n->right->mode);
     } else if (e->kind == true_val || e->kind == false_val) {
-      n->run.boolean = e->kind == true_val ? True_value : False_value;
+      n->run.boolean = e->kind == true_val ? True_value<kernel_node> : False_value<kernel_node>;
     } else if (e->kind == not_op) {
-      n->run.boolean = Not_value;
+      n->run.boolean = Not_value<kernel_node>;
       n->left = Boolean(e->unary.operand, frame_size);
     } else if (e->kind == and_op || e->kind == or_op) {
-      n->run.boolean = e->kind == and_op ? And_value : Or_value;
+      n->run.boolean = e->kind == and_op ? And_value<kernel_node> : Or_value<kernel_node>;
       n->left = Boolean(e->binary.left, frame_size);
       n->right = Boolean(e->binary.right, frame_size);
     }

@@ -11,6 +11,7 @@
 #include "interpreter/data_stack.h"
 #include "interpreter/direct_values.h"
 #include "interpreter/eval_shared.h"
+#include "interpreter/kernel_booleans.h"
 #include "interpreter/loop_jumps.h"
 #include "interpreter/method_calls.h"
 #include "interpreter/operand_stack.h"
@@ -234,13 +235,6 @@ struct comparison_node {
     return Compare(comparison_type(c), left, right);
   }
 };
-
-bool True_value(const kernel_expr*) { return true; }
-bool False_value(const kernel_expr*) { return false; }
-bool Not_value(const kernel_expr* n) { return !n->left->run.boolean(n->left); }
-bool And_value(const kernel_expr* n) { return n->left->run.boolean(n->left) && n->right->run.boolean(n->right); }
-bool Or_value(const kernel_expr* n) { return n->left->run.boolean(n->left) || n->right->run.boolean(n->right); }
-bool Direct_boolean(const kernel_expr* n) { return Value_boolean(n->e); }
 
 // The function of a binary shape for the ways its operands are reached.
 template <class Shape, class Fn, class Slot>
@@ -666,20 +660,20 @@ class kernel_builder {
   kernel_expr* Boolean(expr_type* e) {
     kernel_expr* n = New_expr(e);
     if (!n) return nullptr;
-    n->run.boolean = Direct_boolean;
+    n->run.boolean = Direct_boolean<kernel_expr>;
     if (!e) return n;
     bool made = true;
     switch (e->kind) {
-      case true_val: n->run.boolean = True_value; break;
-      case false_val: n->run.boolean = False_value; break;
+      case true_val: n->run.boolean = True_value<kernel_expr>; break;
+      case false_val: n->run.boolean = False_value<kernel_expr>; break;
       case not_op:
-        n->run.boolean = Not_value;
+        n->run.boolean = Not_value<kernel_expr>;
         made = (n->left = Boolean(e->unary.operand));
         n->caches = made && n->left->caches;
         break;
       case and_op:
       case or_op:
-        n->run.boolean = e->kind == and_op ? And_value : Or_value;
+        n->run.boolean = e->kind == and_op ? And_value<kernel_expr> : Or_value<kernel_expr>;
         made = (n->left = Boolean(e->binary.left)) && (n->right = Boolean(e->binary.right));
         n->caches = made && n->left->caches;  // the right operand may be skipped
         break;
