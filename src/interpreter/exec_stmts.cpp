@@ -20,15 +20,6 @@
 
 namespace {
 
-// Events are checked whenever the statement count reaches a multiple of this.
-constexpr uint32_t kEventCheckInterval = 512;
-
-// Counts a statement (wrapping at 32 bits) and checks events when the count is a multiple of the interval.
-void Count_statement() {
-  event_counter = int32_t(uint32_t(event_counter) + 1);
-  if (uint32_t(event_counter) % kEventCheckInterval == 0) event_check();
-}
-
 void Exec_if(stmt_type* stmt) {
   if (Value_boolean(stmt->if_else.condition)) return Interpret_block(stmt->if_else.then_decls, stmt->if_else.then_stmts);
   Interpret_block(stmt->if_else.else_decls, stmt->if_else.else_stmts);

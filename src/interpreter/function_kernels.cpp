@@ -247,8 +247,7 @@ boolean_fn Comparison_fn(int c, operand_mode left, operand_mode right) {
 
 // A statement entered, counted and made current as Interpret_stmt does.
 [[gnu::always_inline]] inline void Enter(stmt_type* stmt, bool placed) {
-  event_counter = int32_t(uint32_t(event_counter) + 1);
-  if (uint32_t(event_counter) % 512 == 0) event_check();
+  Count_statement();
   if (placed) current_stmt_ptr = stmt;
 }
 

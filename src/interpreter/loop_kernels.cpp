@@ -288,8 +288,7 @@ struct kernel_stmt {
 
 // A statement entered, counted and made current as Interpret_stmt does.
 inline void Enter(const kernel_stmt* k) {
-  event_counter = int32_t(uint32_t(event_counter) + 1);
-  if (uint32_t(event_counter) % 512 == 0) event_check();
+  Count_statement();
   if (k->placed) current_stmt_ptr = k->stmt;
 }
 

@@ -194,8 +194,7 @@ void Store_receiver(expr_type* variable, int32_t memref) {
     Leave_call(code);
     return;
   }
-  event_counter = int32_t(uint32_t(event_counter) + 1);
-  if (uint32_t(event_counter) % 512 == 0) event_check();
+  Count_statement();
   if (free->stmt_info) current_stmt_ptr = free;
   Cache_stack_index(s);
   if (stack[s + 2].value.word != 0) stack[s + 2] = Memref_to_data(0);
@@ -335,8 +334,6 @@ void Dispatch_call(stmt_type* stmt) {
 bool Takes_receiver(const stmt_type* first, const receiver_value_type* receiver) {
   return first->kind == (receiver->by_reference ? reference_assign : struct_ptr_assign);
 }
-
-
 
 // Assigns the receiver: the value evaluated to select the code when there is one, so that the receiver
 // expression runs once, else the call's own receiver statements.

@@ -35,6 +35,15 @@ void Init_exec_stmts();
 // The periodic event check of the statement walk: CheckEvents, unless a test counts the checks instead.
 extern void (*event_check)();
 
+// Events are checked whenever the statement count reaches a multiple of this.
+constexpr uint32_t kEventCheckInterval = 512;
+
+// Counts a statement (wrapping at 32 bits) and checks events when the count is a multiple of the interval.
+inline void Count_statement() {
+  event_counter = int32_t(uint32_t(event_counter) + 1);
+  if (uint32_t(event_counter) % kEventCheckInterval == 0) event_check();
+}
+
 // Puts the event counter back to its initial value 1 and the event check back to CheckEvents.
 void Init_event_counter();
 
