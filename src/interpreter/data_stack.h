@@ -72,19 +72,8 @@ inline void Push_stack(long n) {
   while (top_stack_index >= max_stack_index) Double_stack();
 }
 
-// Opens a frame with the given static link; its dynamic link is the current base.
-inline void Push_stack_frame(long static_link) {
-  while (top_stack_index + 2 >= max_stack_index) Double_stack();
-  stack[top_stack_index] = Stack_index_to_data(int32_t(static_link));
-  data_type dynamic_link = Stack_index_to_data(int32_t(base_stack_index));
-  dynamic_link.value.bits |= uint64_t(++frame_serial) << 32;
-  stack[top_stack_index + 1] = dynamic_link;
-  base_stack_index = top_stack_index;
-  top_stack_index += 2;
-}
-
-// Opens a frame as Push_stack_frame then Push_stack(locals) do, with one capacity check: the stack grows to
-// the same capacity, or overflows at the same depth; locals must not be negative.
+// Opens a frame with the given static link and room for locals entries (not negative) above its two links;
+// its dynamic link is the current base. The stack grows as Push_stack grows it, and overflows at the same depth.
 inline void Push_stack_frame_with(long static_link, long locals) {
   long base = top_stack_index;
   while (base + 2 + locals >= max_stack_index) Double_stack();
@@ -95,6 +84,9 @@ inline void Push_stack_frame_with(long static_link, long locals) {
   base_stack_index = base;
   top_stack_index = base + 2 + locals;
 }
+
+// Opens a frame with the given static link; its dynamic link is the current base.
+inline void Push_stack_frame(long static_link) { Push_stack_frame_with(static_link, 0); }
 
 // Reports a frame link outside the stack in use (internal error 10).
 void Report_broken_link();
