@@ -131,34 +131,6 @@ void* OVRealloc(void* block, size_t size) {
 
 void OVFree(void* block) { std::free(block); }
 
-namespace {
-
-// Asks for huge pages over all of a mapping, so that it stays one mapping that mremap can move whole.
-void Advise_huge_mapping(void* pages, size_t size) { madvise(pages, size, MADV_HUGEPAGE); }
-
-}  // namespace
-
-void* OVMap_pages(size_t size) {
-  if (Injected_failure()) return Remember(nullptr);
-  void* pages = mmap(nullptr, size ? size : 1, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (pages == MAP_FAILED) return Remember(nullptr);
-  Advise_huge_mapping(pages, size);
-  return Remember(pages);
-}
-
-void* OVRemap_pages(void* pages, size_t old_size, size_t size) {
-  if (!pages) return OVMap_pages(size);
-  if (Injected_failure()) return Remember(nullptr);
-  void* moved = mremap(pages, old_size ? old_size : 1, size ? size : 1, MREMAP_MAYMOVE);
-  if (moved == MAP_FAILED) return Remember(nullptr);
-  Advise_huge_mapping(moved, size);
-  return Remember(moved);
-}
-
-void OVUnmap_pages(void* pages, size_t size) {
-  if (pages) munmap(pages, size ? size : 1);
-}
-
 void Advise_huge_pages(void* block, size_t size) {
   constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
   uintptr_t begin = (reinterpret_cast<uintptr_t>(block) + kHugePage - 1) & ~(kHugePage - 1);

@@ -22,17 +22,6 @@ void Advise_huge_pages(void* block, size_t size);
 // Releases a block; null is ignored.
 void OVFree(void* block);
 
-// Zero-filled pages of at least size bytes, mapped for this block alone, with huge pages asked for; null on
-// failure. Pages that are never touched take no memory.
-void* OVMap_pages(size_t size);
-
-// Resizes mapped pages of old_size bytes to size; the kernel moves them when they cannot grow in place, so
-// their bytes are never copied. Added bytes are zero. Null on failure, the old pages kept.
-void* OVRemap_pages(void* pages, size_t old_size, size_t size);
-
-// Unmaps pages of size bytes from OVMap_pages or OVRemap_pages; null is ignored.
-void OVUnmap_pages(void* pages, size_t size);
-
 // Makes the calling thread's next `count` allocations fail after `skip` succeed; (0, 0) turns failures
 // off. For tests.
 void Set_allocation_failures(long skip, long count);

@@ -29,7 +29,7 @@ constexpr size_t kTextTail = 16;
 
 // The token state of the reader.
 struct asm_token_state {
-  char* text;            // the input's text and its tail of end characters (OVMap_pages), or s_NoText
+  char* text;            // the input's text and its tail of end characters (OVRealloc'd), or s_NoText
   size_t size;           // characters of text before the end character
   size_t capacity;       // bytes allocated for text
   size_t position;       // the next unread character of text
@@ -52,7 +52,8 @@ asm_token_state s_Asm = {s_NoText.data(), 0, 0, 0, true, 0, 0, kMaxAsmMemory};
 // What the allocator adds to each block: its header and the rounding of the size.
 constexpr uint64_t kAllocationOverhead = 16;
 
-// The first allocation of a text read from the input; it grows fourfold at a time.
+// The first allocation of a text read from the input; it grows fourfold at a time, so that a large text is
+// copied little on its way up.
 constexpr size_t kFirstTextCapacity = size_t(1) << 20;
 constexpr size_t kTextGrowth = 4;
 
@@ -91,7 +92,7 @@ inline uint32_t Take_three() {
 }
 
 void Free_text() {
-  if (s_Asm.text != s_NoText.data()) OVUnmap_pages(s_Asm.text, s_Asm.capacity);
+  if (s_Asm.text != s_NoText.data()) OVFree(s_Asm.text);
   s_Asm.text = s_NoText.data();
   s_Asm.size = s_Asm.capacity = s_Asm.position = 0;
 }
@@ -102,9 +103,9 @@ void Reserve_text(size_t room, size_t first) {
   if (s_Asm.size + room + kTextTail <= s_Asm.capacity) return;
   size_t capacity = std::max({first, s_Asm.capacity * kTextGrowth, s_Asm.size + room + kTextTail});
   char* old = s_Asm.text == s_NoText.data() ? nullptr : s_Asm.text;
-  // The pages move as the text grows, without a copy; they are filled in order, like the node blocks.
-  char* text = static_cast<char*>(OVRemap_pages(old, s_Asm.capacity, capacity));
+  char* text = static_cast<char*>(OVRealloc(old, capacity));
   Check_allocation(text, __FILE__, __LINE__);
+  Advise_huge_pages(text, capacity);  // filled in order, like the node blocks
   s_Asm.text = text;
   s_Asm.capacity = capacity;
 }

@@ -3,15 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <new>
 #include <atomic>
 #include <thread>
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace {
 
@@ -61,63 +57,6 @@ TEST_F(Memory, FailedReallocLeavesTheOldBlock) {
   EXPECT_NE(OVMalloc(1), nullptr) << "only one failure was asked for";
   OVFree(g_LastMalloc);
   OVFree(block);
-}
-
-TEST_F(Memory, MappedPagesKeepTheirBytesWhenTheyMoveOrShrink) {
-  const size_t page = size_t(sysconf(_SC_PAGESIZE));
-  auto* pages = static_cast<char*>(OVMap_pages(page));
-  ASSERT_NE(pages, nullptr);
-  EXPECT_EQ(g_LastMalloc, pages);
-  EXPECT_TRUE(All_zero(pages, page));
-  std::memset(pages, 'a', page);
-  // With the page after the block mapped (here, or already), it cannot grow in place and must move.
-  void* blocker = mmap(pages + page, page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
-  ASSERT_TRUE(blocker == pages + page || (blocker == MAP_FAILED && errno == EEXIST));
-  auto* grown = static_cast<char*>(OVRemap_pages(pages, page, 3 * page));
-  ASSERT_NE(grown, nullptr);
-  EXPECT_NE(grown, pages);
-  EXPECT_EQ(std::string(grown, page), std::string(page, 'a'));
-  EXPECT_TRUE(All_zero(grown + page, 2 * page));
-  auto* shrunk = static_cast<char*>(OVRemap_pages(grown, 3 * page, page));
-  ASSERT_NE(shrunk, nullptr);
-  EXPECT_EQ(std::string(shrunk, page), std::string(page, 'a'));
-  OVUnmap_pages(shrunk, page);
-  if (blocker != MAP_FAILED) munmap(blocker, page);
-  OVUnmap_pages(nullptr, page);
-}
-
-TEST_F(Memory, MappedPagesGrowAgainAfterGrowingPastHugePages) {
-  // Pages that start just past a 2 MB boundary, so that huge pages cover only the middle of them.
-  constexpr size_t kHuge = size_t(2) << 20;
-  size_t size = size_t(1) << 20;
-  void* room = mmap(nullptr, 48 * kHuge, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  ASSERT_NE(room, MAP_FAILED);
-  char* start = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(room) + kHuge - 1) & ~(kHuge - 1)) + 4096;
-  munmap(room, 48 * kHuge);
-  auto* pages = static_cast<char*>(
-      mmap(start, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0));
-  ASSERT_EQ(pages, start);
-  for (size_t grown = size * 4; grown <= size_t(64) << 20; grown *= 4) {
-    std::memset(pages + size - 4096, 'e', 4096);
-    pages = static_cast<char*>(OVRemap_pages(pages, size, grown));
-    ASSERT_NE(pages, nullptr) << grown;
-    EXPECT_EQ(pages[size - 1], 'e') << grown;
-    size = grown;
-  }
-  OVUnmap_pages(pages, size);
-}
-
-TEST_F(Memory, FailedRemapLeavesThePagesAndNullPagesAreNew) {
-  Set_allocation_failures(0, 1);
-  EXPECT_EQ(OVMap_pages(64), nullptr);
-  auto* pages = static_cast<char*>(OVRemap_pages(nullptr, 0, 64));
-  ASSERT_NE(pages, nullptr);
-  std::memcpy(pages, "kept", 5);
-  Set_allocation_failures(0, 1);
-  EXPECT_EQ(OVRemap_pages(pages, 64, size_t(1) << 20), nullptr);
-  EXPECT_EQ(g_LastMalloc, nullptr);
-  EXPECT_STREQ(pages, "kept");
-  OVUnmap_pages(pages, 64);
 }
 
 TEST_F(Memory, InjectedFailuresSkipThenFail) {
