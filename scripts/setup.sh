@@ -7,7 +7,7 @@ packages="
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   python3 lua5.4
-  zlib1g-dev libssl-dev libcurl4-openssl-dev libcrypto++-dev libexpat1-dev
+  zlib1g-dev libdeflate-dev libssl-dev libcurl4-openssl-dev libcrypto++-dev libexpat1-dev
   libgl-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri
   libpng-dev libjpeg62-turbo-dev libgif-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core

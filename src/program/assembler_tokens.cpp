@@ -52,9 +52,9 @@ asm_token_state s_Asm = {s_NoText.data(), 0, 0, 0, true, 0, 0, kMaxAsmMemory};
 // What the allocator adds to each block: its header and the rounding of the size.
 constexpr uint64_t kAllocationOverhead = 16;
 
-// The first allocation of a text read from the input; it grows fourfold at a time, so that a large text is
-// copied little on its way up.
-constexpr size_t kFirstTextCapacity = size_t(1) << 20;
+// The first allocation of a text read from the input: room for a large text, so that it is seldom copied to
+// grow (fourfold at a time); the pages a small text never touches cost no memory.
+constexpr size_t kFirstTextCapacity = size_t(16) << 20;
 constexpr size_t kTextGrowth = 4;
 
 // The input is read in pieces of this size.

@@ -1,10 +1,14 @@
 // Compressed streams over the word-marker layer. Streams are written with full flushes only and never
-// finished, so a reader takes the end of the stored bytes as the end of the data.
+// finished, so a reader takes the end of the stored bytes as the end of the data. A stream that is finished
+// all the same ends with its Adler-32 checksum, which the reader checks with libdeflate's faster sum in
+// place of zlib's.
 #include "program/compressed_stream.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -45,6 +49,8 @@ struct stream_info {
   char mode = 'r';                     // 'r' or 'w'
   uint64_t output_limit = kMaxStreamOutput;  // cap on the decompressed bytes a read stream delivers
   std::unique_ptr<WaterMarkIO> io;     // the marker layer over the file or string
+  uint32_t check = 1;                  // the Adler-32 sum of the bytes delivered so far (read)
+  std::array<unsigned char, 4> input_tail{};  // the last bytes zlib took before the current input (read)
 
   ~stream_info() {
     if (!zlib_started) return;
@@ -77,7 +83,8 @@ char Stream_direction(const char* mode) {
 bool Start_zlib(stream_info& s) {
   s.buffer.resize(kCompressBufferSize);
   if (s.mode == 'r') {
-    s.zlib_started = inflateInit(&s.zstream) == Z_OK;
+    // zlib still reads the checksum at the end; the sum is kept here (Inflate_into).
+    s.zlib_started = inflateInit(&s.zstream) == Z_OK && inflateValidate(&s.zstream, 0) == Z_OK;
   } else {
     s.zstream.next_out = s.buffer.data();
     s.zstream.avail_out = kCompressBufferSize;
@@ -136,8 +143,25 @@ bool Flush_stream(stream_info& s) {
   return true;
 }
 
+// The last four bytes of before followed by count bytes from bytes.
+std::array<unsigned char, 4> Last_four(const std::array<unsigned char, 4>& before, const unsigned char* bytes,
+                                       size_t count) {
+  std::array<unsigned char, 4> last;
+  for (size_t i = 0; i < last.size(); ++i) {
+    size_t from_end = last.size() - i;
+    last[i] = from_end <= count ? bytes[count - from_end] : before[i + count];
+  }
+  return last;
+}
+
+// The bytes zlib has taken from the current input.
+size_t Input_taken(const stream_info& s) {
+  return s.zstream.next_in ? size_t(s.zstream.next_in - s.buffer.data()) : 0;
+}
+
 // Fills zlib's input from the marker layer; false after an input error.
 bool Fill_input(stream_info& s) {
+  s.input_tail = Last_four(s.input_tail, s.buffer.data(), Input_taken(s));
   errno = 0;
   unsigned got = s.io->Read(s.buffer.data(), kCompressBufferSize);
   s.zstream.next_in = s.buffer.data();
@@ -171,10 +195,19 @@ unsigned Inflate_into(stream_info& s, Bytef* out, unsigned wanted) {
     s.last_result = inflate(&z, Z_NO_FLUSH);
     if (s.last_result != Z_OK || s.input_ended) break;
   }
+  unsigned delivered = wanted - z.avail_out;
+  s.check = uint32_t(libdeflate_adler32(s.check, out, delivered));
+  // A finished stream's last four bytes are the sum of its data, most significant byte first.
+  if (s.last_result == Z_STREAM_END) {
+    std::array<unsigned char, 4> sum = Last_four(s.input_tail, s.buffer.data(), Input_taken(s));
+    if (((uint32_t(sum[0]) << 24) | (uint32_t(sum[1]) << 16) | (uint32_t(sum[2]) << 8) | sum[3]) != s.check) {
+      s.last_result = Z_DATA_ERROR;
+    }
+  }
   bool drained = s.input_ended && z.avail_in == 0 && z.avail_out > 0 &&
                  (s.last_result == Z_OK || s.last_result == Z_BUF_ERROR);
   if (drained || s.last_result == Z_STREAM_END) s.data_ended = true;
-  return wanted - z.avail_out;
+  return delivered;
 }
 
 // At the output cap: data that ends there has simply ended; one byte more is a data error.

@@ -3,6 +3,7 @@
 #include "program/compressed_stream.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <random>
@@ -212,6 +213,85 @@ TEST_F(CompressedStream, DataThatEndsAtTheCapEndsWithoutAnError) {
     Compress_Set_output_limit(stream, 1000);
     EXPECT_EQ(Read_all(stream, piece), std::string(1000, 'z')) << piece;  // Read_all fails on a read error
     EXPECT_TRUE(Compress_Eof(stream)) << piece;
+    Compress_Close(stream);
+  }
+}
+
+// A finished zlib stream: stored blocks, a final empty one, then the sum (most significant byte first).
+std::string Finished_stored_zlib(const std::string& text, uint32_t sum) {
+  std::string bytes = Stored_zlib(text) + std::string("\x01\x00\x00\xFF\xFF", 5);
+  for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>(sum >> shift);
+  return bytes;
+}
+
+uint32_t Adler(const std::string& text) {
+  return uint32_t(adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(text.data()), uInt(text.size())));
+}
+
+// Reads a stream until a read delivers nothing: the text delivered and the result of one more read.
+std::pair<std::string, int> Read_to_end(OVVMFILE* stream) {
+  std::string out;
+  char buffer[4096];
+  int got;
+  while ((got = Compress_Read(stream, buffer, sizeof buffer)) > 0) out.append(buffer, size_t(got));
+  return {out, Compress_Read(stream, buffer, sizeof buffer)};
+}
+
+TEST_F(CompressedStream, FinishedStreamEndsAtItsSumWhichMustMatch) {
+  // Input reaches zlib 16384 bytes at a time: the text sizes put 0 to 4 bytes of the sum past the first piece.
+  struct Case {
+    size_t text_size;
+    uint32_t sum_change;  // xor'd into the right sum
+    size_t cut;           // bytes cut from the end of the stream
+    bool refused;
+  };
+  const Case cases[] = {
+      {16368, 0, 0, false},          {16369, 0, 0, false},          {16370, 0, 0, false},
+      {16371, 0, 0, false},          {16372, 0, 0, false},          {16368, 0x01000000, 0, true},
+      {16369, 0x00010000, 0, true},  {16370, 0x00000100, 0, true},  {16371, 0x00000001, 0, true},
+      {16372, 0x80000000, 0, true},  {5, 0x00000001, 0, true},      {0, 0, 0, false},
+      {0, 0x00000010, 0, true},      {16370, 0x00000001, 1, false}, {100, 0xFFFFFFFF, 4, false},
+  };
+  for (const Case& c : cases) {
+    std::string text = Random_text(c.text_size, unsigned(c.text_size));
+    std::string payload = Finished_stored_zlib(text, Adler(text) ^ c.sum_change);
+    payload.resize(payload.size() - c.cut);
+    if (c.cut == 0) {  // zlib itself agrees on a whole stream
+      std::string inflated(text.size() + 1, '\0');
+      uLongf size = inflated.size();
+      int status = uncompress(reinterpret_cast<Bytef*>(inflated.data()), &size,
+                              reinterpret_cast<const Bytef*>(payload.data()), payload.size());
+      ASSERT_EQ(status == Z_DATA_ERROR, c.refused) << c.text_size;
+    }
+    OVVMFILE* stream = Compress_Open_String(new std::string(Escaped_words(payload)), "rb");
+    auto [delivered, last] = Read_to_end(stream);
+    EXPECT_EQ(delivered, text) << c.text_size;  // every byte comes before the sum is checked
+    EXPECT_EQ(last, c.refused ? -1 : 0) << c.text_size;
+    EXPECT_EQ(Compress_Eof(stream), !c.refused) << c.text_size;
+    COMPRESS_ERROR code = kCompressNoError;
+    Compress_GetError(stream, &code, nullptr, 0);
+    EXPECT_EQ(code == kCompressDataError, c.refused) << c.text_size;
+    Compress_Close(stream);
+  }
+}
+
+TEST_F(CompressedStream, FinishedDeflatedStreamIsCheckedOverEveryPieceRead) {
+  std::string text;
+  for (int line = 0; text.size() < 200000; ++line) text += "stm " + std::to_string(line * 7919 % 1000) + " expr\n";
+  uLongf size = compressBound(uLong(text.size()));
+  std::string payload(size, '\0');
+  ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(payload.data()), &size, reinterpret_cast<const Bytef*>(text.data()),
+                      uLong(text.size()), 9),
+            Z_OK);
+  payload.resize(size);
+  for (bool corrupt : {false, true}) {
+    std::string stored = payload;
+    if (corrupt) stored.back() = char(stored.back() ^ 0x40);
+    OVVMFILE* stream = Compress_Open_String(new std::string(Escaped_words(stored)), "rb");
+    Compress_Set_output_limit(stream, text.size());  // the last read probes past the cap
+    auto [delivered, last] = Read_to_end(stream);
+    EXPECT_EQ(delivered, text) << corrupt;
+    EXPECT_EQ(last, corrupt ? -1 : 0) << corrupt;
     Compress_Close(stream);
   }
 }
