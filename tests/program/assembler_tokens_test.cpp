@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "asm_test_support.h"
@@ -115,6 +116,51 @@ TEST_F(AsmTokens, WordCutByTheEndIsInvalid) {
     EXPECT_TRUE(Invalid([&] { Assemble_mnemonic(&mnemonic); }));
     Text(text);
     EXPECT_TRUE(Invalid([] { Assemble_mnemonic_key(); }));
+  }
+}
+
+TEST_F(AsmTokens, MnemonicIsAnyThreeCharactersAfterTheWhiteSpace) {
+  struct mnemonic_case {
+    const char* text;      // "abc", the white space, the mnemonic and a number
+    const char* mnemonic;  // the three characters taken
+  };
+  const mnemonic_case cases[] = {
+      {"abc def 5 ", "def"},        {"abcdef 5 ", "def"},         {"abc a\tb 5 ", "a\tb"},
+      {"abc ab  5 ", "ab "},         {"abc \x80yz 5 ", "\x80yz"}, {"abc xy\xff 5 ", "xy\xff"},
+      {"abc  def 5 ", "def"},       {"abc \tdef 5 ", "def"},      {"abc !~\x7f 5 ", "!~\x7f"},
+  };
+  for (const mnemonic_case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
+    Text(c.text);
+    Match_mnemonic("abc");
+    std::string mnemonic;
+    Assemble_mnemonic(&mnemonic);
+    EXPECT_EQ(mnemonic, c.mnemonic);
+    EXPECT_EQ(Assemble_number(), 5);  // the mnemonic took its three characters and no more
+    Text(c.text);
+    Match_mnemonic("abc");
+    EXPECT_EQ(Assemble_mnemonic_key(), Asm_key(c.mnemonic));
+    EXPECT_EQ(Assemble_number(), 5);
+  }
+}
+
+TEST_F(AsmTokens, OneDigitEndsAtAnyWhiteSpaceAndLeavesIt) {
+  for (const char* white : {" ", "\t", "\n", "\r", "\v", "\f", "\n  "}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(white)));
+    Text(std::string("\n7") + white + "abc");
+    Match_whitespace();
+    EXPECT_EQ(Assemble_number(), 7);
+    EXPECT_EQ(Get_asm_line_number(), 1);  // the white space after the digit is not skipped by the number
+    EXPECT_EQ(Assemble_mnemonic_key(), Asm_key("abc"));
+    EXPECT_EQ(Get_asm_line_number(), white[0] == '\n' || white[0] == '\r' ? 2 : 1);
+  }
+  // A digit that other characters follow is read with them as one word.
+  for (const char* text : {"abc 7x def", "abc 7- def", "abc 7\x80 def", "abc 78 def"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(text)));
+    Text(text);
+    Match_mnemonic("abc");
+    EXPECT_EQ(Assemble_number(), std::atol(text + 4));
+    EXPECT_EQ(Assemble_mnemonic_key(), Asm_key("def"));
   }
 }
 
