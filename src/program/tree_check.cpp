@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -285,26 +284,12 @@ class Cycle_search {
     const uint16_t* marks = marks_[block];
     for (int32_t n = int32_t(nodes_.Read(block)); n >= 1; --n) {
       // Between searches no node is open, so a mark is either done or unvisited; runs of done nodes are most.
-      n = Past_done(marks, n);
+      while (n >= 1 && uint16_t(marks[n - 1] - 1) < kDoneMarks) --n;
       if (n == 0) return;
       uint16_t& mark = Mark(n, uint8_t(block));
       if (Has_height(mark) && Done_at_once(&mark, Successor(nodes_.At<T>(n, block)), block)) continue;
       Search({n, uint8_t(block)});
     }
-  }
-
-  // The highest number from n down whose mark is not done (0 when there is none), four marks at a time.
-  static int32_t Past_done(const uint16_t* marks, int32_t n) {
-    // A mark from 1 to kDoneMarks gains its high bit from adding kDoneMarks; a mark with its own high bit set
-    // fails whatever carries into the marks above it.
-    constexpr uint64_t kHigh = 0x8000800080008000;
-    constexpr uint64_t kAdd = uint64_t(kDoneMarks) * 0x0001000100010001;
-    for (uint64_t four; n >= 4; n -= 4) {
-      std::memcpy(&four, marks + (n - 4), sizeof(four));
-      if (((four + kAdd) & ~four & kHigh) != kHigh) break;
-    }
-    while (n >= 1 && uint16_t(marks[n - 1] - 1) < kDoneMarks) --n;
-    return n;
   }
 
   // A node with a height (its mark) whose list successor is done (or absent) is done without a search; false
