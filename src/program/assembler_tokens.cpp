@@ -386,6 +386,14 @@ int64_t Assemble_number() {
     s_Asm.asm_newline = false;
     return start[0] - '0';
   }
+  // Most other numbers are up to seven digits without a sign, which white space ends: read as one word.
+  uint64_t word = Word_at(start);
+  int digits = Leading_digits(word);
+  if (digits > 0 && digits < 8 && Is_white(start[digits])) {
+    s_Asm.position += size_t(digits);
+    s_Asm.asm_newline = false;
+    return Digits_value(word, digits);
+  }
   return Number_at(start);
 }
 

@@ -144,18 +144,21 @@ TEST_F(AsmTokens, MnemonicIsAnyThreeCharactersAfterTheWhiteSpace) {
   }
 }
 
-TEST_F(AsmTokens, OneDigitEndsAtAnyWhiteSpaceAndLeavesIt) {
-  for (const char* white : {" ", "\t", "\n", "\r", "\v", "\f", "\n  "}) {
-    SCOPED_TRACE(testing::PrintToString(std::string(white)));
-    Text(std::string("\n7") + white + "abc");
-    Match_whitespace();
-    EXPECT_EQ(Assemble_number(), 7);
-    EXPECT_EQ(Get_asm_line_number(), 1);  // the white space after the digit is not skipped by the number
-    EXPECT_EQ(Assemble_mnemonic_key(), Asm_key("abc"));
-    EXPECT_EQ(Get_asm_line_number(), white[0] == '\n' || white[0] == '\r' ? 2 : 1);
+TEST_F(AsmTokens, NumbersEndAtAnyWhiteSpaceAndLeaveIt) {
+  for (const char* number : {"7", "42", "1234567", "12345678", "-3"}) {
+    for (const char* white : {" ", "\t", "\n", "\r", "\v", "\f", "\n  "}) {
+      SCOPED_TRACE(testing::PrintToString(std::string(number) + white));
+      Text(std::string("\n") + number + white + "abc");
+      Match_whitespace();
+      EXPECT_EQ(Assemble_number(), std::atol(number));
+      EXPECT_EQ(Get_asm_line_number(), 1);  // the white space after the digits is not skipped by the number
+      EXPECT_EQ(Assemble_mnemonic_key(), Asm_key("abc"));
+      EXPECT_EQ(Get_asm_line_number(), white[0] == '\n' || white[0] == '\r' ? 2 : 1);
+    }
   }
-  // A digit that other characters follow is read with them as one word.
-  for (const char* text : {"abc 7x def", "abc 7- def", "abc 7\x80 def", "abc 78 def"}) {
+  // Digits that other characters follow are read with them as one word.
+  for (const char* text : {"abc 7x def", "abc 7- def", "abc 7\x80 def", "abc 78 def", "abc 1234567x def",
+                           "abc 12\x80 def", "abc 123:4 def"}) {
     SCOPED_TRACE(testing::PrintToString(std::string(text)));
     Text(text);
     Match_mnemonic("abc");
