@@ -225,21 +225,19 @@ inline void Skip_white() {
   Skip_white_run(at);
 }
 
-// Assemble_number past the blank: the number is read where the word starts (start), then the word is taken
-// whole, as Word takes it. The end character is no digit: the digits need no bounds test. Kept out of line,
-// so that the one-digit path of Assemble_number saves no registers.
+// Assemble_number past the blank, for the numbers its short paths leave: the number is read where the word
+// starts (start), then the word is taken whole, as Word takes it. The end character is no digit: the digits
+// need no bounds test. Kept out of line, so that the short paths save no registers.
 [[gnu::noinline]] int64_t Number_at(const char* start) {
   const char* at = start;
   bool negative = *at == '-';
   if (*at == '-' || *at == '+') ++at;
   constexpr int64_t kLargest = std::numeric_limits<int64_t>::max();
   int64_t value = 0;
-  // A signed digit, or most other numbers: fewer than eight digits, read as one word.
+  // Fewer than eight digits are read as one word.
   uint64_t word = Word_at(at);
-  int digits = 0;
-  if (uint8_t(*at - '0') < 10 && uint8_t(at[1] - '0') >= 10) {
-    value = *at++ - '0';
-  } else if ((digits = Leading_digits(word)) < 8) {
+  int digits = Leading_digits(word);
+  if (digits < 8) {
     if (digits > 0) value = Digits_value(word, digits);
     at += digits;
   } else {
@@ -253,7 +251,7 @@ inline void Skip_white() {
       }
     }
   }
-  if (at != start && Is_white(*at)) {  // the sign and the digits are all of the word, as they mostly are
+  if (at != start && Is_white(*at)) {  // the sign and the digits are all of the word
     s_Asm.position += size_t(at - start);
     s_Asm.asm_newline = false;
   } else {
