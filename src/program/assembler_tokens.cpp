@@ -310,17 +310,23 @@ long Get_asm_line_number() { return s_Asm.asm_line_count; }
 void Match_whitespace() { Skip_white(); }
 
 uint32_t Assemble_mnemonic_key() {
-  // Most mnemonics follow one blank or nothing to skip, and are three printable characters, none of them the
-  // end: such a one is taken from one load of eight characters. Any other goes the long way.
+  // Most mnemonics follow one blank, a line feed and the blanks that indent the line, or nothing to skip, and
+  // are three printable characters, none of them the end: such a one is taken at once. Any other goes the long
+  // way, which the short one has changed nothing for.
   const char* at = s_Asm.text + s_Asm.position;
-  uint64_t word = Word_at(at);
-  size_t blank = (word & 0xff) == ' ';
-  uint32_t key = uint32_t(word >> (8 * blank)) & 0xffffff;
+  const char* from = at;
+  if (*at == ' ') {
+    from = at + 1;
+  } else if (*at == '\n') {
+    from = Past_blanks(at + 1);
+  }
+  uint32_t key = uint32_t(Word_at(from)) & 0xffffff;
   if (!Printable_three(key)) {
     Skip_white();
     return Take_three();
   }
-  s_Asm.position += 3 + blank;
+  s_Asm.asm_line_count += *at == '\n';
+  s_Asm.position = size_t(from + 3 - s_Asm.text);
   s_Asm.asm_newline = false;
   return key;
 }

@@ -123,11 +123,15 @@ TEST_F(AsmTokens, MnemonicIsAnyThreeCharactersAfterTheWhiteSpace) {
   struct mnemonic_case {
     const char* text;      // "abc", the white space, the mnemonic and a number
     const char* mnemonic;  // the three characters taken
+    long lines;            // line breaks counted
   };
   const mnemonic_case cases[] = {
-      {"abc def 5 ", "def"},        {"abcdef 5 ", "def"},         {"abc a\tb 5 ", "a\tb"},
-      {"abc ab  5 ", "ab "},         {"abc \x80yz 5 ", "\x80yz"}, {"abc xy\xff 5 ", "xy\xff"},
-      {"abc  def 5 ", "def"},       {"abc \tdef 5 ", "def"},      {"abc !~\x7f 5 ", "!~\x7f"},
+      {"abc def 5 ", "def", 0},        {"abcdef 5 ", "def", 0},         {"abc a\tb 5 ", "a\tb", 0},
+      {"abc ab  5 ", "ab ", 0},         {"abc \x80yz 5 ", "\x80yz", 0}, {"abc xy\xff 5 ", "xy\xff", 0},
+      {"abc  def 5 ", "def", 0},       {"abc \tdef 5 ", "def", 0},      {"abc !~\x7f 5 ", "!~\x7f", 0},
+      {"abc\ndef 5 ", "def", 1},       {"abc\n      def 5 ", "def", 1}, {"abc\n  a\nb 5 ", "a\nb", 1},
+      {"abc\n\ndef 5 ", "def", 2},     {"abc\n \tdef 5 ", "def", 1},   {"abc\n\r\n def 5 ", "def", 3},
+      {"abc\r\ndef 5 ", "def", 2},     {"abc\n" "                  def 5 ", "def", 1},
   };
   for (const mnemonic_case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
@@ -136,10 +140,12 @@ TEST_F(AsmTokens, MnemonicIsAnyThreeCharactersAfterTheWhiteSpace) {
     std::string mnemonic;
     Assemble_mnemonic(&mnemonic);
     EXPECT_EQ(mnemonic, c.mnemonic);
+    EXPECT_EQ(Get_asm_line_number(), c.lines);
     EXPECT_EQ(Assemble_number(), 5);  // the mnemonic took its three characters and no more
     Text(c.text);
     Match_mnemonic("abc");
     EXPECT_EQ(Assemble_mnemonic_key(), Asm_key(c.mnemonic));
+    EXPECT_EQ(Get_asm_line_number(), c.lines);
     EXPECT_EQ(Assemble_number(), 5);
   }
 }
