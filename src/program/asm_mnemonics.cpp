@@ -77,7 +77,9 @@ void Make_mnemonic(asm_family_type family, int32_t kind, const char* mnemonic) {
   tables.mnemonic_array[kind] = mnemonic;
   bool letters = std::strlen(mnemonic) == 3 && Is_letter_key(Asm_key(mnemonic));
   assert(letters && "every mnemonic of the format is three lowercase letters");
-  if (letters) tables.entry_by_slot[Asm_letter_slot(Asm_key(mnemonic))] = ~(Asm_key(mnemonic) | uint32_t(kind) << 24);
+  if (!letters) return;
+  uint32_t key = Asm_key(mnemonic);
+  tables.entry_by_slot[Asm_letter_slot(key)] = (key | uint32_t(kind) << 24) ^ kAsmEmptySlotKey;
 }
 
 // Makes a family's tables afresh: every kind's mnemonic empty, then the family's mnemonics entered.
@@ -147,7 +149,7 @@ void Forget_asm_mnemonic_tables() {
 }
 
 bool Found_asm_kind(asm_family_type family, std::string_view mnemonic, int32_t* kind) {
-  if (mnemonic.size() != 3) return false;
+  if (mnemonic.size() != 3 || mnemonic.find(char(kBytecodeEndChar)) != std::string_view::npos) return false;
   return Found_asm_kind(family, Asm_key(mnemonic.data()), kind);
 }
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "program/bytecode_files.h"
+
 // The node families that have mnemonics.
 enum asm_family_type : int32_t {
   asm_decl_family = 0,      // declarations (decl_kind_type)
@@ -75,18 +77,23 @@ void Forget_asm_mnemonic_tables();
 constexpr int32_t kAsmLetterKeys = 1 << 15;
 inline uint32_t Asm_letter_slot(uint32_t key) { return (key & 0x1f) | (key >> 3 & 0x3e0) | (key >> 6 & 0x7c00); }
 
+// The key that a slot of zeros holds: three end characters, which no mnemonic read from a text can be, since the
+// text ends at its first end character.
+constexpr uint32_t kAsmEmptySlotKey = 0x010101 * uint32_t(uint8_t(kBytecodeEndChar));
+
 // Per family, its mnemonics by slot: each entry is the packed mnemonic (low 24 bits) with its kind (high 8 bits),
-// inverted, so that a slot of zeros matches no mnemonic. Every slot is zero while the family's table is not made.
+// XORed with kAsmEmptySlotKey, so that a slot of zeros holds that key. Every slot is zero while the family's
+// table is not made.
 extern const uint32_t* const kAsmKindSlots[kAsmFamilies];
 
 // The kind of a mnemonic packed as Asm_key packs it, in a family's table; false when the table does not hold it.
 inline bool Found_asm_kind(asm_family_type family, uint32_t key, int32_t* kind) {
-  uint32_t entry = ~kAsmKindSlots[family][Asm_letter_slot(key)];
+  uint32_t entry = kAsmKindSlots[family][Asm_letter_slot(key)] ^ kAsmEmptySlotKey;
   if ((entry & 0xffffff) != key) return false;
   *kind = int32_t(entry >> 24);
   return true;
 }
-// The same for a mnemonic of any length.
+// The same for a mnemonic of any length; false for one that holds the end character.
 bool Found_asm_kind(asm_family_type family, std::string_view mnemonic, int32_t* kind);
 
 // The mnemonic of a kind in a family's array; the empty text for a kind without one or outside the family.

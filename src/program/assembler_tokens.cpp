@@ -164,6 +164,16 @@ const char* Past_blanks(const char* at) {
   }
 }
 
+// Whether the three characters of a packed key are all from '!' to 0x7f: none of them is white space or the
+// end. Adding 0x5f sets a byte's high bit from '!' up; a byte of 0x80 or more fails by its own high bit.
+constexpr bool Printable_three(uint32_t key) {
+  constexpr uint32_t kHigh = 0x808080;
+  return ((key + 0x5f5f5f) & ~key & kHigh) == kHigh;
+}
+static_assert(Printable_three(Asm_key("nil")) && Printable_three(Asm_key("!~\x7f")));
+static_assert(!Printable_three(Asm_key("ab ")) && !Printable_three(Asm_key("a\x04" "b")) &&
+              !Printable_three(Asm_key("\x80" "bc")) && !Printable_three(Asm_key("ab\xff")));
+
 // The count of digits that start a word of eight characters (8 when all are).
 int Leading_digits(uint64_t word) {
   // A byte is a digit when its high half is 3 both before and after adding 6. A carry out of a byte above
@@ -213,6 +223,41 @@ inline void Skip_white() {
     return;
   }
   Skip_white_run(at);
+}
+
+// Assemble_number past the blank, for the numbers its short paths leave: the number is read where the word
+// starts (start), then the word is taken whole, as Word takes it. The end character is no digit: the digits
+// need no bounds test. Kept out of line, so that the short paths save no registers.
+[[gnu::noinline]] int64_t Number_at(const char* start) {
+  const char* at = start;
+  bool negative = *at == '-';
+  if (*at == '-' || *at == '+') ++at;
+  constexpr int64_t kLargest = std::numeric_limits<int64_t>::max();
+  int64_t value = 0;
+  // Fewer than eight digits are read as one word.
+  uint64_t word = Word_at(at);
+  int digits = Leading_digits(word);
+  if (digits < 8) {
+    if (digits > 0) value = Digits_value(word, digits);
+    at += digits;
+  } else {
+    // Eighteen digits cannot overflow; only longer numbers test each step.
+    for (digits = 0; digits < kUncheckedDigits && uint8_t(*at - '0') < 10; ++digits, ++at) {
+      value = value * 10 + (*at - '0');
+    }
+    for (; uint8_t(*at - '0') < 10; ++at) {
+      if (__builtin_mul_overflow(value, 10, &value) || __builtin_add_overflow(value, *at - '0', &value)) {
+        value = kLargest;
+      }
+    }
+  }
+  if (at != start && Is_white(*at)) {  // the sign and the digits are all of the word
+    s_Asm.position += size_t(at - start);
+    s_Asm.asm_newline = false;
+  } else {
+    Take_word_from(start, at);
+  }
+  return negative ? -value : value;
 }
 
 }  // namespace
@@ -265,8 +310,25 @@ long Get_asm_line_number() { return s_Asm.asm_line_count; }
 void Match_whitespace() { Skip_white(); }
 
 uint32_t Assemble_mnemonic_key() {
-  Skip_white();
-  return Take_three();
+  // Most mnemonics follow one blank, a line feed and the blanks that indent the line, or nothing to skip, and
+  // are three printable characters, none of them the end: such a one is taken at once. Any other goes the long
+  // way, which the short one has changed nothing for.
+  const char* at = s_Asm.text + s_Asm.position;
+  const char* from = at;
+  if (*at == ' ') {
+    from = at + 1;
+  } else if (*at == '\n') {
+    from = Past_blanks(at + 1);
+  }
+  uint32_t key = uint32_t(Word_at(from)) & 0xffffff;
+  if (!Printable_three(key)) {
+    Skip_white();
+    return Take_three();
+  }
+  s_Asm.asm_line_count += *at == '\n';
+  s_Asm.position = size_t(from + 3 - s_Asm.text);
+  s_Asm.asm_newline = false;
+  return key;
 }
 
 void Assemble_mnemonic(std::string* mnemonic) {
@@ -320,41 +382,23 @@ bool Assemble_boolean() {
 }
 
 int64_t Assemble_number() {
-  // The number is read where the word starts, then the word is taken whole, as Word takes it. The end
-  // character is no digit: the digits need no bounds test.
   Blank_unless_newline();
   const char* start = s_Asm.text + s_Asm.position;
-  const char* at = start;
-  bool negative = *at == '-';
-  if (*at == '-' || *at == '+') ++at;
-  constexpr int64_t kLargest = std::numeric_limits<int64_t>::max();
-  int64_t value = 0;
-  // Counts, flags and small indices have one digit; most other numbers fewer than eight, read as one word.
-  uint64_t word = Word_at(at);
-  int digits = 0;
-  if (uint8_t(*at - '0') < 10 && uint8_t(at[1] - '0') >= 10) {
-    value = *at++ - '0';
-  } else if ((digits = Leading_digits(word)) < 8) {
-    if (digits > 0) value = Digits_value(word, digits);
-    at += digits;
-  } else {
-    // Eighteen digits cannot overflow; only longer numbers test each step.
-    for (digits = 0; digits < kUncheckedDigits && uint8_t(*at - '0') < 10; ++digits, ++at) {
-      value = value * 10 + (*at - '0');
-    }
-    for (; uint8_t(*at - '0') < 10; ++at) {
-      if (__builtin_mul_overflow(value, 10, &value) || __builtin_add_overflow(value, *at - '0', &value)) {
-        value = kLargest;
-      }
-    }
-  }
-  if (at != start && Is_white(*at)) {  // the sign and the digits are all of the word, as they mostly are
-    s_Asm.position += size_t(at - start);
+  // Counts, flags and small indices are one digit, which white space ends.
+  if (uint8_t(start[0] - '0') < 10 && Is_white(start[1])) {
+    ++s_Asm.position;
     s_Asm.asm_newline = false;
-  } else {
-    Take_word_from(start, at);
+    return start[0] - '0';
   }
-  return negative ? -value : value;
+  // Most other numbers are up to seven digits without a sign, which white space ends: read as one word.
+  uint64_t word = Word_at(start);
+  int digits = Leading_digits(word);
+  if (digits > 0 && digits < 8 && Is_white(start[digits])) {
+    s_Asm.position += size_t(digits);
+    s_Asm.asm_newline = false;
+    return Digits_value(word, digits);
+  }
+  return Number_at(start);
 }
 
 int32_t Assemble_integer() { return int32_t(uint32_t(uint64_t(Assemble_number()))); }

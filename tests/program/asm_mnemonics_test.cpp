@@ -298,6 +298,23 @@ TEST_F(AsmMnemonics, EachFamilyLooksUpOnlyItsOwnTable) {
   EXPECT_TRUE(Invalid([] { Assemble_array_index(); }));
 }
 
+TEST_F(AsmMnemonics, ThreeCharactersThatNoFamilyHoldsAreInvalidData) {
+  // Keys next to the letters' and the key of three 0xff characters, which fills every bit a key may have.
+  for (const char* text : {"\xff\xff\xff", "```", "{{{", "A" "BC", "_?\x7f", "\x80\x80\x80", "zz{"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(text)));
+    for (auto read : {+[] { Assemble_decl(); }, +[] { Assemble_code(); }, +[] { Assemble_type(); },
+                      +[] { Assemble_stmt(); }, +[] { Assemble_instruct(); }, +[] { Assemble_expr(); }}) {
+      Start(std::string(text) + " 0 0 0 0 0 0 0 0");
+      EXPECT_TRUE(Invalid(read));
+    }
+  }
+  // Nor is the key that an empty slot holds found by name.
+  for (int family = 0; family < kAsmFamilies; ++family) {
+    int32_t kind = -1;
+    EXPECT_FALSE(Found_asm_kind(asm_family_type(family), std::string_view("\x04\x04\x04", 3), &kind));
+  }
+}
+
 TEST_F(AsmMnemonics, ADuplicateMnemonicIsReportedWithTheKindAndNotEntered) {
   struct Case {
     void (*make)(int32_t, const char*);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "asm_test_support.h"
@@ -115,6 +116,60 @@ TEST_F(AsmTokens, WordCutByTheEndIsInvalid) {
     EXPECT_TRUE(Invalid([&] { Assemble_mnemonic(&mnemonic); }));
     Text(text);
     EXPECT_TRUE(Invalid([] { Assemble_mnemonic_key(); }));
+  }
+}
+
+TEST_F(AsmTokens, MnemonicIsAnyThreeCharactersAfterTheWhiteSpace) {
+  struct mnemonic_case {
+    const char* text;      // "abc", the white space, the mnemonic and a number
+    const char* mnemonic;  // the three characters taken
+    long lines;            // line breaks counted
+  };
+  const mnemonic_case cases[] = {
+      {"abc def 5 ", "def", 0},        {"abcdef 5 ", "def", 0},         {"abc a\tb 5 ", "a\tb", 0},
+      {"abc ab  5 ", "ab ", 0},         {"abc \x80yz 5 ", "\x80yz", 0}, {"abc xy\xff 5 ", "xy\xff", 0},
+      {"abc  def 5 ", "def", 0},       {"abc \tdef 5 ", "def", 0},      {"abc !~\x7f 5 ", "!~\x7f", 0},
+      {"abc\ndef 5 ", "def", 1},       {"abc\n      def 5 ", "def", 1}, {"abc\n  a\nb 5 ", "a\nb", 1},
+      {"abc\n\ndef 5 ", "def", 2},     {"abc\n \tdef 5 ", "def", 1},   {"abc\n\r\n def 5 ", "def", 3},
+      {"abc\r\ndef 5 ", "def", 2},     {"abc\n" "                  def 5 ", "def", 1},
+  };
+  for (const mnemonic_case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
+    Text(c.text);
+    Match_mnemonic("abc");
+    std::string mnemonic;
+    Assemble_mnemonic(&mnemonic);
+    EXPECT_EQ(mnemonic, c.mnemonic);
+    EXPECT_EQ(Get_asm_line_number(), c.lines);
+    EXPECT_EQ(Assemble_number(), 5);  // the mnemonic took its three characters and no more
+    Text(c.text);
+    Match_mnemonic("abc");
+    EXPECT_EQ(Assemble_mnemonic_key(), Asm_key(c.mnemonic));
+    EXPECT_EQ(Get_asm_line_number(), c.lines);
+    EXPECT_EQ(Assemble_number(), 5);
+  }
+}
+
+TEST_F(AsmTokens, NumbersEndAtAnyWhiteSpaceAndLeaveIt) {
+  for (const char* number : {"7", "42", "1234567", "12345678", "-3"}) {
+    for (const char* white : {" ", "\t", "\n", "\r", "\v", "\f", "\n  "}) {
+      SCOPED_TRACE(testing::PrintToString(std::string(number) + white));
+      Text(std::string("\n") + number + white + "abc");
+      Match_whitespace();
+      EXPECT_EQ(Assemble_number(), std::atol(number));
+      EXPECT_EQ(Get_asm_line_number(), 1);  // the white space after the digits is not skipped by the number
+      EXPECT_EQ(Assemble_mnemonic_key(), Asm_key("abc"));
+      EXPECT_EQ(Get_asm_line_number(), white[0] == '\n' || white[0] == '\r' ? 2 : 1);
+    }
+  }
+  // Digits that other characters follow are read with them as one word.
+  for (const char* text : {"abc 7x def", "abc 7- def", "abc 7\x80 def", "abc 78 def", "abc 1234567x def",
+                           "abc 12\x80 def", "abc 123:4 def"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(text)));
+    Text(text);
+    Match_mnemonic("abc");
+    EXPECT_EQ(Assemble_number(), std::atol(text + 4));
+    EXPECT_EQ(Assemble_mnemonic_key(), Asm_key("def"));
   }
 }
 
