@@ -25,6 +25,6 @@ inline code_type* Virtual_method(const code_type* named, int32_t memref) {
   const type_type* type = Object_type(memref);
   int32_t index = named->method_index;
   const dispatch_table_type* table = type ? type->dispatch_table : nullptr;
-  code_type* code = table && index >= 1 && index <= kDispatchTableSize ? table->slots[index - 1] : nullptr;
+  code_type* code = table ? Table_method(table, index) : nullptr;
   return code ? code : Method_in_slot(type, index);
 }

@@ -26,13 +26,14 @@ namespace {
 // Faults the blocks in ahead of the reader; stopped before any block is released.
 Page_prefaulter s_Prefaulter;
 
-// The dispatch tables of the classes read, carved in order from zero-filled chunks made as classes come.
+// The dispatch tables of the classes read, carved in order from zero-filled chunks made as classes come. A
+// table holds the slots its class reaches; a method past them moves the class to a larger table.
 struct asm_table_pool {
-  std::vector<dispatch_table_type*> chunks;  // the chunks, the last one being carved
-  dispatch_table_type* next;                 // the next table of the last chunk
-  int64_t left;                              // tables not yet taken from the last chunk
-  int64_t taken;                             // tables handed out so far: at most one per type
-  std::vector<uint16_t> reach;               // per type number, the slots of its table that may be set
+  std::vector<void*> chunks;     // the chunks, the last one being carved
+  char* next;                    // the free bytes of the last chunk
+  size_t left;                   // how many
+  int64_t taken;                 // classes given a table so far: at most one per type
+  std::vector<uint16_t> reach;   // per type number, the slots of its table that may be set
 };
 
 asm_table_pool s_DispatchTables;
@@ -40,8 +41,9 @@ asm_table_pool s_DispatchTables;
 // Blocks smaller than this in all are faulted in by the reader alone: a thread would cost more than it saves.
 constexpr size_t kLeastPrefault = size_t(8) << 20;
 
-// Tables per chunk: 8 MB, of which the kernel can make whole 2 MB pages huge.
-constexpr int64_t kTablesPerChunk = 4096;
+// The bytes of a chunk of tables: the largest table fits many times.
+constexpr size_t kTableChunkBytes = size_t(1) << 20;
+static_assert(kTableChunkBytes >= 64 * sizeof(dispatch_table_type));
 
 template <class T>
 asm_block_state& State() {
@@ -144,28 +146,31 @@ void Clear_numbers() {
 
 void Release_asm_blocks() {
   for (int block = 0; block < kAsmBlocks; ++block) Init_asm_block(asm_block_type(block));
-  for (dispatch_table_type* chunk : s_DispatchTables.chunks) OVFree(chunk);
+  for (void* chunk : s_DispatchTables.chunks) OVFree(chunk);
   s_DispatchTables.chunks.clear();
   s_DispatchTables.next = nullptr;
-  s_DispatchTables.left = s_DispatchTables.taken = 0;
+  s_DispatchTables.left = 0;
+  s_DispatchTables.taken = 0;
   s_DispatchTables.reach.clear();
 }
 
-dispatch_table_type* New_asm_dispatch_table() {
+namespace {
+
+// An empty table (count 0, every slot null) that holds the given number of slots.
+dispatch_table_type* Carve_table(int32_t capacity) {
   asm_table_pool& pool = s_DispatchTables;
-  int64_t types = Asm_block_length(asm_type_block);
-  if (pool.taken >= types) Asm_error();  // a class of the block takes one table, once
-  if (pool.left == 0) {
-    pool.left = std::min(types - pool.taken, kTablesPerChunk);
-    pool.next = static_cast<dispatch_table_type*>(New_zeroed_block(pool.left, sizeof(dispatch_table_type)));
+  size_t bytes = Dispatch_table_bytes(capacity);
+  if (pool.left < bytes) {
+    pool.next = static_cast<char*>(New_zeroed_block(1, kTableChunkBytes));
+    pool.left = kTableChunkBytes;
     pool.chunks.push_back(pool.next);
   }
-  --pool.left;
-  ++pool.taken;
-  return pool.next++;
+  auto* table = reinterpret_cast<dispatch_table_type*>(pool.next);
+  pool.next += bytes;
+  pool.left -= bytes;
+  table->capacity = capacity;
+  return table;
 }
-
-namespace {
 
 // The slots of a class's table that may be set, from the first; a type outside the type block is invalid.
 uint16_t& Dispatch_reach(const type_type* type) {
@@ -176,20 +181,37 @@ uint16_t& Dispatch_reach(const type_type* type) {
   return reach[size_t(number - 1)];
 }
 
+// Moves a class's table to one that holds at least the given slots (twice its present ones when that is more,
+// at most all of them), keeping its count and the slots it set.
+void Widen_asm_dispatch_table(type_type* type, int32_t index) {
+  const dispatch_table_type* old = type->dispatch_table;
+  int32_t capacity = std::min(std::max({index, 2 * old->capacity, 4}), kDispatchTableSize);
+  dispatch_table_type* table = Carve_table(capacity);
+  table->count = old->count;
+  std::copy_n(old->slots, Dispatch_reach(type), table->slots);
+  type->dispatch_table = table;
+}
+
 }  // namespace
 
-void Copy_asm_dispatch_table(type_type* type, const type_type* parent) {
-  const dispatch_table_type* source = parent->dispatch_table;
-  uint16_t used = Dispatch_reach(parent);
-  type->dispatch_table->count = source->count;
-  std::copy_n(source->slots, used, type->dispatch_table->slots);
+void Make_asm_dispatch_table(type_type* type, const type_type* parent) {
+  asm_table_pool& pool = s_DispatchTables;
+  if (pool.taken >= Asm_block_length(asm_type_block)) Asm_error();  // a class of the block takes one table, once
+  ++pool.taken;
+  uint16_t used = parent ? Dispatch_reach(parent) : 0;
+  type->dispatch_table = Carve_table(used);
+  if (!parent) return;
+  type->dispatch_table->count = parent->dispatch_table->count;
+  std::copy_n(parent->dispatch_table->slots, used, type->dispatch_table->slots);
   Dispatch_reach(type) = used;
 }
 
 void Set_asm_virtual_method(type_type* type, code_type* code) {
+  int32_t index = code->method_index;
+  if (Valid_method_index(index) && index > type->dispatch_table->capacity) Widen_asm_dispatch_table(type, index);
   Set_virtual_method(type, code);
   uint16_t& used = Dispatch_reach(type);
-  used = uint16_t(std::clamp<int32_t>(code->method_index, used, kDispatchTableSize));
+  used = uint16_t(std::clamp<int32_t>(index, used, kDispatchTableSize));
 }
 
 void Init_asm_block(asm_block_type block) {

@@ -32,20 +32,17 @@ enum asm_block_type : int32_t {
 };
 constexpr int kAsmBlocks = 11;
 
-// Releases every block (and the dispatch tables taken from New_asm_dispatch_table) and clears every family's
+// Releases every block (and the dispatch tables of Make_asm_dispatch_table) and clears every family's
 // counters.
 void Release_asm_blocks();
 
-// An empty dispatch table (count 0, every slot null) for a class of the type block, carved from zero-filled
-// chunks; one per type at most. It is released with the blocks, never by Free_dispatch_table.
-dispatch_table_type* New_asm_dispatch_table();
+// Gives a class of the type block its dispatch table, carved from zero-filled chunks (one per type at most):
+// empty without a parent, else a copy of the parent's count and of every slot that may be set (those past
+// the parent's last set one are null). Tables are released with the blocks, never by Free_dispatch_table.
+void Make_asm_dispatch_table(type_type* type, const type_type* parent);
 
-// Gives a class of the type block, whose empty table New_asm_dispatch_table made, a copy of its parent's
-// table: the count and every slot that may be set (the slots past the parent's last set one stay null).
-void Copy_asm_dispatch_table(type_type* type, const type_type* parent);
-
-// Enters a dynamic method with an index (1 to the table's size) into its class's table, as
-// Set_virtual_method does, and notes how far the class's table is set.
+// Enters a dynamic method with an index (1 to 256) into its class's table, as Set_virtual_method does, moving
+// the class to a larger table first when its table does not hold the slot; notes how far the table is set.
 void Set_asm_virtual_method(type_type* type, code_type* code);
 
 // Releases one family's block and clears its counters.

@@ -26,9 +26,9 @@ dispatch_table_type* Table_of(type_type* type) {
   return type->dispatch_table;
 }
 
-// Refuses a method index outside the table: the applet's data is invalid (error type 9).
-bool Check_method_index(int32_t index) {
-  if (Valid_method_index(index)) return true;
+// Refuses a method index outside the slots a table holds: the applet's data is invalid (error type 9).
+bool Check_method_index(const dispatch_table_type* table, int32_t index) {
+  if (Valid_method_index(index) && index <= table->capacity) return true;
   OVError(kErrApplication, 0, __FILE__, __LINE__, "method index %d outside the dispatch table", index);
   return false;
 }
@@ -84,11 +84,15 @@ void Free_types(type_type** list) { Free_list(list, Free_type); }
 
 int32_t Type_count() { return s_TypeCount; }
 
-dispatch_table_type* New_dispatch_table() { return Take_counted(&s_DispatchTableFree, nullptr); }
+dispatch_table_type* New_dispatch_table() {
+  dispatch_table_type* table = Take_counted(&s_DispatchTableFree, nullptr);
+  table->capacity = kDispatchTableSize;
+  return table;
+}
 
 void Copy_dispatch_table(dispatch_table_type* table, const dispatch_table_type* source) {
   table->count = source->count;
-  for (int32_t slot = 0; slot < kDispatchTableSize; ++slot) table->slots[slot] = source->slots[slot];
+  for (int32_t slot = 0; slot < table->capacity; ++slot) table->slots[slot] = Table_method(source, slot + 1);
 }
 
 void Free_dispatch_table(dispatch_table_type** table) { Recycle(table, &s_DispatchTableFree, nullptr); }
@@ -96,7 +100,7 @@ void Free_dispatch_table(dispatch_table_type** table) { Recycle(table, &s_Dispat
 bool Valid_method_index(int32_t index) { return index >= 1 && index <= kDispatchTableSize; }
 
 code_type* Get_virtual_method(const dispatch_table_type* table, int32_t index) {
-  return table && Valid_method_index(index) ? table->slots[index - 1] : nullptr;
+  return table ? Table_method(table, index) : nullptr;
 }
 
 type_reference_type* New_type_ref(type_type* type) {
@@ -110,13 +114,13 @@ void Free_type_ref(type_reference_type** ref) { Recycle(ref, &s_TypeRefFree, nul
 void Free_type_refs(type_reference_type** list) { Free_list(list, Free_type_ref); }
 
 void Set_virtual_method(type_type* type, code_type* code) {
-  if (!Check_method_index(code->method_index)) return;
-  Table_of(type)->slots[code->method_index - 1] = code;
+  dispatch_table_type* table = Table_of(type);
+  if (Check_method_index(table, code->method_index)) table->slots[code->method_index - 1] = code;
 }
 
 void Add_virtual_method(type_type* type, code_type* code) {
   dispatch_table_type* table = Table_of(type);
-  if (!Check_method_index(table->count + 1)) return;
+  if (!Check_method_index(table, table->count + 1)) return;
   table->slots[table->count] = code;
   code->method_index = ++table->count;
 }
@@ -124,13 +128,12 @@ void Add_virtual_method(type_type* type, code_type* code) {
 void Add_virtual_methods(type_type* type, const type_type* other) {
   const dispatch_table_type* source = other->dispatch_table;
   if (!source) return;
-  for (int32_t slot = 0; slot < source->count && slot < kDispatchTableSize; ++slot) {
-    code_type* code = source->slots[slot];
-    if (code) {
+  for (int32_t index = 1; index <= source->count && index <= kDispatchTableSize; ++index) {
+    if (code_type* code = Table_method(source, index)) {
       Add_virtual_method(type, code);
     } else {
       dispatch_table_type* table = Table_of(type);
-      if (Check_method_index(table->count + 1)) ++table->count;
+      if (Check_method_index(table, table->count + 1)) ++table->count;
     }
   }
 }

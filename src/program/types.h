@@ -1,6 +1,7 @@
 // Type nodes of enumerations, aliases, structs and classes; dispatch tables and interface references.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "program/forward.h"
@@ -27,12 +28,24 @@ constexpr int kClassKinds = 5;
 // The number of method slots of a dispatch table; method indices run from 1 to it.
 constexpr int32_t kDispatchTableSize = 256;
 
-// A class's methods by method index.
+// A class's methods by method index. A table holds its slots from the first to `capacity`; every slot above is
+// empty. The tables made here hold all of them, the tree reader's only those their class reaches.
 struct dispatch_table_type {
   int32_t count;                          // the number of methods
-  code_type* slots[kDispatchTableSize];   // slots[n - 1] holds the code of method index n
+  int32_t capacity;                       // the slots held
   dispatch_table_type* next;              // the link of the free list
+  code_type* slots[kDispatchTableSize];   // slots[n - 1] holds the code of method index n
 };
+
+// The bytes of a table that holds the given number of slots.
+constexpr size_t Dispatch_table_bytes(int32_t capacity) {
+  return offsetof(dispatch_table_type, slots) + size_t(capacity) * sizeof(code_type*);
+}
+
+// The code in slot index of a table; null for an index outside the slots it holds.
+inline code_type* Table_method(const dispatch_table_type* table, int32_t index) {
+  return index >= 1 && index <= table->capacity ? table->slots[index - 1] : nullptr;
+}
 
 // An interface that a class implements.
 struct type_reference_type {
@@ -88,10 +101,10 @@ void Free_types(type_type** list);
 // The number of type nodes alive.
 int32_t Type_count();
 
-// An empty dispatch table (count 0, every slot null), recycled or new.
+// An empty dispatch table (count 0, every slot null) that holds every slot, recycled or new.
 dispatch_table_type* New_dispatch_table();
 
-// Gives a table the count and every slot of another.
+// Gives a table the count and every slot of another (the slots the other does not hold are null).
 void Copy_dispatch_table(dispatch_table_type* table, const dispatch_table_type* source);
 
 // Recycles a table and clears the caller's pointer.

@@ -276,6 +276,7 @@ TEST_F(Assembler, AClassInheritsEverySlotOfItsParentsTable) {
       {4, 3, {200}},
       {5, 0, {}},
       {6, 5, {2}},
+      {7, 6, {9, 4, 17}},  // a table moved to a larger one twice, keeping what it holds
   };
   std::string text;
   for (const class_case& c : chain) text += Class_text(c);
@@ -300,7 +301,7 @@ TEST_F(Assembler, AClassInheritsEverySlotOfItsParentsTable) {
     SCOPED_TRACE(n + 1);
     EXPECT_EQ(types[n]->dispatch_table->count, 0);
     for (int slot = 0; slot < kDispatchTableSize; ++slot) {
-      EXPECT_EQ(types[n]->dispatch_table->slots[slot], expected[n][size_t(slot)]) << "slot " << slot + 1;
+      EXPECT_EQ(Get_virtual_method(types[n]->dispatch_table, slot + 1), expected[n][size_t(slot)]) << "slot " << slot + 1;
     }
   }
 }

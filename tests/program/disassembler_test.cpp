@@ -155,8 +155,8 @@ class Structure final : public Tree_fields {
     text += string_printf(" copyable=%d", type->copyable);
     if (!table) return;
     text += " table:";  // not its count: the reader only stores methods in their slots
-    for (int32_t slot = 0; slot < kDispatchTableSize; ++slot) {
-      if (table->slots[slot]) text += " " + std::to_string(slot + 1) + "=" + Label(table->slots[slot]);
+    for (int32_t index = 1; index <= kDispatchTableSize; ++index) {
+      if (code_type* code = Get_virtual_method(table, index)) text += " " + std::to_string(index) + "=" + Label(code);
     }
   }
 

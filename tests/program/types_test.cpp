@@ -6,6 +6,7 @@
 #include <string>
 
 #include "foundation/hashtable.h"
+#include "foundation/memory.h"
 #include "model_test_support.h"
 #include "program/codes.h"
 #include "program/decl_attributes.h"
@@ -123,6 +124,31 @@ TEST_F(Types, ACopiedTableHasTheCountAndEverySlotOfItsSource) {
   Set_virtual_method(child, override);  // the child's own entry goes over the inherited one
   EXPECT_EQ(Get_virtual_method(child->dispatch_table, 1), override);
   EXPECT_EQ(Get_virtual_method(parent->dispatch_table, 1), first);
+}
+
+// A table that holds only its first slots, as the tree reader makes them: the slots above read as empty, a
+// store there is refused, and a full copy of it has them empty.
+TEST_F(Types, ATableHoldingFewSlotsReadsTheOthersAsEmpty) {
+  auto* small = static_cast<dispatch_table_type*>(OVCalloc(1, Dispatch_table_bytes(2)));
+  small->capacity = 2;
+  small->count = 2;
+  code_type* second = Code(2);
+  small->slots[1] = second;
+  type_type* type = New_type(class_type, nullptr);
+  types_.push_back(type);
+  type->dispatch_table = small;
+  EXPECT_EQ(Get_virtual_method(small, 2), second);
+  EXPECT_EQ(Get_virtual_method(small, 3), nullptr);
+  EXPECT_NE(Error_text([&] { Set_virtual_method(type, Code(3)); }), "");
+  EXPECT_NE(Error_text([&] { Add_virtual_method(type, Code()); }), "");
+  type->dispatch_table = nullptr;  // not a table of the free list
+  type_type* copy = Class();
+  Set_virtual_method(copy, Code(200));
+  Copy_dispatch_table(copy->dispatch_table, small);
+  EXPECT_EQ(copy->dispatch_table->count, 2);
+  for (int32_t index = 1; index <= kDispatchTableSize; ++index)
+    EXPECT_EQ(Get_virtual_method(copy->dispatch_table, index), index == 2 ? second : nullptr) << index;
+  OVFree(small);
 }
 
 TEST_F(Types, MethodIndicesOutsideTheTableAreRefused) {
