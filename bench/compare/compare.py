@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Times each algorithm as an applet under orvplay and as a Lua 5.4 script, in one run, best of several
-runs each, and prints a table: algorithm, our time, Lua's time and their ratio. The times are the CPU time
-(user and system) of each run, which other work on a busy machine does not stretch as it does wall time.
+runs each (the two taking turns), and prints a table: algorithm, our time, Lua's time and their ratio. The
+times are the CPU time (user and system) of each run, which other work on a busy machine does not stretch as
+it does wall time.
 
 usage: compare.py BUILD_DIR [RUNS]"""
 import os
@@ -19,14 +20,15 @@ def children_cpu_time():
     return usage.ru_utime + usage.ru_stime
 
 
-def best_time(command, env):
-    """The shortest CPU time of the runs; a run that fails stops the comparison."""
-    best = None
+def best_times(commands, env):
+    """The shortest CPU time of each command's runs. The commands take turns, so that a slow spell of the
+    machine falls on both sides of the comparison; a run that fails stops it."""
+    best = [float("inf")] * len(commands)
     for _ in range(RUNS):
-        start = children_cpu_time()
-        subprocess.run(command, env=env, check=True, stdout=subprocess.DEVNULL)
-        elapsed = children_cpu_time() - start
-        best = elapsed if best is None else min(best, elapsed)
+        for i, command in enumerate(commands):
+            start = children_cpu_time()
+            subprocess.run(command, env=env, check=True, stdout=subprocess.DEVNULL)
+            best[i] = min(best[i], children_cpu_time() - start)
     return best
 
 
@@ -39,8 +41,8 @@ def main():
         env["HOME"] = home
         print(f"{'algorithm':<12}{'ours (s)':>10}{'Lua (s)':>10}{'ratio':>8}")
         for name in ALGORITHMS:
-            ours = best_time([player, os.path.join(applets, name + ".ovvm")], env)
-            lua = best_time(["lua5.4", os.path.join(HERE, name + ".lua")], env)
+            ours, lua = best_times([[player, os.path.join(applets, name + ".ovvm")],
+                                    ["lua5.4", os.path.join(HERE, name + ".lua")]], env)
             print(f"{name:<12}{ours:>10.3f}{lua:>10.3f}{ours / lua:>8.2f}", flush=True)
 
 
