@@ -24,7 +24,6 @@ code_type* Method_in_slot(const type_type* type, int32_t index);
 inline code_type* Virtual_method(const code_type* named, int32_t memref) {
   const type_type* type = Object_type(memref);
   int32_t index = named->method_index;
-  const dispatch_table_type* table = type ? type->dispatch_table : nullptr;
-  code_type* code = table ? Table_method(table, index) : nullptr;
+  code_type* code = Get_virtual_method(type ? type->dispatch_table : nullptr, index);
   return code ? code : Method_in_slot(type, index);
 }

@@ -92,16 +92,10 @@ dispatch_table_type* New_dispatch_table() {
 
 void Copy_dispatch_table(dispatch_table_type* table, const dispatch_table_type* source) {
   table->count = source->count;
-  for (int32_t slot = 0; slot < table->capacity; ++slot) table->slots[slot] = Table_method(source, slot + 1);
+  for (int32_t slot = 0; slot < table->capacity; ++slot) table->slots[slot] = Get_virtual_method(source, slot + 1);
 }
 
 void Free_dispatch_table(dispatch_table_type** table) { Recycle(table, &s_DispatchTableFree, nullptr); }
-
-bool Valid_method_index(int32_t index) { return index >= 1 && index <= kDispatchTableSize; }
-
-code_type* Get_virtual_method(const dispatch_table_type* table, int32_t index) {
-  return table ? Table_method(table, index) : nullptr;
-}
 
 type_reference_type* New_type_ref(type_type* type) {
   type_reference_type* ref = Take_counted(&s_TypeRefFree, nullptr);
@@ -129,7 +123,7 @@ void Add_virtual_methods(type_type* type, const type_type* other) {
   const dispatch_table_type* source = other->dispatch_table;
   if (!source) return;
   for (int32_t index = 1; index <= source->count && index <= kDispatchTableSize; ++index) {
-    if (code_type* code = Table_method(source, index)) {
+    if (code_type* code = Get_virtual_method(source, index)) {
       Add_virtual_method(type, code);
     } else {
       dispatch_table_type* table = Table_of(type);

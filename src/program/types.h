@@ -42,11 +42,6 @@ constexpr size_t Dispatch_table_bytes(int32_t capacity) {
   return offsetof(dispatch_table_type, slots) + size_t(capacity) * sizeof(code_type*);
 }
 
-// The code in slot index of a table; null for an index outside the slots it holds.
-inline code_type* Table_method(const dispatch_table_type* table, int32_t index) {
-  return index >= 1 && index <= table->capacity ? table->slots[index - 1] : nullptr;
-}
-
 // An interface that a class implements.
 struct type_reference_type {
   type_type* type;             // the interface class
@@ -111,10 +106,12 @@ void Copy_dispatch_table(dispatch_table_type* table, const dispatch_table_type* 
 void Free_dispatch_table(dispatch_table_type** table);
 
 // Whether a method index lies in 1..256; the tree reader refuses any other as invalid data.
-bool Valid_method_index(int32_t index);
+inline bool Valid_method_index(int32_t index) { return index >= 1 && index <= kDispatchTableSize; }
 
-// The code in slot index of a table; null for a null table or an index outside 1..256.
-code_type* Get_virtual_method(const dispatch_table_type* table, int32_t index);
+// The code in slot index of a table; null for a null table or an index outside the slots it holds.
+inline code_type* Get_virtual_method(const dispatch_table_type* table, int32_t index) {
+  return table && Valid_method_index(index) && index <= table->capacity ? table->slots[index - 1] : nullptr;
+}
 
 // A reference to a type with offset 0, recycled or new.
 type_reference_type* New_type_ref(type_type* type);
