@@ -29,7 +29,8 @@ constexpr size_t kTextTail = 16;
 
 // The token state of the reader.
 struct asm_token_state {
-  char* text;            // the input's text and its tail of end characters (OVRealloc'd), or s_NoText
+  char* block;           // the allocation that holds text (OVRealloc'd), or null
+  char* text;            // the input's text and its tail of end characters, or s_NoText
   size_t size;           // characters of text before the end character
   size_t capacity;       // bytes allocated for text
   size_t position;       // the next unread character of text
@@ -47,7 +48,7 @@ constexpr std::array<char, kTextTail> End_tail() {
 }
 std::array<char, kTextTail> s_NoText = End_tail();
 
-asm_token_state s_Asm = {s_NoText.data(), 0, 0, 0, true, 0, 0, kMaxAsmMemory};
+asm_token_state s_Asm = {nullptr, s_NoText.data(), 0, 0, 0, true, 0, 0, kMaxAsmMemory};
 
 // What the allocator adds to each block: its header and the rounding of the size.
 constexpr uint64_t kAllocationOverhead = 16;
@@ -92,7 +93,8 @@ inline uint32_t Take_three() {
 }
 
 void Free_text() {
-  if (s_Asm.text != s_NoText.data()) OVFree(s_Asm.text);
+  OVFree(s_Asm.block);
+  s_Asm.block = nullptr;
   s_Asm.text = s_NoText.data();
   s_Asm.size = s_Asm.capacity = s_Asm.position = 0;
 }
@@ -102,11 +104,10 @@ void Free_text() {
 void Reserve_text(size_t room, size_t first) {
   if (s_Asm.size + room + kTextTail <= s_Asm.capacity) return;
   size_t capacity = std::max({first, s_Asm.capacity * kTextGrowth, s_Asm.size + room + kTextTail});
-  char* old = s_Asm.text == s_NoText.data() ? nullptr : s_Asm.text;
-  char* text = static_cast<char*>(OVRealloc(old, capacity));
+  char* text = static_cast<char*>(OVRealloc(s_Asm.block, capacity));
   Check_allocation(text, __FILE__, __LINE__);
   Advise_huge_pages(text, capacity);  // filled in order, like the node blocks
-  s_Asm.text = text;
+  s_Asm.block = s_Asm.text = text;
   s_Asm.capacity = capacity;
 }
 
@@ -277,6 +278,12 @@ void Init_asms() {
 
 void Load_asm_input() {
   Free_text();
+  // An input inflated whole is taken as it stands.
+  if (Bytecode_Take_rest(kTextTail, &s_Asm.block, &s_Asm.text, &s_Asm.size)) {
+    s_Asm.capacity = s_Asm.size + kTextTail;
+    Start_text();
+    return;
+  }
   for (;;) {
     if (s_Asm.size + kTextTail >= s_Asm.capacity) Reserve_text(kInputPiece, kFirstTextCapacity);
     char* chunk = s_Asm.text + s_Asm.size;

@@ -148,6 +148,22 @@ size_t Bytecode_Get_chars(char* out, size_t count) {
   return taken;
 }
 
+bool Bytecode_Take_rest(size_t spare, char** block, char** text, size_t* size) {
+  bytecode_file_type* file = Bytecode_current_file;
+  if (!Container_files() || !file || Bytecode_next_char == kBytecodeEndChar) return false;
+  // The buffer holds the last bytes the stream delivered; the current character is the one before position.
+  size_t behind = size_t(file->count - file->position) + 1;
+  compress_data_type data;
+  if (!Compress_Take_data(file->handle, behind, spare, &data)) return false;
+  *block = reinterpret_cast<char*>(data.block);
+  *text = *block + (data.delivered - behind);
+  *size = data.size - (data.delivered - behind);
+  file->position = file->count;
+  file->end = 1;
+  Bytecode_next_char = kBytecodeEndChar;
+  return true;
+}
+
 signed char Bytecode_Get_char() {
   signed char current = Bytecode_next_char;
   Bytecode_Get_next_char();

@@ -55,6 +55,12 @@ signed char Bytecode_Get_char();
 // how many were moved (0 at the end).
 size_t Bytecode_Get_chars(char* out, size_t count);
 
+// The rest of the current input in one block, as Bytecode_Get_chars would move it, when its stream can hand
+// its data over (Compress_Take_data): *block is the allocation (release with OVFree), *text the current
+// character in it, followed by *size - 1 more and then at least spare free bytes. The input has then
+// ended. False, with the input as it was, otherwise.
+bool Bytecode_Take_rest(size_t spare, char** block, char** text, size_t* size);
+
 // The container's program-text stream (type 1) or a memory file; null when it cannot be opened.
 OVVMFILE* Bytecode_OVFOPEN(const char* path, const char* mode);
 

@@ -2,6 +2,11 @@
 // finished, so a reader takes the end of the stored bytes as the end of the data. A stream that is finished
 // all the same ends with its Adler-32 checksum, which the reader checks with libdeflate's faster sum in
 // place of zlib's.
+//
+// A stream over a string is inflated whole by libdeflate at its first read when its stored bytes are as the
+// writer leaves them: a zlib header with the full window, then whole blocks, none of them final. Reads then
+// copy from the inflated bytes and end as zlib's would. Anything else (a stream cut inside a block, a finished
+// one, bad data, data that would not fit) is read through zlib from its first block, as a file stream is.
 #include "program/compressed_stream.h"
 
 #include <libdeflate.h>
@@ -15,9 +20,12 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "foundation/file.h"
+#include "foundation/memory.h"
 #include "program/word_markers.h"
 
 const char* const COMPRESS_ERROR_MESSAGES[kCompressErrorCount] = {
@@ -38,6 +46,33 @@ constexpr int kCompressionLevel = 9;
 // such blocks pad the stored bytes to a whole word; any inflater skips them.
 constexpr unsigned char kEmptyStoredBlock[5] = {0x00, 0x00, 0x00, 0xFF, 0xFF};
 
+// The most stored bytes of a string stream that may be inflated whole; more are read a piece at a time.
+constexpr size_t kMaxWholeInput = size_t(64) << 20;
+
+// The final empty stored block that the whole-stream inflater puts after the stored bytes: a stream that
+// ends between blocks then ends there, as libdeflate needs.
+constexpr unsigned char kFinalEmptyBlock[5] = {0x01, 0x00, 0x00, 0xFF, 0xFF};
+
+// The room the whole-stream inflater tries first, as large as most data: the block can then come back to the
+// next stream from the allocator's free memory.
+constexpr size_t kFirstWholeRoom = size_t(16) << 20;
+
+// The most bytes the whole-stream inflater makes room for, per stored byte: a stream that inflates to more
+// is read through zlib.
+constexpr size_t kWholeExpansion = 64;
+
+struct Output_release {
+  void operator()(unsigned char* bytes) const { OVFree(bytes); }
+};
+
+// A stream's data inflated at once, and how far reads have taken it.
+struct whole_data {
+  std::unique_ptr<unsigned char[], Output_release> bytes;  // the data (OVRealloc'd)
+  size_t size = 0;                                         // its length
+  size_t capacity = 0;                                     // the bytes allocated
+  size_t served = 0;                                       // bytes delivered so far
+};
+
 // One open stream.
 struct stream_info {
   z_stream zstream{};                  // zlib's state
@@ -51,6 +86,8 @@ struct stream_info {
   std::unique_ptr<WaterMarkIO> io;     // the marker layer over the file or string
   uint32_t check = 1;                  // the Adler-32 sum of the bytes delivered so far (read)
   std::array<unsigned char, 4> input_tail{};  // the last bytes zlib took before the current input (read)
+  size_t whole_input = 0;              // stored bytes of a string stream that may be inflated whole (read)
+  std::optional<whole_data> whole;     // the data, when it was inflated whole
 
   ~stream_info() {
     if (!zlib_started) return;
@@ -219,6 +256,82 @@ int Read_past_cap(stream_info& s) {
   return -1;
 }
 
+// The bytes a read stream has delivered.
+uint64_t Delivered(const stream_info& s) { return s.whole ? s.whole->served : s.zstream.total_out; }
+
+// Whether two bytes are a zlib header that zlib takes without a dictionary and with the full 32 KB window:
+// under it zlib refuses a distance exactly when libdeflate does, past the start of the data.
+bool Full_window_header(const unsigned char* header) {
+  return header[0] == 0x78 && ((header[0] << 8) | header[1]) % 31 == 0 && (header[1] & 0x20) == 0;
+}
+
+struct Inflater_release {
+  void operator()(libdeflate_decompressor* inflater) const { libdeflate_free_decompressor(inflater); }
+};
+
+// Inflates whole blocks (with the final one put after them) into a new block of room bytes.
+libdeflate_result Inflate_blocks(libdeflate_decompressor* inflater, const unsigned char* blocks, size_t size,
+                                 size_t room, whole_data* data) {
+  data->bytes.reset(static_cast<unsigned char*>(OVRealloc(nullptr, room)));
+  if (!data->bytes) return LIBDEFLATE_BAD_DATA;
+  data->capacity = room;
+  Advise_huge_pages(data->bytes.get(), room);  // written in order; the reader may take it as its text
+  size_t used = 0;
+  libdeflate_result result =
+      libdeflate_deflate_decompress_ex(inflater, blocks, size, data->bytes.get(), room, &used, &data->size);
+  // A final block of the stream's own ends before the one put after it.
+  return result == LIBDEFLATE_SUCCESS && used != size ? LIBDEFLATE_BAD_DATA : result;
+}
+
+// Takes every stored byte of a string stream as zlib's input, then inflates them at once when the stored
+// bytes end between blocks and hold no final one; they are left to zlib otherwise.
+void Try_whole(stream_info& s) {
+  size_t stored = std::exchange(s.whole_input, 0);
+  s.buffer.resize(std::max<size_t>(kCompressBufferSize, stored + sizeof kFinalEmptyBlock));
+  size_t got = 0;
+  while (unsigned piece = s.io->Read(s.buffer.data() + got, unsigned(stored - got))) got += piece;
+  s.zstream.next_in = s.buffer.data();
+  s.zstream.avail_in = unsigned(got);
+  std::unique_ptr<libdeflate_decompressor, Inflater_release> inflater(libdeflate_alloc_decompressor());
+  if (got < 2 || s.io->HasError() || !Full_window_header(s.buffer.data()) || !inflater) return;
+  std::memcpy(s.buffer.data() + got, kFinalEmptyBlock, sizeof kFinalEmptyBlock);
+  const unsigned char* blocks = s.buffer.data() + 2;
+  size_t size = got - 2 + sizeof kFinalEmptyBlock;
+  size_t most = size_t(std::min<uint64_t>(uint64_t(size) * kWholeExpansion, kMaxStreamOutput + 1));
+  whole_data data;
+  libdeflate_result result = Inflate_blocks(inflater.get(), blocks, size, std::min(kFirstWholeRoom, most), &data);
+  if (result == LIBDEFLATE_INSUFFICIENT_SPACE && most > kFirstWholeRoom) {
+    result = Inflate_blocks(inflater.get(), blocks, size, most, &data);
+  }
+  if (result == LIBDEFLATE_SUCCESS) s.whole = std::move(data);
+}
+
+// The data ends when whole data runs out, as zlib's reader ends at the end of its input.
+void End_whole(stream_info& s) {
+  s.last_result = Z_BUF_ERROR;
+  s.data_ended = true;
+  s.whole->bytes.reset();
+}
+
+// Copies up to wanted bytes of whole data to out; the data ends when they run out.
+int Serve_whole(stream_info& s, unsigned char* out, size_t wanted) {
+  whole_data& data = *s.whole;
+  size_t count = std::min(wanted, data.size - data.served);
+  if (count > 0) std::memcpy(out, data.bytes.get() + data.served, count);
+  data.served += count;
+  if (count < wanted) End_whole(s);
+  return int(count);
+}
+
+// Read_past_cap over whole data.
+int Whole_past_cap(stream_info& s) {
+  unsigned char probe;
+  if (Serve_whole(s, &probe, 1) == 0) return 0;
+  s.last_result = Z_DATA_ERROR;
+  s.data_ended = false;
+  return -1;
+}
+
 }  // namespace
 
 OVVMFILE* Compress_Open(const char* path, const char* mode) {
@@ -235,8 +348,11 @@ OVVMFILE* Compress_Open_String(std::string* text, const char* mode) {
   if (!text || !mode) return nullptr;
   char direction = Stream_direction(mode);
   if (!direction) return nullptr;
+  size_t stored = text->size();
   auto io = std::make_unique<WaterMarkIO>(text, direction == 'r' ? WaterMarkIO::kRead : WaterMarkIO::kWrite);
-  return Start_stream(std::move(io), direction, nullptr);
+  OVVMFILE* handle = Start_stream(std::move(io), direction, nullptr);
+  if (handle && direction == 'r' && stored <= kMaxWholeInput) Find_stream(handle)->whole_input = stored;
+  return handle;
 }
 
 int Compress_Read(OVVMFILE* handle, void* buffer, int count) {
@@ -244,9 +360,11 @@ int Compress_Read(OVVMFILE* handle, void* buffer, int count) {
   if (!s || s->mode != 'r') return 0;
   if (s->last_result == Z_DATA_ERROR || s->last_result == Z_ERRNO) return -1;
   if (s->last_result == Z_STREAM_END || s->data_ended || count <= 0) return 0;
-  uint64_t room = s->output_limit - std::min<uint64_t>(s->zstream.total_out, s->output_limit);
-  if (room == 0) return Read_past_cap(*s);
+  if (s->whole_input > 0) Try_whole(*s);
+  uint64_t room = s->output_limit - std::min<uint64_t>(Delivered(*s), s->output_limit);
+  if (room == 0) return s->whole ? Whole_past_cap(*s) : Read_past_cap(*s);
   unsigned wanted = unsigned(std::min<uint64_t>(uint64_t(count), room));
+  if (s->whole) return Serve_whole(*s, static_cast<unsigned char*>(buffer), wanted);
   return int(Inflate_into(*s, static_cast<Bytef*>(buffer), wanted));
 }
 
@@ -286,6 +404,18 @@ bool Compress_Eof(OVVMFILE* handle) {
   return s && s->mode == 'r' && s->data_ended;
 }
 
+bool Compress_Take_data(OVVMFILE* handle, size_t back, size_t spare, compress_data_type* data) {
+  stream_info* s = Find_stream(handle);
+  if (!s || !s->whole || !s->whole->bytes || s->last_result != Z_OK) return false;
+  whole_data& whole = *s->whole;
+  uint64_t room = s->output_limit - std::min<uint64_t>(whole.served, s->output_limit);
+  if (whole.served < back || whole.size - whole.served > room || whole.capacity - whole.size < spare) return false;
+  *data = {whole.bytes.release(), whole.size, whole.capacity, whole.served};
+  whole.served = whole.size;
+  End_whole(*s);
+  return true;
+}
+
 bool Compress_GetError(OVVMFILE* handle, COMPRESS_ERROR* code, char* text, int size) {
   stream_info* s = Find_stream(handle);
   COMPRESS_ERROR error = s ? Error_code(s->last_result) : kCompressStreamError;
@@ -300,7 +430,7 @@ bool Compress_GetError(OVVMFILE* handle, COMPRESS_ERROR* code, char* text, int s
 void Compress_Set_output_limit(OVVMFILE* handle, uint64_t limit) {
   stream_info* s = Find_stream(handle);
   if (!s) return;
-  uint64_t delivered = s->zstream.total_out;
+  uint64_t delivered = Delivered(*s);
   s->output_limit = delivered + std::min(limit, std::numeric_limits<uint64_t>::max() - delivered);
 }
 

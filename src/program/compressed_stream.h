@@ -59,6 +59,19 @@ void Compress_Close(OVVMFILE* handle);
 // Whether a read stream has delivered all of its data.
 bool Compress_Eof(OVVMFILE* handle);
 
+// The data of a read stream that was inflated whole, handed over in its block.
+struct compress_data_type {
+  unsigned char* block;  // the data from its first byte, then free bytes (release with OVFree)
+  size_t size;           // bytes of data
+  size_t capacity;       // bytes of the block
+  size_t delivered;      // bytes of data read from the stream before it was handed over
+};
+
+// Hands over a read stream's data when it was inflated whole, it has delivered at least back bytes, none
+// of the data is past the output cap and the block has at least spare free bytes after it; the stream has
+// then delivered all of its data. False, with the stream as it was, otherwise.
+bool Compress_Take_data(OVVMFILE* handle, size_t back, size_t spare, compress_data_type* data);
+
 // Stores the stream's error code; copies its text into text and returns true when it fits in size bytes.
 bool Compress_GetError(OVVMFILE* handle, COMPRESS_ERROR* code, char* text, int size);
 

@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "container_fixtures.h"
+#include "foundation/memory.h"
 #include "program/ovvm_random.h"
 #include "program/word_marker_codes.h"
 
@@ -294,6 +298,130 @@ TEST_F(CompressedStream, FinishedDeflatedStreamIsCheckedOverEveryPieceRead) {
     EXPECT_EQ(last, corrupt ? -1 : 0) << corrupt;
     Compress_Close(stream);
   }
+}
+
+// A deflated zlib stream as the writer leaves it: a full flush after each piece, never finished.
+std::string Flushed_zlib(const std::vector<std::string>& pieces, int window_bits = 15) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, window_bits, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  std::string out;
+  for (const std::string& piece : pieces) {
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.data()));
+    z.avail_in = uInt(piece.size());
+    do {
+      char buffer[4096];
+      z.next_out = reinterpret_cast<Bytef*>(buffer);
+      z.avail_out = sizeof buffer;
+      EXPECT_NE(deflate(&z, Z_FULL_FLUSH), Z_STREAM_ERROR);
+      out.append(buffer, sizeof buffer - z.avail_out);
+    } while (z.avail_out == 0);
+  }
+  deflateEnd(&z);
+  return out;
+}
+
+// Text that deflates to blocks of every kind, as program text does.
+std::string Program_like_text(size_t size) {
+  std::string text;
+  for (int line = 0; text.size() < size; ++line) {
+    text += line % 5 ? "  ina gid " + std::to_string(line * 7919 % 256) + " ili " + std::to_string(line) + "\n"
+                     : Random_text(40, unsigned(line)) + "\n";
+  }
+  return text;
+}
+
+// What a read stream gives under an output cap, read in pieces of one size to its end and once more: each
+// read's result and bytes, then whether it ended and its error code.
+std::string Read_record(OVVMFILE* stream, uint64_t limit, int piece) {
+  if (limit > 0) Compress_Set_output_limit(stream, limit);
+  std::string record;
+  std::string buffer(size_t(piece), '\0');
+  for (int got = 1, reads = 0; got > 0 || reads < 2; reads = got > 0 ? 0 : reads + 1) {
+    got = Compress_Read(stream, buffer.data(), piece);
+    record += std::to_string(got) + ":" + buffer.substr(0, size_t(std::max(got, 0))) + "|";
+  }
+  COMPRESS_ERROR code = kCompressNoError;
+  Compress_GetError(stream, &code, nullptr, 0);
+  return record + (Compress_Eof(stream) ? "end " : "open ") + std::to_string(code);
+}
+
+TEST_F(CompressedStream, StringStreamsInflatedWholeReadAsFileStreamsDo) {
+  // A stream over a string is inflated whole when it can be; a file stream always goes through zlib.
+  std::string a = Program_like_text(70000), b = Program_like_text(5000), c = Random_text(3000, 5);
+  std::string text = a + b + c;
+  std::string flushed = Flushed_zlib({a, b, c});
+  std::string finished(compressBound(uLong(text.size())), '\0');
+  uLongf size = finished.size();
+  ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(finished.data()), &size, reinterpret_cast<const Bytef*>(text.data()),
+                      uLong(text.size()), 9),
+            Z_OK);
+  finished.resize(size);
+  std::string flipped = flushed;
+  flipped[flipped.size() / 3] = char(flipped[flipped.size() / 3] ^ 0x21);  // in a block's data
+  std::string corrupt = Flushed_zlib({a, b}) + Stored_zlib(c).substr(2);
+  corrupt[corrupt.size() - c.size() - 5] = '\x06';  // the last block's type: reserved
+  struct Case {
+    const char* name;
+    std::string payload;
+    uint64_t limit;  // 0: none
+    bool handed;     // inflated whole, and the data can be handed over after a byte read
+    const char* ending;  // how reads end: ended or not, and the error code (5 when the input ran out)
+  };
+  const Case cases[] = {
+      {"flushed", flushed, 0, true, "end 5"},
+      {"flushed, at the cap", flushed, text.size(), true, "end 5"},
+      {"flushed, past the cap", flushed, text.size() - 100, false, "open 3"},
+      {"cut inside a block", flushed.substr(0, flushed.size() / 2), 0, false, "end 5"},
+      {"cut inside the last empty block", flushed.substr(0, flushed.size() - 2), 0, false, "end 5"},
+      {"header only", flushed.substr(0, 2), 0, false, "end 5"},
+      {"one byte", flushed.substr(0, 1), 0, false, "end 5"},
+      {"small window", Flushed_zlib({a, b, c}, 9), 0, false, "end 5"},
+      {"finished", finished, 0, false, "end 0"},
+      {"finished, then more bytes", finished + "more", 0, false, "end 0"},
+      {"a byte changed", flipped, 0, true, "end 5"},
+      {"bad data", corrupt, 0, false, "open 3"},
+  };
+  ovtest::TempDir dir;
+  for (const Case& t : cases) {
+    std::string stored = Escaped_words(t.payload);
+    ovtest::Write_file(dir / "stream.z", stored);
+    for (int piece : {1000, 2048, 65536}) {
+      OVVMFILE* from_string = Compress_Open_String(new std::string(stored), "rb");
+      OVVMFILE* from_file = Compress_Open((dir / "stream.z").c_str(), "rb");
+      std::string record = Read_record(from_string, t.limit, piece);
+      EXPECT_EQ(record, Read_record(from_file, t.limit, piece)) << t.name << ", pieces of " << piece;
+      EXPECT_TRUE(record.ends_with(t.ending)) << t.name << ", pieces of " << piece;
+      Compress_Close(from_string);
+      Compress_Close(from_file);
+    }
+    OVVMFILE* stream = Compress_Open_String(new std::string(stored), "rb");
+    if (t.limit > 0) Compress_Set_output_limit(stream, t.limit);
+    char byte;
+    Compress_Read(stream, &byte, 1);
+    compress_data_type data{};
+    EXPECT_EQ(Compress_Take_data(stream, 1, 0, &data), t.handed) << t.name;
+    OVFree(data.block);
+    Compress_Close(stream);
+  }
+}
+
+TEST_F(CompressedStream, DataInflatedWholeIsHandedOverFromTheBytesRead) {
+  std::string text = Program_like_text(50000);
+  OVVMFILE* stream = Compress_Open_String(new std::string(Escaped_words(Flushed_zlib({text}))), "rb");
+  char head[100];
+  ASSERT_EQ(Compress_Read(stream, head, sizeof head), int(sizeof head));
+  compress_data_type data{};
+  EXPECT_FALSE(Compress_Take_data(stream, sizeof head + 1, 0, &data)) << "more bytes back than were read";
+  EXPECT_FALSE(Compress_Take_data(stream, 0, size_t(1) << 40, &data)) << "no such room after the data";
+  ASSERT_TRUE(Compress_Take_data(stream, 10, 16, &data));
+  EXPECT_EQ(data.delivered, sizeof head);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(data.block), data.size), text);
+  EXPECT_GE(data.capacity, data.size + 16);
+  OVFree(data.block);
+  EXPECT_EQ(Compress_Read(stream, head, sizeof head), 0) << "the stream has delivered everything";
+  EXPECT_TRUE(Compress_Eof(stream));
+  EXPECT_FALSE(Compress_Take_data(stream, 0, 0, &data));
+  Compress_Close(stream);
 }
 
 TEST_F(CompressedStream, StringStreamHasNoFile) {
