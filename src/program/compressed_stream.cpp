@@ -53,13 +53,11 @@ constexpr size_t kMaxWholeInput = size_t(64) << 20;
 // ends between blocks then ends there, as libdeflate needs.
 constexpr unsigned char kFinalEmptyBlock[5] = {0x01, 0x00, 0x00, 0xFF, 0xFF};
 
-// The room the whole-stream inflater tries first, as large as most data: the block can then come back to the
-// next stream from the allocator's free memory.
-constexpr size_t kFirstWholeRoom = size_t(16) << 20;
-
-// The most bytes the whole-stream inflater makes room for, per stored byte: a stream that inflates to more
-// is read through zlib.
+// The most bytes the whole-stream inflater makes room for, per stored byte and in all: data that inflates
+// to more is read through zlib a piece at a time, so that a large stream (a text with much tag data before
+// it) is not held twice.
 constexpr size_t kWholeExpansion = 64;
+constexpr size_t kMaxWholeOutput = size_t(16) << 20;
 
 struct Output_release {
   void operator()(unsigned char* bytes) const { OVFree(bytes); }
@@ -269,18 +267,19 @@ struct Inflater_release {
   void operator()(libdeflate_decompressor* inflater) const { libdeflate_free_decompressor(inflater); }
 };
 
-// Inflates whole blocks (with the final one put after them) into a new block of room bytes.
-libdeflate_result Inflate_blocks(libdeflate_decompressor* inflater, const unsigned char* blocks, size_t size,
-                                 size_t room, whole_data* data) {
+// Inflates whole blocks (with the final one put after them) into a new block of room bytes; false when they
+// are not whole blocks, hold a final one of their own (which ends before the one put after them) or do not
+// fit.
+bool Inflate_blocks(libdeflate_decompressor* inflater, const unsigned char* blocks, size_t size, size_t room,
+                    whole_data* data) {
   data->bytes.reset(static_cast<unsigned char*>(OVRealloc(nullptr, room)));
-  if (!data->bytes) return LIBDEFLATE_BAD_DATA;
+  if (!data->bytes) return false;
   data->capacity = room;
   Advise_huge_pages(data->bytes.get(), room);  // written in order; the reader may take it as its text
   size_t used = 0;
-  libdeflate_result result =
-      libdeflate_deflate_decompress_ex(inflater, blocks, size, data->bytes.get(), room, &used, &data->size);
-  // A final block of the stream's own ends before the one put after it.
-  return result == LIBDEFLATE_SUCCESS && used != size ? LIBDEFLATE_BAD_DATA : result;
+  return libdeflate_deflate_decompress_ex(inflater, blocks, size, data->bytes.get(), room, &used, &data->size) ==
+             LIBDEFLATE_SUCCESS &&
+         used == size;
 }
 
 // Takes every stored byte of a string stream as zlib's input, then inflates them at once when the stored
@@ -297,13 +296,10 @@ void Try_whole(stream_info& s) {
   std::memcpy(s.buffer.data() + got, kFinalEmptyBlock, sizeof kFinalEmptyBlock);
   const unsigned char* blocks = s.buffer.data() + 2;
   size_t size = got - 2 + sizeof kFinalEmptyBlock;
-  size_t most = size_t(std::min<uint64_t>(uint64_t(size) * kWholeExpansion, kMaxStreamOutput + 1));
   whole_data data;
-  libdeflate_result result = Inflate_blocks(inflater.get(), blocks, size, std::min(kFirstWholeRoom, most), &data);
-  if (result == LIBDEFLATE_INSUFFICIENT_SPACE && most > kFirstWholeRoom) {
-    result = Inflate_blocks(inflater.get(), blocks, size, most, &data);
+  if (Inflate_blocks(inflater.get(), blocks, size, std::min(size * kWholeExpansion, kMaxWholeOutput), &data)) {
+    s.whole = std::move(data);
   }
-  if (result == LIBDEFLATE_SUCCESS) s.whole = std::move(data);
 }
 
 // The data ends when whole data runs out, as zlib's reader ends at the end of its input.

@@ -380,6 +380,8 @@ TEST_F(CompressedStream, StringStreamsInflatedWholeReadAsFileStreamsDo) {
       {"finished, then more bytes", finished + "more", 0, false, "end 0"},
       {"a byte changed", flipped, 0, true, "end 5"},
       {"bad data", corrupt, 0, false, "open 3"},
+      {"past 64 times its size", Flushed_zlib({std::string(1 << 20, 'x')}), 0, false, "end 5"},
+      {"past 16 MB", Stored_zlib(Random_text((size_t(16) << 20) + 1, 9)), 0, false, "end 5"},
   };
   ovtest::TempDir dir;
   for (const Case& t : cases) {
