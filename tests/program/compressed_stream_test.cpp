@@ -407,6 +407,39 @@ TEST_F(CompressedStream, StringStreamsInflatedWholeReadAsFileStreamsDo) {
   }
 }
 
+// What zlib makes of a payload fed whole: the bytes it inflates, then whether it found bad data.
+std::pair<std::string, bool> Zlib_inflate(const std::string& payload) {
+  z_stream z{};
+  EXPECT_EQ(inflateInit(&z), Z_OK);
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(payload.data()));
+  z.avail_in = uInt(payload.size());
+  std::string out;
+  int result = Z_OK;
+  while (result == Z_OK) {
+    char buffer[4096];
+    z.next_out = reinterpret_cast<Bytef*>(buffer);
+    z.avail_out = sizeof buffer;
+    result = inflate(&z, Z_NO_FLUSH);
+    out.append(buffer, sizeof buffer - z.avail_out);
+  }
+  inflateEnd(&z);
+  return {out, result == Z_DATA_ERROR};
+}
+
+TEST_F(CompressedStream, AStreamCutAnywhereReadsAsZlibReadsIt) {
+  // The final block put after the stored bytes must not add to the data of a block they cut.
+  std::string payload = Flushed_zlib({Program_like_text(6000), Program_like_text(2000)});
+  for (size_t cut = 0; cut <= payload.size(); ++cut) {
+    std::string part = payload.substr(0, cut);
+    OVVMFILE* stream = Compress_Open_String(new std::string(Escaped_words(part)), "rb");
+    auto [delivered, last] = Read_to_end(stream);
+    auto [inflated, bad] = Zlib_inflate(part);
+    EXPECT_EQ(delivered, inflated) << "cut after " << cut << " of " << payload.size() << " bytes";
+    EXPECT_EQ(last, bad ? -1 : 0) << "cut after " << cut;
+    Compress_Close(stream);
+  }
+}
+
 TEST_F(CompressedStream, DataInflatedWholeIsHandedOverFromTheBytesRead) {
   std::string text = Program_like_text(50000);
   OVVMFILE* stream = Compress_Open_String(new std::string(Escaped_words(Flushed_zlib({text}))), "rb");
