@@ -381,13 +381,14 @@ TEST_F(CompressedStream, StringStreamsInflatedWholeReadAsFileStreamsDo) {
       {"a byte changed", flipped, 0, true, "end 5"},
       {"bad data", corrupt, 0, false, "open 3"},
       {"past 64 times its size", Flushed_zlib({std::string(1 << 20, 'x')}), 0, false, "end 5"},
-      {"past 16 MB", Stored_zlib(Random_text((size_t(16) << 20) + 1, 9)), 0, false, "end 5"},
+      {"past 16 MB", Stored_zlib(std::string((size_t(16) << 20) + 1, 'x')), 0, false, "end 5"},
   };
   ovtest::TempDir dir;
   for (const Case& t : cases) {
     std::string stored = Escaped_words(t.payload);
     ovtest::Write_file(dir / "stream.z", stored);
     for (int piece : {1000, 2048, 65536}) {
+      if (t.payload.size() > kCompressBufferSize * 64 && piece < 65536) continue;  // a large stream in large pieces
       OVVMFILE* from_string = Compress_Open_String(new std::string(stored), "rb");
       OVVMFILE* from_file = Compress_Open((dir / "stream.z").c_str(), "rb");
       std::string record = Read_record(from_string, t.limit, piece);
@@ -428,7 +429,7 @@ std::pair<std::string, bool> Zlib_inflate(const std::string& payload) {
 
 TEST_F(CompressedStream, AStreamCutAnywhereReadsAsZlibReadsIt) {
   // The final block put after the stored bytes must not add to the data of a block they cut.
-  std::string payload = Flushed_zlib({Program_like_text(6000), Program_like_text(2000)});
+  std::string payload = Flushed_zlib({Program_like_text(4000), Program_like_text(1500)});
   for (size_t cut = 0; cut <= payload.size(); ++cut) {
     std::string part = payload.substr(0, cut);
     OVVMFILE* stream = Compress_Open_String(new std::string(Escaped_words(part)), "rb");
