@@ -291,8 +291,9 @@ void Try_whole(stream_info& s) {
   while (unsigned piece = s.io->Read(s.buffer.data() + got, unsigned(stored - got))) got += piece;
   s.zstream.next_in = s.buffer.data();
   s.zstream.avail_in = unsigned(got);
+  if (got < 2 || s.io->HasError() || !Full_window_header(s.buffer.data())) return;
   std::unique_ptr<libdeflate_decompressor, Inflater_release> inflater(libdeflate_alloc_decompressor());
-  if (got < 2 || s.io->HasError() || !Full_window_header(s.buffer.data()) || !inflater) return;
+  if (!inflater) return;
   std::memcpy(s.buffer.data() + got, kFinalEmptyBlock, sizeof kFinalEmptyBlock);
   const unsigned char* blocks = s.buffer.data() + 2;
   size_t size = got - 2 + sizeof kFinalEmptyBlock;
@@ -406,7 +407,7 @@ bool Compress_Take_data(OVVMFILE* handle, size_t back, size_t spare, compress_da
   whole_data& whole = *s->whole;
   uint64_t room = s->output_limit - std::min<uint64_t>(whole.served, s->output_limit);
   if (whole.served < back || whole.size - whole.served > room || whole.capacity - whole.size < spare) return false;
-  *data = {whole.bytes.release(), whole.size, whole.capacity, whole.served};
+  *data = {whole.bytes.release(), whole.size, whole.served};
   whole.served = whole.size;
   End_whole(*s);
   return true;

@@ -63,7 +63,6 @@ bool Compress_Eof(OVVMFILE* handle);
 struct compress_data_type {
   unsigned char* block;  // the data from its first byte, then free bytes (release with OVFree)
   size_t size;           // bytes of data
-  size_t capacity;       // bytes of the block
   size_t delivered;      // bytes of data read from the stream before it was handed over
 };
 

@@ -452,7 +452,6 @@ TEST_F(CompressedStream, DataInflatedWholeIsHandedOverFromTheBytesRead) {
   ASSERT_TRUE(Compress_Take_data(stream, 10, 16, &data));
   EXPECT_EQ(data.delivered, sizeof head);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(data.block), data.size), text);
-  EXPECT_GE(data.capacity, data.size + 16);
   OVFree(data.block);
   EXPECT_EQ(Compress_Read(stream, head, sizeof head), 0) << "the stream has delivered everything";
   EXPECT_TRUE(Compress_Eof(stream));
