@@ -279,15 +279,21 @@ TEST_F(CompressedStream, FinishedStreamEndsAtItsSumWhichMustMatch) {
   }
 }
 
-TEST_F(CompressedStream, FinishedDeflatedStreamIsCheckedOverEveryPieceRead) {
-  std::string text;
-  for (int line = 0; text.size() < 200000; ++line) text += "stm " + std::to_string(line * 7919 % 1000) + " expr\n";
+// A finished zlib stream of text deflated at level 9, its sum at the end.
+std::string Finished_zlib(const std::string& text) {
   uLongf size = compressBound(uLong(text.size()));
   std::string payload(size, '\0');
-  ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(payload.data()), &size, reinterpret_cast<const Bytef*>(text.data()),
+  EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(payload.data()), &size, reinterpret_cast<const Bytef*>(text.data()),
                       uLong(text.size()), 9),
             Z_OK);
   payload.resize(size);
+  return payload;
+}
+
+TEST_F(CompressedStream, FinishedDeflatedStreamIsCheckedOverEveryPieceRead) {
+  std::string text;
+  for (int line = 0; text.size() < 200000; ++line) text += "stm " + std::to_string(line * 7919 % 1000) + " expr\n";
+  std::string payload = Finished_zlib(text);
   for (bool corrupt : {false, true}) {
     std::string stored = payload;
     if (corrupt) stored.back() = char(stored.back() ^ 0x40);
@@ -350,12 +356,7 @@ TEST_F(CompressedStream, StringStreamsInflatedWholeReadAsFileStreamsDo) {
   std::string a = Program_like_text(70000), b = Program_like_text(5000), c = Random_text(3000, 5);
   std::string text = a + b + c;
   std::string flushed = Flushed_zlib({a, b, c});
-  std::string finished(compressBound(uLong(text.size())), '\0');
-  uLongf size = finished.size();
-  ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(finished.data()), &size, reinterpret_cast<const Bytef*>(text.data()),
-                      uLong(text.size()), 9),
-            Z_OK);
-  finished.resize(size);
+  std::string finished = Finished_zlib(text);
   std::string flipped = flushed;
   flipped[flipped.size() / 3] = char(flipped[flipped.size() / 3] ^ 0x21);  // in a block's data
   std::string corrupt = Flushed_zlib({a, b}) + Stored_zlib(c).substr(2);
