@@ -9,6 +9,7 @@
 
 #include <dlfcn.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 thread_local void* g_LastMalloc = nullptr;
 
@@ -112,6 +113,30 @@ void* Or_null(Allocate allocate, Args... args) noexcept {
   }
 }
 
+constexpr size_t kHugePage = size_t(2) << 20;
+
+// Blocks of OVMalloc_huge at least this large (header included) are mapped in huge pages.
+constexpr size_t kLeastHugeBlock = size_t(512) << 10;
+
+// Before each block of OVMalloc_huge: the length of its mapping, or 0 when it came from calloc. The block after
+// it starts a cache line into the mapping.
+constexpr size_t kHugeHeader = 64;
+
+// A zero-filled mapping of length bytes (a multiple of kHugePage) that starts on a huge page, or null.
+void* Map_huge(size_t length) {
+  size_t slack = kHugePage - size_t(sysconf(_SC_PAGESIZE));
+  void* map = mmap(nullptr, length + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (map == MAP_FAILED) return nullptr;
+  uintptr_t start = reinterpret_cast<uintptr_t>(map);
+  uintptr_t aligned = (start + kHugePage - 1) & ~uintptr_t(kHugePage - 1);
+  if (aligned > start) munmap(map, aligned - start);
+  if (uintptr_t end = start + length + slack; end > aligned + length) {
+    munmap(reinterpret_cast<void*>(aligned + length), end - aligned - length);
+  }
+  madvise(reinterpret_cast<void*>(aligned), length, MADV_HUGEPAGE);  // a hint: refused, the block still works
+  return reinterpret_cast<void*>(aligned);
+}
+
 }  // namespace
 
 void* OVMalloc(size_t size) {
@@ -131,11 +156,26 @@ void* OVRealloc(void* block, size_t size) {
 
 void OVFree(void* block) { std::free(block); }
 
-void Advise_huge_pages(void* block, size_t size) {
-  constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
-  uintptr_t begin = (reinterpret_cast<uintptr_t>(block) + kHugePage - 1) & ~(kHugePage - 1);
-  uintptr_t end = (reinterpret_cast<uintptr_t>(block) + size) & ~(kHugePage - 1);
-  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+void* OVMalloc_huge(size_t size) {
+  if (Injected_failure() || size > SIZE_MAX - kHugePage - kHugeHeader) return Remember(nullptr);
+  size_t total = size + kHugeHeader;
+  size_t length = total < kLeastHugeBlock ? 0 : (total + kHugePage - 1) & ~(kHugePage - 1);
+  void* map = length ? Map_huge(length) : std::calloc(1, total);
+  if (!map) return Remember(nullptr);
+  std::memcpy(map, &length, sizeof length);
+  return Remember(static_cast<char*>(map) + kHugeHeader);
+}
+
+void OVFree_huge(void* block) {
+  if (!block) return;
+  void* map = static_cast<char*>(block) - kHugeHeader;
+  size_t length;
+  std::memcpy(&length, map, sizeof length);
+  if (length) {
+    munmap(map, length);
+  } else {
+    std::free(map);
+  }
 }
 
 void Set_allocation_failures(long skip, long count) {

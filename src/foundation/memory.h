@@ -15,9 +15,13 @@ void* OVCalloc(size_t count, size_t size);
 // Resizes a block as realloc does (added bytes are not cleared); null on failure, the old block kept.
 void* OVRealloc(void* block, size_t size);
 
-// Asks for huge pages over the whole 2 MB pages inside a large block: a block touched page after page (a big
-// array filled in order) then costs one fault per 2 MB instead of one per 4 KB. Only a hint.
-void Advise_huge_pages(void* block, size_t size);
+// A zero-filled block of size bytes for a large array filled in order, or null. From 512 KB on it is mapped in
+// whole 2 MB pages that the kernel may make huge, so that filling it costs one fault per 2 MB instead of one
+// per 4 KB. Released with OVFree_huge only.
+void* OVMalloc_huge(size_t size);
+
+// Releases a block of OVMalloc_huge; null is ignored.
+void OVFree_huge(void* block);
 
 // Releases a block; null is ignored.
 void OVFree(void* block);

@@ -41,8 +41,9 @@ asm_table_pool s_DispatchTables;
 // Blocks smaller than this in all are faulted in by the reader alone: a thread would cost more than it saves.
 constexpr size_t kLeastPrefault = size_t(8) << 20;
 
-// The bytes of a chunk of tables: the largest table fits many times.
-constexpr size_t kTableChunkBytes = size_t(1) << 20;
+// The bytes of a chunk of tables: the largest table fits many times, and a chunk with its allocation header
+// fills one huge page.
+constexpr size_t kTableChunkBytes = (size_t(2) << 20) - 4096;
 static_assert(kTableChunkBytes >= 64 * sizeof(dispatch_table_type));
 
 template <class T>
@@ -77,12 +78,10 @@ constexpr size_t Node_size(asm_block_type block) {
   return 0;
 }
 
-// A zero-filled block of count records of a size, from pages the kernel may make huge: the nodes are
-// touched in order as they are read.
-void* New_zeroed_block(int64_t count, size_t size) {
-  void* block = OVCalloc(size_t(count), size);
+// A zero-filled block of bytes, from pages the kernel may make huge: nodes are touched in order as they are read.
+void* New_zeroed_block(size_t bytes) {
+  void* block = OVMalloc_huge(bytes);
   Check_allocation(block, __FILE__, __LINE__);
-  Advise_huge_pages(block, size_t(count) * size);
   return block;
 }
 
@@ -95,15 +94,20 @@ constexpr bool Numbered(asm_block_type block) {
          block == asm_expr_block;
 }
 
+// The bytes of one node, its mark and its kind, if it has one.
+constexpr size_t Node_record_size(asm_block_type block) {
+  return Node_and_mark_size(block) + (Numbered(block) ? sizeof(uint8_t) : 0);
+}
+
 void Make_block(asm_block_type block, int64_t count) {
   Init_asm_block(block);
   if (count > kLargestCount) Asm_error();
   if (count <= 0) return;
   asm_block_state& state = asm_blocks[block];
-  // One allocation for the nodes and their marks, which stay aligned after them (Make_block_of).
-  state.nodes = New_zeroed_block(count, Node_and_mark_size(block));
+  // One allocation for the nodes, their marks (which stay aligned after them: Make_block_of) and their kinds.
+  state.nodes = New_zeroed_block(size_t(count) * Node_record_size(block));
   state.marks = reinterpret_cast<uint16_t*>(static_cast<char*>(state.nodes) + size_t(count) * Node_size(block));
-  if (Numbered(block)) state.kinds = static_cast<uint8_t*>(New_zeroed_block(count, sizeof(uint8_t)));
+  if (Numbered(block)) state.kinds = reinterpret_cast<uint8_t*>(state.marks + count);
   state.length = count;
 }
 
@@ -146,7 +150,7 @@ void Clear_numbers() {
 
 void Release_asm_blocks() {
   for (int block = 0; block < kAsmBlocks; ++block) Init_asm_block(asm_block_type(block));
-  for (void* chunk : s_DispatchTables.chunks) OVFree(chunk);
+  for (void* chunk : s_DispatchTables.chunks) OVFree_huge(chunk);
   s_DispatchTables.chunks.clear();
   s_DispatchTables.next = nullptr;
   s_DispatchTables.left = 0;
@@ -161,7 +165,7 @@ dispatch_table_type* Carve_table(int32_t capacity) {
   asm_table_pool& pool = s_DispatchTables;
   size_t bytes = Dispatch_table_bytes(capacity);
   if (pool.left < bytes) {
-    pool.next = static_cast<char*>(New_zeroed_block(1, kTableChunkBytes));
+    pool.next = static_cast<char*>(New_zeroed_block(kTableChunkBytes));
     pool.left = kTableChunkBytes;
     pool.chunks.push_back(pool.next);
   }
@@ -217,8 +221,7 @@ void Set_asm_virtual_method(type_type* type, code_type* code) {
 void Init_asm_block(asm_block_type block) {
   asm_block_state& state = asm_blocks[block];
   if (state.nodes) s_Prefaulter.Stop();
-  OVFree(state.nodes);
-  OVFree(state.kinds);
+  OVFree_huge(state.nodes);
   state.nodes = nullptr;
   state.marks = nullptr;
   state.kinds = nullptr;
@@ -272,11 +275,11 @@ void Prefault_asm_blocks() {
   for (int block = 0; block < kAsmBlocks; ++block) {
     const asm_block_state& state = asm_blocks[block];
     if (!state.nodes) continue;
-    // The marks are filled from the start too, beside the nodes.
+    // The marks and kinds are filled from the start too, beside the nodes.
     ranges.push_back({state.nodes, size_t(state.length) * Node_size(asm_block_type(block))});
     ranges.push_back({state.marks, size_t(state.length) * sizeof(uint16_t)});
     if (state.kinds) ranges.push_back({state.kinds, size_t(state.length)});
-    total += size_t(state.length) * Node_and_mark_size(asm_block_type(block));
+    total += size_t(state.length) * Node_record_size(asm_block_type(block));
   }
   if (total >= kLeastPrefault) s_Prefaulter.Start(std::move(ranges));
 }

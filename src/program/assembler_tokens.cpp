@@ -29,7 +29,7 @@ constexpr size_t kTextTail = 16;
 
 // The token state of the reader.
 struct asm_token_state {
-  char* block;           // the allocation that holds text (OVRealloc'd), or null
+  char* block;           // the allocation that holds text (OVMalloc_huge), or null
   char* text;            // the input's text and its tail of end characters, or s_NoText
   size_t size;           // characters of text before the end character
   size_t capacity;       // bytes allocated for text
@@ -93,7 +93,7 @@ inline uint32_t Take_three() {
 }
 
 void Free_text() {
-  OVFree(s_Asm.block);
+  OVFree_huge(s_Asm.block);
   s_Asm.block = nullptr;
   s_Asm.text = s_NoText.data();
   s_Asm.size = s_Asm.capacity = s_Asm.position = 0;
@@ -104,9 +104,10 @@ void Free_text() {
 void Reserve_text(size_t room, size_t first) {
   if (s_Asm.size + room + kTextTail <= s_Asm.capacity) return;
   size_t capacity = std::max({first, s_Asm.capacity * kTextGrowth, s_Asm.size + room + kTextTail});
-  char* text = static_cast<char*>(OVRealloc(s_Asm.block, capacity));
+  char* text = static_cast<char*>(OVMalloc_huge(capacity));  // filled in order, like the node blocks
   Check_allocation(text, __FILE__, __LINE__);
-  Advise_huge_pages(text, capacity);  // filled in order, like the node blocks
+  if (s_Asm.size) std::memcpy(text, s_Asm.text, s_Asm.size);
+  OVFree_huge(s_Asm.block);
   s_Asm.block = s_Asm.text = text;
   s_Asm.capacity = capacity;
 }

@@ -56,7 +56,7 @@ signed char Bytecode_Get_char();
 size_t Bytecode_Get_chars(char* out, size_t count);
 
 // The rest of the current input in one block, as Bytecode_Get_chars would move it, when its stream can hand
-// its data over (Compress_Take_data): *block is the allocation (release with OVFree), *text the current
+// its data over (Compress_Take_data): *block is the allocation (release with OVFree_huge), *text the current
 // character in it, followed by *size - 1 more and then at least spare free bytes. The input has then
 // ended. False, with the input as it was, otherwise.
 bool Bytecode_Take_rest(size_t spare, char** block, char** text, size_t* size);

@@ -22,7 +22,6 @@
 #include <memory>
 #include <optional>
 #include <utility>
-#include <vector>
 
 #include "foundation/file.h"
 #include "foundation/memory.h"
@@ -59,16 +58,17 @@ constexpr unsigned char kFinalEmptyBlock[5] = {0x01, 0x00, 0x00, 0xFF, 0xFF};
 constexpr size_t kWholeExpansion = 64;
 constexpr size_t kMaxWholeOutput = size_t(16) << 20;
 
-struct Output_release {
-  void operator()(unsigned char* bytes) const { OVFree(bytes); }
+struct Block_release {
+  void operator()(unsigned char* bytes) const { OVFree_huge(bytes); }
 };
+using block_ptr = std::unique_ptr<unsigned char[], Block_release>;
 
 // A stream's data inflated at once, and how far reads have taken it.
 struct whole_data {
-  std::unique_ptr<unsigned char[], Output_release> bytes;  // the data (OVRealloc'd)
-  size_t size = 0;                                         // its length
-  size_t capacity = 0;                                     // the bytes allocated
-  size_t served = 0;                                       // bytes delivered so far
+  block_ptr bytes;       // the data (OVMalloc_huge)
+  size_t size = 0;       // its length
+  size_t capacity = 0;   // the bytes allocated
+  size_t served = 0;     // bytes delivered so far
 };
 
 // One open stream.
@@ -78,7 +78,8 @@ struct stream_info {
   int last_result = Z_OK;              // the last zlib result, or Z_ERRNO after an input or store failure
   bool input_ended = false;            // the marker layer has delivered all of its bytes (read)
   bool data_ended = false;             // every decompressed byte has been delivered (read)
-  std::vector<unsigned char> buffer;   // compressed input (read) or output (write), kCompressBufferSize
+  block_ptr buffer;                    // compressed input (read) or output (write), kCompressBufferSize bytes;
+                                       // a string stream read whole holds its stored bytes in it (Try_whole)
   char mode = 'r';                     // 'r' or 'w'
   uint64_t output_limit = kMaxStreamOutput;  // cap on the decompressed bytes a read stream delivers
   std::unique_ptr<WaterMarkIO> io;     // the marker layer over the file or string
@@ -116,12 +117,13 @@ char Stream_direction(const char* mode) {
 }
 
 bool Start_zlib(stream_info& s) {
-  s.buffer.resize(kCompressBufferSize);
+  s.buffer.reset(static_cast<unsigned char*>(OVMalloc_huge(kCompressBufferSize)));
+  if (!s.buffer) return false;
   if (s.mode == 'r') {
     // zlib still reads the checksum at the end; the sum is kept here (Inflate_into).
     s.zlib_started = inflateInit(&s.zstream) == Z_OK && inflateValidate(&s.zstream, 0) == Z_OK;
   } else {
-    s.zstream.next_out = s.buffer.data();
+    s.zstream.next_out = s.buffer.get();
     s.zstream.avail_out = kCompressBufferSize;
     s.zlib_started = deflateInit(&s.zstream, kCompressionLevel) == Z_OK;
   }
@@ -142,11 +144,11 @@ OVVMFILE* Start_stream(std::unique_ptr<WaterMarkIO> io, char direction, FILE* fi
 // Hands the compressed bytes waiting in the output buffer to the marker layer.
 bool Store_output(stream_info& s) {
   unsigned waiting = kCompressBufferSize - s.zstream.avail_out;
-  if (waiting > 0 && s.io->Write(s.buffer.data(), waiting) != waiting) {
+  if (waiting > 0 && s.io->Write(s.buffer.get(), waiting) != waiting) {
     s.last_result = Z_ERRNO;
     return false;
   }
-  s.zstream.next_out = s.buffer.data();
+  s.zstream.next_out = s.buffer.get();
   s.zstream.avail_out = kCompressBufferSize;
   return true;
 }
@@ -191,15 +193,15 @@ std::array<unsigned char, 4> Last_four(const std::array<unsigned char, 4>& befor
 
 // The bytes zlib has taken from the current input.
 size_t Input_taken(const stream_info& s) {
-  return s.zstream.next_in ? size_t(s.zstream.next_in - s.buffer.data()) : 0;
+  return s.zstream.next_in ? size_t(s.zstream.next_in - s.buffer.get()) : 0;
 }
 
 // Fills zlib's input from the marker layer; false after an input error.
 bool Fill_input(stream_info& s) {
-  s.input_tail = Last_four(s.input_tail, s.buffer.data(), Input_taken(s));
+  s.input_tail = Last_four(s.input_tail, s.buffer.get(), Input_taken(s));
   errno = 0;
-  unsigned got = s.io->Read(s.buffer.data(), kCompressBufferSize);
-  s.zstream.next_in = s.buffer.data();
+  unsigned got = s.io->Read(s.buffer.get(), kCompressBufferSize);
+  s.zstream.next_in = s.buffer.get();
   s.zstream.avail_in = got;
   if (got > 0) return true;
   s.input_ended = true;
@@ -234,7 +236,7 @@ unsigned Inflate_into(stream_info& s, Bytef* out, unsigned wanted) {
   s.check = uint32_t(libdeflate_adler32(s.check, out, delivered));
   // A finished stream's last four bytes are the sum of its data, most significant byte first.
   if (s.last_result == Z_STREAM_END) {
-    std::array<unsigned char, 4> sum = Last_four(s.input_tail, s.buffer.data(), Input_taken(s));
+    std::array<unsigned char, 4> sum = Last_four(s.input_tail, s.buffer.get(), Input_taken(s));
     if (((uint32_t(sum[0]) << 24) | (uint32_t(sum[1]) << 16) | (uint32_t(sum[2]) << 8) | sum[3]) != s.check) {
       s.last_result = Z_DATA_ERROR;
     }
@@ -272,10 +274,10 @@ struct Inflater_release {
 // fit.
 bool Inflate_blocks(libdeflate_decompressor* inflater, const unsigned char* blocks, size_t size, size_t room,
                     whole_data* data) {
-  data->bytes.reset(static_cast<unsigned char*>(OVRealloc(nullptr, room)));
+  // Written in order; the reader may take it as its text.
+  data->bytes.reset(static_cast<unsigned char*>(OVMalloc_huge(room)));
   if (!data->bytes) return false;
   data->capacity = room;
-  Advise_huge_pages(data->bytes.get(), room);  // written in order; the reader may take it as its text
   size_t used = 0;
   return libdeflate_deflate_decompress_ex(inflater, blocks, size, data->bytes.get(), room, &used, &data->size) ==
              LIBDEFLATE_SUCCESS &&
@@ -286,16 +288,20 @@ bool Inflate_blocks(libdeflate_decompressor* inflater, const unsigned char* bloc
 // bytes end between blocks and hold no final one; they are left to zlib otherwise.
 void Try_whole(stream_info& s) {
   size_t stored = std::exchange(s.whole_input, 0);
-  s.buffer.resize(std::max<size_t>(kCompressBufferSize, stored + sizeof kFinalEmptyBlock));
+  if (stored + sizeof kFinalEmptyBlock > kCompressBufferSize) {
+    block_ptr input(static_cast<unsigned char*>(OVMalloc_huge(stored + sizeof kFinalEmptyBlock)));
+    if (!input) return;  // read by zlib in pieces
+    s.buffer = std::move(input);
+  }
   size_t got = 0;
-  while (unsigned piece = s.io->Read(s.buffer.data() + got, unsigned(stored - got))) got += piece;
-  s.zstream.next_in = s.buffer.data();
+  while (unsigned piece = s.io->Read(s.buffer.get() + got, unsigned(stored - got))) got += piece;
+  s.zstream.next_in = s.buffer.get();
   s.zstream.avail_in = unsigned(got);
-  if (got < 2 || s.io->HasError() || !Full_window_header(s.buffer.data())) return;
+  if (got < 2 || s.io->HasError() || !Full_window_header(s.buffer.get())) return;
   std::unique_ptr<libdeflate_decompressor, Inflater_release> inflater(libdeflate_alloc_decompressor());
   if (!inflater) return;
-  std::memcpy(s.buffer.data() + got, kFinalEmptyBlock, sizeof kFinalEmptyBlock);
-  const unsigned char* blocks = s.buffer.data() + 2;
+  std::memcpy(s.buffer.get() + got, kFinalEmptyBlock, sizeof kFinalEmptyBlock);
+  const unsigned char* blocks = s.buffer.get() + 2;
   size_t size = got - 2 + sizeof kFinalEmptyBlock;
   whole_data data;
   if (Inflate_blocks(inflater.get(), blocks, size, std::min(size * kWholeExpansion, kMaxWholeOutput), &data)) {

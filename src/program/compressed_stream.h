@@ -61,7 +61,7 @@ bool Compress_Eof(OVVMFILE* handle);
 
 // The data of a read stream that was inflated whole, handed over in its block.
 struct compress_data_type {
-  unsigned char* block;  // the data from its first byte, then free bytes (release with OVFree)
+  unsigned char* block;  // the data from its first byte, then free bytes (release with OVFree_huge)
   size_t size;           // bytes of data
   size_t delivered;      // bytes of data read from the stream before it was handed over
 };

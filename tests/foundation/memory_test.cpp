@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cinttypes>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <new>
 #include <atomic>
 #include <thread>
@@ -139,6 +143,56 @@ TEST_F(Memory, AlignedRequestsTooLargeToRoundUpFail) {
     threw = true;
   }
   EXPECT_TRUE(threw);
+}
+
+// The VmFlags of the mapping that holds an address, from /proc/self/smaps; empty when none holds it.
+std::string Mapping_flags(const void* address) {
+  std::ifstream smaps("/proc/self/smaps");
+  auto at = reinterpret_cast<uintptr_t>(address);
+  bool inside = false;
+  for (std::string line; std::getline(smaps, line);) {
+    uintptr_t begin = 0;
+    uintptr_t end = 0;
+    if (std::sscanf(line.c_str(), "%" SCNxPTR "-%" SCNxPTR " ", &begin, &end) == 2 && line.find(':') > 8) {
+      inside = at >= begin && at < end;
+    } else if (inside && line.rfind("VmFlags:", 0) == 0) {
+      return line;
+    }
+  }
+  return "";
+}
+
+// Huge-page blocks on both sides of the size where they are mapped rather than taken from the heap: zero-filled,
+// remembered, usable to their last byte; a mapped one is advised for huge pages from its first byte to its last.
+TEST_F(Memory, HugeBlocksAreZeroFilledAndMappedWhole) {
+  constexpr size_t kMapped = size_t(512) << 10;
+  for (size_t size : {size_t(1), size_t(4096), kMapped - 65, kMapped, size_t(3) << 20, (size_t(4) << 20) - 64}) {
+    auto* block = static_cast<unsigned char*>(OVMalloc_huge(size));
+    ASSERT_NE(block, nullptr) << size;
+    EXPECT_EQ(g_LastMalloc, block) << size;
+    EXPECT_TRUE(All_zero(block, size)) << size;
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 16, 0u) << size;
+    block[size - 1] = 1;
+    if (size >= kMapped) {
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 64, 0u) << size;
+      EXPECT_NE(Mapping_flags(block).find(" hg"), std::string::npos) << size << ": " << Mapping_flags(block);
+      EXPECT_NE(Mapping_flags(block + size - 1).find(" hg"), std::string::npos) << size;
+    }
+    OVFree_huge(block);
+  }
+  OVFree_huge(nullptr);
+}
+
+TEST_F(Memory, HugeBlocksFailWhenAskedOrTooLarge) {
+  Set_allocation_failures(0, 1);
+  EXPECT_EQ(OVMalloc_huge(size_t(8) << 20), nullptr);
+  EXPECT_EQ(g_LastMalloc, nullptr);
+  void* block = OVMalloc_huge(size_t(8) << 20);
+  EXPECT_NE(block, nullptr) << "only one failure was asked for";
+  OVFree_huge(block);
+  volatile size_t huge = SIZE_MAX - 100;
+  EXPECT_EQ(OVMalloc_huge(huge), nullptr);
+  EXPECT_EQ(g_LastMalloc, nullptr);
 }
 
 // Each thread allocates in turn, then reads its own last result after the other's allocation.

@@ -404,7 +404,7 @@ TEST_F(CompressedStream, StringStreamsInflatedWholeReadAsFileStreamsDo) {
     Compress_Read(stream, &byte, 1);
     compress_data_type data{};
     EXPECT_EQ(Compress_Take_data(stream, 1, 0, &data), t.handed) << t.name;
-    OVFree(data.block);
+    OVFree_huge(data.block);
     Compress_Close(stream);
   }
 }
@@ -453,7 +453,7 @@ TEST_F(CompressedStream, DataInflatedWholeIsHandedOverFromTheBytesRead) {
   ASSERT_TRUE(Compress_Take_data(stream, 10, 16, &data));
   EXPECT_EQ(data.delivered, sizeof head);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(data.block), data.size), text);
-  OVFree(data.block);
+  OVFree_huge(data.block);
   EXPECT_EQ(Compress_Read(stream, head, sizeof head), 0) << "the stream has delivered everything";
   EXPECT_TRUE(Compress_Eof(stream));
   EXPECT_FALSE(Compress_Take_data(stream, 0, 0, &data));
