@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "foundation/errors.h"
+#include "foundation/memory.h"
 #include "foundation/settings.h"
 #include "foundation/string_functions.h"
 #include "program/applet_file.h"
@@ -127,10 +128,14 @@ void Read_type2_start(OVVMFILE* handle, FILE* file, int64_t size, const char* na
   if (std::fseek(file, long(offset), SEEK_SET) != 0) Fail(kErrIncompleteApplet, name);
 }
 
-// The rest of the file, raw.
-std::unique_ptr<std::string> Read_block2(FILE* file) {
-  auto block = std::make_unique<std::string>();
-  if (!slurp_rest_of_file(file, *block)) Fail_read();
+struct Block_release {
+  void operator()(unsigned char* block) const { OVFree_huge(block); }
+};
+
+// The rest of the file, raw, and its length.
+std::unique_ptr<unsigned char[], Block_release> Read_block2(FILE* file, size_t* size) {
+  std::unique_ptr<unsigned char[], Block_release> block(slurp_rest_of_file_block(file, size));
+  if (!block) Fail_read();
   return block;
 }
 
@@ -199,11 +204,12 @@ OVVMFILE* Open_ovvm_for_reading(const char* path, const char* name, const char* 
   if (header_type == 1) Read_type1_start(file, name, &signature);
   if (header_type == 2) Read_type2_start(handle, file, size, name, &signature);
   if (signature_out) *signature_out = signature;
-  std::unique_ptr<std::string> block = Read_block2(file);
+  size_t block_size = 0;
+  auto block = Read_block2(file, &block_size);
   if (header_type == 1 && signature.type == kSignatureNone) Fail(kErrExpired, name);
-  if (!verify_signature(block->data(), block->size(), signature)) Fail(kErrNotApplet, name);
+  if (!verify_signature(reinterpret_cast<const char*>(block.get()), block_size, signature)) Fail(kErrNotApplet, name);
   file_stream.Close();
-  OVVMFILE* stream = Compress_Open_String(block.release(), mode);
+  OVVMFILE* stream = Compress_Open_Block(block.release(), block_size);
   if (!stream) Fail_read();
   StreamGuard block_stream(stream);
   if (header_type == 2) Read_tag_records(stream, name, Applet_tag_data_limit());

@@ -335,6 +335,13 @@ int Whole_past_cap(stream_info& s) {
   return -1;
 }
 
+// Starts a read stream over stored bytes in memory, which may be inflated whole.
+OVVMFILE* Start_stored_stream(std::unique_ptr<WaterMarkIO> io, size_t stored) {
+  OVVMFILE* handle = Start_stream(std::move(io), 'r', nullptr);
+  if (handle && stored <= kMaxWholeInput) Find_stream(handle)->whole_input = stored;
+  return handle;
+}
+
 }  // namespace
 
 OVVMFILE* Compress_Open(const char* path, const char* mode) {
@@ -352,10 +359,13 @@ OVVMFILE* Compress_Open_String(std::string* text, const char* mode) {
   char direction = Stream_direction(mode);
   if (!direction) return nullptr;
   size_t stored = text->size();
-  auto io = std::make_unique<WaterMarkIO>(text, direction == 'r' ? WaterMarkIO::kRead : WaterMarkIO::kWrite);
-  OVVMFILE* handle = Start_stream(std::move(io), direction, nullptr);
-  if (handle && direction == 'r' && stored <= kMaxWholeInput) Find_stream(handle)->whole_input = stored;
-  return handle;
+  if (direction == 'r') return Start_stored_stream(std::make_unique<WaterMarkIO>(text, WaterMarkIO::kRead), stored);
+  return Start_stream(std::make_unique<WaterMarkIO>(text, WaterMarkIO::kWrite), direction, nullptr);
+}
+
+OVVMFILE* Compress_Open_Block(unsigned char* block, size_t size) {
+  if (!block) return nullptr;
+  return Start_stored_stream(std::make_unique<WaterMarkIO>(block, size), size);
 }
 
 int Compress_Read(OVVMFILE* handle, void* buffer, int count) {

@@ -40,6 +40,10 @@ OVVMFILE* Compress_Open(const char* path, const char* mode);
 // appends to text, which stays the caller's.
 OVVMFILE* Compress_Open_String(std::string* text, const char* mode);
 
+// Opens a read stream over size stored bytes in a block of OVMalloc_huge, which it owns and releases on close
+// (or at once when it cannot open); null for a null block.
+OVVMFILE* Compress_Open_Block(unsigned char* block, size_t size);
+
 // Decompressed bytes placed in buffer (fewer than count at the end of the data); 0 for an unknown
 // handle, a write stream or ended data; -1 after a data or input error.
 int Compress_Read(OVVMFILE* handle, void* buffer, int count);

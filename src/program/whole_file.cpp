@@ -1,11 +1,33 @@
 // Whole-file reads, used to digest resource files.
 #include "program/whole_file.h"
 
+#include <cstring>
+
+#include "foundation/errors.h"
 #include "foundation/file.h"
+#include "foundation/memory.h"
 
 namespace {
 
 constexpr size_t kReadPiece = size_t(64) << 10;
+
+// The bytes from the file's position to its end, as far as it can tell; the position is kept.
+size_t Bytes_left(FILE* file) {
+  long start = std::ftell(file);
+  if (start < 0 || std::fseek(file, 0, SEEK_END) != 0) return 0;
+  long end = std::ftell(file);
+  std::fseek(file, start, SEEK_SET);
+  return end > start ? size_t(end - start) : 0;
+}
+
+// A new block of OVMalloc_huge holding the first count bytes of block, which is released.
+unsigned char* Moved_block(unsigned char* block, size_t count, size_t capacity) {
+  auto* moved = static_cast<unsigned char*>(OVMalloc_huge(capacity));
+  Check_allocation(moved, __FILE__, __LINE__);
+  std::memcpy(moved, block, count);
+  OVFree_huge(block);
+  return moved;
+}
 
 }  // namespace
 
@@ -19,11 +41,7 @@ bool slurp_file(const char* path, std::string& out) {
 
 bool slurp_rest_of_file(FILE* file, std::string& out) {
   long start = std::ftell(file);
-  if (start >= 0 && std::fseek(file, 0, SEEK_END) == 0) {
-    long end = std::ftell(file);
-    if (end > start) out.reserve(out.size() + size_t(end - start) + kReadPiece);
-  }
-  if (start >= 0) std::fseek(file, start, SEEK_SET);
+  out.reserve(out.size() + Bytes_left(file) + kReadPiece);
   size_t got;
   do {  // straight into the room reserved
     size_t had = out.size();
@@ -34,4 +52,26 @@ bool slurp_rest_of_file(FILE* file, std::string& out) {
   bool failed = std::ferror(file) != 0;
   if (start >= 0) std::fseek(file, start, SEEK_SET);
   return !failed;
+}
+
+unsigned char* slurp_rest_of_file_block(FILE* file, size_t* size) {
+  long start = std::ftell(file);
+  size_t capacity = Bytes_left(file) + kReadPiece;
+  auto* block = static_cast<unsigned char*>(OVMalloc_huge(capacity));
+  Check_allocation(block, __FILE__, __LINE__);
+  size_t count = 0;
+  size_t got;
+  do {  // straight into the room made
+    if (capacity - count < kReadPiece) block = Moved_block(block, count, capacity *= 2);
+    got = std::fread(block + count, 1, kReadPiece, file);
+    count += got;
+  } while (got == kReadPiece);
+  bool failed = std::ferror(file) != 0;
+  if (start >= 0) std::fseek(file, start, SEEK_SET);
+  if (failed) {
+    OVFree_huge(block);
+    return nullptr;
+  }
+  *size = count;
+  return block;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "foundation/errors.h"
+#include "foundation/memory.h"
 #include "program/le_words.h"
 #include "program/ovvm_random.h"
 
@@ -40,12 +41,20 @@ WaterMarkIO::WaterMarkIO(std::string* text, Mode mode) : m_text(text), m_mode(mo
   }
 }
 
+WaterMarkIO::WaterMarkIO(unsigned char* block, size_t size) : m_block(block), m_mode(kRead) {
+  Initialize();
+  m_raw = m_block;
+  m_raw_count = size;
+  m_input_ended = true;
+}
+
 WaterMarkIO::~WaterMarkIO() {
   if (m_file) {
     std::fflush(m_file);
     std::fclose(m_file);
   }
   if (m_mode == kRead) delete m_text;
+  OVFree_huge(m_block);
 }
 
 void WaterMarkIO::Initialize() {

@@ -2,6 +2,7 @@
 // little-endian words, interleaved with marker words that only a holder of the marker table can strip.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -24,6 +25,8 @@ class WaterMarkIO {
   WaterMarkIO(FILE* file, Mode mode);
   // A layer over a string: a read layer owns it and deletes it; a write layer appends to it.
   WaterMarkIO(std::string* text, Mode mode);
+  // A read layer over size stored bytes in a block of OVMalloc_huge, which it releases when it goes.
+  WaterMarkIO(unsigned char* block, size_t size);
   ~WaterMarkIO();
   WaterMarkIO(const WaterMarkIO&) = delete;
   WaterMarkIO& operator=(const WaterMarkIO&) = delete;
@@ -74,6 +77,7 @@ class WaterMarkIO {
   uint64_t m_code_filter = 0;                   // a bit per active code word (Filter_bit); clear: no code
   FILE* m_file = nullptr;                       // the underlying file, or null
   std::string* m_text = nullptr;                // the underlying string, or null
+  unsigned char* m_block = nullptr;             // the underlying block (read), or null
   Mode m_mode = kRead;                          // the direction
   unsigned char m_buffer[kWaterMarkBufferSize];  // decoded bytes (read) or encoded words to store (write)
   unsigned m_fill = 0;                          // bytes in m_buffer

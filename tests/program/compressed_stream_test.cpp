@@ -121,6 +121,7 @@ TEST_F(CompressedStream, ModeLettersChooseTheDirection) {
   }
   EXPECT_EQ(Compress_Open(nullptr, "rb"), nullptr);
   EXPECT_EQ(Compress_Open("/nonexistent/folder/file", "rb"), nullptr);
+  EXPECT_EQ(Compress_Open_Block(nullptr, 0), nullptr);
 }
 
 TEST_F(CompressedStream, UnknownHandlesChangeNothing) {
@@ -351,8 +352,15 @@ std::string Read_record(OVVMFILE* stream, uint64_t limit, int piece) {
   return record + (Compress_Eof(stream) ? "end " : "open ") + std::to_string(code);
 }
 
+// The bytes of a string in a block of OVMalloc_huge.
+unsigned char* Block_of(const std::string& bytes) {
+  auto* block = static_cast<unsigned char*>(OVMalloc_huge(bytes.size()));
+  std::memcpy(block, bytes.data(), bytes.size());
+  return block;
+}
+
 TEST_F(CompressedStream, StringStreamsInflatedWholeReadAsFileStreamsDo) {
-  // A stream over a string is inflated whole when it can be; a file stream always goes through zlib.
+  // A stream over a string or a block is inflated whole when it can be; a file stream always goes through zlib.
   std::string a = Program_like_text(70000), b = Program_like_text(5000), c = Random_text(3000, 5);
   std::string text = a + b + c;
   std::string flushed = Flushed_zlib({a, b, c});
@@ -391,11 +399,14 @@ TEST_F(CompressedStream, StringStreamsInflatedWholeReadAsFileStreamsDo) {
     for (int piece : {1000, 2048, 65536}) {
       if (t.payload.size() > kCompressBufferSize * 64 && piece < 65536) continue;  // a large stream in large pieces
       OVVMFILE* from_string = Compress_Open_String(new std::string(stored), "rb");
+      OVVMFILE* from_block = Compress_Open_Block(Block_of(stored), stored.size());
       OVVMFILE* from_file = Compress_Open((dir / "stream.z").c_str(), "rb");
       std::string record = Read_record(from_string, t.limit, piece);
+      EXPECT_EQ(record, Read_record(from_block, t.limit, piece)) << t.name << ", pieces of " << piece;
       EXPECT_EQ(record, Read_record(from_file, t.limit, piece)) << t.name << ", pieces of " << piece;
       EXPECT_TRUE(record.ends_with(t.ending)) << t.name << ", pieces of " << piece;
       Compress_Close(from_string);
+      Compress_Close(from_block);
       Compress_Close(from_file);
     }
     OVVMFILE* stream = Compress_Open_String(new std::string(stored), "rb");
