@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -25,6 +27,9 @@ namespace {
 
 // Faults the blocks in ahead of the reader; stopped before any block is released.
 Page_prefaulter s_Prefaulter;
+
+// Work that reads the blocks beside the reader; ended before any block is released.
+std::jthread s_BlockWork;
 
 // The dispatch tables of the classes read, carved in order from zero-filled chunks made as classes come. A
 // table holds the slots its class reaches; a method past them moves the class to a larger table.
@@ -220,7 +225,10 @@ void Set_asm_virtual_method(type_type* type, code_type* code) {
 
 void Init_asm_block(asm_block_type block) {
   asm_block_state& state = asm_blocks[block];
-  if (state.nodes) s_Prefaulter.Stop();
+  if (state.nodes) {
+    s_Prefaulter.Stop();
+    Wait_asm_block_work();
+  }
   OVFree_huge(state.nodes);
   state.nodes = nullptr;
   state.marks = nullptr;
@@ -282,6 +290,19 @@ void Prefault_asm_blocks() {
     total += size_t(state.length) * Node_record_size(asm_block_type(block));
   }
   if (total >= kLeastPrefault) s_Prefaulter.Start(std::move(ranges));
+}
+
+void Start_asm_block_work(std::function<void()> work) {
+  Wait_asm_block_work();
+  try {
+    s_BlockWork = std::jthread(work);
+  } catch (const std::system_error&) {
+    work();  // no thread to spare
+  }
+}
+
+void Wait_asm_block_work() {
+  if (s_BlockWork.joinable()) s_BlockWork.join();
 }
 
 void Make_new_asm_instructs(int64_t count) {

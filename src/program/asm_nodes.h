@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 
 #include "program/assembler_tokens.h"
 #include "program/codes.h"
@@ -76,6 +77,11 @@ void Make_new_asm_array_subranges(int64_t count);
 // Starts faulting the pages of every block made in, on a thread of their own, ahead of the reader, when the
 // blocks are large; the blocks are filled side by side in reading order. Releasing a block stops it first.
 void Prefault_asm_blocks();
+
+// Runs work that only reads the blocks on a thread of its own (or at once when there is no thread to spare);
+// releasing a block, or Wait_asm_block_work, waits for it to end first.
+void Start_asm_block_work(std::function<void()> work);
+void Wait_asm_block_work();
 
 // Take the next node of a family, initialised for its kind and numbered; an exhausted block is invalid data.
 // (The numbered families' are inline, below.)

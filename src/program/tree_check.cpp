@@ -8,6 +8,7 @@
 #include "program/tree_check.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <type_traits>
 #include <utility>
@@ -377,17 +378,24 @@ bool Is_struct_base(const expr_type* expr) {
   return expr && (expr->kind == struct_base || expr->kind == static_struct_base);
 }
 
+// Whether a node is unset or passes the test.
+template <class T, class Test>
+bool Meets(const T* node, Test test) {
+  return !node || test(node);
+}
+
 // Refuses a node that is set but fails the test.
 template <class T, class Test>
 void Require(const T* node, Test test) {
-  if (node && !test(node)) Asm_error();
+  if (!Meets(node, test)) Asm_error();
 }
 
 // The kind rules, per family: the rule for the nodes of a kind, or null for a kind without one. The reader
-// keeps every node's kind beside its block, so the nodes of kinds without a rule are never touched.
+// keeps every node's kind beside its block, so the nodes of kinds without a rule are never touched. The
+// expression rules only read nodes and tell whether one passes.
 using decl_rule = void (*)(decl_type*);
 using stmt_rule = void (*)(stmt_type*);
-using expr_rule = void (*)(const expr_type*);
+using expr_rule = bool (*)(const expr_type*);
 
 decl_rule Decl_rule(int32_t kind) {
   if (kind == type_decl) {
@@ -468,33 +476,47 @@ stmt_rule Stmt_rule(int32_t kind) {
 
 bool Is_field(const expr_type* expr) { return expr->kind == field_identifier; }
 
+// Whether a statement kind calls a method, for the expression rules, which read no global set: they run beside
+// the rest of the check.
+using method_kinds_type = std::array<bool, kStmtKinds>;
+
+method_kinds_type Method_kinds() {
+  method_kinds_type kinds{};
+  for (int32_t kind = 0; kind < kStmtKinds; ++kind) kinds[size_t(kind)] = method_stmt_set.In(kind);
+  return kinds;
+}
+
+// The method kinds the expression rules read, set before they run.
+method_kinds_type s_MethodKinds{};
+
 expr_rule Expr_rule(int32_t kind) {
   switch (expr_kind_type(kind)) {
     case ptr_cast:
-    case type_query: return [](const expr_type* expr) { Require(expr->type_op.type, Is_class); };
+    case type_query: return [](const expr_type* expr) { return Meets(expr->type_op.type, Is_class); };
     case user_fn:
       return [](const expr_type* expr) {
-        if (!expr->call.method_call || !method_stmt_set.In(expr->call.method_call->kind)) Asm_error();
+        const stmt_type* call = expr->call.method_call;
+        return call && size_t(call->kind) < s_MethodKinds.size() && s_MethodKinds[size_t(call->kind)];
       };
     case static_struct_array_dim:
-      return [](const expr_type* expr) { Require(expr->array_dim.element_type, Is_struct_or_class); };
+      return [](const expr_type* expr) { return Meets(expr->array_dim.element_type, Is_struct_or_class); };
     case static_struct_array_deref:
-      return [](const expr_type* expr) { Require(expr->array_deref.element_type, Is_struct_or_class); };
+      return [](const expr_type* expr) { return Meets(expr->array_deref.element_type, Is_struct_or_class); };
     case static_struct_array_subrange:
-      return [](const expr_type* expr) { Require(expr->subrange.element_type, Is_struct_or_class); };
-    case struct_new: return [](const expr_type* expr) { Require(expr->new_struct.type, Is_struct_or_class); };
-    case struct_base: return [](const expr_type* expr) { Require(expr->base.type, Is_struct_or_class); };
+      return [](const expr_type* expr) { return Meets(expr->subrange.element_type, Is_struct_or_class); };
+    case struct_new: return [](const expr_type* expr) { return Meets(expr->new_struct.type, Is_struct_or_class); };
+    case struct_base: return [](const expr_type* expr) { return Meets(expr->base.type, Is_struct_or_class); };
     case static_struct_base:
-      return [](const expr_type* expr) { Require(expr->static_base.type, Is_struct_or_class); };
-    case new_itself: return [](const expr_type* expr) { Require(expr->new_self_type, Is_struct_or_class); };
+      return [](const expr_type* expr) { return Meets(expr->static_base.type, Is_struct_or_class); };
+    case new_itself: return [](const expr_type* expr) { return Meets(expr->new_self_type, Is_struct_or_class); };
     case struct_deref:
-    case struct_offset: return [](const expr_type* expr) { Require(expr->access.field, Is_field); };
+    case struct_offset: return [](const expr_type* expr) { return Meets(expr->access.field, Is_field); };
     case field_deref:
     case field_offset:
       return [](const expr_type* expr) {
         expr_kind_type base = expr->kind == field_deref ? struct_base : static_struct_base;
-        Require(expr->access.struct_expr, [base](const expr_type* e) { return e->kind == base; });
-        Require(expr->access.field, Is_field);
+        return Meets(expr->access.struct_expr, [base](const expr_type* e) { return e->kind == base; }) &&
+               Meets(expr->access.field, Is_field);
       };
     default: return nullptr;
   }
@@ -531,22 +553,54 @@ void Check_each_by_kind(Rule (*rule_of)(int32_t), int32_t kinds) {
   }
 }
 
-// The kind rules of every node read, one family at a time.
+// Whether every expression read of a kind with a rule passes it.
+bool Exprs_pass_their_rules() {
+  std::array<expr_rule, kExprKinds> rules;
+  for (int32_t kind = 0; kind < kExprKinds; ++kind) rules[size_t(kind)] = Expr_rule(kind);
+  asm_block_view view = Asm_block_view(asm_expr_block);
+  const uint8_t* node_kinds = Asm_block_kinds(asm_expr_block);
+  const expr_type* nodes = Nodes_read<expr_type>(view);
+  for (int64_t i = 0; i < view.read; ++i) {
+    if (expr_rule rule = rules[node_kinds[i]]; rule && !rule(&nodes[i])) return false;
+  }
+  return true;
+}
+
+// The kind rules of every node read but the expressions, one family at a time.
 void Check_kinds() {
   Check_each_by_kind<decl_type>(Decl_rule, kDeclKinds);
   Check_each<code_type>(Check_code);
   Check_each<type_type>(Check_type);
   Check_each_by_kind<stmt_type>(Stmt_rule, kStmtKinds);
-  Check_each_by_kind<expr_type>(Expr_rule, kExprKinds);
   Check_each<array_subrange_type>(Check_subrange);
 }
+
+// From this many expressions on, their rules run beside the rest of the check; fewer are checked after it,
+// since a thread would cost more than it saves.
+constexpr int64_t kLeastExprsBeside = int64_t(1) << 16;
+
+// Whether the expressions passed their rules, once the work that checks them has ended.
+bool s_ExprsPassed = true;
 
 }  // namespace
 
 void Check_assembled_tree(syntax_tree_type* /*root*/) {
+  // The expression rules only read nodes, so they may run beside the searches and the other rules, which set
+  // back links; a fault found there is reported when the rest is done. The work of a check that ended the run
+  // ends first.
+  Wait_asm_block_work();
+  s_MethodKinds = Method_kinds();
+  bool beside = Asm_block_read(asm_expr_block) >= kLeastExprsBeside;
+  if (beside) Start_asm_block_work([] { s_ExprsPassed = Exprs_pass_their_rules(); });
   std::vector<asm_block_type> blocks;
   for (int block = 0; block < kAsmBlocks; ++block) blocks.push_back(asm_block_type(block));
   Cycle_search(Collect_edges, blocks, asm_heights.hold).Run();
   Cycle_search(Collect_class_edges, {asm_type_block}, false).Run();  // class chains lead from types to types only
   Check_kinds();
+  if (beside) {
+    Wait_asm_block_work();
+  } else {
+    s_ExprsPassed = Exprs_pass_their_rules();
+  }
+  if (!s_ExprsPassed) Asm_error();
 }

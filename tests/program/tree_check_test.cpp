@@ -267,4 +267,37 @@ TEST_F(TreeCheck, OperandsOfTheWrongKindAreInvalid) {
   EXPECT_TRUE(Refused("0 0 0 1 0 0 0 0 0 0 0 0", "\nnil\nnil\ndms nil nil nil nil nil nil nil\nnil"));
 }
 
+// A program of many statements, each a write of a field access, with one more statement after them.
+std::string Many_field_writes(int count, const std::string& last) {
+  std::string body = "\nnil\nnil";
+  for (int i = 0; i < count; ++i) body += "\nbis inw sdr gid 1 fid 2";
+  return body + "\n" + last + "\nnil";
+}
+
+TEST_F(TreeCheck, EveryExpressionOfALargeTreeIsCheckedWhicheverPartFindsTheFault) {
+  // Enough expressions for their rules to run beside the rest of the check: a fault in an expression, one in
+  // a statement and a cycle are each refused, and a fault found beside the rest waits for it.
+  constexpr int kWrites = 30000;
+  struct Case {
+    const char* name;
+    int stmts;
+    int exprs;
+    std::string last;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"valid", 1, 3, "bis inw sdr gid 1 fid 2", false},
+      {"a field that is no field", 1, 3, "bis inw sdr gid 1 ili 2", true},
+      {"a user function without a method call", 2, 1, "bis inw ufn nop", true},
+      {"a break outside a loop", 1, 0, "brk srf 1", true},
+      {"an expression that is its own operand", 1, 2, "bis inw iad erf " + std::to_string(3 * kWrites + 1) + " ili 1",
+       true},
+  };
+  for (const Case& c : cases) {
+    std::string counts = "0 0 0 " + std::to_string(kWrites + c.stmts) + " " + std::to_string(kWrites + 1) + " " +
+                         std::to_string(3 * kWrites + c.exprs) + " 0 0 0 0 0 0";
+    EXPECT_EQ(Refused(counts, Many_field_writes(kWrites, c.last)), c.refused) << c.name;
+  }
+}
+
 }  // namespace
