@@ -23,6 +23,11 @@ void* OVMalloc_huge(size_t size);
 // Releases a block of OVMalloc_huge; null is ignored.
 void OVFree_huge(void* block);
 
+// The deleter of a std::unique_ptr that owns a block of OVMalloc_huge.
+struct OVHuge_release {
+  void operator()(void* block) const { OVFree_huge(block); }
+};
+
 // Releases a block; null is ignored.
 void OVFree(void* block);
 

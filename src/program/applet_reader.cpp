@@ -128,13 +128,9 @@ void Read_type2_start(OVVMFILE* handle, FILE* file, int64_t size, const char* na
   if (std::fseek(file, long(offset), SEEK_SET) != 0) Fail(kErrIncompleteApplet, name);
 }
 
-struct Block_release {
-  void operator()(unsigned char* block) const { OVFree_huge(block); }
-};
-
 // The rest of the file, raw, and its length.
-std::unique_ptr<unsigned char[], Block_release> Read_block2(FILE* file, size_t* size) {
-  std::unique_ptr<unsigned char[], Block_release> block(slurp_rest_of_file_block(file, size));
+std::unique_ptr<unsigned char[], OVHuge_release> Read_block2(FILE* file, size_t* size) {
+  std::unique_ptr<unsigned char[], OVHuge_release> block(slurp_rest_of_file_block(file, size));
   if (!block) Fail_read();
   return block;
 }

@@ -58,10 +58,7 @@ constexpr unsigned char kFinalEmptyBlock[5] = {0x01, 0x00, 0x00, 0xFF, 0xFF};
 constexpr size_t kWholeExpansion = 64;
 constexpr size_t kMaxWholeOutput = size_t(16) << 20;
 
-struct Block_release {
-  void operator()(unsigned char* bytes) const { OVFree_huge(bytes); }
-};
-using block_ptr = std::unique_ptr<unsigned char[], Block_release>;
+using block_ptr = std::unique_ptr<unsigned char[], OVHuge_release>;
 
 // A stream's data inflated at once, and how far reads have taken it.
 struct whole_data {
