@@ -1,4 +1,4 @@
-// Whole-file reads, used to digest resource files.
+// Whole-file reads: the files that resources digest, and the rest of an applet file.
 #include "program/whole_file.h"
 
 #include <cstring>

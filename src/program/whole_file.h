@@ -1,4 +1,4 @@
-// Reading a whole file, or the rest of an open one, into a string.
+// Reading a whole file, or the rest of an open one, into a string or a block.
 #pragma once
 
 #include <cstddef>
