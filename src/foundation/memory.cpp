@@ -178,6 +178,14 @@ void OVFree_huge(void* block) {
   }
 }
 
+void* OVGrow_huge(void* block, size_t count, size_t size) {
+  void* grown = OVMalloc_huge(size);
+  if (!grown) return nullptr;
+  if (count) std::memcpy(grown, block, count);
+  OVFree_huge(block);
+  return grown;
+}
+
 void Set_allocation_failures(long skip, long count) {
   s_FailSkip = skip;
   s_FailCount = count;

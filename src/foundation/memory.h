@@ -23,6 +23,10 @@ void* OVMalloc_huge(size_t size);
 // Releases a block of OVMalloc_huge; null is ignored.
 void OVFree_huge(void* block);
 
+// A new block of OVMalloc_huge of size bytes that holds the first count bytes of block (null or of
+// OVMalloc_huge), which is then released; null on failure, with block kept.
+void* OVGrow_huge(void* block, size_t count, size_t size);
+
 // The deleter of a std::unique_ptr that owns a block of OVMalloc_huge.
 struct OVHuge_release {
   void operator()(void* block) const { OVFree_huge(block); }

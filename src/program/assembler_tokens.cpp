@@ -104,10 +104,9 @@ void Free_text() {
 void Reserve_text(size_t room, size_t first) {
   if (s_Asm.size + room + kTextTail <= s_Asm.capacity) return;
   size_t capacity = std::max({first, s_Asm.capacity * kTextGrowth, s_Asm.size + room + kTextTail});
-  char* text = static_cast<char*>(OVMalloc_huge(capacity));  // filled in order, like the node blocks
+  // Filled in order, like the node blocks; the text so far is the start of its block.
+  char* text = static_cast<char*>(OVGrow_huge(s_Asm.block, s_Asm.size, capacity));
   Check_allocation(text, __FILE__, __LINE__);
-  if (s_Asm.size) std::memcpy(text, s_Asm.text, s_Asm.size);
-  OVFree_huge(s_Asm.block);
   s_Asm.block = s_Asm.text = text;
   s_Asm.capacity = capacity;
 }

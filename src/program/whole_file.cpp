@@ -1,8 +1,6 @@
 // Whole-file reads: the files that resources digest, and the rest of an applet file.
 #include "program/whole_file.h"
 
-#include <cstring>
-
 #include "foundation/errors.h"
 #include "foundation/file.h"
 #include "foundation/memory.h"
@@ -18,15 +16,6 @@ size_t Bytes_left(FILE* file) {
   long end = std::ftell(file);
   std::fseek(file, start, SEEK_SET);
   return end > start ? size_t(end - start) : 0;
-}
-
-// A new block of OVMalloc_huge holding the first count bytes of block, which is released.
-unsigned char* Moved_block(unsigned char* block, size_t count, size_t capacity) {
-  auto* moved = static_cast<unsigned char*>(OVMalloc_huge(capacity));
-  Check_allocation(moved, __FILE__, __LINE__);
-  std::memcpy(moved, block, count);
-  OVFree_huge(block);
-  return moved;
 }
 
 }  // namespace
@@ -62,7 +51,10 @@ unsigned char* slurp_rest_of_file_block(FILE* file, size_t* size) {
   size_t count = 0;
   size_t got;
   do {  // straight into the room made
-    if (capacity - count < kReadPiece) block = Moved_block(block, count, capacity *= 2);
+    if (capacity - count < kReadPiece) {
+      block = static_cast<unsigned char*>(OVGrow_huge(block, count, capacity *= 2));
+      Check_allocation(block, __FILE__, __LINE__);
+    }
     got = std::fread(block + count, 1, kReadPiece, file);
     count += got;
   } while (got == kReadPiece);

@@ -195,6 +195,20 @@ TEST_F(Memory, HugeBlocksFailWhenAskedOrTooLarge) {
   EXPECT_EQ(g_LastMalloc, nullptr);
 }
 
+TEST_F(Memory, GrownHugeBlocksKeepTheirBytes) {
+  auto* block = static_cast<unsigned char*>(OVGrow_huge(nullptr, 0, 1000));
+  ASSERT_NE(block, nullptr);
+  for (size_t i = 0; i < 1000; ++i) block[i] = static_cast<unsigned char>(i * 7);
+  auto* grown = static_cast<unsigned char*>(OVGrow_huge(block, 1000, size_t(3) << 20));  // into a mapping
+  ASSERT_NE(grown, nullptr);
+  for (size_t i = 0; i < 1000; ++i) ASSERT_EQ(grown[i], static_cast<unsigned char>(i * 7)) << i;
+  EXPECT_TRUE(All_zero(grown + 1000, (size_t(3) << 20) - 1000));
+  Set_allocation_failures(0, 1);
+  EXPECT_EQ(OVGrow_huge(grown, 1000, size_t(6) << 20), nullptr);
+  EXPECT_EQ(grown[999], static_cast<unsigned char>(999 * 7)) << "a failed growth keeps the block";
+  OVFree_huge(grown);
+}
+
 // Each thread allocates in turn, then reads its own last result after the other's allocation.
 TEST_F(Memory, LastResultIsPerThread) {
   std::atomic<int> step{0};
