@@ -115,21 +115,25 @@ void* Or_null(Allocate allocate, Args... args) noexcept {
 
 constexpr size_t kHugePage = size_t(2) << 20;
 
-// Blocks of OVMalloc_huge at least this large (header included) are mapped in huge pages.
+// Blocks of OVMalloc_huge at least this large are mapped in huge pages.
 constexpr size_t kLeastHugeBlock = size_t(512) << 10;
 
-// Before each block of OVMalloc_huge: the length of its mapping, or 0 when it came from calloc. The block after
-// it starts a cache line into the mapping.
+// Before each block of OVMalloc_huge: the length of its huge pages, or 0 when it came from calloc.
 constexpr size_t kHugeHeader = 64;
 
-// A zero-filled mapping of length bytes (a multiple of kHugePage) that starts on a huge page, or null.
+size_t Page_size() { return size_t(sysconf(_SC_PAGESIZE)); }
+
+// A zero-filled mapping of length bytes (a multiple of kHugePage) that starts on a huge page, or null. One small
+// page before it holds the header, so that making the block costs no fault of a huge page: its reader, or a
+// thread that faults it in ahead of the reader, takes the first.
 void* Map_huge(size_t length) {
-  size_t slack = kHugePage - size_t(sysconf(_SC_PAGESIZE));
+  size_t page = Page_size();
+  size_t slack = kHugePage;
   void* map = mmap(nullptr, length + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (map == MAP_FAILED) return nullptr;
   uintptr_t start = reinterpret_cast<uintptr_t>(map);
-  uintptr_t aligned = (start + kHugePage - 1) & ~uintptr_t(kHugePage - 1);
-  if (aligned > start) munmap(map, aligned - start);
+  uintptr_t aligned = (start + page + kHugePage - 1) & ~uintptr_t(kHugePage - 1);
+  if (aligned - page > start) munmap(map, aligned - page - start);
   if (uintptr_t end = start + length + slack; end > aligned + length) {
     munmap(reinterpret_cast<void*>(aligned + length), end - aligned - length);
   }
@@ -157,24 +161,29 @@ void* OVRealloc(void* block, size_t size) {
 void OVFree(void* block) { std::free(block); }
 
 void* OVMalloc_huge(size_t size) {
-  if (Injected_failure() || size > SIZE_MAX - kHugePage - kHugeHeader) return Remember(nullptr);
-  size_t total = size + kHugeHeader;
-  size_t length = total < kLeastHugeBlock ? 0 : (total + kHugePage - 1) & ~(kHugePage - 1);
-  void* map = length ? Map_huge(length) : std::calloc(1, total);
-  if (!map) return Remember(nullptr);
-  std::memcpy(map, &length, sizeof length);
-  return Remember(static_cast<char*>(map) + kHugeHeader);
+  if (Injected_failure() || size > SIZE_MAX - 2 * kHugePage) return Remember(nullptr);
+  size_t length = size < kLeastHugeBlock ? 0 : (size + kHugePage - 1) & ~(kHugePage - 1);
+  char* block = nullptr;
+  if (length) {
+    block = static_cast<char*>(Map_huge(length));
+  } else if (char* map = static_cast<char*>(std::calloc(1, size + kHugeHeader))) {
+    block = map + kHugeHeader;
+  }
+  if (!block) return Remember(nullptr);
+  std::memcpy(block - kHugeHeader, &length, sizeof length);
+  return Remember(block);
 }
 
 void OVFree_huge(void* block) {
   if (!block) return;
-  void* map = static_cast<char*>(block) - kHugeHeader;
+  char* header = static_cast<char*>(block) - kHugeHeader;
   size_t length;
-  std::memcpy(&length, map, sizeof length);
+  std::memcpy(&length, header, sizeof length);
   if (length) {
-    munmap(map, length);
+    size_t page = Page_size();
+    munmap(static_cast<char*>(block) - page, length + page);
   } else {
-    std::free(map);
+    std::free(header);
   }
 }
 

@@ -5,15 +5,19 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <thread>
 #include <vector>
 
 class Page_prefaulter {
  public:
-  // A block to fault in: its first byte and its size.
+  // A block to fault in: its first byte and its size, and how far its reader has come: *filled items of
+  // item_size bytes from the first byte, or the first byte itself when filled is null.
   struct range_type {
     void* block;
     size_t size;
+    const std::atomic<int64_t>* filled = nullptr;
+    size_t item_size = 0;
   };
 
   Page_prefaulter() = default;
@@ -21,8 +25,10 @@ class Page_prefaulter {
   Page_prefaulter(const Page_prefaulter&) = delete;
   Page_prefaulter& operator=(const Page_prefaulter&) = delete;
 
-  // Stops any earlier work, then faults the blocks in, each a share at a time, so that blocks filled side by
-  // side are all ahead of their reader. The blocks must stay allocated until Stop returns.
+  // Stops any earlier work, then faults the blocks in, each step in the block whose faulted pages lead its
+  // reader by the least share of its size, so that blocks filled side by side all stay ahead of their reader.
+  // The thread never faults the pages its reader has reached: the reader takes those itself. The blocks must
+  // stay allocated until Stop returns.
   void Start(std::vector<range_type> ranges);
 
   // Ends the work and waits for the thread; the blocks may be released after it.

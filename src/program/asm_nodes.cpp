@@ -22,6 +22,7 @@
 #include "program/types.h"
 
 asm_block_state asm_blocks[kAsmBlocks];
+std::atomic<int64_t> asm_blocks_filled[kAsmBlocks];
 
 namespace {
 
@@ -235,6 +236,7 @@ void Init_asm_block(asm_block_type block) {
   state.kinds = nullptr;
   state.length = 0;
   state.read = 0;
+  asm_blocks_filled[block].store(0, std::memory_order_relaxed);
 }
 
 void Init_asm_bounds() {
@@ -284,11 +286,17 @@ void Prefault_asm_blocks() {
     const asm_block_state& state = asm_blocks[block];
     if (!state.nodes) continue;
     // The marks and kinds are filled from the start too, beside the nodes.
-    ranges.push_back({state.nodes, size_t(state.length) * Node_size(asm_block_type(block))});
-    ranges.push_back({state.marks, size_t(state.length) * sizeof(uint16_t)});
-    if (state.kinds) ranges.push_back({state.kinds, size_t(state.length)});
+    const std::atomic<int64_t>* filled = &asm_blocks_filled[block];
+    ranges.push_back({state.nodes, size_t(state.length) * Node_size(asm_block_type(block)), filled,
+                      Node_size(asm_block_type(block))});
+    ranges.push_back({state.marks, size_t(state.length) * sizeof(uint16_t), filled, sizeof(uint16_t)});
+    if (state.kinds) ranges.push_back({state.kinds, size_t(state.length), filled, sizeof(uint8_t)});
     total += size_t(state.length) * Node_record_size(asm_block_type(block));
   }
+  // The reader starts on every block at once, from the first family to the last. The thread, which takes the
+  // first of the blocks that lead their reader equally, goes the other way round: the two meet half way
+  // through the first pages.
+  std::reverse(ranges.begin(), ranges.end());
   if (total >= kLeastPrefault) s_Prefaulter.Start(std::move(ranges));
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -202,6 +203,11 @@ struct asm_block_state {
 };
 extern asm_block_state asm_blocks[kAsmBlocks];
 
+// How many nodes of each block the reader has taken, published every kAsmFilledStep nodes for the thread that
+// faults the blocks' pages in ahead of it.
+extern std::atomic<int64_t> asm_blocks_filled[kAsmBlocks];
+constexpr int64_t kAsmFilledStep = 1024;
+
 inline void Set_asm_height(asm_block_type block, int64_t number, int32_t height) {
   asm_blocks[block].marks[number - 1] = uint16_t(std::min<int32_t>(height + 1, kAsmHeightMarks));
 }
@@ -211,7 +217,11 @@ template <class T>
 inline T* Take_asm_node() {
   asm_block_state& state = asm_blocks[Asm_block_of<T>::value];
   if (state.read >= state.length) Asm_error();
-  return static_cast<T*>(state.nodes) + state.read++;
+  T* node = static_cast<T*>(state.nodes) + state.read++;
+  if (state.read % kAsmFilledStep == 0) {
+    asm_blocks_filled[Asm_block_of<T>::value].store(state.read, std::memory_order_relaxed);
+  }
+  return node;
 }
 
 // The next node of a numbered family, initialised for its kind and given its number. The block is zero-filled,

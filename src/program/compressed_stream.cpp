@@ -23,8 +23,10 @@
 #include <optional>
 #include <utility>
 
+#include "foundation/errors.h"
 #include "foundation/file.h"
 #include "foundation/memory.h"
+#include "foundation/page_prefaulter.h"
 #include "program/word_markers.h"
 
 const char* const COMPRESS_ERROR_MESSAGES[kCompressErrorCount] = {
@@ -57,6 +59,13 @@ constexpr unsigned char kFinalEmptyBlock[5] = {0x01, 0x00, 0x00, 0xFF, 0xFF};
 // it) is not held twice.
 constexpr size_t kWholeExpansion = 64;
 constexpr size_t kMaxWholeOutput = size_t(16) << 20;
+
+// A program text inflates to several times its stored bytes. While the inflater fills the output's first
+// huge page (which it faults in itself), a thread faults in the pages after it, as far as this expansion
+// reaches, so that the inflater does not stop at each; a shorter text leaves the rest unused until the data
+// goes.
+constexpr size_t kLikelyExpansion = 8;
+constexpr size_t kInflaterFirstBytes = size_t(2) << 20;
 
 using block_ptr = std::unique_ptr<unsigned char[], OVHuge_release>;
 
@@ -275,23 +284,48 @@ bool Inflate_blocks(libdeflate_decompressor* inflater, const unsigned char* bloc
   data->bytes.reset(static_cast<unsigned char*>(OVMalloc_huge(room)));
   if (!data->bytes) return false;
   data->capacity = room;
+  Page_prefaulter prefaulter;
+  if (size_t likely = std::min(room, size * kLikelyExpansion); likely > 2 * kInflaterFirstBytes) {
+    prefaulter.Start({{data->bytes.get() + kInflaterFirstBytes, likely - kInflaterFirstBytes}});
+  }
   size_t used = 0;
   return libdeflate_deflate_decompress_ex(inflater, blocks, size, data->bytes.get(), room, &used, &data->size) ==
              LIBDEFLATE_SUCCESS &&
          used == size;
 }
 
+// Puts every stored byte of a string stream in s.buffer, with room for the final block after them, and gives
+// their count; false when there is no room for them, which zlib then reads in pieces. Stored bytes in a block
+// are decoded where they stand.
+bool Take_stored_input(stream_info& s, size_t stored, size_t* got) {
+  if (unsigned char* block = s.io->Take_decoded_block(got)) {
+    block_ptr decoded(block);
+    // The markers dropped leave room for the final block, unless there were hardly any.
+    if (*got + sizeof kFinalEmptyBlock > stored) {
+      void* grown = OVGrow_huge(decoded.get(), *got, *got + sizeof kFinalEmptyBlock);
+      Check_allocation(grown, __FILE__, __LINE__);
+      static_cast<void>(decoded.release());
+      decoded.reset(static_cast<unsigned char*>(grown));
+    }
+    s.buffer = std::move(decoded);
+    return true;
+  }
+  if (stored + sizeof kFinalEmptyBlock > kCompressBufferSize) {
+    block_ptr input(static_cast<unsigned char*>(OVMalloc_huge(stored + sizeof kFinalEmptyBlock)));
+    if (!input) return false;
+    s.buffer = std::move(input);
+  }
+  *got = 0;
+  while (unsigned piece = s.io->Read(s.buffer.get() + *got, unsigned(stored - *got))) *got += piece;
+  return true;
+}
+
 // Takes every stored byte of a string stream as zlib's input, then inflates them at once when the stored
 // bytes end between blocks and hold no final one; they are left to zlib otherwise.
 void Try_whole(stream_info& s) {
   size_t stored = std::exchange(s.whole_input, 0);
-  if (stored + sizeof kFinalEmptyBlock > kCompressBufferSize) {
-    block_ptr input(static_cast<unsigned char*>(OVMalloc_huge(stored + sizeof kFinalEmptyBlock)));
-    if (!input) return;  // read by zlib in pieces
-    s.buffer = std::move(input);
-  }
   size_t got = 0;
-  while (unsigned piece = s.io->Read(s.buffer.get() + got, unsigned(stored - got))) got += piece;
+  if (!Take_stored_input(s, stored, &got)) return;  // read by zlib in pieces
   s.zstream.next_in = s.buffer.get();
   s.zstream.avail_in = unsigned(got);
   if (got < 2 || s.io->HasError() || !Full_window_header(s.buffer.get())) return;

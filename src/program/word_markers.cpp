@@ -3,6 +3,7 @@
 #include "program/word_markers.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "foundation/errors.h"
@@ -12,8 +13,8 @@
 
 namespace {
 
-// The bit of a word in the filter of code words.
-unsigned Filter_bit(uint32_t word) { return (word * 0x9E3779B1u) >> 26; }
+// The bit of a word in the filter of code words: one of 1024, so that few data words are taken for codes.
+unsigned Filter_bit(uint32_t word) { return (word * 0x9E3779B1u) >> 22; }
 
 // The next interval length: 3 after 2 or less, seven times up to 1024, else 1024 less.
 uint32_t Next_interval_length(uint32_t length) {
@@ -82,13 +83,13 @@ void WaterMarkIO::Initialize() {
 bool WaterMarkIO::HasError() const { return m_file && std::ferror(m_file); }
 
 void WaterMarkIO::Rebuild_filter() {
-  m_code_filter = 0;
+  m_code_filter.reset();
   for (const WaterMarkCode& code : m_codes) {
-    if (code.active) m_code_filter |= uint64_t(1) << Filter_bit(code.word);
+    if (code.active) m_code_filter.set(Filter_bit(code.word));
   }
 }
 
-bool WaterMarkIO::May_be_code(uint32_t word) const { return (m_code_filter >> Filter_bit(word)) & 1; }
+bool WaterMarkIO::May_be_code(uint32_t word) const { return m_code_filter[Filter_bit(word)]; }
 
 int WaterMarkIO::Active_entry(uint32_t word) const {
   if (!May_be_code(word)) return -1;
@@ -148,7 +149,8 @@ unsigned WaterMarkIO::Decode_word(uint32_t word, unsigned char* out) {
 }
 
 // Decodes raw words into out, which has room for at least one word; returns the bytes written. A data word
-// outside the code filter is copied as it stands.
+// outside the code filter is copied as it stands. Out may be the raw words themselves, or before them: no word
+// decodes to more bytes than it takes.
 unsigned WaterMarkIO::Decode_raw_words(unsigned char* out, unsigned room) {
   const unsigned char* raw = m_raw + m_raw_cursor;
   size_t words = std::min<size_t>(m_raw_count / 4, room / 4);
@@ -156,7 +158,7 @@ unsigned WaterMarkIO::Decode_raw_words(unsigned char* out, unsigned room) {
   for (size_t i = 0; i < words; ++i, raw += 4) {
     uint32_t word = Load_le32(raw);
     if (m_state == kStateNormal && !May_be_code(word)) {
-      std::memcpy(out + fill, raw, 4);
+      std::memmove(out + fill, raw, 4);
       fill += 4;
     } else {
       fill += Decode_word(word, out + fill);
@@ -165,7 +167,7 @@ unsigned WaterMarkIO::Decode_raw_words(unsigned char* out, unsigned room) {
   m_raw_cursor += words * 4;
   m_raw_count -= words * 4;
   if (m_input_ended && m_raw_count > 0 && m_raw_count < 4 && room - fill >= m_raw_count) {
-    std::memcpy(out + fill, raw, m_raw_count);
+    std::memmove(out + fill, raw, m_raw_count);
     fill += unsigned(m_raw_count);
     m_raw_cursor += m_raw_count;
     m_raw_count = 0;
@@ -222,6 +224,15 @@ unsigned WaterMarkIO::Read(unsigned char* buffer, unsigned count) {
     delivered += take;
   }
   return delivered;
+}
+
+unsigned char* WaterMarkIO::Take_decoded_block(size_t* size) {
+  if (!m_block || m_raw != m_block || m_raw_cursor != 0 || m_fill != 0 || m_raw_count > UINT_MAX) return nullptr;
+  *size = Decode_raw_words(m_block, unsigned(m_raw_count));
+  unsigned char* block = m_block;
+  m_block = nullptr;
+  m_raw = nullptr;
+  return block;
 }
 
 // ---- writing ----

@@ -2,6 +2,7 @@
 // little-endian words, interleaved with marker words that only a holder of the marker table can strip.
 #pragma once
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -33,6 +34,10 @@ class WaterMarkIO {
 
   // Delivers up to count payload bytes; fewer only at the end of the stored input or on a file error.
   unsigned Read(unsigned char* buffer, unsigned count);
+  // A read layer over a block, before its first read: the whole payload, decoded in place at the start of the
+  // block, which the caller then owns (release with OVFree_huge); its size in *size. The layer then delivers
+  // nothing. Null for any other layer.
+  unsigned char* Take_decoded_block(size_t* size);
   // Takes count payload bytes and returns count; 0 for a read layer or once Flush has stored a partial
   // word, since a word after it would be misaligned.
   unsigned Write(const unsigned char* data, unsigned count);
@@ -74,7 +79,7 @@ class WaterMarkIO {
   void Store(const unsigned char* bytes, unsigned count);
 
   WaterMarkCode m_codes[kWaterMarkCodeCount];  // this stream's copy of the marker table
-  uint64_t m_code_filter = 0;                   // a bit per active code word (Filter_bit); clear: no code
+  std::bitset<1024> m_code_filter;              // a bit per active code word (Filter_bit); clear: no code
   FILE* m_file = nullptr;                       // the underlying file, or null
   std::string* m_text = nullptr;                // the underlying string, or null
   unsigned char* m_block = nullptr;             // the underlying block (read), or null

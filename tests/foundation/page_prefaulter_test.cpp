@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -48,6 +49,22 @@ TEST(PagePrefaulter, BlocksWrittenWhileFaultedInKeepEveryByte) {
   prefaulter.Stop();
   EXPECT_TRUE(Holds_pattern(first.bytes));
   EXPECT_TRUE(Holds_pattern(second.bytes));
+}
+
+TEST(PagePrefaulter, BlocksWhoseReaderReportsItsProgressKeepEveryByte) {
+  Block block;
+  Block other;
+  std::atomic<int64_t> filled{0};  // bytes written, as items of one byte
+  Page_prefaulter prefaulter;
+  prefaulter.Start({{block.bytes, kBlockSize, &filled, 1}, {other.bytes, kBlockSize, &filled, 1}});
+  for (size_t at = 0; at < kBlockSize; at += 4001) {
+    block.bytes[at] = uint8_t(at % 251 + 1);
+    filled.store(int64_t(at + 1), std::memory_order_relaxed);
+  }
+  Write_pattern(other.bytes);
+  prefaulter.Stop();
+  EXPECT_TRUE(Holds_pattern(block.bytes));
+  EXPECT_TRUE(Holds_pattern(other.bytes));
 }
 
 TEST(PagePrefaulter, StoppingAtAnyTimeIsSafe) {

@@ -18,6 +18,7 @@
 
 namespace {
 
+using container_test::Block_of;
 using container_test::Compress_string;
 using container_test::Decompress_string;
 using container_test::Escaped_words;
@@ -350,13 +351,6 @@ std::string Read_record(OVVMFILE* stream, uint64_t limit, int piece) {
   COMPRESS_ERROR code = kCompressNoError;
   Compress_GetError(stream, &code, nullptr, 0);
   return record + (Compress_Eof(stream) ? "end " : "open ") + std::to_string(code);
-}
-
-// The bytes of a string in a block of OVMalloc_huge.
-unsigned char* Block_of(const std::string& bytes) {
-  auto* block = static_cast<unsigned char*>(OVMalloc_huge(bytes.size()));
-  std::memcpy(block, bytes.data(), bytes.size());
-  return block;
 }
 
 TEST_F(CompressedStream, StringStreamsInflatedWholeReadAsFileStreamsDo) {

@@ -13,6 +13,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "foundation/memory.h"
 #include "ov_test.h"
 #include "program/applet_file.h"
 #include "program/applet_tags.h"
@@ -28,6 +29,13 @@ inline std::string Words(std::initializer_list<uint32_t> words) {
     for (int i = 0; i < 4; ++i) bytes += static_cast<char>(word >> (8 * i));
   }
   return bytes;
+}
+
+// A copy of bytes in a block of OVMalloc_huge, for a layer or stream that takes such a block.
+inline unsigned char* Block_of(const std::string& bytes) {
+  auto* block = static_cast<unsigned char*>(OVMalloc_huge(bytes.size()));
+  std::memcpy(block, bytes.data(), bytes.size());
+  return block;
 }
 
 // A zlib stream as the writer leaves it, built by hand: the header 78 01, then non-final stored blocks;

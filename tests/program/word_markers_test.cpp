@@ -3,14 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <random>
 #include <set>
 
 #include "container_fixtures.h"
+#include "foundation/memory.h"
 #include "program/ovvm_random.h"
 
 namespace {
 
+using container_test::Block_of;
 using container_test::Words;
 
 std::string Read_layer(WaterMarkIO& layer, unsigned piece) {
@@ -128,6 +132,43 @@ TEST(WordMarkerLayer, CodeWordDataIsEscapedOnTheWay) {
   }
   // Each data word equal to a code word is preceded by the escape code word (no second escape yet).
   EXPECT_EQ(stored, Words({0x41613CC0, 0x709CA5A3, 0x41613CC0, 0x709CA5A3}));
+}
+
+// Stored words as the writer leaves them: markers among the payload's words.
+std::string Written(const std::string& payload) {
+  Seed_ovvm_random(7);
+  std::string stored;
+  WaterMarkIO writer(&stored, WaterMarkIO::kWrite);
+  writer.Write(reinterpret_cast<const unsigned char*>(payload.data()), unsigned(payload.size()));
+  writer.Flush();
+  return stored;
+}
+
+TEST(WordMarkerLayer, ABlockDecodedInPlaceHoldsWhatReadsDeliver) {
+  const std::string cases[] = {Hand_built_words(), Written(Payload_with_code_words(60000)), "ab", ""};
+  for (const std::string& stored : cases) {
+    WaterMarkIO reader(new std::string(stored), WaterMarkIO::kRead);
+    std::string payload = Read_layer(reader, 4096);
+    WaterMarkIO layer(Block_of(stored), stored.size());
+    size_t size = 0;
+    std::unique_ptr<unsigned char[], OVHuge_release> block(layer.Take_decoded_block(&size));
+    ASSERT_NE(block, nullptr) << stored.size() << " stored bytes";
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(block.get()), size), payload) << stored.size() << " stored bytes";
+    unsigned char byte = 0;
+    EXPECT_EQ(layer.Read(&byte, 1), 0u) << "the payload went with the block";
+  }
+}
+
+TEST(WordMarkerLayer, OnlyABlockNotReadYetIsDecodedInPlace) {
+  size_t size = 0;
+  WaterMarkIO from_string(new std::string(Hand_built_words()), WaterMarkIO::kRead);
+  EXPECT_EQ(from_string.Take_decoded_block(&size), nullptr);
+  std::string stored = Hand_built_words();
+  WaterMarkIO from_block(Block_of(stored), stored.size());
+  unsigned char bytes[3];
+  ASSERT_EQ(from_block.Read(bytes, 3), 3u);
+  EXPECT_EQ(from_block.Take_decoded_block(&size), nullptr);
+  EXPECT_EQ(Read_layer(from_block, 4096), Hand_built_text().substr(3)) << "reads go on as before";
 }
 
 TEST(WordMarkerLayer, RefusesWritesAfterStoringAPartialWord) {
