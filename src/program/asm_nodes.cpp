@@ -392,13 +392,6 @@ bool Asm_node_read(const array_index_type* node) { return Read_node(node); }
 bool Asm_node_read(const array_index_list_type* node) { return Read_node(node); }
 bool Asm_node_read(const array_subrange_type* node) { return Read_node(node); }
 
-bool Take_asm_list_place(asm_block_type block, int64_t number) {
-  asm_block_state& state = asm_blocks[block];
-  if (number < 1 || number > state.read || (state.marks[number - 1] & kAsmListPlaceMark)) return false;
-  state.marks[number - 1] |= kAsmListPlaceMark;
-  return true;
-}
-
 void Clear_asm_numbers() {
   Clear_numbers<decl_type>();
   Clear_numbers<code_type>();

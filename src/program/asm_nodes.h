@@ -185,9 +185,6 @@ template <> struct Asm_block_of<array_subrange_type> {
   static constexpr asm_block_type value = asm_subrange_block;
 };
 
-// Gives a node read earlier its place in a list: false when it has not been read or already has one, since
-// linking it again would break the list it is in.
-bool Take_asm_list_place(asm_block_type block, int64_t number);
 
 // Clears the node numbers of every node of the blocks (declarations to expressions, and the writer's numbers of
 // the array nodes), so that the tree writer numbers the tree afresh.
@@ -241,3 +238,12 @@ inline code_type* New_asm_code(code_kind_type kind) { return Take_numbered_asm_n
 inline type_type* New_asm_type(type_decl_kind_type kind) { return Take_numbered_asm_node(kind, Init_zeroed_type); }
 inline stmt_type* New_asm_stmt(stmt_kind_type kind) { return Take_numbered_asm_node(kind, Init_zeroed_stmt); }
 inline expr_type* New_asm_expr(expr_kind_type kind) { return Take_numbered_asm_node(kind, Init_zeroed_expr); }
+
+// Gives a node read earlier its place in a list: false when it has not been read or already has one, since
+// linking it again would break the list it is in.
+inline bool Take_asm_list_place(asm_block_type block, int64_t number) {
+  asm_block_state& state = asm_blocks[block];
+  if (number < 1 || number > state.read || (state.marks[number - 1] & kAsmListPlaceMark)) return false;
+  state.marks[number - 1] |= kAsmListPlaceMark;
+  return true;
+}

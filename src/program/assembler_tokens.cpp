@@ -408,16 +408,6 @@ int64_t Assemble_number() {
   return Number_at(start);
 }
 
-int32_t Assemble_integer() { return int32_t(uint32_t(uint64_t(Assemble_number()))); }
-
-int32_t Assemble_long() { return Assemble_integer(); }
-
-int32_t Assemble_short() { return Assemble_integer(); }
-
-uint8_t Assemble_byte() { return uint8_t(uint64_t(Assemble_number())); }
-
-char Assemble_char() { return char(int8_t(uint8_t(uint64_t(Assemble_number())))); }
-
 double Assemble_double() {
   // The word ends at white space or the end character, where strtod stops too.
   return std::strtod(Word().data(), nullptr);
@@ -425,8 +415,3 @@ double Assemble_double() {
 
 float Assemble_scalar() { return float(Assemble_double()); }
 
-int64_t Assemble_index() {
-  int64_t index = Assemble_number();
-  if (index == 0) Asm_error();
-  return index;
-}

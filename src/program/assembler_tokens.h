@@ -79,18 +79,22 @@ int64_t Assemble_number();
 
 // Numbers for the model's fields: integer, long and short keep the low 32 bits, byte the low 8 bits, char
 // the low 8 bits as a signed character.
-int32_t Assemble_integer();
-int32_t Assemble_long();
-int32_t Assemble_short();
-uint8_t Assemble_byte();
-char Assemble_char();
+inline int32_t Assemble_integer() { return int32_t(uint32_t(uint64_t(Assemble_number()))); }
+inline int32_t Assemble_long() { return Assemble_integer(); }
+inline int32_t Assemble_short() { return Assemble_integer(); }
+inline uint8_t Assemble_byte() { return uint8_t(uint64_t(Assemble_number())); }
+inline char Assemble_char() { return char(int8_t(uint8_t(uint64_t(Assemble_number())))); }
 
 // A word read as atof reads it: rounded to single precision, or kept as a double.
 float Assemble_scalar();
 double Assemble_double();
 
 // A node number after a reference mnemonic; 0 is invalid data.
-int64_t Assemble_index();
+inline int64_t Assemble_index() {
+  int64_t index = Assemble_number();
+  if (index == 0) Asm_error();
+  return index;
+}
 
 // Counts one level of node nesting while it lives; a nesting deeper than the reader accepts is invalid data.
 class Asm_nesting {

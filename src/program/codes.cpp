@@ -24,8 +24,6 @@ const char* const kCodeNames[] = {"verb", "question", "constructor", "destructor
                                   "shader", "shape", "picture", "anim"};
 static_assert(std::size(kCodeNames) == kCodeKinds, "one name per code kind");
 
-bool Valid_code_kind(code_kind_type kind) { return kind >= 0 && kind < kCodeKinds; }
-
 // The implementation kind of a prototype.
 constexpr int32_t kPrototypeImplementation = 2;
 
@@ -75,14 +73,6 @@ code_type* New_code(code_kind_type kind, decl_type* decl) {
 void Init_code(code_type* code, code_kind_type kind) {
   if (Valid_code_kind(kind)) Clear_record(code);
   Init_zeroed_code(code, kind);
-}
-
-void Init_zeroed_code(code_type* code, code_kind_type kind) {
-  if (!Valid_code_kind(kind)) {
-    Bad_case(__FILE__, __LINE__);
-    return;
-  }
-  code->kind = kind;
 }
 
 code_type* Copy_code(const code_type* code) { return Copy_recycled(code, &s_CodeFree, &s_CodeCount); }

@@ -3,6 +3,7 @@
 
 #include "program/bitset.h"
 #include "program/forward.h"
+#include "program/model_support.h"
 
 // The kinds of code; part of the applet format.
 enum code_kind_type : int32_t {
@@ -65,10 +66,18 @@ void Init_codes();
 // A new zeroed code of a kind; when decl is given, the code and the declaration point at each other.
 code_type* New_code(code_kind_type kind, decl_type* decl);
 
+// Whether a kind is one of the family's.
+inline bool Valid_code_kind(code_kind_type kind) { return kind >= 0 && kind < kCodeKinds; }
 // Sets the kind and clears every other field; a kind outside 0-7 is error type 17.
 void Init_code(code_type* code, code_kind_type kind);
 // Init_code for a record that is all zero already (a node of a zero-filled block): sets the kind alone.
-void Init_zeroed_code(code_type* code, code_kind_type kind);
+inline void Init_zeroed_code(code_type* code, code_kind_type kind) {
+  if (!Valid_code_kind(kind)) {
+    Bad_case(__FILE__, __LINE__);
+    return;
+  }
+  code->kind = kind;
+}
 
 // A copy with next cleared (lists shared), or copies of every code of a list.
 code_type* Copy_code(const code_type* code);

@@ -29,8 +29,6 @@ const char* const kDeclNames[] = {
 };
 static_assert(std::size(kDeclNames) == kDeclKinds, "one text per declaration kind");
 
-bool Valid_decl_kind(decl_kind_type kind) { return kind >= 0 && kind < kDeclKinds; }
-
 void Init_decl_sets() {
   primitive_decl_set.Init();
   Add_range(&primitive_decl_set, boolean_decl, vector_decl);
@@ -64,14 +62,6 @@ decl_type* New_decl(decl_kind_type kind) {
 void Init_decl(decl_type* decl, decl_kind_type kind) {
   if (Valid_decl_kind(kind)) Clear_record(decl);
   Init_zeroed_decl(decl, kind);
-}
-
-void Init_zeroed_decl(decl_type* decl, decl_kind_type kind) {
-  if (!Valid_decl_kind(kind)) {
-    Bad_case(__FILE__, __LINE__);
-    return;
-  }
-  decl->kind = kind;
 }
 
 decl_type* Copy_decl(const decl_type* decl) { return Copy_counted(decl, &s_DeclCount); }

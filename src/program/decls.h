@@ -5,6 +5,7 @@
 
 #include "program/bitset.h"
 #include "program/forward.h"
+#include "program/model_support.h"
 
 // The kinds of declaration; part of the applet format. The fields each kind uses are named after it.
 enum decl_kind_type : int32_t {
@@ -78,10 +79,18 @@ void Init_decls();
 // A new declaration of a kind (error type 8 when the heap is exhausted).
 decl_type* New_decl(decl_kind_type kind);
 
+// Whether a kind is one of the family's.
+inline bool Valid_decl_kind(decl_kind_type kind) { return kind >= 0 && kind < kDeclKinds; }
 // Sets the kind and clears every other field; a kind outside 0-18 is error type 17.
 void Init_decl(decl_type* decl, decl_kind_type kind);
 // Init_decl for a record that is all zero already (a node of a zero-filled block): sets the kind alone.
-void Init_zeroed_decl(decl_type* decl, decl_kind_type kind);
+inline void Init_zeroed_decl(decl_type* decl, decl_kind_type kind) {
+  if (!Valid_decl_kind(kind)) {
+    Bad_case(__FILE__, __LINE__);
+    return;
+  }
+  decl->kind = kind;
+}
 
 // A new declaration with every field copied and next cleared (debug record, expressions and code shared).
 decl_type* Copy_decl(const decl_type* decl);

@@ -61,8 +61,6 @@ const char* const kExprNames[] = {
 };
 static_assert(std::size(kExprNames) == kExprKinds, "one name per expression kind");
 
-bool Valid_expr_kind(expr_kind_type kind) { return kind >= 0 && kind < kExprKinds; }
-
 // The shared value attributes of a literal's type.
 expr_attributes_type* Literal_attributes(const expr_type* expr) {
   switch (expr->kind) {
@@ -156,14 +154,6 @@ void Init_expr(expr_type* expr, expr_kind_type kind) {
   // Every operand is cleared: the zero vector, a stack address of index 0 and null operands are all zero.
   if (Valid_expr_kind(kind)) Clear_record(expr);
   Init_zeroed_expr(expr, kind);
-}
-
-void Init_zeroed_expr(expr_type* expr, expr_kind_type kind) {
-  if (!Valid_expr_kind(kind)) {
-    Bad_case(__FILE__, __LINE__);
-    return;
-  }
-  expr->kind = kind;
 }
 
 expr_type* Copy_expr(const expr_type* expr) { return Copy_recycled(expr, &s_ExprFree, &s_ExprCount); }

@@ -4,6 +4,7 @@
 #include "program/addrs.h"
 #include "program/bitset.h"
 #include "program/forward.h"
+#include "program/model_support.h"
 
 // The kinds of expression; part of the applet format. Each comment names the operand member the kind uses.
 // The typed array families (142-156, 159-173, 174-188, 189-203) each run through the fifteen element types
@@ -505,11 +506,19 @@ void Init_exprs();
 // A new expression of a kind, recycled first.
 expr_type* New_expr(expr_kind_type kind);
 
+// Whether a kind is one of the family's.
+inline bool Valid_expr_kind(expr_kind_type kind) { return kind >= 0 && kind < kExprKinds; }
 // Sets the kind and clears every other field (a vector_lit holds the zero vector, an array_base and a
 // static_struct_base a stack address); a kind outside 0-235 is error type 17.
 void Init_expr(expr_type* expr, expr_kind_type kind);
 // Init_expr for a record that is all zero already (a node of a zero-filled block): sets the kind alone.
-void Init_zeroed_expr(expr_type* expr, expr_kind_type kind);
+inline void Init_zeroed_expr(expr_type* expr, expr_kind_type kind) {
+  if (!Valid_expr_kind(kind)) {
+    Bad_case(__FILE__, __LINE__);
+    return;
+  }
+  expr->kind = kind;
+}
 
 // A copy with next cleared (operands shared), or copies of a list.
 expr_type* Copy_expr(const expr_type* expr);

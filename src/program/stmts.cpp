@@ -52,11 +52,6 @@ const char* const kStmtNames[] = {
 };
 static_assert(std::size(kStmtNames) == kStmtKinds, "one name per statement kind");
 
-// Kinds 49 and 50 are never made; every operation refuses them.
-bool Valid_stmt_kind(stmt_kind_type kind) {
-  return kind >= 0 && kind < kStmtKinds && kind != struct_expr_assign && kind != struct_expr_ptr_assign;
-}
-
 void Set_range(OVBitSet* set, int first, int last) {
   set->Init();
   Add_range(set, first, last);
@@ -141,14 +136,6 @@ stmt_type* New_stmt(stmt_kind_type kind) {
 void Init_stmt(stmt_type* stmt, stmt_kind_type kind) {
   if (Valid_stmt_kind(kind)) Clear_record(stmt);
   Init_zeroed_stmt(stmt, kind);
-}
-
-void Init_zeroed_stmt(stmt_type* stmt, stmt_kind_type kind) {
-  if (!Valid_stmt_kind(kind)) {
-    Bad_case(__FILE__, __LINE__);
-    return;
-  }
-  stmt->kind = kind;
 }
 
 stmt_type* Copy_stmt(const stmt_type* stmt) { return Copy_recycled(stmt, &s_StmtFree, &s_StmtCount); }

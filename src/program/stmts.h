@@ -3,6 +3,7 @@
 
 #include "program/bitset.h"
 #include "program/forward.h"
+#include "program/model_support.h"
 
 // The kinds of statement; part of the applet format. Each comment names the operand member the kind uses.
 // The typed groups follow the type order boolean, char, byte, short, integer, long, scalar, double, complex,
@@ -348,10 +349,20 @@ void Init_stmt_records();
 // A new statement of a kind, recycled or new.
 stmt_type* New_stmt(stmt_kind_type kind);
 
+// Whether a kind is one of the family's: kinds 49 and 50 are never made, and every operation refuses them.
+inline bool Valid_stmt_kind(stmt_kind_type kind) {
+  return kind >= 0 && kind < kStmtKinds && kind != struct_expr_assign && kind != struct_expr_ptr_assign;
+}
 // Sets the kind and clears every other field; kinds 49, 50 and those outside 0-91 are error type 17.
 void Init_stmt(stmt_type* stmt, stmt_kind_type kind);
 // Init_stmt for a record that is all zero already (a node of a zero-filled block): sets the kind alone.
-void Init_zeroed_stmt(stmt_type* stmt, stmt_kind_type kind);
+inline void Init_zeroed_stmt(stmt_type* stmt, stmt_kind_type kind) {
+  if (!Valid_stmt_kind(kind)) {
+    Bad_case(__FILE__, __LINE__);
+    return;
+  }
+  stmt->kind = kind;
+}
 
 // A copy with next cleared (every operand shared, the shader data too), or copies of a list.
 stmt_type* Copy_stmt(const stmt_type* stmt);

@@ -19,8 +19,6 @@ static_assert(std::size(kTypeDeclNames) == kTypeDeclKinds, "one name per type ki
 const char* const kClassNames[] = {"normal_class", "abstract_class", "final_class", "interface_class", "alias_class"};
 static_assert(std::size(kClassNames) == kClassKinds, "one name per class kind");
 
-bool Valid_type_kind(type_decl_kind_type kind) { return kind >= 0 && kind < kTypeDeclKinds; }
-
 dispatch_table_type* Table_of(type_type* type) {
   if (!type->dispatch_table) type->dispatch_table = New_dispatch_table();
   return type->dispatch_table;
@@ -64,14 +62,6 @@ type_type* New_type(type_decl_kind_type kind, decl_type* decl) {
 void Init_type(type_type* type, type_decl_kind_type kind) {
   if (Valid_type_kind(kind)) Clear_record(type);
   Init_zeroed_type(type, kind);
-}
-
-void Init_zeroed_type(type_type* type, type_decl_kind_type kind) {
-  if (!Valid_type_kind(kind)) {
-    Bad_case(__FILE__, __LINE__);
-    return;
-  }
-  type->kind = kind;
 }
 
 type_type* Copy_type(const type_type* type) { return Copy_counted(type, &s_TypeCount); }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "program/forward.h"
+#include "program/model_support.h"
 
 // The kinds of type declaration; part of the applet format.
 enum type_decl_kind_type : int32_t {
@@ -80,10 +81,18 @@ void Init_types();
 // A new type of a kind; when decl is given, the type and the declaration point at each other.
 type_type* New_type(type_decl_kind_type kind, decl_type* decl);
 
+// Whether a kind is one of the family's.
+inline bool Valid_type_kind(type_decl_kind_type kind) { return kind >= 0 && kind < kTypeDeclKinds; }
 // Sets the kind and clears every other field; a kind outside 0-3 is error type 17.
 void Init_type(type_type* type, type_decl_kind_type kind);
 // Init_type for a record that is all zero already (a node of a zero-filled block): sets the kind alone.
-void Init_zeroed_type(type_type* type, type_decl_kind_type kind);
+inline void Init_zeroed_type(type_type* type, type_decl_kind_type kind) {
+  if (!Valid_type_kind(kind)) {
+    Bad_case(__FILE__, __LINE__);
+    return;
+  }
+  type->kind = kind;
+}
 
 // A copy with next cleared (lists and tables shared), or copies of every type of a list.
 type_type* Copy_type(const type_type* type);
