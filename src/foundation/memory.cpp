@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <type_traits>
+#include <unordered_map>
 
 #include <dlfcn.h>
 #include <sys/mman.h>
@@ -118,27 +120,74 @@ constexpr size_t kHugePage = size_t(2) << 20;
 // Blocks of OVMalloc_huge at least this large are mapped in huge pages.
 constexpr size_t kLeastHugeBlock = size_t(512) << 10;
 
-// Before each block of OVMalloc_huge: the length of its huge pages, or 0 when it came from calloc.
+// Before each block of OVMalloc_huge taken from calloc: this many bytes of header.
 constexpr size_t kHugeHeader = 64;
 
-size_t Page_size() { return size_t(sysconf(_SC_PAGESIZE)); }
+// An allocator straight from malloc, for bookkeeping that is no allocation a test may make fail.
+template <class T>
+struct Malloc_allocator {
+  using value_type = T;
+  Malloc_allocator() = default;
+  template <class U>
+  explicit Malloc_allocator(const Malloc_allocator<U>&) {}
+  T* allocate(size_t count) {
+    if (void* block = std::malloc(count * sizeof(T))) return static_cast<T*>(block);
+    throw std::bad_alloc();
+  }
+  void deallocate(T* block, size_t) { std::free(block); }
+  bool operator==(const Malloc_allocator&) const = default;
+};
 
-// A zero-filled mapping of length bytes (a multiple of kHugePage) that starts on a huge page, or null. One small
-// page before it holds the header, so that making the block costs no fault of a huge page: its reader, or a
-// thread that faults it in ahead of the reader, takes the first.
+// The mappings of OVMalloc_huge's large blocks, by first byte: their lengths. Kept apart from the blocks, so
+// that making a block touches none of its pages: its reader, or a thread that faults it in ahead of the
+// reader, takes the first. Never destroyed, since blocks may still be released at process end.
+struct Huge_mappings {
+  std::mutex lock;
+  std::unordered_map<const void*, size_t, std::hash<const void*>, std::equal_to<const void*>,
+                     Malloc_allocator<std::pair<const void* const, size_t>>>
+      lengths;
+};
+
+Huge_mappings& Mappings() {
+  static Huge_mappings* mappings = new Huge_mappings;
+  return *mappings;
+}
+
+// A zero-filled mapping of length bytes (a multiple of kHugePage) that starts on a huge page, or null.
 void* Map_huge(size_t length) {
-  size_t page = Page_size();
-  size_t slack = kHugePage;
+  size_t slack = kHugePage - size_t(sysconf(_SC_PAGESIZE));
   void* map = mmap(nullptr, length + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (map == MAP_FAILED) return nullptr;
   uintptr_t start = reinterpret_cast<uintptr_t>(map);
-  uintptr_t aligned = (start + page + kHugePage - 1) & ~uintptr_t(kHugePage - 1);
-  if (aligned - page > start) munmap(map, aligned - page - start);
+  uintptr_t aligned = (start + kHugePage - 1) & ~uintptr_t(kHugePage - 1);
+  if (aligned > start) munmap(map, aligned - start);
   if (uintptr_t end = start + length + slack; end > aligned + length) {
     munmap(reinterpret_cast<void*>(aligned + length), end - aligned - length);
   }
   madvise(reinterpret_cast<void*>(aligned), length, MADV_HUGEPAGE);  // a hint: refused, the block still works
   return reinterpret_cast<void*>(aligned);
+}
+
+// A mapped block of at least size bytes, entered among the mappings, or null.
+void* New_mapped_block(size_t size) {
+  size_t length = (size + kHugePage - 1) & ~(kHugePage - 1);
+  void* block = Map_huge(length);
+  if (!block) return nullptr;
+  Huge_mappings& mappings = Mappings();
+  try {
+    std::lock_guard<std::mutex> hold(mappings.lock);
+    mappings.lengths.emplace(block, length);
+  } catch (const std::bad_alloc&) {
+    munmap(block, length);
+    return nullptr;
+  }
+  return block;
+}
+
+// A block of calloc with a header before it, or null.
+void* New_heap_block(size_t size) {
+  char* map = static_cast<char*>(std::calloc(1, size + kHugeHeader));
+  return map ? map + kHugeHeader : nullptr;
 }
 
 }  // namespace
@@ -162,28 +211,24 @@ void OVFree(void* block) { std::free(block); }
 
 void* OVMalloc_huge(size_t size) {
   if (Injected_failure() || size > SIZE_MAX - 2 * kHugePage) return Remember(nullptr);
-  size_t length = size < kLeastHugeBlock ? 0 : (size + kHugePage - 1) & ~(kHugePage - 1);
-  char* block = nullptr;
-  if (length) {
-    block = static_cast<char*>(Map_huge(length));
-  } else if (char* map = static_cast<char*>(std::calloc(1, size + kHugeHeader))) {
-    block = map + kHugeHeader;
-  }
-  if (!block) return Remember(nullptr);
-  std::memcpy(block - kHugeHeader, &length, sizeof length);
-  return Remember(block);
+  return Remember(size < kLeastHugeBlock ? New_heap_block(size) : New_mapped_block(size));
 }
 
 void OVFree_huge(void* block) {
   if (!block) return;
-  char* header = static_cast<char*>(block) - kHugeHeader;
-  size_t length;
-  std::memcpy(&length, header, sizeof length);
+  size_t length = 0;
+  {
+    Huge_mappings& mappings = Mappings();
+    std::lock_guard<std::mutex> hold(mappings.lock);
+    if (auto found = mappings.lengths.find(block); found != mappings.lengths.end()) {
+      length = found->second;
+      mappings.lengths.erase(found);
+    }
+  }
   if (length) {
-    size_t page = Page_size();
-    munmap(static_cast<char*>(block) - page, length + page);
+    munmap(block, length);
   } else {
-    std::free(header);
+    std::free(static_cast<char*>(block) - kHugeHeader);
   }
 }
 

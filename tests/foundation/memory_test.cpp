@@ -174,7 +174,7 @@ TEST_F(Memory, HugeBlocksAreZeroFilledAndMappedWhole) {
     EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 16, 0u) << size;
     block[size - 1] = 1;
     if (size >= kMapped) {
-      EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 64, 0u) << size;
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % (size_t(2) << 20), 0u) << size << ": starts a huge page";
       EXPECT_NE(Mapping_flags(block).find(" hg"), std::string::npos) << size << ": " << Mapping_flags(block);
       EXPECT_NE(Mapping_flags(block + size - 1).find(" hg"), std::string::npos) << size;
     }
