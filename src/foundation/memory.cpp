@@ -149,7 +149,8 @@ struct Huge_mappings {
 };
 
 Huge_mappings& Mappings() {
-  static Huge_mappings* mappings = new Huge_mappings;
+  alignas(Huge_mappings) static unsigned char storage[sizeof(Huge_mappings)];
+  static Huge_mappings* mappings = new (storage) Huge_mappings;
   return *mappings;
 }
 

@@ -27,8 +27,7 @@ class Page_prefaulter {
 
   // Stops any earlier work, then faults the blocks in, each step in the block whose faulted pages lead its
   // reader by the least share of its size, so that blocks filled side by side all stay ahead of their reader.
-  // The thread never faults the pages its reader has reached: the reader takes those itself. The blocks must
-  // stay allocated until Stop returns.
+  // Pages its reader has gone into are left to it. The blocks must stay allocated until Stop returns.
   void Start(std::vector<range_type> ranges);
 
   // Ends the work and waits for the thread; the blocks may be released after it.

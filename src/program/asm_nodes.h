@@ -185,7 +185,6 @@ template <> struct Asm_block_of<array_subrange_type> {
   static constexpr asm_block_type value = asm_subrange_block;
 };
 
-
 // Clears the node numbers of every node of the blocks (declarations to expressions, and the writer's numbers of
 // the array nodes), so that the tree writer numbers the tree afresh.
 void Clear_asm_numbers();

@@ -414,4 +414,3 @@ double Assemble_double() {
 }
 
 float Assemble_scalar() { return float(Assemble_double()); }
-
