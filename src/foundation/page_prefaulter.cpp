@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <system_error>
 #include <utility>
 
 namespace {
@@ -29,20 +28,16 @@ uintptr_t Reader_at(const Page_prefaulter::range_type& range) {
 void Page_prefaulter::Start(std::vector<range_type> ranges) {
   Stop();
   stop_.store(false, std::memory_order_relaxed);
-  try {
-    thread_ = std::thread(&Page_prefaulter::Run, this, std::move(ranges));
-  } catch (const std::system_error&) {
-    // No thread to spare: the reader faults the pages in itself.
-  }
+  // Without a thread to spare the reader faults the pages in itself.
+  static_cast<void>(thread_.Start([this, ranges = std::move(ranges)] { Run(ranges); }));
 }
 
 void Page_prefaulter::Stop() {
-  if (!thread_.joinable()) return;
   stop_.store(true, std::memory_order_relaxed);
-  thread_.join();
+  thread_.Wait();
 }
 
-void Page_prefaulter::Run(std::vector<range_type> ranges) {
+void Page_prefaulter::Run(const std::vector<range_type>& ranges) {
   uintptr_t page = Page_size();
   std::vector<uintptr_t> done(ranges.size());  // per block, where its whole pages not yet faulted start
   std::vector<uintptr_t> end(ranges.size());   // per block, the end of its last whole page

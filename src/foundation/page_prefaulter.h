@@ -6,8 +6,9 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <thread>
 #include <vector>
+
+#include "foundation/job_thread.h"
 
 class Page_prefaulter {
  public:
@@ -34,8 +35,8 @@ class Page_prefaulter {
   void Stop();
 
  private:
-  void Run(std::vector<range_type> ranges);
+  void Run(const std::vector<range_type>& ranges);
 
-  std::thread thread_;             // the faulting thread, while it may run
+  Job_thread thread_;              // the faulting thread, kept between blocks
   std::atomic<bool> stop_{false};  // set to end the thread at its next step
 };

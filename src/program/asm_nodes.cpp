@@ -4,12 +4,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "foundation/errors.h"
+#include "foundation/job_thread.h"
 #include "foundation/memory.h"
 #include "foundation/page_prefaulter.h"
 #include "program/arrays.h"
@@ -30,7 +29,7 @@ namespace {
 Page_prefaulter s_Prefaulter;
 
 // Work that reads the blocks beside the reader; ended before any block is released.
-std::jthread s_BlockWork;
+Job_thread s_BlockWork;
 
 // The dispatch tables of the classes read, carved in order from zero-filled chunks made as classes come. A
 // table holds the slots its class reaches; a method past them moves the class to a larger table.
@@ -301,17 +300,11 @@ void Prefault_asm_blocks() {
 }
 
 void Start_asm_block_work(std::function<void()> work) {
-  Wait_asm_block_work();
-  try {
-    s_BlockWork = std::jthread(work);
-  } catch (const std::system_error&) {
-    work();  // no thread to spare
-  }
+  s_Prefaulter.Stop();  // the reading is over
+  if (!s_BlockWork.Start(work)) work();  // no thread to spare
 }
 
-void Wait_asm_block_work() {
-  if (s_BlockWork.joinable()) s_BlockWork.join();
-}
+void Wait_asm_block_work() { s_BlockWork.Wait(); }
 
 void Make_new_asm_instructs(int64_t count) {
   Init_asm_block(asm_instruct_block);

@@ -79,8 +79,8 @@ void Make_new_asm_array_subranges(int64_t count);
 // blocks are large; the blocks are filled side by side in reading order. Releasing a block stops it first.
 void Prefault_asm_blocks();
 
-// Runs work that only reads the blocks on a thread of its own (or at once when there is no thread to spare);
-// releasing a block, or Wait_asm_block_work, waits for it to end first.
+// Runs work that only reads the blocks, once the reading is over, on a thread kept for it (or at once when there
+// is no thread to spare); releasing a block, or Wait_asm_block_work, waits for it to end first.
 void Start_asm_block_work(std::function<void()> work);
 void Wait_asm_block_work();
 

@@ -284,14 +284,17 @@ bool Inflate_blocks(libdeflate_decompressor* inflater, const unsigned char* bloc
   data->bytes.reset(static_cast<unsigned char*>(OVMalloc_huge(room)));
   if (!data->bytes) return false;
   data->capacity = room;
-  Page_prefaulter prefaulter;
+  thread_local Page_prefaulter prefaulter;  // its thread is made once
   if (size_t likely = std::min(room, size * kLikelyExpansion); likely > 2 * kInflaterFirstBytes) {
     prefaulter.Start({{data->bytes.get() + kInflaterFirstBytes, likely - kInflaterFirstBytes}});
   }
   size_t used = 0;
-  return libdeflate_deflate_decompress_ex(inflater, blocks, size, data->bytes.get(), room, &used, &data->size) ==
-             LIBDEFLATE_SUCCESS &&
-         used == size;
+  bool inflated =
+      libdeflate_deflate_decompress_ex(inflater, blocks, size, data->bytes.get(), room, &used, &data->size) ==
+          LIBDEFLATE_SUCCESS &&
+      used == size;
+  prefaulter.Stop();
+  return inflated;
 }
 
 // Puts every stored byte of a string stream in s.buffer, with room for the final block after them, and gives

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <type_traits>
 #include <utility>
@@ -553,17 +554,47 @@ void Check_each_by_kind(Rule (*rule_of)(int32_t), int32_t kinds) {
   }
 }
 
-// Whether every expression read of a kind with a rule passes it.
-bool Exprs_pass_their_rules() {
-  std::array<expr_rule, kExprKinds> rules;
-  for (int32_t kind = 0; kind < kExprKinds; ++kind) rules[size_t(kind)] = Expr_rule(kind);
+// The expression rules of a tree, shared out in runs of nodes among the threads that check them.
+struct expr_rule_runs {
+  std::array<expr_rule, kExprKinds> rules;  // per kind, its rule or null
+  const uint8_t* kinds;                     // the kinds of the expressions read
+  const expr_type* nodes;                   // the expressions read
+  int64_t read;                             // how many
+  std::atomic<int64_t> next;                // the first node of the run not yet taken
+  std::atomic<bool> passed;                 // false once a node has failed its rule
+};
+
+// Runs of this many nodes are taken at a time: few enough for the threads to end together.
+constexpr int64_t kExprRun = int64_t(1) << 14;
+
+// In static storage: a check ended by invalid data leaves its threads to finish with it.
+expr_rule_runs s_ExprRuns;
+
+void Start_expr_rule_runs() {
+  expr_rule_runs& runs = s_ExprRuns;
+  for (int32_t kind = 0; kind < kExprKinds; ++kind) runs.rules[size_t(kind)] = Expr_rule(kind);
   asm_block_view view = Asm_block_view(asm_expr_block);
-  const uint8_t* node_kinds = Asm_block_kinds(asm_expr_block);
-  const expr_type* nodes = Nodes_read<expr_type>(view);
-  for (int64_t i = 0; i < view.read; ++i) {
-    if (expr_rule rule = rules[node_kinds[i]]; rule && !rule(&nodes[i])) return false;
+  runs.kinds = Asm_block_kinds(asm_expr_block);
+  runs.nodes = Nodes_read<expr_type>(view);
+  runs.read = view.read;
+  runs.next.store(0, std::memory_order_relaxed);
+  runs.passed.store(true, std::memory_order_relaxed);
+}
+
+// Checks runs of expressions until none is left or one has failed.
+void Check_expr_runs() {
+  expr_rule_runs& runs = s_ExprRuns;
+  for (;;) {
+    int64_t first = runs.next.fetch_add(kExprRun, std::memory_order_relaxed);
+    if (first >= runs.read || !runs.passed.load(std::memory_order_relaxed)) return;
+    int64_t last = std::min(first + kExprRun, runs.read);
+    for (int64_t i = first; i < last; ++i) {
+      if (expr_rule rule = runs.rules[runs.kinds[i]]; rule && !rule(&runs.nodes[i])) {
+        runs.passed.store(false, std::memory_order_relaxed);
+        return;
+      }
+    }
   }
-  return true;
 }
 
 // The kind rules of every node read but the expressions, one family at a time.
@@ -575,12 +606,9 @@ void Check_kinds() {
   Check_each<array_subrange_type>(Check_subrange);
 }
 
-// From this many expressions on, their rules run beside the rest of the check; fewer are checked after it,
-// since a thread would cost more than it saves.
+// From this many expressions on, a thread of their own checks their rules beside the rest of the check, which
+// then joins it; fewer are checked after it, since handing them over would cost more than it saves.
 constexpr int64_t kLeastExprsBeside = int64_t(1) << 16;
-
-// Whether the expressions passed their rules, once the work that checks them has ended.
-bool s_ExprsPassed = true;
 
 }  // namespace
 
@@ -590,17 +618,14 @@ void Check_assembled_tree(syntax_tree_type* /*root*/) {
   // ends first.
   Wait_asm_block_work();
   s_MethodKinds = Method_kinds();
-  bool beside = Asm_block_read(asm_expr_block) >= kLeastExprsBeside;
-  if (beside) Start_asm_block_work([] { s_ExprsPassed = Exprs_pass_their_rules(); });
+  Start_expr_rule_runs();
+  if (s_ExprRuns.read >= kLeastExprsBeside) Start_asm_block_work(Check_expr_runs);
   std::vector<asm_block_type> blocks;
   for (int block = 0; block < kAsmBlocks; ++block) blocks.push_back(asm_block_type(block));
   Cycle_search(Collect_edges, blocks, asm_heights.hold).Run();
   Cycle_search(Collect_class_edges, {asm_type_block}, false).Run();  // class chains lead from types to types only
   Check_kinds();
-  if (beside) {
-    Wait_asm_block_work();
-  } else {
-    s_ExprsPassed = Exprs_pass_their_rules();
-  }
-  if (!s_ExprsPassed) Asm_error();
+  Check_expr_runs();
+  Wait_asm_block_work();
+  if (!s_ExprRuns.passed.load(std::memory_order_relaxed)) Asm_error();
 }
