@@ -267,16 +267,19 @@ TEST_F(TreeCheck, OperandsOfTheWrongKindAreInvalid) {
   EXPECT_TRUE(Refused("0 0 0 1 0 0 0 0 0 0 0 0", "\nnil\nnil\ndms nil nil nil nil nil nil nil\nnil"));
 }
 
-// A program of many statements, each a write of a field access, with one more statement after them.
-std::string Many_field_writes(int count, const std::string& last) {
-  std::string body = "\nnil\nnil";
-  for (int i = 0; i < count; ++i) body += "\nbis inw sdr gid 1 fid 2";
-  return body + "\n" + last + "\nnil";
+// A program of many statements, each a write of a field access, with one more statement after them (or before
+// them, when first).
+std::string Many_field_writes(int count, const std::string& last, bool first = false) {
+  std::string writes;
+  for (int i = 0; i < count; ++i) writes += "\nbis inw sdr gid 1 fid 2";
+  std::string body = first ? "\n" + last + writes : writes + "\n" + last;
+  return "\nnil\nnil" + body + "\nnil";
 }
 
 TEST_F(TreeCheck, EveryExpressionOfALargeTreeIsCheckedWhicheverPartFindsTheFault) {
-  // Enough expressions for their rules to run beside the rest of the check: a fault in an expression, one in
-  // a statement and a cycle are each refused, and a fault found beside the rest waits for it.
+  // Enough expressions for their rules to run beside the rest of the check, which then takes runs of them too:
+  // a fault in an expression (in the first run or the last), one in a statement and a cycle are each refused,
+  // and a fault found beside the rest waits for it.
   constexpr int kWrites = 30000;
   struct Case {
     const char* name;
@@ -284,10 +287,12 @@ TEST_F(TreeCheck, EveryExpressionOfALargeTreeIsCheckedWhicheverPartFindsTheFault
     int exprs;
     std::string last;
     bool refused;
+    bool first = false;  // the statement comes before the writes: its expressions are the first ones checked
   };
   const Case cases[] = {
       {"valid", 1, 3, "bis inw sdr gid 1 fid 2", false},
       {"a field that is no field", 1, 3, "bis inw sdr gid 1 ili 2", true},
+      {"a field that is no field, first", 1, 3, "bis inw sdr gid 1 ili 2", true, true},
       {"a user function without a method call", 2, 1, "bis inw ufn nop", true},
       {"a break outside a loop", 1, 0, "brk srf 1", true},
       {"an expression that is its own operand", 1, 2, "bis inw iad erf " + std::to_string(3 * kWrites + 1) + " ili 1",
@@ -296,7 +301,7 @@ TEST_F(TreeCheck, EveryExpressionOfALargeTreeIsCheckedWhicheverPartFindsTheFault
   for (const Case& c : cases) {
     std::string counts = "0 0 0 " + std::to_string(kWrites + c.stmts) + " " + std::to_string(kWrites + 1) + " " +
                          std::to_string(3 * kWrites + c.exprs) + " 0 0 0 0 0 0";
-    EXPECT_EQ(Refused(counts, Many_field_writes(kWrites, c.last)), c.refused) << c.name;
+    EXPECT_EQ(Refused(counts, Many_field_writes(kWrites, c.last, c.first)), c.refused) << c.name;
   }
 }
 
