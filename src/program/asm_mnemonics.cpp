@@ -36,6 +36,7 @@ struct asm_family_tables {
   hashtable_type* table;                  // mnemonic to kind
   const char* mnemonic_array[kExprKinds]; // kind to mnemonic; the empty text for kinds without one
   uint32_t entry_by_slot[kAsmLetterKeys]; // the table's mnemonics with their kinds (kAsmKindSlots)
+  bool changed;                           // a mnemonic was made since the tables were made afresh
 };
 
 asm_family_tables s_Families[kAsmFamilies];
@@ -82,9 +83,12 @@ void Make_mnemonic(asm_family_type family, int32_t kind, const char* mnemonic) {
   tables.entry_by_slot[Asm_letter_slot(key)] = (key | uint32_t(kind) << 24) ^ kAsmEmptySlotKey;
 }
 
-// Makes a family's tables afresh: every kind's mnemonic empty, then the family's mnemonics entered.
+// Makes a family's tables afresh: every kind's mnemonic empty, then the family's mnemonics entered. Tables that
+// nothing has changed since are kept as they are.
 void Init_family(asm_family_type family) {
   asm_family_tables& tables = s_Families[family];
+  if (tables.table && !tables.changed) return;
+  tables.changed = false;
   if (tables.table) Free_hashtable(&tables.table, true);
   tables.table = New_hashtable();
   const asm_family_source& source = kSources[family];
@@ -93,6 +97,12 @@ void Init_family(asm_family_type family) {
   for (int32_t kind = 0; kind < source.kinds; ++kind) {
     if (source.mnemonics[kind][0] != '\0') Make_mnemonic(family, kind, source.mnemonics[kind]);
   }
+}
+
+// Enters a mnemonic made from outside Init_family, which then makes the family's tables afresh.
+void Make_changed_mnemonic(asm_family_type family, int32_t kind, const char* mnemonic) {
+  s_Families[family].changed = true;
+  Make_mnemonic(family, kind, mnemonic);
 }
 
 }  // namespace
@@ -132,14 +142,14 @@ void Init_asm_exprs() {
   Init_asm_block(asm_expr_block);
 }
 
-void Make_decl_mnemonic(int32_t kind, const char* mnemonic) { Make_mnemonic(asm_decl_family, kind, mnemonic); }
-void Make_code_mnemonic(int32_t kind, const char* mnemonic) { Make_mnemonic(asm_code_family, kind, mnemonic); }
-void Make_type_mnemonic(int32_t kind, const char* mnemonic) { Make_mnemonic(asm_type_family, kind, mnemonic); }
-void Make_stmt_mnemonic(int32_t kind, const char* mnemonic) { Make_mnemonic(asm_stmt_family, kind, mnemonic); }
+void Make_decl_mnemonic(int32_t kind, const char* mnemonic) { Make_changed_mnemonic(asm_decl_family, kind, mnemonic); }
+void Make_code_mnemonic(int32_t kind, const char* mnemonic) { Make_changed_mnemonic(asm_code_family, kind, mnemonic); }
+void Make_type_mnemonic(int32_t kind, const char* mnemonic) { Make_changed_mnemonic(asm_type_family, kind, mnemonic); }
+void Make_stmt_mnemonic(int32_t kind, const char* mnemonic) { Make_changed_mnemonic(asm_stmt_family, kind, mnemonic); }
 void Make_instruct_mnemonic(int32_t kind, const char* mnemonic) {
-  Make_mnemonic(asm_instruct_family, kind, mnemonic);
+  Make_changed_mnemonic(asm_instruct_family, kind, mnemonic);
 }
-void Make_expr_mnemonic(int32_t kind, const char* mnemonic) { Make_mnemonic(asm_expr_family, kind, mnemonic); }
+void Make_expr_mnemonic(int32_t kind, const char* mnemonic) { Make_changed_mnemonic(asm_expr_family, kind, mnemonic); }
 
 void Forget_asm_mnemonic_tables() {
   for (asm_family_tables& tables : s_Families) {

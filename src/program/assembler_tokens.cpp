@@ -11,8 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "foundation/errors.h"
+#include "foundation/job_thread.h"
 #include "foundation/memory.h"
 #include "program/bytecode_files.h"
 
@@ -58,6 +60,10 @@ constexpr uint64_t kAllocationOverhead = 16;
 constexpr size_t kFirstTextCapacity = size_t(16) << 20;
 constexpr size_t kTextGrowth = 4;
 
+// Texts from this size on are released beside the reader (Free_text).
+constexpr size_t kLeastReleasedBeside = size_t(2) << 20;
+Job_thread s_TextRelease;
+
 // The input is read in pieces of this size.
 constexpr size_t kInputPiece = size_t(1) << 20;
 
@@ -93,8 +99,11 @@ inline uint32_t Take_three() {
 }
 
 void Free_text() {
-  OVFree_huge(s_Asm.block);
-  s_Asm.block = nullptr;
+  // A large text is released on a thread of its own: unmapping it would hold the reader's thread up.
+  char* block = std::exchange(s_Asm.block, nullptr);
+  if (block && (s_Asm.capacity < kLeastReleasedBeside || !s_TextRelease.Start([block] { OVFree_huge(block); }))) {
+    OVFree_huge(block);
+  }
   s_Asm.text = s_NoText.data();
   s_Asm.size = s_Asm.capacity = s_Asm.position = 0;
 }

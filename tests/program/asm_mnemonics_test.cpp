@@ -347,6 +347,24 @@ TEST_F(AsmMnemonics, ADuplicateMnemonicIsReportedWithTheKindAndNotEntered) {
   }
 }
 
+TEST_F(AsmMnemonics, AMnemonicMadeBetweenLoadsIsGoneAfterTheNextInit) {
+  // Tables that nothing changed are kept between loads; one that a mnemonic was made in is made afresh.
+  Init_assembler();
+  Make_expr_mnemonic(0, "zqz");  // kind 0 has no mnemonic of its own
+  int32_t kind = -1;
+  EXPECT_TRUE(Found_asm_kind(asm_expr_family, "zqz", &kind));
+  EXPECT_EQ(kind, 0);
+  for (int load = 0; load < 2; ++load) {
+    Init_assembler();
+    EXPECT_FALSE(Found_asm_kind(asm_expr_family, "zqz", &kind));
+    EXPECT_STREQ(Asm_mnemonic(asm_expr_family, 0), "");
+    EXPECT_TRUE(Found_asm_kind(asm_expr_family, "not", &kind));
+    EXPECT_EQ(kind, 1);
+  }
+  Start("zqz");
+  EXPECT_TRUE(Invalid([] { Assemble_expr(); }));
+}
+
 TEST_F(AsmMnemonics, TablesReleasedWithTheAttributesFindNothing) {
   struct Case {
     asm_family_type family;
