@@ -1,28 +1,46 @@
-// Job_thread: one job at a time, handed over under a mutex.
+// Job_thread: one job at a time, handed over under a mutex; every object is listed for End_job_threads.
 #include "foundation/job_thread.h"
 
+#include <algorithm>
 #include <system_error>
 #include <utility>
+#include <vector>
+
+namespace {
+
+// The objects alive, in static storage that is never destroyed: objects may end after the other statics.
+std::mutex& Objects_mutex() {
+  static auto* mutex = new std::mutex;
+  return *mutex;
+}
+std::vector<Job_thread*>& Objects() {
+  static auto* objects = new std::vector<Job_thread*>;
+  return *objects;
+}
+
+}  // namespace
+
+Job_thread::Job_thread() {
+  std::lock_guard lock(Objects_mutex());
+  Objects().push_back(this);
+}
 
 Job_thread::~Job_thread() {
-  {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return !job_; });
-    quit_ = true;
-  }
-  changed_.notify_all();
-  if (thread_.joinable()) thread_.join();
+  End();
+  std::lock_guard lock(Objects_mutex());
+  std::erase(Objects(), this);
 }
 
 bool Job_thread::Start(std::function<void()> job) {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return !job_; });
-  if (!thread_.joinable()) {
+  changed_.wait(lock, [this] { return !job_ && !quit_; });
+  if (!serving_) {
     try {
       thread_ = std::thread(&Job_thread::Serve, this);
     } catch (const std::system_error&) {
       return false;
     }
+    serving_ = true;
   }
   job_ = std::move(job);
   lock.unlock();
@@ -35,15 +53,36 @@ void Job_thread::Wait() {
   changed_.wait(lock, [this] { return !job_; });
 }
 
+void Job_thread::End() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return !job_ && !quit_; });
+  if (!serving_) return;
+  quit_ = true;
+  changed_.notify_all();
+  changed_.wait(lock, [this] { return !serving_; });
+  quit_ = false;
+  std::thread ended = std::move(thread_);
+  lock.unlock();
+  changed_.notify_all();
+  ended.join();
+}
+
 void Job_thread::Serve() {
   std::unique_lock lock(mutex_);
   for (;;) {
     changed_.wait(lock, [this] { return job_ || quit_; });
-    if (!job_) return;
+    if (!job_) break;
     lock.unlock();
     job_();
     lock.lock();
     job_ = nullptr;
     changed_.notify_all();
   }
+  serving_ = false;
+  changed_.notify_all();
+}
+
+void End_job_threads() {
+  std::lock_guard lock(Objects_mutex());
+  for (Job_thread* object : Objects()) object->End();
 }

@@ -1,5 +1,6 @@
 // A thread kept for jobs handed to it one at a time. Starting a job wakes the thread, which costs its caller far
-// less than making a thread does; the thread is made by the first job and ended with the object.
+// less than making a thread does; the thread is made by the first job and ended with the object, or by
+// End_job_threads, before a library that holds kept threads is unloaded.
 #pragma once
 
 #include <condition_variable>
@@ -9,7 +10,7 @@
 
 class Job_thread {
  public:
-  Job_thread() = default;
+  Job_thread();
   ~Job_thread();
   Job_thread(const Job_thread&) = delete;
   Job_thread& operator=(const Job_thread&) = delete;
@@ -21,12 +22,19 @@ class Job_thread {
   // Waits until the job started last has ended.
   void Wait();
 
+  // Waits for the job started last, then ends the thread; the next job makes it again.
+  void End();
+
  private:
   void Serve();
 
   std::mutex mutex_;
   std::condition_variable changed_;
   std::function<void()> job_;  // the job waiting or running; empty when the thread is idle
-  bool quit_ = false;          // set to end the thread once it is idle
+  bool quit_ = false;          // set while End asks the thread to end
+  bool serving_ = false;       // the thread runs Serve
   std::thread thread_;
 };
+
+// Ends the thread of every Job_thread; each is made again by its next job.
+void End_job_threads();

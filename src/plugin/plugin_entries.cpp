@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "foundation/job_thread.h"
 #include "host/download_manager.h"
 #include "plugin/plugin_events.h"
 #include "plugin/plugin_instance.h"
@@ -45,7 +46,10 @@ NPError NP_GetEntryPoints(NPPluginFuncs* pluginFuncs) {
   return kNPErrNoError;
 }
 
-NPError NP_Shutdown() { return kNPErrNoError; }
+NPError NP_Shutdown() {
+  End_job_threads();  // no thread of the library may outlive it
+  return kNPErrNoError;
+}
 
 NPError Legacy_main(NPBrowserFuncs* browserFuncs, NPPluginFuncs* pluginFuncs, NP_ShutdownFunc* shutdown) {
   std::memset(&s_BrowserCopy, 0, sizeof s_BrowserCopy);

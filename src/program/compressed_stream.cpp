@@ -20,6 +20,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -271,6 +272,10 @@ bool Full_window_header(const unsigned char* header) {
   return header[0] == 0x78 && ((header[0] << 8) | header[1]) % 31 == 0 && (header[1] & 0x20) == 0;
 }
 
+// A prefaulter kept between inflates, so that its thread is made once.
+std::mutex s_KeptPrefaulterUse;
+Page_prefaulter s_KeptPrefaulter;
+
 struct Inflater_release {
   void operator()(libdeflate_decompressor* inflater) const { libdeflate_free_decompressor(inflater); }
 };
@@ -284,7 +289,10 @@ bool Inflate_blocks(libdeflate_decompressor* inflater, const unsigned char* bloc
   data->bytes.reset(static_cast<unsigned char*>(OVMalloc_huge(room)));
   if (!data->bytes) return false;
   data->capacity = room;
-  thread_local Page_prefaulter prefaulter;  // its thread is made once
+  // The kept prefaulter serves one inflater at a time; another one meanwhile makes its own.
+  std::unique_lock kept(s_KeptPrefaulterUse, std::try_to_lock);
+  std::optional<Page_prefaulter> own;
+  Page_prefaulter& prefaulter = kept.owns_lock() ? s_KeptPrefaulter : own.emplace();
   if (size_t likely = std::min(room, size * kLikelyExpansion); likely > 2 * kInflaterFirstBytes) {
     prefaulter.Start({{data->bytes.get() + kInflaterFirstBytes, likely - kInflaterFirstBytes}});
   }

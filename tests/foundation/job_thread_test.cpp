@@ -6,12 +6,20 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <iterator>
 #include <thread>
 #include <vector>
 
 namespace {
 
 using namespace std::chrono_literals;
+
+// The threads of the process.
+long Threads() {
+  std::filesystem::directory_iterator tasks("/proc/self/task");
+  return long(std::distance(tasks, std::filesystem::directory_iterator()));
+}
 
 TEST(JobThread, JobsRunInTurnOnOneThreadOtherThanTheCaller) {
   Job_thread worker;
@@ -56,6 +64,28 @@ TEST(JobThread, EndingWaitsForTheRunningJob) {
   }
   EXPECT_TRUE(ended);
   Job_thread unused;  // never made a thread
+}
+
+TEST(JobThread, EndingTheThreadsLeavesNoneRunningAndTheNextJobMakesItsOwn) {
+  long before = Threads();
+  Job_thread first;
+  Job_thread second;
+  std::atomic<int> ran{0};
+  auto job = [&ran] { ++ran; };
+  ASSERT_TRUE(first.Start(job));
+  ASSERT_TRUE(second.Start(job));
+  first.Wait();
+  second.Wait();
+  EXPECT_EQ(Threads(), before + 2);
+  first.End();
+  EXPECT_EQ(Threads(), before + 1);
+  first.End();  // no thread
+  End_job_threads();
+  EXPECT_EQ(Threads(), before);
+  ASSERT_TRUE(first.Start(job));
+  first.Wait();
+  EXPECT_EQ(Threads(), before + 1);
+  EXPECT_EQ(ran, 3);
 }
 
 }  // namespace
