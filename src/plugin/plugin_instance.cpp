@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "foundation/errors.h"
+#include "foundation/job_thread.h"
 #include "host/download_manager.h"
 #include "host/host_stop.h"
 #include "host/script_messages.h"
@@ -142,6 +143,7 @@ void DestroyOrvantium() {
     return;
   }
   Free_player();
+  End_job_threads();  // the threads the loader keeps end with the applet
 }
 
 void MessageBox(void*, const char* text, const char* title, unsigned) { Show_alert(title, text); }
