@@ -34,13 +34,12 @@ Job_thread::~Job_thread() {
 bool Job_thread::Start(std::function<void()> job) {
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [this] { return !job_ && !quit_; });
-  if (!serving_) {
+  if (!thread_.joinable()) {
     try {
       thread_ = std::thread(&Job_thread::Serve, this);
     } catch (const std::system_error&) {
       return false;
     }
-    serving_ = true;
   }
   job_ = std::move(job);
   lock.unlock();
@@ -56,30 +55,29 @@ void Job_thread::Wait() {
 void Job_thread::End() {
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [this] { return !job_ && !quit_; });
-  if (!serving_) return;
-  quit_ = true;
-  changed_.notify_all();
-  changed_.wait(lock, [this] { return !serving_; });
-  quit_ = false;
+  if (!thread_.joinable()) return;
   std::thread ended = std::move(thread_);
+  quit_ = true;  // until the thread has ended, no job starts and no other End begins
   lock.unlock();
   changed_.notify_all();
   ended.join();
+  lock.lock();
+  quit_ = false;
+  lock.unlock();
+  changed_.notify_all();
 }
 
 void Job_thread::Serve() {
   std::unique_lock lock(mutex_);
   for (;;) {
     changed_.wait(lock, [this] { return job_ || quit_; });
-    if (!job_) break;
+    if (!job_) return;
     lock.unlock();
     job_();
     lock.lock();
     job_ = nullptr;
     changed_.notify_all();
   }
-  serving_ = false;
-  changed_.notify_all();
 }
 
 void End_job_threads() {

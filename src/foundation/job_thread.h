@@ -31,9 +31,8 @@ class Job_thread {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::function<void()> job_;  // the job waiting or running; empty when the thread is idle
-  bool quit_ = false;          // set while End asks the thread to end
-  bool serving_ = false;       // the thread runs Serve
-  std::thread thread_;
+  bool quit_ = false;          // set while End waits for the thread to end
+  std::thread thread_;         // the thread, once made
 };
 
 // Ends the thread of every Job_thread; each is made again by its next job.
