@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -27,6 +28,9 @@ struct splash_area_type {
   NPPort* port;
   OVRect rect;
 };
+
+// The browser's thread and the download thread both paint the splash: one paints at a time.
+std::mutex s_PaintLock;
 
 // Bytes read by the image library's callbacks.
 struct memory_source_type {
@@ -131,10 +135,14 @@ void DrawLogo(bool finished) {
   splash_area_type area;
   if (!g_drawProgress || m_DoAbort || !Take_area(&area)) return;
   const OVRect& r = area.rect;
-  Paint(area.port, r.left, r.top, r.right - r.left, r.bottom - r.top, [](int32_t, int32_t) { return kWhite; });
-  Draw_picture(area.port, r, Splash_picture_name(g_currentAppletSize, g_totalAppletSize, finished));
+  {
+    std::lock_guard<std::mutex> painting(s_PaintLock);
+    Paint(area.port, r.left, r.top, r.right - r.left, r.bottom - r.top, [](int32_t, int32_t) { return kWhite; });
+    Draw_picture(area.port, r, Splash_picture_name(g_currentAppletSize, g_totalAppletSize, finished));
+  }
   if (finished) std::this_thread::sleep_for(kFinishedPause);
   if (g_drawProgressText) {
+    std::lock_guard<std::mutex> painting(s_PaintLock);
     Draw_splash_text(area.port, r.left + kTextInset, r.bottom - kTextInset,
                      Splash_text(g_currentAppletSize, g_totalAppletSize));
   }
