@@ -4,6 +4,8 @@
 
 #include <expat.h>
 
+#include <utility>
+
 #include "foundation/errors.h"
 #include "foundation/exit.h"
 #include "foundation/memory.h"
@@ -12,6 +14,7 @@
 #include "host/imagelib_client.h"
 #include "host/resource_finder.h"
 #include "host/trimmed_nurbs_client.h"
+#include "plugin/stack_mutex.h"
 
 namespace {
 
@@ -22,6 +25,13 @@ const ComponentHostTable* Host_services() {
       nullptr, 0,        nullptr, nullptr,
       nullptr, nullptr,  nullptr, OVRealloc};
   return &services;
+}
+
+// Sets g_MessageQueue, returning the one before, under the engine lock: the host thread pushes the page's
+// messages under it.
+OVMessageQueue* Exchange_message_queue(OVMessageQueue* queue) {
+  OVStackMutex lock(g_Lock, !g_Lock.HeldByCaller());
+  return std::exchange(g_MessageQueue, queue);
 }
 
 }  // namespace
@@ -41,7 +51,7 @@ void InitImagelibLoad() {
 }
 
 void InitMessageQueue() {
-  g_MessageQueue = new OVMessageQueue;
+  Exchange_message_queue(new OVMessageQueue);
   OVAtExit(message_queue_shutdown, nullptr, "message_queue_shutdown");
 }
 
@@ -68,9 +78,6 @@ void ComponentDie(void*) {
   OVError(kErrStartup, 0, __FILE__, __LINE__, "A fatal error occured. OVE terminating.\n");
 }
 
-void message_queue_shutdown(void*) {
-  delete g_MessageQueue;
-  g_MessageQueue = nullptr;
-}
+void message_queue_shutdown(void*) { delete Exchange_message_queue(nullptr); }
 
 void free_resource_finder(void*) { CResourceFinder::Destroy(); }

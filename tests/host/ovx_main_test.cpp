@@ -1,11 +1,14 @@
 // The engine start-up without an applet to run: bindings and exit handlers, usage, option and file errors.
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/file.h"
 #include "host/engine_services.h"
 #include "host/ovx_main.h"
 #include "host_fixture.h"
+#include "interpreter/engine_lock.h"
 
 namespace hosttest {
 namespace {
@@ -97,6 +100,29 @@ TEST_F(OVXMainTest, PluginModeBindsTheServicesAndReturns) {
   EXPECT_EQ(trimmed_nurbs.tesselate_trimmed_nurbs, nullptr);
   EXPECT_EQ(g_MessageQueue, nullptr);
   EXPECT_EQ(CResourceFinder::g_pInstance, nullptr);
+}
+
+// The host thread pushes the page's messages under g_Lock, so the queue is set and deleted under it: while
+// another thread holds the lock, the engine's start-up and exit wait for it.
+TEST_F(OVXMainTest, TheMessageQueueIsMadeAndDeletedUnderTheEngineLock) {
+  constexpr auto kChance = std::chrono::milliseconds(50);
+  g_Lock.Lock();
+  std::thread start(InitMessageQueue);
+  std::this_thread::sleep_for(kChance);
+  EXPECT_EQ(g_MessageQueue, nullptr);
+  g_Lock.Unlock();
+  start.join();
+  ASSERT_NE(g_MessageQueue, nullptr);
+
+  g_Lock.Lock();
+  std::thread end(message_queue_shutdown, nullptr);
+  std::this_thread::sleep_for(kChance);
+  ASSERT_NE(g_MessageQueue, nullptr);
+  g_MessageQueue->Push("ping");
+  EXPECT_EQ(g_MessageQueue->Size(), 1u);
+  g_Lock.Unlock();
+  end.join();
+  EXPECT_EQ(g_MessageQueue, nullptr);
 }
 
 TEST_F(OVXMainTest, TheComponentLoadersFatalErrorIsAStartupError) {
