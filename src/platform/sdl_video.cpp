@@ -4,6 +4,7 @@
 #include <SDL2/SDL.h>
 #include <X11/Xlib.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -33,7 +34,11 @@ bool Start_sdl_video() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Software frames go to the window through X11, never through a GL renderer of the host thread's own.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    // A display named but not reached is said; without one named, headless is the plain way to run.
+    std::fprintf(stderr, "display: cannot open %s (%s); the windows are headless\n", display, SDL_GetError());
+    return false;
+  }
   s_RequestEvent = SDL_RegisterEvents(1);
   if (s_RequestEvent == uint32_t(-1)) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);

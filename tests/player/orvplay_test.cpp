@@ -61,6 +61,16 @@ TEST_F(OrvplayTest, AnOptionWithoutItsValuePrintsTheUsage) {
   EXPECT_EQ(result.output, Usage_golden());
 }
 
+TEST_F(OrvplayTest, ADisplayThatCannotBeOpenedIsNamedAndTheAppletRunsWithoutAWindow) {
+  ChildResult result = Run_child({kOrvplay, kHello},
+                                 {{"HOME", home_.path().c_str()}, {"DISPLAY", ":4242"}, {"WAYLAND_DISPLAY", nullptr}});
+  EXPECT_TRUE(result.exited);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output, "Hello from the Orvantium 3D Player!\nArguments: 0\n");
+  EXPECT_EQ(result.errors.rfind("display: cannot open :4242 (", 0), 0u) << result.errors;
+  EXPECT_NE(result.errors.find("); the windows are headless\n"), std::string::npos) << result.errors;
+}
+
 TEST_F(OrvplayTest, AMissingFileIsReportedWithStatus255) {
   std::string path = home_ / "missing 100%s.ovvm";
   ChildResult result = Play({path});
