@@ -38,6 +38,8 @@ struct asm_table_pool {
   char* next;                    // the free bytes of the last chunk
   size_t left;                   // how many
   int64_t taken;                 // classes given a table so far: at most one per type
+  uint64_t carved;               // bytes of the tables carved so far
+  uint64_t charged;              // bytes charged for tables: a full table per class and what went beyond
   std::vector<uint16_t> reach;   // per type number, the slots of its table that may be set
 };
 
@@ -160,15 +162,23 @@ void Release_asm_blocks() {
   s_DispatchTables.next = nullptr;
   s_DispatchTables.left = 0;
   s_DispatchTables.taken = 0;
+  s_DispatchTables.carved = 0;
+  s_DispatchTables.charged = 0;
   s_DispatchTables.reach.clear();
 }
 
 namespace {
 
-// An empty table (count 0, every slot null) that holds the given number of slots.
+// An empty table (count 0, every slot null) that holds the given number of slots. Each class was charged a
+// full table; the tables outgrown by classes that moved to larger ones are charged once they pass that.
 dispatch_table_type* Carve_table(int32_t capacity) {
   asm_table_pool& pool = s_DispatchTables;
   size_t bytes = Dispatch_table_bytes(capacity);
+  pool.carved += bytes;
+  if (pool.carved > pool.charged) {
+    Charge_asm_memory(pool.carved - pool.charged);
+    pool.charged = pool.carved;
+  }
   if (pool.left < bytes) {
     pool.next = static_cast<char*>(New_zeroed_block(kTableChunkBytes));
     pool.left = kTableChunkBytes;
@@ -207,6 +217,8 @@ void Make_asm_dispatch_table(type_type* type, const type_type* parent) {
   asm_table_pool& pool = s_DispatchTables;
   if (pool.taken >= Asm_block_length(asm_type_block)) Asm_error();  // a class of the block takes one table, once
   ++pool.taken;
+  Charge_asm_memory(sizeof(dispatch_table_type));
+  pool.charged += sizeof(dispatch_table_type);
   uint16_t used = parent ? Dispatch_reach(parent) : 0;
   type->dispatch_table = Carve_table(used);
   if (!parent) return;

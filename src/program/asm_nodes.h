@@ -40,7 +40,9 @@ void Release_asm_blocks();
 
 // Gives a class of the type block its dispatch table, carved from zero-filled chunks (one per type at most):
 // empty without a parent, else a copy of the parent's count and of every slot that may be set (those past
-// the parent's last set one are null). Tables are released with the blocks, never by Free_dispatch_table.
+// the parent's last set one are null). Tables are released with the blocks, never by Free_dispatch_table. Each
+// class is charged a full table against the reader's memory limit, and the tables that classes outgrow (see
+// Set_asm_virtual_method) as soon as they pass what was charged.
 void Make_asm_dispatch_table(type_type* type, const type_type* parent);
 
 // Enters a dynamic method with an index (1 to 256) into its class's table, as Set_virtual_method does, moving

@@ -92,7 +92,6 @@ void Release_stmt_records(stmt_type* stmt) {
 void Assemble_interfaces(type_type* type) {
   type_type* parent = type->parent;
   if (parent && (!Asm_node_read(parent) || parent->kind != class_type || !parent->dispatch_table)) Asm_error();
-  Charge_asm_memory(sizeof(dispatch_table_type));
   Make_asm_dispatch_table(type, parent);
   type_reference_type** tail = &type->interfaces;
   for (Set_asm_field_link(back_link); type_type* interface = Assemble_type(); Set_asm_field_link(back_link)) {

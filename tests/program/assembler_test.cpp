@@ -592,4 +592,22 @@ TEST_F(Assembler, RecordsHungOnNodesCountAgainstTheMemoryLimit) {
   }
 }
 
+// A class whose methods arrive in rising order moves its table to larger ones (5, 10, 20, ... 160, 256 slots):
+// the tables it leaves behind count against the limit too, beyond the full table that each class is charged.
+TEST_F(Assembler, DispatchTablesOutgrownWhileReadingCountAgainstTheMemoryLimit) {
+  const std::string growing = Class_text({1, 0, {5, 6, 11, 21, 41, 81, 161}});
+  // As many methods, whose first takes the full table at once.
+  const std::string full = Class_text({1, 0, {kDispatchTableSize, 6, 11, 21, 41, 81, 161}});
+  int64_t limit = int64_t(sizeof(dispatch_table_type)) * 3 / 2;
+  Start(full);
+  Set_asm_memory_limit(limit);
+  ASSERT_FALSE(Invalid([] { Assemble_type(); })) << "one full table and the methods' records fit";
+  Start(growing);
+  Set_asm_memory_limit(limit);
+  EXPECT_TRUE(Invalid([] { Assemble_type(); }));
+  Start(growing);
+  Set_asm_memory_limit(3 * limit);
+  EXPECT_FALSE(Invalid([] { Assemble_type(); }));
+}
+
 }  // namespace
