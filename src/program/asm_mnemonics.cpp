@@ -84,16 +84,19 @@ void Make_mnemonic(asm_family_type family, int32_t kind, const char* mnemonic) {
 }
 
 // Makes a family's tables afresh: every kind's mnemonic empty, then the family's mnemonics entered. Tables that
-// nothing has changed since are kept as they are.
+// nothing has changed since are kept as they are. The slots are clear while there is no table, so that the first
+// tables touch only the pages of the slots they fill.
 void Init_family(asm_family_type family) {
   asm_family_tables& tables = s_Families[family];
   if (tables.table && !tables.changed) return;
   tables.changed = false;
-  if (tables.table) Free_hashtable(&tables.table, true);
+  if (tables.table) {
+    Free_hashtable(&tables.table, true);
+    std::fill(std::begin(tables.entry_by_slot), std::end(tables.entry_by_slot), 0);
+  }
   tables.table = New_hashtable();
   const asm_family_source& source = kSources[family];
   for (int32_t kind = 0; kind < kExprKinds; ++kind) tables.mnemonic_array[kind] = "";
-  std::fill(std::begin(tables.entry_by_slot), std::end(tables.entry_by_slot), 0);
   for (int32_t kind = 0; kind < source.kinds; ++kind) {
     if (source.mnemonics[kind][0] != '\0') Make_mnemonic(family, kind, source.mnemonics[kind]);
   }
