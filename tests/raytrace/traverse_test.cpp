@@ -51,21 +51,33 @@ TEST_F(Traversal, AnOriginInsideACubeIsItsEntry) {
 }
 
 // A plane member is found by rays that miss the declaration's cube and by rays through the cube that miss
-// its other members, whether the members are listed or walked through an octree.
+// its other members, whether the members are listed or walked through an octree; also by a ray that crosses
+// the cube only through leaves above the plane and meets it beyond the cube.
 TEST_F(Traversal, ARayMissingACubeStillHitsItsPlane) {
-  for (const bool octree : {false, true}) {
-    Init_precalc();
-    min_object_complexity = octree ? 0 : 5;
-    New_ray_object_decl();
-    Ray_prim(sphere_object, Ray_frame({0, 0, 0}, 0.5f));
-    ray_object_inst_type* plane = Ray_prim(plane_object, unit_trans);
-    ray_object_decl_type* decl = End_as_scene();
-    Make_voxel_space(raytracing_decls_ptr, &unit_trans);
-    ASSERT_EQ(decl->voxels != nullptr, octree);
-    for (const vector_type from : {vector_type{50, 50, 3}, vector_type{0.9f, 0.9f, 3}}) {
+  struct ray_case {
+    float height;  // of the plane
+    vector_type from, direction;
+    float distance;
+  };
+  const vector_type slant = Unit({1, 0, -0.1f});
+  const ray_case cases[] = {
+      {0, {50, 50, 3}, {0, 0, -1}, 3},
+      {0, {0.9f, 0.9f, 3}, {0, 0, -1}, 3},
+      {-0.4f, {-3, 0.5f, 0.5f}, slant, 9 / slant.x},
+  };
+  for (const ray_case& c : cases) {
+    for (const bool octree : {false, true}) {
+      Init_precalc();
+      min_object_complexity = octree ? 0 : 5;
+      New_ray_object_decl();
+      Ray_prim(sphere_object, Ray_frame({0, 0, 0}, 0.5f));
+      ray_object_inst_type* plane = Ray_prim(plane_object, Ray_frame({0, 0, c.height}, 1));
+      ray_object_decl_type* decl = End_as_scene();
+      Make_voxel_space(raytracing_decls_ptr, &unit_trans);
+      ASSERT_EQ(decl->voxels != nullptr, octree);
       hierarchical_object_type hit;
-      EXPECT_NEAR(Trace_ray(from, {0, 0, -1}, &hit), 3.0f, 1e-5f) << "octree " << octree << ", x " << from.x;
-      EXPECT_EQ(hit.primitive, plane) << "octree " << octree << ", x " << from.x;
+      EXPECT_NEAR(Trace_ray(c.from, c.direction, &hit), c.distance, 1e-4f) << "octree " << octree << ", x " << c.from.x;
+      EXPECT_EQ(hit.primitive, plane) << "octree " << octree << ", x " << c.from.x;
     }
   }
 }
