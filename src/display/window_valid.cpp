@@ -35,7 +35,10 @@ void Release_applet_state() {
   MacDeleteSoundList();
   Init_render_traversal();
   Release_preview();
+  // The tree stays with the reader, which releases it when it reads the next applet: a stop during that load
+  // must not reach it.
   if (syntax_tree_ptr) Free_syntax_tree_method_data(syntax_tree_ptr);
+  syntax_tree_ptr = nullptr;
   Delete_temporary_files(&g_tmpSafariCacheList);
   Free_native_names();
 }

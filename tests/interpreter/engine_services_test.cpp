@@ -8,12 +8,14 @@
 #include "display/window_valid.h"
 #include "host/console_io.h"
 #include "host/host_window.h"
+#include "host/ovx_main.h"
 #include "host/resource_finder.h"
 #include "natives/native_binding.h"
 #include "natives/native_exec.h"
 #include "natives/native_methods.h"
 #include "platform/fake_device_host.h"
 #include "program/applet_tags.h"
+#include "program/syntax_trees.h"
 #include "runtime_test_support.h"
 
 namespace {
@@ -48,9 +50,13 @@ TEST(StopCheck, EndsTheThreadAndReleasesTheAppletOnceTheHostHasStopped) {
   mainWindow = nullptr;
   g_AppletInlineResources.Insert(std::string("a.txt"), std::string("bytes"));
   CResourceFinder::Instance()->AddSearchPath("/applet/resources");
+  syntax_tree_type* tree = New_syntax_tree(root_tree);
+  syntax_tree_ptr = tree;
   EXPECT_FALSE(Returns_on_a_thread());
   EXPECT_EQ(g_AppletInlineResources.Find("a.txt"), nullptr);
   EXPECT_EQ(CResourceFinder::g_pInstance, nullptr) << "the next applet starts with no resource folders";
+  EXPECT_EQ(syntax_tree_ptr, nullptr) << "the next applet's load releases the tree, and a stop then must not reach it";
+  Free_syntax_tree(&tree);
   EXPECT_EQ(devices.cursor_calls, std::vector<std::string>{"show"}) << "a hidden cursor comes back";
   Set_device_host(nullptr);
 }
