@@ -10,6 +10,8 @@ if(SOURCE_DIR)
 endif()
 # A compiler cache with a base directory hands the compiler relative paths ("../src/..."): the same position.
 string(REGEX REPLACE "\\[0\\] (\\.\\./)+" "[0] " output "${output}")
+# The line of a source position changes with every edit above it: the expected output holds "<line>".
+string(REGEX REPLACE "(\\[0\\] [^\n:]+\\.cpp):[0-9]+" "\\1:<line>" output "${output}")
 if(NOT status STREQUAL STATUS)
   message(FATAL_ERROR "exit status ${status}, expected ${STATUS}; output:\n${output}")
 endif()
