@@ -118,7 +118,10 @@ int OVXMain(int argc, char** argv) {
   OVMarkRunHandlers();  // what the run registers from here on is released at its stop
   Bind_services();
   if (argc > 2 && std::strcmp(argv[2], kPluginModeArgument) == 0) return 0;
+  // An earlier run in this process (in the plug-in, an earlier page's applet) leaves no options and no frames.
+  Init_standard_options();
   starting_frame_number = 0;
+  g_frames_shown = 0;
   const char* program = argc > 0 ? argv[0] : nullptr;
   if (argc < 2) Exit_with_usage(program);
   int count = argc - 2;

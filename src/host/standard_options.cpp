@@ -121,4 +121,13 @@ bool ParseStandardArguments(int& count, char** args) {
   return true;
 }
 
-void Init_standard_options() { g_bInstall = false; }
+void Init_standard_options() {
+  g_benchmark = false;
+  g_log_sysinfo = false;
+  g_num_frames = 0;
+  Init_standard_arguments();
+  g_h_size = 0;
+  g_v_size = 0;
+  g_bInstall = false;
+  g_strForcedRenderer.clear();
+}

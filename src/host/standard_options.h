@@ -13,5 +13,5 @@ bool ParseStandardArguments(int& count, char** args);
 // Prints the usage text of the standard options and of the options that many applets read.
 void StandardArgumentDesc();
 
-// Forgets -install, as at the start of a process.
+// Forgets every option that the arguments set but the starting frame, as at the start of a process.
 void Init_standard_options();

@@ -15,8 +15,10 @@
 #include "display/video_windows.h"
 #include "display/video_settings.h"
 #include "host/host_stop.h"
+#include "host/ov_log.h"
 #include "host/image_files.h"
 #include "host/resource_loader.h"
+#include "host/standard_arguments.h"
 #include "host/host_window.h"
 #include "foundation/exit.h"
 #include "foundation/hashtable.h"
@@ -76,6 +78,26 @@ TEST_F(OVXRunTest, TheAppletReceivesTheArgumentsLeftAfterTheEngineOptions) {
   EXPECT_EQ(report.output, "Hello from the Orvantium 3D Player!\nArguments: 2\n  a\n  b\n");
   EXPECT_EQ(g_num_frames, 9);
   EXPECT_TRUE(g_benchmark);
+}
+
+// The plug-in runs applets one after another in one process: a page's options end with its applet.
+TEST_F(OVXRunTest, ASecondRunStartsWithoutTheOptionsAndFramesOfTheFirst) {
+  Run({"Orvantium3D", kHello, "-width", "300", "-height", "200", "-frames", "3", "-bench", "-starting_frame", "5",
+       "-renderer", "t3d", "-log_sysinfo"});
+  ASSERT_EQ(g_h_size, 300);
+  g_frames_shown = 2;  // as a run that showed two frames
+  ovtest::ExitReport report = Run({"Orvantium3D", kHello});
+  EXPECT_EQ(report.output, "Hello from the Orvantium 3D Player!\nArguments: 0\n");
+  EXPECT_FALSE(s_StandardArguments.width_set);
+  EXPECT_FALSE(s_StandardArguments.height_set);
+  EXPECT_EQ(g_h_size, 0);
+  EXPECT_EQ(g_v_size, 0);
+  EXPECT_EQ(g_num_frames, 0);
+  EXPECT_EQ(g_frames_shown, 0) << "a frame limit counts this run's frames";
+  EXPECT_FALSE(g_benchmark);
+  EXPECT_EQ(starting_frame_number, 1) << "the start-up's own, not the option's 5";
+  EXPECT_EQ(g_strForcedRenderer, "");
+  EXPECT_FALSE(g_log_sysinfo);
 }
 
 // Standard output sent into a pipe for one scope, so that a test can follow what another thread prints.
