@@ -99,7 +99,7 @@ void Interpret(syntax_tree_type* tree, int argc, char** argv, long max_stack) {
     OVError(kErrBadCase, 0, __FILE__, __LINE__, "syntax tree kind %d", static_cast<int>(tree->kind));
     return;
   }
-  current_code_ptr = nullptr;
+  Init_interpreter_position();  // an earlier run's positions name nodes of a released tree
   Init_exec_stmts();
   Init_stacks();
   Init_handles();

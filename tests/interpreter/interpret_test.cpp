@@ -6,6 +6,7 @@
 #include "interpret_support.h"
 #include "interpreter/arrays.h"
 #include "interpreter/exec_graphics.h"
+#include "interpreter/runtime_error.h"
 #include "interpreter/typed_access.h"
 #include "natives/native_binding.h"
 #include "render/stereo.h"
@@ -141,6 +142,13 @@ TEST_F(InterpretEntry, WithoutStereoSettingsTheSeparationIsZero) {
   Output();
   EXPECT_FALSE(g_bUseStereo);
   EXPECT_EQ(g_StereoEyeSeparation, 0.0f);
+}
+
+TEST_F(InterpretEntry, ARunStartsWithoutThePositionOfAnEarlierRun) {
+  decl_type earlier{};  // a declaration of an earlier run's tree
+  current_decl_ptr = &earlier;
+  Output();
+  EXPECT_EQ(current_decl_ptr, nullptr) << "an error in a program without declarations names none";
 }
 
 TEST_F(InterpretEntry, ATreeThatIsNoProgramIsAnImpossibleCase) {
