@@ -18,6 +18,7 @@
 #include "interpreter/interpret.h"
 #include "interpreter/native_names.h"
 #include "program/applet_tags.h"
+#include "program/bytecode_files.h"
 #include "render/render_traversal.h"
 #include "render/view_builder.h"
 
@@ -39,6 +40,7 @@ void Release_applet_state() {
   // must not reach it.
   if (syntax_tree_ptr) Free_syntax_tree_method_data(syntax_tree_ptr);
   syntax_tree_ptr = nullptr;
+  Bytecode_Close_file();  // the input of a load that failed
   Delete_temporary_files(&g_tmpSafariCacheList);
   Free_native_names();
 }

@@ -15,6 +15,7 @@
 #include "natives/native_methods.h"
 #include "platform/fake_device_host.h"
 #include "program/applet_tags.h"
+#include "program/bytecode_files.h"
 #include "program/syntax_trees.h"
 #include "runtime_test_support.h"
 
@@ -52,7 +53,13 @@ TEST(StopCheck, EndsTheThreadAndReleasesTheAppletOnceTheHostHasStopped) {
   CResourceFinder::Instance()->AddSearchPath("/applet/resources");
   syntax_tree_type* tree = New_syntax_tree(root_tree);
   syntax_tree_ptr = tree;
+  Bytecode_Init_files(0);  // an input that a failed load left open
+  OVVMFILE* text = Bytecode_OVFOPEN("text", "wbToMem");
+  ovvm_printf(text, "bgn");
+  Bytecode_OVFCLOSE(text);
+  ASSERT_TRUE(Bytecode_Open_file("text"));
   EXPECT_FALSE(Returns_on_a_thread());
+  EXPECT_EQ(Bytecode_current_file, nullptr) << "the stop closes it";
   EXPECT_EQ(g_AppletInlineResources.Find("a.txt"), nullptr);
   EXPECT_EQ(CResourceFinder::g_pInstance, nullptr) << "the next applet starts with no resource folders";
   EXPECT_EQ(syntax_tree_ptr, nullptr) << "the next applet's load releases the tree, and a stop then must not reach it";

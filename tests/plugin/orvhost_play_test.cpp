@@ -1,6 +1,7 @@
 // orvhost plays pages with real applets: served over HTTP by a Python server on 127.0.0.1 (through the
 // browser's streams, or fetched by the plug-in itself) or from a folder; the engine's arguments, the
-// splash, page scripting both ways, a second player in one process and a stop that has to let go.
+// splash, page scripting both ways, a second player in one process, applets that fail to read and a stop that
+// has to let go.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -145,6 +146,16 @@ TEST_F(OrvhostPlayTest, AMissingAppletAlertsInBothModes) {
     EXPECT_EQ(result.status, 0) << result.errors;
     EXPECT_EQ(result.errors, kNotFound) << mode;
   }
+}
+
+// The program text names a mnemonic that no node has: the applet opens, and its reading fails.
+TEST_F(OrvhostPlayTest, AnAppletThatFailsToReadEndsEveryRunWithItsErrorAndLeavesNothingOpen) {
+  Copy("plugin_invalid.ovvm", "dir/bad.ovvm");
+  ChildResult result = Host({"--page", "file://" + (site_ / "dir/page.html"), "--rounds", "3", "--instance", "--embed",
+                             "appletsrc=bad.ovvm", "--scenario", Scenario("wait 1500\n")});
+  EXPECT_EQ(result.status, 0) << result.errors;  // LeakSanitizer ends it otherwise
+  EXPECT_EQ(Count(result.errors, "An Application Error has occured"), 3u) << result.errors;
+  EXPECT_EQ(Count(result.output, "host: objects alive 0\n"), 3u) << result.output;
 }
 
 TEST_F(OrvhostPlayTest, PageWordsReachTheAppletAsArgumentsAndNeverAsEngineOptions) {
