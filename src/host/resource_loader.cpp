@@ -5,9 +5,12 @@
 #include <pthread.h>
 #include <strings.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <string_view>
 
 #include "display/window_valid.h"
 #include "foundation/console.h"
@@ -35,6 +38,10 @@ constexpr auto kPollInterval = std::chrono::milliseconds(100);
 constexpr const char* kDigestMessage =
     "This applet requires certain resources to function. At least one such resource has been changed.  "
     "The applet will now terminate.  Contact the site owner for more information.";
+
+bool Has_control_character(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) { return std::iscntrl(static_cast<unsigned char>(c)); });
+}
 
 bool Has_prefix(const std::string& name, const char* prefix) {
   return strncasecmp(name.c_str(), prefix, strlen(prefix)) == 0;
@@ -408,7 +415,9 @@ bool FindResource(const std::string& name, OVFile& file, bool& isInline, OVResou
 
 bool DownloadRpc(const char* url, std::string* localPath) {
   if (m_DownloadManager == nullptr) return false;
-  // Applets never read local files through the page: file: URLs are refused before any request exists.
+  // Applets never read local files through the page: file: URLs are refused before any request exists. So are
+  // control characters, which no URL holds and which a browser drops, so that they could hide the scheme.
+  if (Has_control_character(url)) return false;
   if (strncasecmp(m_DownloadManager->ResolveUrl(url).c_str(), "file:", 5) == 0) return false;
   IHttpRequest* request = m_DownloadManager->StartDownload(url, false);
   if (request == nullptr) return false;

@@ -226,9 +226,38 @@ TEST_F(ResourceLoaderTest, PluginDownloadsAndFallsBack) {
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(failed->dlStatus(), 2) << "a failed download falls back to the search paths";
   EXPECT_EQ(failed->GetFile().Swizzle(), root_ / "abc.dat");
-  EXPECT_FALSE(DownloadRpc("file:/etc/passwd", nullptr)) << "file: URLs are refused";
   fetched->Release();
   failed->Release();
+}
+
+// A back end that fails every request at once and keeps the URLs it was given.
+class RecordingDownloader : public IDownloader {
+ public:
+  explicit RecordingDownloader(std::vector<std::string>* urls) : urls_(urls) {}
+  void Submit(IHttpRequest* request) override {
+    urls_->push_back(request->GetUrl());
+    request->SetStatus(3);
+  }
+  void Shutdown() override {}
+
+ private:
+  std::vector<std::string>* urls_;  // the URLs submitted
+};
+
+// A browser drops control characters from a URL, so that one before "file:" would hide it from the test.
+TEST_F(ResourceLoaderTest, FileUrlsAreRefusedBeforeAnyRequestHoweverTheyAreWritten) {
+  g_IsPlugin = true;
+  std::vector<std::string> submitted;
+  m_DownloadManager = new DownloadManager;
+  m_DownloadManager->Initialize(new RecordingDownloader(&submitted), "http://host/");
+  for (const char* url : {"file:/etc/passwd", "\tfile:///etc/passwd", "\nfile:///etc/passwd", "\x01" "file:///etc/passwd",
+                          "\x1f" "file:///etc/passwd", "fi\tle:///etc/passwd", "\x7f" "file:///etc/passwd"}) {
+    EXPECT_FALSE(DownloadRpc(url, nullptr)) << url;
+  }
+  EXPECT_EQ(submitted, std::vector<std::string>{}) << "no request reaches the browser";
+  std::string path;
+  EXPECT_FALSE(DownloadRpc("remote.dat", &path));
+  EXPECT_EQ(submitted, std::vector<std::string>{"http://host/remote.dat"}) << "other names still go out";
 }
 
 // An engine thread waiting for a download that never ends.
