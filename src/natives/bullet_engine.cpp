@@ -70,7 +70,8 @@ void CBulletEngine::Release() {
 CBulletEngine::~CBulletEngine() { Destroy(); }
 
 void CBulletEngine::Build() {
-  m_broadphase = std::make_unique<btAxisSweep3>(btVector3(-1000, -1000, -1000), btVector3(1000, 1000, 1000), 32766);
+  m_broadphase =
+      std::make_unique<btAxisSweep3>(btVector3(-1000, -1000, -1000), btVector3(1000, 1000, 1000), kWorldBodies);
   btDefaultCollisionConstructionInfo info;
   info.m_defaultMaxPersistentManifoldPoolSize = 65535;
   info.m_defaultMaxCollisionAlgorithmPoolSize = 65535;
@@ -201,7 +202,11 @@ btRigidBody* CBulletEngine::Make_body(btCollisionShape* shape, float mass, int m
   return body;
 }
 
+// Whether the world can take that many more bodies: the broadphase's handles run out without a word.
+bool CBulletEngine::Room_for(int bodies) const { return m_World->getNumCollisionObjects() + bodies <= kWorldBodies; }
+
 int CBulletEngine::Add_actor(btCollisionShape* shape, float mass, int material, const trans_type& pose) {
+  if (!Room_for(1)) return -1;
   btRigidBody* body = Make_body(shape, mass, material, convertTransToBtTansform(pose));
   m_World->addRigidBody(body);
   m_ListActors.push_back(body);
@@ -209,6 +214,7 @@ int CBulletEngine::Add_actor(btCollisionShape* shape, float mass, int material, 
 }
 
 int CBulletEngine::createActorPlane(vector_type normal, float constant, int material) {
+  if (!Room_for(1)) return -1;
   btCollisionShape* shape = Keep_shape(new btStaticPlaneShape(Bt(normal), constant));
   btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, shape);
   m_bodies.push_back(std::make_unique<btRigidBody>(info));
@@ -332,6 +338,6 @@ void CBulletEngine::setObjectEnabled(int id, int enabled) {
   btRigidBody* body = getActor(id, 1);
   if (!body) return;
   bool in_world = body->getBroadphaseHandle() != nullptr;
-  if (enabled && !in_world) m_World->addRigidBody(body);
+  if (enabled && !in_world && Room_for(1)) m_World->addRigidBody(body);
   if (!enabled && in_world) m_World->removeRigidBody(body);
 }

@@ -84,7 +84,7 @@ class CBulletEngine {
   void setDefaultSettings(vector_type gravity, float restitution, float friction);
   int addMaterial(float restitution, float friction);
 
-  // Actor creators; each returns the new actor id.
+  // Actor creators; each returns the new actor id, or -1 when the world holds kWorldBodies bodies already.
   int createActorPlane(vector_type normal, float constant, int material);
   int createActorSphere(float radius, float mass, int material, const trans_type& pose);
   int createActorBox(float half_x, float half_y, float half_z, float mass, int material, const trans_type& pose);
@@ -104,6 +104,7 @@ class CBulletEngine {
   void setAngularVelocity(int id, vector_type w);
   void movePosition(int id, vector_type position);
   void moveOrientation(int id, vector_type x_axis, vector_type y_axis, vector_type z_axis);
+  // Enabling a body the world has no room for leaves it out.
   void setObjectEnabled(int id, int enabled);
 
   // Compound actors: parts, then the actor (-1 without parts).
@@ -113,7 +114,8 @@ class CBulletEngine {
   void addCompoundCapsule(float height, float radius, const trans_type& pose);
   int createActorCompound(float mass, int material, const trans_type& pose);
 
-  // Groups: join (group -1 for a new one), leave, and the queries.
+  // Groups: join (group -1 for a new one), leave, and the queries. A join that would make a group's compound
+  // part of itself, and a leave that the world has no room for, change nothing.
   int addShapeToGroup(int actor, int group, btTransform& group_pose);
   int removeShapeFromGroup(int actor, int group);
   int getGroupId(int actor) const;
@@ -143,9 +145,12 @@ class CBulletEngine {
   static const std::vector<CollisionPair>& Collision_pairs() { return m_CollisionPair; }
   // The world, for tests and the debug view.
   static btDiscreteDynamicsWorld* World() { return m_World.get(); }
+  // The bodies the broadphase has handles for.
+  static constexpr int kWorldBodies = 32766;
 
  private:
   CBulletEngine() = default;
+  bool Room_for(int bodies) const;
   void Build();
   btRigidBody* Make_body(btCollisionShape* shape, float mass, int material, const btTransform& pose);
   void Set_material(btRigidBody* body, int material) const;

@@ -2,6 +2,8 @@
 // runs. Membership is not stored: an actor is in group g when its shape is a child of g's compound.
 #include <btBulletDynamicsCommon.h>
 
+#include <vector>
+
 #include "natives/bullet_engine.h"
 
 namespace {
@@ -14,6 +16,20 @@ float Counted_mass(const btRigidBody* body) {
 
 btCompoundShape* Compound_of(btRigidBody* group) {
   return static_cast<btCompoundShape*>(group->getCollisionShape());
+}
+
+// Whether shape is target or holds it among the children of its compounds, however deep.
+bool Holds_shape(const btCollisionShape* shape, const btCompoundShape* target) {
+  std::vector<const btCollisionShape*> pending = {shape};
+  while (!pending.empty()) {
+    const btCollisionShape* next = pending.back();
+    pending.pop_back();
+    if (next == target) return true;
+    if (!next->isCompound()) continue;
+    const auto* compound = static_cast<const btCompoundShape*>(next);
+    for (int i = 0; i < compound->getNumChildShapes(); i++) pending.push_back(compound->getChildShape(i));
+  }
+  return false;
 }
 
 }  // namespace
@@ -141,6 +157,7 @@ int CBulletEngine::addShapeToGroup(int actor, int group, btTransform& group_pose
   if (group < 0 || size_t(group) >= m_ListGroups.size()) return group - 1;
   group_pose = m_ListGroups[group]->getWorldTransform();
   if (getGroupId(actor) == group) return group;
+  if (Holds_shape(body->getCollisionShape(), Compound_of(m_ListGroups[group]))) return -1;
   Join_group(body, group, actor_pose);
   group_pose = m_ListGroups[group]->getWorldTransform();
   return group;
@@ -166,6 +183,9 @@ int CBulletEngine::removeShapeFromGroup(int actor, int group) {
   if (current != group) return current;
   btRigidBody* group_body = m_ListGroups[group];
   btCompoundShape* compound = Compound_of(group_body);
+  // The members enter the world before the group body leaves it; a member that leaves a larger group, alone.
+  int entering = compound->getNumChildShapes() <= 2 ? compound->getNumChildShapes() : 1;
+  if (!Room_for(entering)) return group;
   if (compound->getNumChildShapes() <= 2) {
     Dissolve_group(group);
     return 0;

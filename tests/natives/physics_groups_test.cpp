@@ -79,6 +79,45 @@ TEST_F(PhysicsGroups, LeavingAndDissolving) {
   EXPECT_EQ(world_->removeShapeFromGroup(d, -1), -1);
 }
 
+// A compound that holds itself sends the collision pass into endless recursion.
+TEST_F(PhysicsGroups, AJoinThatWouldPutAGroupInsideItselfChangesNothing) {
+  int a = Box({0, 0, 0}), b = Box({0, 3, 0});
+  Join(a, -1);
+  int first_body = 2;  // group 0's body took the next actor id
+  EXPECT_EQ(Join(first_body, 0), -1) << "a group's own body";
+  Join(b, -1);
+  int second_body = 3;
+  EXPECT_EQ(Join(first_body, 1), 1) << "a group may hold another group";
+  EXPECT_EQ(Join(second_body, 0), -1) << "but not one that holds it";
+  EXPECT_EQ(Children(0), 1);
+  EXPECT_EQ(Children(1), 2);
+  Frames(2);
+}
+
+// The broadphase has handles for kWorldBodies bodies; past them it corrupts memory without a word.
+TEST_F(PhysicsGroups, TheWorldTakesNoMoreBodiesThanItsBroadphaseHolds) {
+  auto small_box = [this](int i) {
+    float step = -900 + 0.05f * float(i);
+    return world_->createActorBox(0.01f, 0.01f, 0.01f, 0, 0, At({step, step, step}));
+  };
+  int a = Box({900, 900, 900}), b = Box({900, 902, 900}), c = Box({900, 904, 900});
+  Join(a, -1);  // the group body enters, a leaves
+  Join(b, 0);
+  Join(c, 0);
+  const int room = CBulletEngine::kWorldBodies - CBulletEngine::World()->getNumCollisionObjects();
+  for (int i = 0; i < room; i++) ASSERT_GE(small_box(i), 0) << i;
+  EXPECT_EQ(small_box(room), -1);
+  EXPECT_EQ(world_->createActorPlane({0, 0, 1}, 0, 0), -1);
+  EXPECT_EQ(world_->removeShapeFromGroup(c, 0), 0) << "no room to leave: still a member";
+  EXPECT_EQ(Children(0), 3);
+  world_->setObjectEnabled(5, 0);  // a small box leaves the world
+  EXPECT_EQ(world_->removeShapeFromGroup(c, 0), 0) << "room for one: c leaves";
+  EXPECT_EQ(Children(0), 2);
+  world_->setObjectEnabled(5, 1);
+  EXPECT_EQ(world_->getActor(5, 0)->getBroadphaseHandle(), nullptr) << "no room to come back";
+  EXPECT_EQ(CBulletEngine::World()->getNumCollisionObjects(), CBulletEngine::kWorldBodies);
+}
+
 TEST_F(PhysicsGroups, AnActorInTwoGroupsReportsTheLower) {
   int a = Box({0, 0, 0}), b = Box({5, 0, 0});
   Join(a, -1);
