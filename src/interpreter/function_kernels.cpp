@@ -16,6 +16,7 @@
 #include "interpreter/interpret.h"
 #include "interpreter/kernel_booleans.h"
 #include "interpreter/loop_jumps.h"
+#include "interpreter/native_stack.h"
 #include "interpreter/operand_stack.h"
 #include "interpreter/runtime_error.h"
 #include "interpreter/statements.h"
@@ -325,6 +326,7 @@ void Run_list(const kernel_stmt* k, call_result* result) {
 int32_t Run_call(const kernel_call* c) {
   Enter(c->stmt, c->placed);
   Is_window_valid();
+  Check_native_stack();
   const function_kernel* k = c->callee;
   code_type* code = k->code;
   code_type* caller = current_code_ptr;

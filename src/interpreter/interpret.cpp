@@ -14,6 +14,7 @@
 #include "interpreter/arrays.h"
 #include "interpreter/console.h"
 #include "interpreter/memrefs.h"
+#include "interpreter/native_stack.h"
 #include "interpreter/native_names.h"
 #include "interpreter/new_arrays.h"
 #include "interpreter/operand_stack.h"
@@ -100,6 +101,7 @@ void Interpret(syntax_tree_type* tree, int argc, char** argv, long max_stack) {
     return;
   }
   Init_interpreter_position();  // an earlier run's positions name nodes of a released tree
+  Measure_native_stack();
   Init_exec_stmts();
   Init_stacks();
   Init_handles();

@@ -20,6 +20,7 @@
 #include "interpreter/expressions.h"
 #include "interpreter/interpret.h"
 #include "interpreter/loads_stores.h"
+#include "interpreter/native_stack.h"
 #include "interpreter/operand_stack.h"
 #include "interpreter/runtime_error.h"
 #include "interpreter/statements.h"
@@ -375,6 +376,7 @@ void Restore_walk_state(const walk_state_type& state) {
 template <class Call>
 [[gnu::always_inline]] inline void Run_recorded(stmt_type* stmt, const Call& call) {
   Is_window_valid();
+  Check_native_stack();
   code_type* caller = current_code_ptr;
   call_stack[uint32_t(call_stack_height) % kCallStackSize] = {stmt, caller};  // the height is never negative
   call_stack_height++;

@@ -41,7 +41,7 @@ set(ov_run_applets strings writes arithmetic control scopes procedures recursion
     natives_packer_endian natives_convex natives_xml
     natives_triangle_mesh_error natives_physics natives_light_outside natives_picking
     natives_shader_lights answers element_subscripts method_loops method_recursion
-    method_bodies method_elements)
+    method_bodies method_elements native_recursion)
 # Integer functions whose bodies run as kernels: recursion, nested answers, globals, calls in expressions.
 list(APPEND ov_run_applets functions function_report function_uninit)
 foreach(applet ${ov_run_applets})
@@ -129,6 +129,8 @@ ov_run_case(method_recursion  method_recursion 255)  # a method calling itself o
 ov_run_case(method_bodies     method_bodies  255)     # method bodies with a loop and a division, to a zero divisor
 # Virtual calls in a loop on the elements of an array whose bounds start at 3, to a subscript past its end.
 ov_run_case(method_elements   method_elements 255)
+# A function that calls itself inside 950 nested negations: the native stack runs short before the data stack.
+ov_run_case(native_recursion  native_recursion 255)
 
 # The resource and network natives through the standalone player, headless, with their fixtures on the
 # resource path. Sounds play on the silent output (no audio device), whose positions stay put without frames.
