@@ -3,6 +3,7 @@
 
 #include <GL/glu.h>
 
+#include <cmath>
 #include <memory>
 #include <new>
 #include <utility>
@@ -93,6 +94,9 @@ void Tessellate(const std::vector<GLdouble>& coordinates, const std::vector<int3
 bool Triangulate_contours(const double* xy, const int32_t* contour_ends, int32_t contour_count,
                           std::vector<int32_t>* triangles) {
   const int32_t count = contour_count > 0 ? contour_ends[contour_count - 1] : 0;
+  // The tessellator's sweep cannot order a point that is not finite: it reads outside its queues.
+  for (int32_t k = 0; k < 2 * count; ++k)
+    if (!std::isfinite(xy[k])) return false;
   std::vector<GLdouble> coordinates(3 * static_cast<size_t>(count));
   std::vector<int32_t> indices(static_cast<size_t>(count));
   for (int32_t k = 0; k < count; ++k) {

@@ -14,6 +14,7 @@
 // The triangles of the region of the contours as index triples into the points, appended to *triangles.
 // xy holds x, y of every point, the contours' points one contour after another; contour_ends[k] is one past
 // the last point of contour k. Each triangle turns the way the first contour turns (counter-clockwise when
-// that one has no area). False, with nothing appended, when the tessellator fails.
+// that one has no area). False, with nothing appended, when a coordinate is not finite or the tessellator
+// fails.
 bool Triangulate_contours(const double* xy, const int32_t* contour_ends, int32_t contour_count,
                           std::vector<int32_t>* triangles);
