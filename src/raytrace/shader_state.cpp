@@ -41,6 +41,10 @@ int32_t s_StackPtr = 1;
 
 float Squared_length(color_type c) { return c.red * c.red + c.green * c.green + c.blue * c.blue; }
 
+// Whether the stack has room for a reflected or refracted ray's state and, after it, a shadow ray's: depth
+// limits above the stack stop the ray where it ends.
+bool Room_for_nested_ray() { return s_StackPtr - 1 < kMaxShaderStates - 1; }
+
 // A secondary ray's weight starts white on a primary sample (nothing saved yet).
 void Start_weight() {
   if (s_StackPtr == 1) current_ray_weight = white_color;
@@ -163,6 +167,7 @@ color_type Reflected_ray_color(color_type reflectivity) {
     return black_color;
   }
   Start_weight();
+  if (!Room_for_nested_ray()) return background_color * reflectivity;
   Save_shader_state();
   color_type result = background_color;
   if (reflections && reflection_level < max_reflections) {
@@ -182,6 +187,7 @@ color_type Reflected_ray_color(color_type reflectivity) {
 color_type Refracted_ray_color(float index, color_type transmission) {
   if (!rendering) return black_color;
   Start_weight();
+  if (!Room_for_nested_ray()) return background_color * transmission;
   Save_shader_state();
   current_ray_weight = current_ray_weight * transmission;
   color_type result = background_color;

@@ -48,10 +48,10 @@ bool Is_shadow_ray();
 void Write_ray_kind(ray_kind_type kind);
 
 // The colour along the reflected ray times reflectivity: black outside a frame and for a shadow ray; the
-// background times it where the depth or the ray weight stops the ray.
+// background times it where the depth, the ray weight or the stack (all but one state in use) stops the ray.
 color_type Reflected_ray_color(color_type reflectivity);
 // The colour along the refracted ray times transmission (black outside a frame); a shadow ray, and any ray
-// of index 1, passes straight through.
+// of index 1, passes straight through. Stopped as a reflected ray is, it is the background times transmission.
 color_type Refracted_ray_color(float index, color_type transmission);
 // The background times reflectivity; traces nothing.
 color_type Fast_reflected_ray_color(color_type reflectivity);

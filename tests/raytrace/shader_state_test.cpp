@@ -167,6 +167,22 @@ TEST_F(ShaderState, TheStackHolds255StatesAndRefusesTheNext) {
   EXPECT_EQ(Shader_states_saved(), 255);
 }
 
+// Depth limits set far above the stack (as an applet may set them) stop nested rays where the stack ends, as
+// the depth limit does, instead of overflowing it; the last state stays free for a shadow ray.
+TEST_F(ShaderState, AFullStackStopsReflectedAndRefractedRaysAsTheDepthLimitDoes) {
+  max_reflections = max_refractions = 100000;
+  for (const int saved : {kMaxShaderStates - 1, kMaxShaderStates}) {
+    while (Shader_states_saved() < saved) Save_shader_state();
+    const uint32_t before = Ray_search_number();
+    Expect_color(Reflected_ray_color(kHalf), kBackground * 0.5f);
+    Expect_color(Refracted_ray_color(1.5f, kHalf), kBackground * 0.5f);
+    EXPECT_EQ(Traced_since(before), 0) << saved;
+    EXPECT_EQ(Shader_states_saved(), saved);
+    EXPECT_EQ(reflection_level + refraction_level, 0);
+  }
+  while (Shader_states_saved() > 0) Restore_shader_state();
+}
+
 TEST_F(ShaderState, ARestoreWithNothingSavedChangesNothing) {
   shader_tmax = 7.0f;
   ovtest::Clear_alerts();
