@@ -308,7 +308,9 @@ void Boxelize_sub_objects(ray_object_inst_type* inst, visibility_type visibility
   const bool shaded = inst->attributes.shader != nullptr;
   const coord_axes_type& axes = shaded ? inst->shader_axes : shader_axes;
   const coord_axes_type& normal_axes = shaded ? inst->shader_normal_axes : shader_normal_axes;
-  if (inst->kind != complex_object || inst->decl->first_clipping_plane || size < kOpenedSize) {
+  // Opened only while the frame stacks have room for its members; deeper, it is placed whole.
+  const bool room = Coord_stack_height(static_coord_stack_ptr) < kMaxStackHeight;
+  if (inst->kind != complex_object || inst->decl->first_clipping_plane || size < kOpenedSize || !room) {
     Place_primary(Make_primary(inst, path, merged, axes, normal_axes), visibility);
   } else {
     transform_stack_type inside = path;

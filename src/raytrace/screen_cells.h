@@ -73,7 +73,7 @@ float Trace_boxel_subpixel(vector2_type point, ray_type* ray, float tmin, float 
 float Primary_object_intersection(ray_type ray, float tmin, float tmax, primary_object_type* object,
                                   hierarchical_object_type* hit);
 
-// Places an instance and, while it covers half the view, its members.
+// Places an instance and, while it covers half the view and the frame stacks have room, its members.
 void Boxelize_sub_objects(ray_object_inst_type* inst, visibility_type visibility, const transform_stack_type& path,
                           const object_attributes_type& attributes, const coord_axes_type& shader_axes,
                           const coord_axes_type& shader_normal_axes);

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "ray_picture.h"
+#include "foundation/transform_stack.h"
 #include "raytrace/cell_scan.h"
 
 namespace {
@@ -174,6 +175,28 @@ TEST_F(ScreenCells, AnOutlineGrazingACellListsIt) {
   EXPECT_EQ(*Index_boxel_array(13, 13), nullptr);
   Free_boxel_space();
   global_primary_ptr = nullptr;
+}
+
+// Objects nested deeper than the frame stacks hold, each covering the view: the cells open them while the
+// stacks have room and place the rest whole, and every pixel still finds what the full search finds.
+TEST_F(ScreenCells, NestingDeeperThanTheFrameStacksIsPlacedWhole) {
+  New_ray_object_decl();
+  Ray_prim(sphere_object, Ray_frame({0.1f, 0, 0}, 0.6f));
+  ray_object_decl_type* inner = current_raytracing_decl_ptr;
+  End_ray_object_decl();
+  for (int level = 0; level < kMaxStackHeight + 6; level++) {
+    New_ray_object_decl();
+    Ray_place(inner, unit_trans);
+    inner = current_raytracing_decl_ptr;
+    End_ray_object_decl();
+  }
+  New_ray_object_decl();
+  Ray_place(inner, unit_trans);
+  End_scene();
+  Look_from({0, -11, 0}, 0);
+  Make_boxel_space(raytracing_scene_ptr, eye_trans);
+  ASSERT_TRUE(boxels_made);
+  EXPECT_GT(Compare_every_pixel(), 2000);
 }
 
 TEST(ParallelogramDistance, IsTheHeightOverTheInsideElseAMiss) {
