@@ -17,56 +17,45 @@ namespace {
 constexpr const char* kSource = "renderer/collision";
 
 // The state of the query under way.
-trans_stack_type* trans_stack_ptr = nullptr;
 vector_type closest_point;
 float closest_distance = kMissDistance;
 bool collision_found = false;
 vector_type collision_point;
 vector_type collision_normal;
 
-const trans_type* Stack_top() { return &trans_stack_ptr->levels[trans_stack_ptr->height]; }
-
-// Walks the view object in world coordinates: visit(surface) sees each surface with its points transformed
-// into the point data, and returns true to end the walk. Returns whether it ended.
+// Walks the view object in world coordinates (outer places its enclosing instance): visit(surface) sees each
+// surface with its points transformed into the point data, and returns true to end the walk. Returns whether
+// it ended. Frames are composed on the way down, so nesting is not limited to a stack's depth.
 template <class Visit>
-bool Walk_view_object(view_object_inst_type* object, Visit& visit) {
-  Push_trans_stack(trans_stack_ptr);
-  Transform_trans_stack(trans_stack_ptr, &object->trans);
+bool Walk_view_object(view_object_inst_type* object, const trans_type& outer, Visit& visit) {
+  trans_type placed = object->trans;
+  Transform_trans(&placed, &outer);
   bool ended = false;
   switch (object->kind) {
     case complex_view_inst:
       for (view_object_inst_type* inst = object->decl ? object->decl->first : nullptr; inst && !ended;
            inst = inst->next)
-        ended = Walk_view_object(inst, visit);
+        ended = Walk_view_object(inst, placed, visit);
       break;
     case surface_view_inst:
       for (surface_type* surface = object->surface; surface && !ended; surface = surface->next) {
         Set_geometry(surface->geometry);
         Bind_point_geometry(surface, surface->geometry);
         Init_point_data(surface);
-        Transform_point_geometry(Stack_top());
+        Transform_point_geometry(&placed);
         ended = visit(surface);
       }
       break;
     default:
       OVError(kErrBadCase, 0, kSource, 0, nullptr);
   }
-  Pop_trans_stack(trans_stack_ptr);
   return ended;
 }
 
-// Runs a walk on a stack of its own, nested instances composed so that points end in world coordinates.
+// Runs a walk from world coordinates.
 template <class Visit>
 void Query(view_object_inst_type* object, Visit visit) {
-  const trans_mode_type mode = Get_trans_mode();
-  trans_stack_ptr = New_trans_stack();
-  Set_trans_mode(postmultiply_trans);
-  Push_trans_stack(trans_stack_ptr);
-  trans_stack_ptr->levels[trans_stack_ptr->height] = unit_trans;
-  Walk_view_object(object, visit);
-  Pop_trans_stack(trans_stack_ptr);
-  Set_trans_mode(mode);
-  Free_trans_stack(&trans_stack_ptr);
+  Walk_view_object(object, unit_trans, visit);
 }
 
 vector_type World_position(const point_type* point) { return Get_point_data(point->id)->position; }

@@ -143,6 +143,24 @@ TEST_F(Collisions, SubObjectsCollideInWorldCoordinates) {
   EXPECT_FALSE(Object_hits_object(group, Sphere({0.5f, 0, 0}, 1), &point, &normal));
 }
 
+// Groups nested deeper than a transformation stack holds are walked too, each frame composed into the next.
+TEST_F(Collisions, GroupsNestedDeeperThanAFrameStackAreWalked) {
+  view_object_inst_type* nested = Sphere({0, 0, 0}, 1);
+  constexpr int kLevels = kMaxStackHeight + 6;
+  for (int level = 0; level < kLevels; level++) {
+    nested = Group({nested});
+    nested->trans = {{0.1f, 0, 0}, x_vector, y_vector, z_vector};
+  }
+  const float centre = 0.1f * kLevels;
+  const trans_mode_type mode = Get_trans_mode();
+  const vector_type target{centre + 5, 0, 0};
+  EXPECT_NEAR(Closest_to_point_on_object(nested, &target).x, centre + 1, 1e-4f);
+  vector_type point, normal;
+  EXPECT_TRUE(Object_hits_object(nested, Sphere({centre + 1.5f, 0, 0}, 1), &point, &normal));
+  EXPECT_FALSE(Object_hits_object(nested, Sphere({centre + 2.5f, 0, 0}, 1), &point, &normal));
+  EXPECT_EQ(Get_trans_mode(), mode);
+}
+
 // The normal of a traced ray's hit faces the ray's origin, from outside and from inside.
 TEST_F(Collisions, ARayHitTurnsItsNormalAgainstTheRay) {
   Sphere({0, 0, 2}, 1);
