@@ -180,9 +180,11 @@ void Set_scanning(ray_object_inst_type*) {
   Set_ss_mode(ss_off);
   float aspect = current_projection_ptr ? current_projection_ptr->aspect_ratio : 1.0f;
   double w = double(window_size.h) / aspect, h = window_size.v;
-  int64_t n = int64_t(std::sqrt(w * w + h * h) * min_feature_size) + 1;
+  // In double: a feature size far beyond the window (or not a number) converts safely, and the block stops
+  // at the largest power of two of its type.
+  const double n = std::floor(std::sqrt(w * w + h * h) * min_feature_size) + 1;
   min_pixel_size = 1;
-  while (min_pixel_size * 2 < n) min_pixel_size *= 2;
+  while (min_pixel_size < (int32_t(1) << 30) && min_pixel_size * 2.0 < n) min_pixel_size *= 2;
 }
 
 void Linear_raytrace(ray_object_inst_type* scene) {

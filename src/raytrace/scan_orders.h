@@ -8,7 +8,7 @@
 #include "foundation/vector.h"
 #include "raytrace/ray_objects.h"
 
-// The side in pixels of the smallest block a scan traces, a power of two; set by Set_scanning.
+// The side in pixels of the smallest block a scan traces, a power of two up to 2^30; set by Set_scanning.
 extern int32_t min_pixel_size;
 
 // Builds the eye frames, sets oriented lighting and the camera, turns supersampling marks off and derives
