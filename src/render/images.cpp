@@ -163,6 +163,8 @@ pixel_color_type image_type::GetColor(const pixel_type& pixel) const {
 }
 
 pixel_color_type image_type::InterpolateColor(float x, float y) const {
+  // A coordinate that is not a number or infinite lies outside every image, as for GetColor.
+  if (!std::isfinite(x) || !std::isfinite(y)) return black_pixel;
   int64_t i = Truncated(x), j = Truncated(y);
   auto color_at = [this](int64_t h, int64_t v) {
     bool inside = h >= 0 && v >= 0 && h < kMaxImageSide && v < kMaxImageSide;

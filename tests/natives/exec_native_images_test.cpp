@@ -107,6 +107,11 @@ TEST_F(ImageNatives, ColoursInPixelAndFractionCoordinates) {
       {200, 5, 1, false, {0, 0, 0}},                // past the right edge
       {-0.5f, 5, 1, false, Pattern(0, 5)},          // -0.5 truncates to 0
       {1e30f, NAN, 1, false, {0, 0, 0}},
+      // Not a number or infinite, given or made by the fraction mode: black with interpolation too.
+      {NAN, 5, 1, true, {0, 0, 0}},
+      {12, INFINITY, 1, true, {0, 0, 0}},
+      {-INFINITY, 7, 1, true, {0, 0, 0}},
+      {1e38f, 0.5f, 2, true, {0, 0, 0}},
   };
   for (const Case& c : cases) {
     color_type color = Color(object, c.x, c.y, c.mode, c.interpolate);
@@ -129,6 +134,9 @@ TEST_F(ImageNatives, AMissingImageFailsWithoutEndingTheRun) {
   int32_t object = Loaded("missing.png", {Handle(0), Boolean(true)});
   EXPECT_EQ(Integer_of(kDownloadStatus, {Object(object)}), 4);
   EXPECT_EQ(Dimensions(object), (vector_type{0, 0, 0}));
+  for (bool interpolate : {false, true}) {
+    EXPECT_EQ(Color(object, INFINITY, 0.5f, 2, interpolate), (color_type{0, 0, 0})) << interpolate;  // inf x 0
+  }
 }
 
 TEST_F(ImageNatives, AFreedOrForgedImageStopsTheRun) {
