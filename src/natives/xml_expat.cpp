@@ -3,6 +3,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <utility>
@@ -13,6 +14,13 @@
 namespace {
 
 constexpr size_t kFileBlockSize = 8196;
+// Later blocks grow to the size of all before them, up to this: expat scans a token that spans blocks again
+// for each block, so a file-long token in blocks of one size would take quadratic time.
+constexpr size_t kMaxFileBlockSize = size_t(64) << 20;
+
+// The most entities a document may declare. expat expands an entity that names another by recursion, so a
+// long chain of them would overflow the stack (about 350 bytes a level); real documents declare far fewer.
+constexpr long kMaxEntityDeclarations = 100000;
 
 // Clears the parsing flag however the parse ends.
 struct parsing_scope_type {
@@ -41,6 +49,9 @@ void XML_Expat::Create_parser() {
   XML_SetUserData(parser_, this);
   XML_SetElementHandler(parser_, element_start_handler, element_end_handler);
   XML_SetCharacterDataHandler(parser_, char_handler);
+  XML_SetEntityDeclHandler(parser_, entity_declaration_handler);
+  entity_declarations_ = 0;
+  too_many_entities_ = false;
 #if XML_MAJOR_VERSION > 2 || (XML_MAJOR_VERSION == 2 && XML_MINOR_VERSION >= 6)
   // Handlers run during each non-final string parse, not only once more input arrives.
   XML_SetReparseDeferralEnabled(parser_, XML_FALSE);
@@ -75,8 +86,9 @@ bool XML_Expat::Parse_block(const char* bytes, size_t count, bool final) {
   }
   if (handler_failure_) std::rethrow_exception(std::exchange(handler_failure_, nullptr));
   if (status != XML_STATUS_ERROR) return true;
-  OVPrintf("Parse error at line %u:\n%s\n", unsigned(XML_GetCurrentLineNumber(parser_)),
-           XML_ErrorString(XML_GetErrorCode(parser_)));
+  const char* error = std::exchange(too_many_entities_, false) ? "too many entity declarations"
+                                                               : XML_ErrorString(XML_GetErrorCode(parser_));
+  OVPrintf("Parse error at line %u:\n%s\n", unsigned(XML_GetCurrentLineNumber(parser_)), error);
   return false;
 }
 
@@ -89,10 +101,13 @@ void XML_Expat::parseFile(const char* path) {
   if (!parser_) return;
   std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path, "r"), std::fclose);
   if (!file) return;
-  std::vector<char> block(kFileBlockSize);
+  std::vector<char> block;
+  size_t fed = 0;
   bool final = false;
   while (!final) {
+    block.resize(std::min(std::max(kFileBlockSize, fed), kMaxFileBlockSize));
     size_t count = std::fread(block.data(), 1, block.size(), file.get());
+    fed += count;
     final = std::feof(file.get()) || std::ferror(file.get());
     if (!Parse_block(block.data(), count, final)) return;
   }
@@ -134,4 +149,13 @@ void XMLCALL XML_Expat::element_end_handler(void* user_data, const XML_Char* nam
 void XMLCALL XML_Expat::char_handler(void* user_data, const XML_Char* characters, int length) {
   if (length < 1) return;
   static_cast<XML_Expat*>(user_data)->m_element_content.append(characters, size_t(length));
+}
+
+void XMLCALL XML_Expat::entity_declaration_handler(void* user_data, const XML_Char*, int, const XML_Char*, int,
+                                                   const XML_Char*, const XML_Char*, const XML_Char*,
+                                                   const XML_Char*) {
+  XML_Expat* self = static_cast<XML_Expat*>(user_data);
+  if (++self->entity_declarations_ <= kMaxEntityDeclarations || self->too_many_entities_) return;
+  self->too_many_entities_ = true;
+  XML_StopParser(self->parser_, XML_FALSE);
 }

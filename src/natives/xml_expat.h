@@ -41,7 +41,8 @@ class XML_Expat {
   // Feeds the text to the parser as more of the document; prints the parse error when it fails.
   void parseString(const std::string& text);
 
-  // Feeds the file in blocks of 8196 bytes, the last one final; nothing when it cannot be opened.
+  // Feeds the file in blocks, the first of 8196 bytes and each later one as large as all before it (up to
+  // 64 MB), the last one final; nothing when it cannot be opened.
   void parseFile(const char* path);
 
   // Whether a parse is running (a handler is being called).
@@ -62,6 +63,10 @@ class XML_Expat {
   static void XMLCALL element_start_handler(void* user_data, const XML_Char* name, const XML_Char** attributes);
   static void XMLCALL element_end_handler(void* user_data, const XML_Char* name);
   static void XMLCALL char_handler(void* user_data, const XML_Char* characters, int length);
+  static void XMLCALL entity_declaration_handler(void* user_data, const XML_Char* name, int parameter_entity,
+                                                 const XML_Char* value, int value_length, const XML_Char* base,
+                                                 const XML_Char* system_id, const XML_Char* public_id,
+                                                 const XML_Char* notation_name);
 
   XML_Parser parser_ = nullptr;                                         // the one parser
   std::map<std::string, attribute_handler_object> m_callback_list_attribute;  // start handlers by name
@@ -69,4 +74,6 @@ class XML_Expat {
   std::string m_element_content;                 // the text since the last element start or end
   bool parsing_ = false;                         // inside XML_Parse
   std::exception_ptr handler_failure_;           // what a handler raised, rethrown after the parse
+  long entity_declarations_ = 0;                 // entities the document has declared so far
+  bool too_many_entities_ = false;               // the parser was stopped for too many entities
 };
