@@ -95,7 +95,7 @@ void Run_handler(const xml_handler_type& handler, int32_t first, int32_t second)
   code_type* code = handler.code;
   code_type* caller = current_code_ptr;
   stmt_type* position = current_stmt_ptr;
-  Push_stack_frame(code->static_link);
+  Push_stack_frame(int32_t(handler.frame));  // the code's own link may name another registration's frame
   Push_stack(std::max<int32_t>(code->frame_size, 2));
   Set_local_handle(1, first);
   Set_local_handle(2, second);

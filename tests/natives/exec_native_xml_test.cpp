@@ -183,6 +183,32 @@ TEST_F(XmlNatives, AHandlerOfARunningFrameRunsInIt) {
   Pop_stack_frame();
 }
 
+TEST_F(XmlNatives, EachRegistrationKeepsItsOwnFrame) {
+  // A verb nested in another reads the outer verb's local; two calls of the outer verb register it.
+  b.Begin_code(verb, "outer");
+  decl_type* tag = b.Var(integer_decl, "tag");
+  decl_type *name, *text;
+  Begin_handler(&name, &text);
+  b.Body({b.Write(integer_write, b.Id(tag)), b.Write_string(";")});
+  code_type* reader = b.End_code();
+  code_type* outer = b.End_code();
+  Ready();
+  auto call_outer = [&](int32_t value) {
+    Push_stack_frame(Get_static_link());
+    Push_stack(outer->frame_size);
+    Set_local_integer(tag->data.var_expr->local_offset, value);
+    return base_stack_index;
+  };
+  Register(kAddValue, "a", reader, call_outer(1));
+  Register(kAddValue, "b", reader, call_outer(2));
+  EXPECT_EQ(Parse("<r><a/><b/>"), "1;2;");
+  Pop_stack_frame();  // the second call returns; the first runs on
+  EXPECT_EQ(Parse("<a/>"), "1;");
+  runtimetest::Expect_applet_error([&] { Call_with_text(kParseString, "<b/>"); },
+                                   "An XML handler was called after the frame it was registered with had ended.");
+  Pop_stack_frame();
+}
+
 TEST_F(XmlNatives, ANewRunStartsWithoutHandlersAndWithAFreshParser) {
   code_type* writer = Writer();
   Ready();
