@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -28,9 +29,20 @@ std::vector<int16_t> Stereo16(const std::string& raw, unsigned channels, unsigne
   return out;
 }
 
-// The frames resampled from one rate to another; empty when SDL refuses.
+// SDL converts one put through float work buffers sized in int: the frames as put and as resampled, 8 bytes
+// each, plus the resampler's padding, which this slack covers.
+constexpr double kWorkSlackBytes = 1 << 20;
+
+// Whether the work buffers of converting the frames fit in an int.
+bool Convertible(const std::vector<int16_t>& frames, int from, int to) {
+  double put = double(frames.size() / 2);
+  double work = (put + std::ceil(put * to / from)) * 8 + kWorkSlackBytes;
+  return frames.size() <= size_t(INT32_MAX) / sizeof(int16_t) / 2 && work <= double(INT32_MAX);
+}
+
+// The frames resampled from one rate to another; empty when SDL refuses or they are too long for it.
 std::vector<int16_t> Resample(const std::vector<int16_t>& frames, int from, int to) {
-  if (frames.size() > size_t(INT32_MAX) / sizeof(int16_t) / 2) {
+  if (!Convertible(frames, from, to)) {
     std::fprintf(stderr, "sound: too long to convert\n");
     return {};
   }

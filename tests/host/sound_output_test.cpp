@@ -149,6 +149,37 @@ TEST_F(SoundOutputTest, OtherRatesAndMonoAreConverted) {
   for (size_t i = 0; i < 2000; i += 2) ASSERT_EQ(mix[i], mix[i + 1]) << "mono is doubled";
 }
 
+// Header rates far below the output's stretch a few frames into very many: a length that converts plays for
+// its whole duration, one too long for the conversion is refused.
+TEST_F(SoundOutputTest, ExtremelyLowRatesConvertOrAreRefused) {
+  struct Case {
+    uint32_t rate;
+    uint32_t frames;
+    float duration;  // 0: refused
+  } cases[] = {{1, 4, 4}, {1, 50000, 0}, {5, 300000, 0}};
+  for (const Case& c : cases) {
+    wavtest::WavSpec spec;
+    spec.channels = 1;
+    spec.bits = 8;
+    spec.rate = c.rate;
+    spec.samples = std::string(c.frames, char(0xC0));
+    std::string name = "low" + std::to_string(c.rate) + "_" + std::to_string(c.frames) + ".wav";
+    g_AppletInlineResources.Insert(name, wavtest::Wav_bytes(spec));
+    OVSoundDirectSound* sound = Loaded(name.c_str());
+    sound->Play(c.duration / 2);
+    EXPECT_EQ(sound->Playing(), c.duration > 0) << name;
+    if (c.duration > 0) {
+      Render(0.01);
+      EXPECT_NEAR(sink_->Mix().back(), 0x40 * 256, 64) << name;
+      EXPECT_NEAR(sound->Get_position(), c.duration / 2 + 0.01, 0.01) << name;
+      sound->Play(c.duration - 0.01f);
+      Render(0.02);
+      EXPECT_FALSE(sound->Playing()) << name << " ends after its duration";
+    }
+    DeleteSound(sound);
+  }
+}
+
 TEST_F(SoundOutputTest, EverySoundIsDeletedOnceByEachPath) {
   OVSoundDirectSound* freed = Loaded("tone.wav");
   Loaded("tone.wav")->Play(0);
