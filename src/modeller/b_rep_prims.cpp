@@ -113,7 +113,10 @@ surface_type* Build_plane() {
 
 }  // namespace
 
-void Init_b_rep_prims() { Init_b_rep_quads(); }
+void Init_b_rep_prims() {
+  Free_b_rep_prims();  // an earlier run's unit surfaces borrow topologies that the mesh cache has let go
+  Init_b_rep_quads();
+}
 
 void Free_faceted_b_reps() {
   Free_faceted_topologies();

@@ -16,7 +16,8 @@ extern surface_type* unit_triangle_ptr;
 extern surface_type* unit_parallelogram_ptr;
 extern surface_type* unit_block_ptr;
 
-// Runs the quadrics' start-up (the shared grid). Called at start-up.
+// Releases the unit surfaces of an earlier run and runs the quadrics' start-up (the shared grid). Called at
+// start-up.
 void Init_b_rep_prims();
 
 // Releases every cache that depends on the facet count: the faceted topologies, the quadrics' unit

@@ -186,6 +186,27 @@ TEST_F(Surfaces, ForcingFreesTheRecordButNotTheCachedTopology) {
   EXPECT_EQ(unit_sphere_ptr->topology, topology);
 }
 
+// A restart of the units (a later run in the same process) lets the cached topologies go; the unit surfaces
+// that borrowed them go too, and the next request builds them afresh on fresh topologies.
+TEST_F(Surfaces, ARestartReleasesTheUnitSurfacesWithTheirTopologies) {
+  surface_type** const units[] = {&unit_block_ptr, &unit_triangle_ptr, &unit_parallelogram_ptr, &unit_plane_ptr,
+                                  &unit_disk_ptr, &unit_sphere_ptr};
+  Block_b_rep();
+  Triangle_b_rep();
+  Parallelogram_b_rep();
+  Plane_b_rep();
+  Disk_b_rep(0, 360);
+  Sphere_b_rep(0, 360, -90, 90);
+  for (surface_type** unit : units) ASSERT_NE(*unit, nullptr);
+  Init_mesh_prims();
+  Init_b_rep_prims();
+  for (surface_type** unit : units) EXPECT_EQ(*unit, nullptr);
+  surface_type* block = Block_b_rep();
+  EXPECT_EQ(block->topology, block_topology_ptr);
+  Bind_all(block);
+  EXPECT_EQ(Take_census(block->topology).faces, 6);
+}
+
 TEST_F(Surfaces, SurfacesSharingATopologySeeTheirOwnDataOnceBound) {
   OwnedSurface wide(Cone_b_rep(1.0f, 0, 360));
   OwnedSurface pointed(Cone_b_rep(0.0f, 0, 360));
