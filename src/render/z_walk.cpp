@@ -44,9 +44,11 @@ bool Start_z_walk(vector_type a, vector_type b, z_walk_type* walk) {
   double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
   if (!Cut_axis(a.x, dx, -1.0, limit.h + 1.0, &t0, &t1) || !Cut_axis(a.y, dy, -1.0, limit.v + 1.0, &t0, &t1))
     return false;
-  double ha = std::floor(a.x + t0 * dx + 0.5), va = std::floor(a.y + t0 * dy + 0.5);
-  double xb = t1 == 1.0 ? b.x : a.x + t1 * dx, yb = t1 == 1.0 ? b.y : a.y + t1 * dy;
-  double hb = std::floor(xb + 0.5), vb = std::floor(yb + 0.5);
+  // With an end far away the cut positions lose their precision: they are held to the widened rectangle.
+  auto h_at = [&](double x) { return std::clamp(std::floor(x + 0.5), -1.0, limit.h + 1.0); };
+  auto v_at = [&](double y) { return std::clamp(std::floor(y + 0.5), -1.0, limit.v + 1.0); };
+  double ha = h_at(a.x + t0 * dx), va = v_at(a.y + t0 * dy);
+  double hb = h_at(t1 == 1.0 ? b.x : a.x + t1 * dx), vb = v_at(t1 == 1.0 ? b.y : a.y + t1 * dy);
   walk->h = static_cast<int32_t>(ha);
   walk->v = static_cast<int32_t>(va);
   int32_t dh = std::abs(static_cast<int32_t>(hb) - walk->h), dv = std::abs(static_cast<int32_t>(vb) - walk->v);

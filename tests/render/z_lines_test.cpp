@@ -8,6 +8,7 @@
 
 #include "render/z_phong.h"
 #include "render/z_pipeline.h"
+#include "render/z_walk.h"
 #include "z_fixture.h"
 
 namespace {
@@ -153,6 +154,32 @@ TEST_F(ZLineTest, NonFiniteAndHugeLinesAndPointsWriteNothingOutside) {
     EXPECT_TRUE(pixel.first >= 0 && pixel.first <= 40 && pixel.second >= 0 && pixel.second <= 30);
   }
   EXPECT_GT(Recorded().hits.count({20, 3}), 0u);
+}
+
+// An end so far away that the cut loses its precision: the walk still starts and ends in the widened buffer.
+TEST_F(ZLineTest, AWalkCutFromAFarEndStaysWithinTheBuffer) {
+  const std::pair<vector_type, vector_type> segments[] = {
+      {{0, -3e38f, 1}, {18, 1e9f, 1}},
+      {{0, -3e38f, 1}, {5, 3e9f, 1}},
+      {{-3e38f, 7, 1}, {1e9f, 9, 1}},
+      {{3e38f, 3e38f, 1}, {-3e9f, -3e9f, 1}},
+  };
+  for (const auto& [a, b] : segments) {
+    z_walk_type walk;
+    ASSERT_TRUE(Start_z_walk(a, b, &walk));
+    EXPECT_TRUE(walk.major >= 0 && walk.major <= 42) << walk.major;
+    EXPECT_TRUE(walk.h >= -1 && walk.h <= 41 && walk.v >= -1 && walk.v <= 31) << walk.h << " " << walk.v;
+  }
+  if (HasFailure()) return;  // a walk of a billion steps would not end in time
+  for (const auto& [a, b] : segments) {
+    Begin_z_line();
+    Add_z_vertex(&a);
+    Add_z_vertex(&b);
+    Draw_z_line();
+  }
+  for (const auto& [pixel, hits] : Recorded().hits)
+    EXPECT_TRUE(pixel.first >= 0 && pixel.first <= 40 && pixel.second >= 0 && pixel.second <= 30);
+  EXPECT_FALSE(Recorded().hits.empty());
 }
 
 TEST_F(ZLineTest, PhongPointsAndThickLinesKeepThePoolsSteady) {
