@@ -120,8 +120,10 @@ void Eval_is_any_shape_touched() {
   long counter = 1;
   float distance = -1.0f;
   vector_type point = Get_vector_param(&counter);
-  pixel_type pixel = {int32_t((point.x * 0.5f + 0.5f) * float(window_size.h)),
-                      int32_t((point.y * 0.5f + 0.5f) * float(window_size.v))};
+  float h = (point.x * 0.5f + 0.5f) * float(window_size.h), v = (point.y * 0.5f + 0.5f) * float(window_size.v);
+  // A point without a pixel in the integer range (or not a number) reads outside the window.
+  auto in_range = [](float f) { return std::fabs(f) < 2e9f; };
+  pixel_type pixel = in_range(h) && in_range(v) ? pixel_type{int32_t(h), int32_t(v)} : pixel_type{-1, -1};
   CPickingGL& gl = CPickingGL::Current();
   float d = gl.Ready() ? gl.Read_depth(pixel.h, pixel.v) : 1.0f;
   bool touched = d > 0.0f && d < kFarthestTouch;

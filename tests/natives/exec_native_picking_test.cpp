@@ -1,6 +1,7 @@
 // The picking natives over a stand-in for the OpenGL calls: the layer tests against the picking pass's
 // results, the one-frame lag of a registration, and the depth read of "is_any_shape_touched".
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "display/backend_window.h"
@@ -193,6 +194,17 @@ TEST_F(PickingNatives, AnyShapeReadsThePixelCountedFromTheBottomLeft) {
   touch_type centre = Any_touched({0, 0, 0});
   EXPECT_TRUE(centre.touched);
   EXPECT_NEAR(centre.distance, 1.0f / (1.0f - 0.5f * (1.0f - 1.0f / 101.0f)), 0.05f);
+}
+
+// A point that is not a number or has no pixel in the integer range reads outside the window.
+TEST_F(PickingNatives, AnyShapeAtAPointWithoutAPixelReadsOutsideTheWindow) {
+  gl_.depth = 0.5f;
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const vector_type points[] = {{nan, 0, 0}, {0, nan, 0}, {inf, 0, 0}, {0, -inf, 0}, {1e30f, 1e30f, 0}};
+  for (vector_type point : points) Any_touched(point);
+  for (pixel_type read : gl_.reads) {
+    EXPECT_TRUE(read.h < 0 || read.v < 0 || read.h >= 160 || read.v >= 120) << read.h << ", " << read.v;
+  }
 }
 
 }  // namespace
