@@ -28,7 +28,8 @@ scan_buffer_type* Checked_buffer(int id) {
   return nullptr;
 }
 
-uint8_t Channel(float value) { return uint8_t(std::clamp(value, 0.0f, 1.0f) * 255.0f); }
+// A channel held to 0..1 as a byte; not a number gives 0.
+uint8_t Channel(float value) { return uint8_t((value >= 0.0f ? std::min(value, 1.0f) : 0.0f) * 255.0f); }
 
 uint8_t* Triple(pixel_type pixel) {
   return &scan_buffer_ptr->pixels[(size_t(pixel.h) + size_t(pixel.v) * size_t(scan_buffer_ptr->width)) * 3];
