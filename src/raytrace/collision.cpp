@@ -1,7 +1,7 @@
 #include "raytrace/collision.h"
 
 #include "foundation/errors.h"
-#include "foundation/transform_stack.h"
+#include "foundation/transform.h"
 #include "modeller/b_rep.h"
 #include "modeller/geometry.h"
 #include "modeller/topology.h"
