@@ -188,7 +188,9 @@ void Get_string(std::string* out, int32_t h) {
   for (int64_t i = 0; i < count; i++) out->push_back(Get_handle_char(h, Entry_number(e + i)));
 }
 
-void Set_string(int32_t h, const char* text) {
+void Set_string(int32_t h, const char* text) { Set_chars(h, text); }
+
+void Set_chars(int32_t h, std::string_view text) {
   int64_t e = Get_handle_heap_index(h, 1);
-  for (int64_t i = 0; text[i] != '\0'; i++) Set_handle_char(h, Entry_number(e + i), text[i]);
+  for (size_t i = 0; i < text.size(); i++) Set_handle_char(h, Entry_number(e + int64_t(i)), text[i]);
 }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "interpreter/handles.h"
 #include "interpreter/memrefs.h"
@@ -76,3 +77,5 @@ void Get_string(std::string* out, int32_t h);
 
 // Writes the characters of text (not its terminator) from the first element on; the rest stays.
 void Set_string(int32_t h, const char* text);
+// The same for every character of a text that may hold zeros.
+void Set_chars(int32_t h, std::string_view text);

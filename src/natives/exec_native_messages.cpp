@@ -5,9 +5,9 @@
 #include <string>
 
 #include "foundation/message_queue.h"
+#include "interpreter/arrays.h"
 #include "interpreter/new_arrays.h"
 #include "interpreter/operand_stack.h"
-#include "interpreter/typed_access.h"
 #include "plugin/stack_mutex.h"
 
 namespace {
@@ -39,8 +39,5 @@ void Native_get_next_message() {
     return;
   }
   Eval_new_char_row_array(1, static_cast<int32_t>(message.size()));
-  // Every character, zeros included: an element left unset stops the applet that reads it.
-  int32_t array = Peek_handle_operand();
-  long first = Get_handle_heap_index(array, 1);
-  for (size_t i = 0; i < message.size(); i++) Set_handle_char(array, first + long(i), message[i]);
+  Set_chars(Peek_handle_operand(), message);  // zeros included: an element left unset stops its reader
 }
