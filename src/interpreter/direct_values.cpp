@@ -20,7 +20,7 @@ namespace {
 
 // The record of the variable at stack index s when it holds the kind, else null.
 const data_type* Record_of_kind(int32_t s, data_kind_type kind) {
-  if (s < 1 || s + 2 >= top_stack_index) return nullptr;
+  if (s < 1 || long(s) + 2 >= top_stack_index) return nullptr;
   const data_type* record = &stack[s + 2];
   return record->kind == kind ? record : nullptr;
 }

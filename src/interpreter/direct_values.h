@@ -103,7 +103,7 @@ inline int32_t Stack_variable_index(const expr_type* e) {
 
 // Writes the record of stack index s, as Set_global_stack does (which reports an index outside the stack).
 inline void Store_stack_record(int32_t s, data_type data) {
-  if (s >= 1 && s + 2 < top_stack_index) {
+  if (s >= 1 && long(s) + 2 < top_stack_index) {
     stack[s + 2] = data;
   } else {
     Set_global_stack(s, data);

@@ -166,7 +166,7 @@ template <int mode>
 int32_t Literal_value(const kernel_node* n) { return Operand<literal_mode>(n); }
 int32_t Local_value(const kernel_node* n) { return Operand<local_mode>(n); }
 int32_t Global_value(const kernel_node* n) {
-  if (n->index + 2 >= top_stack_index) return Value_integer(n->e);  // reported there
+  if (long(n->index) + 2 >= top_stack_index) return Value_integer(n->e);  // reported there
   return Read_integer(n, n->index);
 }
 int32_t Caller_local_value(const kernel_node* n) { return Operand<caller_local_mode>(n); }
@@ -454,7 +454,7 @@ class kernel_builder {
     return e->kind == local_identifier && e->local_offset >= 1 && e->local_offset <= frame_size;
   }
   static bool Is_global(const expr_type* e) {
-    return e->kind == global_identifier && e->global_index >= 1 && e->global_index + 2 < top_stack_index;
+    return e->kind == global_identifier && e->global_index >= 1 && long(e->global_index) + 2 < top_stack_index;
   }
 
   const kernel_node* Integer(expr_type* e, int32_t frame_size) {

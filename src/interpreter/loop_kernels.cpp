@@ -541,7 +541,7 @@ class kernel_builder {
       e = e->nested_id.local;
       if (!e || e->kind != local_identifier) return false;
     }
-    return e && Frame_variable_index(e, slot) && *slot >= 1 && *slot + 2 < top_stack_index;
+    return e && Frame_variable_index(e, slot) && *slot >= 1 && long(*slot) + 2 < top_stack_index;
   }
 
   // A plain virtual call, its callee's body run as a kernel when it is one. A receiver that is an element of

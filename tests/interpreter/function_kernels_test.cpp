@@ -1,5 +1,8 @@
 // Integer functions run as kernels against the same calls walked plainly: the output, the statements counted
 // for the event check, the checks made and the state a run leaves must all come out the same.
+#include <cstdint>
+#include <vector>
+
 #include "interpret_support.h"
 #include "interpreter/direct_values.h"
 #include "interpreter/operand_stack.h"
@@ -86,6 +89,63 @@ TEST_F(FunctionKernelsTest, AnErrorInsideAKernelStopsAsThePlainWalk) {
   b.End_code();
   b.Main({b.Write(integer_write, b.Fn(down, {b.Int(700)}))});
   Expect_same_runs();
+}
+
+// A global whose stack index lies at the top of the 32-bit range, as a damaged applet may give it, is
+// reported outside the stack as the plain walk reports it.
+TEST_F(FunctionKernelsTest, AGlobalAtTheTopOfTheIndexRangeStopsAsThePlainWalk) {
+  decl_type* g = b.Var(integer_decl, "g");
+  decl_type* read = b.Begin_code(question, "read");
+  expr_type* far = b.Id(g);
+  far->global_index = INT32_MAX - 1;
+  b.Body({b.Answer(integer_answer, b.Binary(integer_add, far, b.Int(1)))});
+  b.End_code();
+  b.Main({b.Write(integer_write, b.Binary(integer_add, b.Fn(read, {}), b.Int(0)))});  // the call as an operand
+  for (bool direct : {false, true}) {
+    direct_evaluation = direct;
+    runtimetest::Outcome outcome = Run();
+    direct_evaluation = true;
+    EXPECT_EQ(outcome.ending, runtimetest::Ending::internal_error) << direct;
+    EXPECT_EQ(outcome.message, "Tried to use stack index 2147483646 outside of the stack.") << direct;
+  }
+}
+
+// The arithmetic of a kernel wraps at 32 bits as the plain walk does, with its operands in parameters so that
+// nothing is folded: the most negative value negated, divided and taken modulo -1, and sums and products
+// past the limits.
+TEST_F(FunctionKernelsTest, ArithmeticAtTheLimitsWrapsAsThePlainWalk) {
+  const expr_kind_type ops[] = {integer_add, integer_subtract, integer_multiply, integer_divide, integer_mod};
+  std::vector<decl_type*> fns;
+  for (expr_kind_type op : ops) {
+    decl_type* fn = b.Begin_code(question);
+    decl_type* l = b.Param(integer_decl);
+    decl_type* r = b.Param(integer_decl);
+    b.Body({b.Answer(integer_answer, b.Binary(op, b.Id(l), b.Id(r)))});
+    b.End_code();
+    fns.push_back(fn);
+  }
+  decl_type* negate = b.Begin_code(question);
+  decl_type* v = b.Param(integer_decl);
+  b.Body({b.Answer(integer_answer, b.Unary(integer_negate, b.Id(v)))});
+  b.End_code();
+  const int32_t pairs[][2] = {{INT32_MIN, -1}, {INT32_MAX, 1}, {INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MIN}};
+  for (const auto& pair : pairs) {
+    for (decl_type* fn : fns) {
+      // each call as an operand, so that it runs through its kernel
+      expr_type* call = b.Fn(fn, {b.Int(pair[0]), b.Int(pair[1])});
+      b.Main({b.Write(integer_write, b.Binary(integer_add, call, b.Int(0))), b.Write_string(" ")});
+    }
+    b.Main({b.Write(integer_write, b.Binary(integer_add, b.Fn(negate, {b.Int(pair[0])}), b.Int(0))),
+            b.Write_string(" ")});
+  }
+  run_state plain = Run_with(false);
+  run_state kernel = Run_with(true);
+  EXPECT_EQ(kernel.output, plain.output);
+  EXPECT_EQ(plain.output,
+            "2147483647 -2147483647 -2147483648 -2147483648 0 -2147483648 "
+            "-2147483648 2147483646 2147483647 2147483647 0 -2147483647 "
+            "0 0 0 1 0 -2147483648 "
+            "-1 -1 -2147483648 0 2147483647 -2147483647 ");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Loops run as kernels against the same loops walked plainly: the variables, the cached address, the current
 // statement, the event checks and the errors must all come out the same.
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -214,6 +215,22 @@ TEST_F(LoopKernelsTest, KernelErrorsAreThePlainWalksErrors) {
     EXPECT_EQ(state.outcome.message, c.message) << c.name;
     EXPECT_EQ(state.current, body) << c.name;
   }
+}
+
+// The most negative value divided and taken modulo -1 (a divisor the loop computes) and negated inside a
+// kernel gives what the plain walk gives: the value itself, 0 and the value itself.
+TEST_F(LoopKernelsTest, QuotientsByMinusOneOfTheMostNegativeValueWrap) {
+  expr_type* minus_one = Bin(integer_subtract, Id(i), Int(2));
+  expr_type* negated_one = b.Unary(integer_negate, Id(i));
+  stmt_type* loop = b.For(i, Int(1), Int(1),
+                          {b.Assign(j, Bin(integer_divide, Id(n), minus_one)),
+                           b.Assign(j, Bin(integer_add, Id(j), Bin(integer_mod, Id(n), Id(i)))),
+                           b.Assign(j, Bin(integer_add, Id(j), Bin(integer_mod, Id(n), negated_one))),
+                           b.Assign(n, b.Unary(integer_negate, Id(n)))});
+  run_state state = Expect_same_runs("the most negative value", {b.Assign(n, Int(INT32_MIN)), loop});
+  EXPECT_EQ(state.outcome.ending, runtimetest::Ending::returned);
+  EXPECT_EQ(state.globals[1].value.word, INT32_MIN);  // j
+  EXPECT_EQ(state.globals[2].value.word, INT32_MIN);  // n
 }
 
 }  // namespace
