@@ -172,6 +172,14 @@ display_window_type* Changed_window() {
 bool Shown(const display_window_type& w) { return w.show_mode == show_in_video_window; }
 bool Saves(const display_window_type& w) { return w.raster_save_mode == save_raster && w.raster.pixels != nullptr; }
 
+// Window centres are held where the window's edges stay far inside the integer range.
+constexpr int32_t kMaxWindowCentre = 1 << 30;
+
+pixel_type Centre_in_range(pixel_type position) {
+  return {std::clamp(position.h, -kMaxWindowCentre, kMaxWindowCentre),
+          std::clamp(position.v, -kMaxWindowCentre, kMaxWindowCentre)};
+}
+
 void Check_size(pixel_type size) {
   if (!Picture_size_in_range(size.h, size.v)) Fail(kErrApplication, "window size out of range.");
 }
@@ -205,6 +213,7 @@ void Init_display() {
 
 int32_t Open_window(const char* name, pixel_type size, pixel_type position) {
   Check_size(size);
+  position = Centre_in_range(position);
   if (s_window_number >= kMaxDisplayWindows) Fail(kErrApplication, "Opened too many windows.");
   auto* w = static_cast<display_window_type*>(OVCalloc(1, sizeof(display_window_type)));
   Check_allocation(w, __FILE__, __LINE__);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -247,6 +248,17 @@ TEST_F(DisplayTest, ModesAreTakenByNewWindowsAndABadBufferModeEndsTheRun) {
   EXPECT_NE(ovtest::Exit_status([] { Set_buffer_mode(buffer_mode_type(2)); }), 0);
   Set_show_mode(show_nowhere);
   EXPECT_NE(ovtest::Exit_status([] { Open_window("w", {16385, 1}, {0, 0}); }), 0);
+}
+
+TEST_F(DisplayTest, CentresAtTheIntegerLimitsPlaceTheWindowAtTheirSide) {
+  for (int32_t centre : {std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min()}) {
+    SCOPED_TRACE(centre);
+    opened_.push_back(Open_window("far", {200, 100}, {centre, centre}));
+    EXPECT_EQ(window_max.h - window_min.h, 200);
+    EXPECT_EQ(window_max.v - window_min.v, 100);
+    EXPECT_EQ(window_min.h > 0, centre > 0);
+    EXPECT_EQ(window_min.v > 0, centre > 0);
+  }
 }
 
 TEST_F(DisplayTest, TheDrawingCallsLandInTheShownFrame) {
