@@ -338,7 +338,9 @@ void Get_display_data() {
   Copy_boolean(cursor_data, &cursor_displayed);
   Copy_boolean(show_pictures_data, &show_pictures);
   Copy_boolean(save_pictures_data, &save_pictures);
-  if (int32_t s = Render_index(saved_image_format_data)) saved_image_format = Get_global_integer(s) - 1;
+  if (int32_t s = Render_index(saved_image_format_data)) {
+    saved_image_format = int32_t(uint32_t(Get_global_integer(s)) - 1u);  // no lower limit: the minimum wraps
+  }
   Copy_integer(frame_number_data, &frame_number);
   Copy_string(saved_image_name_data, &saved_image_name);
 }

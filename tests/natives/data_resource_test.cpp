@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <random>
 
@@ -108,6 +110,40 @@ class DataResourceNatives : public ResourceNativesTest {
     return std::string(reinterpret_cast<const char*>(packer->buffer), packer->size);
   }
 };
+
+bool Inflate_member(const std::string& member, uint64_t limit, std::string* out) {
+  int64_t offset = Check_GZ_Header(member);
+  if (offset < 0) return false;
+  const auto* data = reinterpret_cast<const uint8_t*>(member.data()) + offset;
+  return Inflate_raw(data, member.size() - size_t(offset), limit, out);
+}
+
+TEST(GzipMember, OnlyTheFirstOfConcatenatedMembersIsInflated) {
+  std::string out;
+  ASSERT_TRUE(Inflate_member(Member("first member") + Member("second member"), 1 << 20, &out));
+  EXPECT_EQ(out, "first member");
+  ASSERT_TRUE(Inflate_member(Member("first") + std::string(5000, '\xff'), 1 << 20, &out)) << "trailing garbage";
+  EXPECT_EQ(out, "first");
+}
+
+TEST(GzipMember, DataThatExpandsPastTheLimitFailsWithNothingKept) {
+  const std::string member = Member(std::string(16 << 20, '\0'));
+  ASSERT_LT(member.size(), 32u << 10);
+  std::string out;
+  EXPECT_FALSE(Inflate_member(member, 1 << 20, &out));
+  EXPECT_TRUE(out.empty());
+  size_t largest_room = 0;
+  std::string room;
+  int64_t offset = Check_GZ_Header(member);
+  const auto* data = reinterpret_cast<const uint8_t*>(member.data()) + offset;
+  size_t inflated = Inflate_raw(data, member.size() - size_t(offset), 1 << 20, [&](size_t total) -> uint8_t* {
+    largest_room = std::max(largest_room, total);
+    if (room.size() < total) room.resize(total);
+    return reinterpret_cast<uint8_t*>(room.data());
+  });
+  EXPECT_EQ(inflated, kInflateFailed);
+  EXPECT_LE(largest_room, (1u << 20) + 1) << "room is never asked past the limit";
+}
 
 TEST_F(DataResourceNatives, InflatesOnlyGzipMembersAndOnlyForNewerApplets) {
   std::string text = "Some text that a data resource holds, compressed or not.";

@@ -1,5 +1,6 @@
 // The copies between the applet's engine-bound globals and the engine's model and picture state: the order
 // of the transformation's numbers on each side, the stack arrays, unset and unbound globals.
+#include <cstdint>
 #include <string>
 
 #include "../interpreter/runtime_test_support.h"
@@ -12,6 +13,7 @@
 #include "natives/native_copies.h"
 #include "natives/native_exec.h"
 #include "render/picture_driver.h"
+#include "render/render_state.h"
 #include "render/scene_objects.h"
 
 namespace {
@@ -169,6 +171,17 @@ TEST_F(NativeCopies, PictureSettingsReachTheEngine) {
   EXPECT_EQ(window_name, "view");
   EXPECT_EQ(mendingTolerance, 0.25f);
   EXPECT_EQ(meshCreaseAngle, 30.0f);
+}
+
+// The saved format is the applet value less one with no lower limit: the most negative value wraps.
+TEST_F(NativeCopies, TheSavedImageFormatIsTheValueLessOneEvenAtTheIntegerLimit) {
+  Bind_render(saved_image_format_data, kFrame);
+  const int32_t cases[][2] = {{1, 0}, {0, -1}, {INT32_MAX, INT32_MAX - 1}, {INT32_MIN, INT32_MAX}};
+  for (const auto& c : cases) {
+    Set_global_integer(kFrame, c[0]);
+    Get_display_data();
+    EXPECT_EQ(saved_image_format, c[1]) << c[0];
+  }
 }
 
 TEST_F(NativeCopies, UnboundPictureSettingsKeepTheEnginesValues) {
