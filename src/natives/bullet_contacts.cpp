@@ -5,6 +5,11 @@
 #include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "natives/bullet_engine.h"
 
 namespace {
@@ -27,6 +32,37 @@ btVector3 Bt(vector_type v) { return {v.x, v.y, v.z}; }
 bool Is_pair(const CollisionPair& pair, int a, int b) {
   return (pair.actorA == a && pair.actorB == b) || (pair.actorA == b && pair.actorB == a);
 }
+
+using body_pair_type = std::pair<const btCollisionObject*, const btCollisionObject*>;
+
+body_pair_type Ordered(const btCollisionObject* a, const btCollisionObject* b) {
+  return std::less<const btCollisionObject*>()(a, b) ? body_pair_type{a, b} : body_pair_type{b, a};
+}
+
+// A watched pair as the two bodies that stand for its actors during a sub-step.
+struct watched_bodies_type {
+  body_pair_type bodies;  // in pointer order
+  size_t pair;            // index among the watched pairs
+  bool grouped;           // an actor is in a group: its depth is not measured
+};
+
+struct By_bodies {
+  bool operator()(const watched_bodies_type& a, const watched_bodies_type& b) const { return a.bodies < b.bodies; }
+  bool operator()(const watched_bodies_type& a, const body_pair_type& b) const { return a.bodies < b; }
+  bool operator()(const body_pair_type& a, const watched_bodies_type& b) const { return a < b.bodies; }
+};
+
+// A measurement to make: a watched pair and its manifold's bodies in the manifold's order.
+struct measure_type {
+  size_t pair;
+  btCollisionObject* body0;
+  btCollisionObject* body1;
+  body_pair_type bodies;
+};
+
+std::vector<watched_bodies_type> watched;  // the watched pairs of this sub-step, by bodies
+bool watch_all = true;                     // the next watch is the sub-step's first: it reads every manifold
+std::vector<measure_type> remeasure;       // measured on margins they changed: measured again at the next watch
 
 }  // namespace
 
@@ -71,6 +107,18 @@ int CBulletEngine::addGeneric6DofConstraint(int a, int b, const trans_type& fram
   joint->setAngularLowerLimit(Bt(angular_lower));
   joint->setAngularUpperLimit(Bt(angular_upper));
   return Add_constraint(joint, no_collision);
+}
+
+// A constraint works only while each of its movable bodies is in the world: the library's island search reads
+// the island tag of both, and a body outside the world has none.
+void CBulletEngine::Enable_constraints() {
+  auto usable = [](const btRigidBody& body) {
+    return body.isStaticOrKinematicObject() || body.getBroadphaseHandle() != nullptr;
+  };
+  for (int i = 0; i < m_World->getNumConstraints(); i++) {
+    btTypedConstraint* constraint = m_World->getConstraint(i);
+    constraint->setEnabled(usable(constraint->getRigidBodyA()) && usable(constraint->getRigidBodyB()));
+  }
 }
 
 btTypedConstraint* CBulletEngine::getConstraint(int id) const {
@@ -119,6 +167,22 @@ void CBulletEngine::resetCollisionPair() {
   for (CollisionPair& pair : m_CollisionPair) pair.touching = false;
 }
 
+// Groups and watched pairs do not change during a step: each sub-step resolves the pairs' bodies once.
+void CBulletEngine::Prepare_watch(btDynamicsWorld*, btScalar) {
+  watched.clear();
+  remeasure.clear();
+  watch_all = true;
+  const CBulletEngine* engine = Instance();
+  for (size_t i = 0; i < m_CollisionPair.size(); i++) {
+    const CollisionPair& pair = m_CollisionPair[i];
+    int group_a = engine->getGroupId(pair.actorA), group_b = engine->getGroupId(pair.actorB);
+    const btCollisionObject* a = group_a >= 0 ? m_ListGroups[group_a] : m_ListActors[pair.actorA];
+    const btCollisionObject* b = group_b >= 0 ? m_ListGroups[group_b] : m_ListActors[pair.actorB];
+    watched.push_back({Ordered(a, b), i, group_a >= 0 || group_b >= 0});
+  }
+  std::stable_sort(watched.begin(), watched.end(), By_bodies());
+}
+
 void CBulletEngine::customNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                                        const btDispatcherInfo& info) {
   auto* object0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
@@ -126,7 +190,7 @@ void CBulletEngine::customNearCallback(btBroadphasePair& pair, btCollisionDispat
   if (!dispatcher.needsCollision(object0, object1)) return;
   btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
   if (!pair.m_algorithm || m_CollisionPair.empty()) return;
-  Watch_contacts(dispatcher);
+  Watch_contacts(dispatcher, object0, object1);
 }
 
 // Planes and triangle meshes are not convex: only two convex shapes are measured.
@@ -148,21 +212,41 @@ void CBulletEngine::Measure_depth(CollisionPair& pair, btCollisionObject* body0,
   pair.depth = result.depth;
 }
 
-void CBulletEngine::Watch_contacts(btCollisionDispatcher& dispatcher) {
-  const CBulletEngine* engine = Instance();
-  for (CollisionPair& pair : m_CollisionPair) {
-    int group_a = engine->getGroupId(pair.actorA), group_b = engine->getGroupId(pair.actorB);
-    const btCollisionObject* a = group_a >= 0 ? m_ListGroups[group_a] : m_ListActors[pair.actorA];
-    const btCollisionObject* b = group_b >= 0 ? m_ListGroups[group_b] : m_ListActors[pair.actorB];
+// Between two near callbacks only the manifolds of the two bodies just processed change, and a distance
+// changes only when a measurement changed a margin: the sub-step's first watch reads every manifold, a later
+// one those of its own bodies and the measurements that changed a margin, in the order of the watched pairs
+// as a reading of every manifold for every pair would.
+void CBulletEngine::Watch_contacts(btCollisionDispatcher& dispatcher, const btCollisionObject* object0,
+                                   const btCollisionObject* object1) {
+  const bool all = watch_all;
+  watch_all = false;
+  const body_pair_type bodies = Ordered(object0, object1);
+  std::vector<measure_type> measures;
+  for (const measure_type& measure : remeasure) {
+    if (measure.bodies != bodies) measures.push_back(measure);
+  }
+  remeasure.clear();
+  if (all || std::binary_search(watched.begin(), watched.end(), bodies, By_bodies())) {
     for (int i = 0; i < dispatcher.getNumManifolds(); i++) {
       btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
-      if (manifold->getNumContacts() == 0) continue;
       auto* body0 = const_cast<btCollisionObject*>(manifold->getBody0());
       auto* body1 = const_cast<btCollisionObject*>(manifold->getBody1());
-      if (!((body0 == a && body1 == b) || (body0 == b && body1 == a))) continue;
-      pair.touching = true;
-      bool compound = body0->getCollisionShape()->isCompound() || body1->getCollisionShape()->isCompound();
-      if (group_a < 0 && group_b < 0 && !compound) Measure_depth(pair, body0, body1);
+      const body_pair_type key = Ordered(body0, body1);
+      if (manifold->getNumContacts() == 0 || (!all && key != bodies)) continue;
+      auto [first, last] = std::equal_range(watched.begin(), watched.end(), key, By_bodies());
+      for (auto entry = first; entry != last && entry->pair < m_CollisionPair.size(); ++entry) {
+        m_CollisionPair[entry->pair].touching = true;
+        bool compound = body0->getCollisionShape()->isCompound() || body1->getCollisionShape()->isCompound();
+        if (!entry->grouped && !compound) measures.push_back({entry->pair, body0, body1, key});
+      }
     }
+  }
+  std::stable_sort(measures.begin(), measures.end(),
+                   [](const measure_type& a, const measure_type& b) { return a.pair < b.pair; });
+  for (const measure_type& measure : measures) {
+    bool changes = measure.body0->getCollisionShape()->getMargin() != kMeasuredMargin ||
+                   measure.body1->getCollisionShape()->getMargin() != kMeasuredMargin;
+    Measure_depth(m_CollisionPair[measure.pair], measure.body0, measure.body1);
+    if (changes) remeasure.push_back(measure);
   }
 }

@@ -21,6 +21,8 @@ uint64_t CBulletEngine::m_previousTime = 0;
 float CBulletEngine::m_fixedStep = 0;
 CBulletEngine::clock_function CBulletEngine::m_clock = Microseconds;
 
+static_assert(CBulletEngine::kMeshTriangles == 1 << (31 - MAX_NUM_PARTS_IN_BITS));
+
 namespace {
 
 constexpr float kSubStep = 1.0f / 60;  // fixed sub-step of the simulation
@@ -83,6 +85,7 @@ void CBulletEngine::Build() {
                                                       m_collisionConfiguration.get());
   m_Gravity = {0, 0, -9.8f};
   m_World->setGravity(Bt(m_Gravity));
+  m_World->setInternalTickCallback(Prepare_watch, nullptr, true);
   m_defaultRestitution = m_defaultFriction = 0.5f;
   m_linearDamping = 0.25f;
   m_angularDamping = 1.0f;
@@ -129,6 +132,7 @@ void CBulletEngine::Destroy() {
 void CBulletEngine::run() {
   if (m_isPaused || !m_World) return;
   resetCollisionPair();
+  Enable_constraints();
   m_World->stepSimulation(updateTime(), kMaxSubSteps, kSubStep);
 }
 
@@ -245,6 +249,7 @@ int CBulletEngine::createActorCapsule(float height, float radius, float mass, in
 
 int CBulletEngine::createActorConvexMesh(int count, const float* points, float mass, int material,
                                          const trans_type& pose) {
+  if (count < 1) return -1;
   std::vector<btVector3> copy;
   for (int i = 0; i < count; i++) copy.emplace_back(points[3 * i], points[3 * i + 1], points[3 * i + 2]);
   auto* shape = new btConvexHullShape(copy.empty() ? nullptr : &copy[0][0], count, sizeof(btVector3));
@@ -254,6 +259,7 @@ int CBulletEngine::createActorConvexMesh(int count, const float* points, float m
 int CBulletEngine::createActorTriangulatedMesh(int vertex_count, const float* vertices, int triangle_count,
                                                std::vector<int> indices, float mass, int material,
                                                const trans_type& pose) {
+  if (triangle_count > kMeshTriangles) return -1;
   std::vector<btVector3>& copy = m_ListVertexArrays.emplace_back();
   for (int i = 0; i < vertex_count; i++) copy.emplace_back(vertices[3 * i], vertices[3 * i + 1], vertices[3 * i + 2]);
   std::vector<int>& kept = m_indexArrays.emplace_back(std::move(indices));

@@ -29,6 +29,7 @@ class btCollisionShape;
 class btCompoundShape;
 class btDefaultCollisionConfiguration;
 class btDiscreteDynamicsWorld;
+class btDynamicsWorld;
 class btMotionState;
 class btRigidBody;
 class btSequentialImpulseConstraintSolver;
@@ -84,14 +85,16 @@ class CBulletEngine {
   void setDefaultSettings(vector_type gravity, float restitution, float friction);
   int addMaterial(float restitution, float friction);
 
-  // Actor creators; each returns the new actor id, or -1 when the world holds kWorldBodies bodies already.
+  // Actor creators; each returns the new actor id, or -1 when the world holds kWorldBodies bodies already
+  // (and a convex mesh without points).
   int createActorPlane(vector_type normal, float constant, int material);
   int createActorSphere(float radius, float mass, int material, const trans_type& pose);
   int createActorBox(float half_x, float half_y, float half_z, float mass, int material, const trans_type& pose);
   int createActorCylinder(float radius, float half_height, float mass, int material, const trans_type& pose);
   int createActorCapsule(float height, float radius, float mass, int material, const trans_type& pose);
   int createActorConvexMesh(int count, const float* points, float mass, int material, const trans_type& pose);
-  // Indices are 3 per triangle, 0-based and checked by the caller; the world keeps them.
+  // Indices are 3 per triangle, 0-based and checked by the caller; the world keeps them. More than
+  // kMeshTriangles triangles give -1.
   int createActorTriangulatedMesh(int vertex_count, const float* vertices, int triangle_count,
                                   std::vector<int> indices, float mass, int material, const trans_type& pose);
 
@@ -115,7 +118,8 @@ class CBulletEngine {
   int createActorCompound(float mass, int material, const trans_type& pose);
 
   // Groups: join (group -1 for a new one), leave, and the queries. A join that would make a group's compound
-  // part of itself, and a leave that the world has no room for, change nothing.
+  // part of itself or a second compound's part, and a join or leave that the world has no room for, change
+  // nothing (a join gives -1). An actor already among a group's parts joins it no second time.
   int addShapeToGroup(int actor, int group, btTransform& group_pose);
   int removeShapeFromGroup(int actor, int group);
   int getGroupId(int actor) const;
@@ -147,6 +151,8 @@ class CBulletEngine {
   static btDiscreteDynamicsWorld* World() { return m_World.get(); }
   // The bodies the broadphase has handles for.
   static constexpr int kWorldBodies = 32766;
+  // The triangles a mesh's tree can number: the library keeps the part number in the index's upper bits.
+  static constexpr int kMeshTriangles = 1 << 21;
 
  private:
   CBulletEngine() = default;
@@ -162,9 +168,14 @@ class CBulletEngine {
   int New_group(btRigidBody* body, const btTransform& actor_pose, btTransform& group_pose);
   void Join_group(btRigidBody* body, int group, const btTransform& actor_pose);
   void Dissolve_group(int group);
+  void Enter_world(btRigidBody* body);
+  bool Held_compound(const btCollisionShape* shape) const;
   int Add_constraint(btTypedConstraint* constraint, bool no_collision);
   btRigidBody* Anchor_for(btRigidBody* body_a);
-  static void Watch_contacts(btCollisionDispatcher& dispatcher);
+  static void Enable_constraints();
+  static void Prepare_watch(btDynamicsWorld* world, btScalar step);
+  static void Watch_contacts(btCollisionDispatcher& dispatcher, const btCollisionObject* object0,
+                             const btCollisionObject* object1);
   static void Measure_depth(CollisionPair& pair, btCollisionObject* body0, btCollisionObject* body1);
 
   float m_defaultRestitution = 0.5f;  // restitution for a material id out of range

@@ -14,6 +14,8 @@ float Counted_mass(const btRigidBody* body) {
   return inverse != 0 ? 1 / inverse : 0;
 }
 
+bool In_world(const btRigidBody* body) { return body->getBroadphaseHandle() != nullptr; }
+
 btCompoundShape* Compound_of(btRigidBody* group) {
   return static_cast<btCompoundShape*>(group->getCollisionShape());
 }
@@ -144,23 +146,47 @@ void CBulletEngine::Join_group(btRigidBody* body, int group, const btTransform& 
   group_body->activate(true);
 }
 
+// A compound joins one compound at most, and once: a shape reached along two paths would double the work of
+// every query over the compounds above it, level after level.
+bool CBulletEngine::Held_compound(const btCollisionShape* shape) const {
+  if (!shape->isCompound()) return false;
+  int index = 0;
+  for (const auto& owned : m_ListShapes) {
+    if (owned->isCompound() && isShapeInGroup(shape, static_cast<const btCompoundShape*>(owned.get()), index))
+      return true;
+  }
+  return false;
+}
+
 int CBulletEngine::addShapeToGroup(int actor, int group, btTransform& group_pose) {
   btRigidBody* body = getActor(actor, 0);
   if (!body) return -1;
   btTransform actor_pose = body->getWorldTransform();
+  const int leaving = In_world(body) ? 1 : 0;
+  const btCollisionShape* shape = body->getCollisionShape();
   if (group == -1) {
     int current = getGroupId(actor);
-    if (current < 0) return New_group(body, actor_pose, group_pose);
+    if (current < 0) {
+      if (Held_compound(shape) || !Room_for(1 - leaving)) return -1;
+      return New_group(body, actor_pose, group_pose);
+    }
     group_pose = m_ListGroups[current]->getWorldTransform();
     return current;
   }
   if (group < 0 || size_t(group) >= m_ListGroups.size()) return group - 1;
   group_pose = m_ListGroups[group]->getWorldTransform();
-  if (getGroupId(actor) == group) return group;
-  if (Holds_shape(body->getCollisionShape(), Compound_of(m_ListGroups[group]))) return -1;
+  int index = 0;
+  if (isShapeInGroup(shape, Compound_of(m_ListGroups[group]), index)) return group;
+  if (Held_compound(shape) || Holds_shape(shape, Compound_of(m_ListGroups[group]))) return -1;
+  if (!Room_for((In_world(m_ListGroups[group]) ? 0 : 1) - leaving)) return -1;
   Join_group(body, group, actor_pose);
   group_pose = m_ListGroups[group]->getWorldTransform();
   return group;
+}
+
+// A body enters the world once: a second entry would outlive the body's removal without a broadphase handle.
+void CBulletEngine::Enter_world(btRigidBody* body) {
+  if (!In_world(body)) m_World->addRigidBody(body);
 }
 
 void CBulletEngine::Dissolve_group(int group) {
@@ -169,7 +195,7 @@ void CBulletEngine::Dissolve_group(int group) {
     if (getGroupId(int(id)) != group) continue;
     btRigidBody* body = m_ListActors[id];
     btTransform pose = getGroupChildTrans(int(id), group);
-    m_World->addRigidBody(body);
+    Enter_world(body);
     body->setWorldTransform(pose);
     body->activate(true);
   }
@@ -183,8 +209,9 @@ int CBulletEngine::removeShapeFromGroup(int actor, int group) {
   if (current != group) return current;
   btRigidBody* group_body = m_ListGroups[group];
   btCompoundShape* compound = Compound_of(group_body);
-  // The members enter the world before the group body leaves it; a member that leaves a larger group, alone.
-  int entering = compound->getNumChildShapes() <= 2 ? compound->getNumChildShapes() : 1;
+  // The members enter the world before the group body leaves it; a member that leaves a larger group, alone
+  // (with the group body when that was out of the world).
+  int entering = compound->getNumChildShapes() <= 2 ? compound->getNumChildShapes() : In_world(group_body) ? 1 : 2;
   if (!Room_for(entering)) return group;
   if (compound->getNumChildShapes() <= 2) {
     Dissolve_group(group);
@@ -192,7 +219,7 @@ int CBulletEngine::removeShapeFromGroup(int actor, int group) {
   }
   btRigidBody* body = m_ListActors[actor];
   btTransform pose = getGroupChildTrans(actor, group);
-  m_World->addRigidBody(body);
+  Enter_world(body);
   body->setWorldTransform(pose);
   m_World->removeRigidBody(group_body);
   compound->removeChildShape(body->getCollisionShape());

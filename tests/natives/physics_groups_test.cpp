@@ -8,17 +8,7 @@ namespace {
 using physicstest::At;
 using physicstest::Origin_of;
 
-class PhysicsGroups : public physicstest::PhysicsTest {
- protected:
-  int Box(vector_type origin, float mass = 1) { return world_->createActorBox(0.5f, 0.5f, 0.5f, mass, 0, At(origin)); }
-  int Join(int actor, int group) {
-    btTransform pose;
-    return world_->addShapeToGroup(actor, group, pose);
-  }
-  int Children(int group) const {
-    return static_cast<btCompoundShape*>(world_->getGroup(group)->getCollisionShape())->getNumChildShapes();
-  }
-};
+class PhysicsGroups : public physicstest::PhysicsTest {};
 
 TEST_F(PhysicsGroups, TwoActorsGlued) {
   int a = Box({1, 2, 3}), b = Box({3, 2, 3});

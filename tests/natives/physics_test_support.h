@@ -37,6 +37,15 @@ class PhysicsTest : public ::testing::Test {
     for (int i = 0; i < n; i++) CBulletEngine::run();
   }
   btRigidBody* Body(int id) const { return world_->getActor(id, 0); }
+  // A unit box of the mass at the origin, and group joins with the group's pose dropped.
+  int Box(vector_type origin, float mass = 1) { return world_->createActorBox(0.5f, 0.5f, 0.5f, mass, 0, At(origin)); }
+  int Join(int actor, int group) {
+    btTransform pose;
+    return world_->addShapeToGroup(actor, group, pose);
+  }
+  int Children(int group) const {
+    return static_cast<btCompoundShape*>(world_->getGroup(group)->getCollisionShape())->getNumChildShapes();
+  }
 
   CBulletEngine* world_ = nullptr;
 };
