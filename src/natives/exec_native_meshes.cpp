@@ -111,10 +111,12 @@ struct edge_slot_type {
   int32_t number;
 };
 
-// The edges found so far among the triangles of a delta-coded mesh, in an open-addressing table.
+// The edges found so far among the triangles of a delta-coded mesh, in an open-addressing table. The table
+// and the edge list are sized for the edges the triangles can have, at most the declared count.
 struct edge_finder_type {
   std::vector<edge_slot_type> slots;      // H slots
-  std::vector<edge_slot_type> edges;      // entry j: the key of edge j (entry 0 unused); declared count + 1
+  std::vector<edge_slot_type> edges;      // entry j: the key of edge j (entry 0 unused)
+  int32_t declared = 0;                   // the declared edge count
   int32_t found = 0;                      // distinct edges so far
 };
 
@@ -148,9 +150,7 @@ int32_t Edge_entry(edge_finder_type* finder, uint32_t from, uint32_t to, int32_t
     edge_slot_type& entry = finder->slots[slot];
     if (entry.number != 0 && entry.larger == larger && entry.smaller == smaller) return sign * entry.number;
     if (entry.number != 0) continue;
-    if (finder->found + 1 >= int64_t(finder->edges.size())) {
-      Runtime_error(kTooManyEdges);
-    }
+    if (finder->found >= finder->declared) Runtime_error(kTooManyEdges);
     entry = {larger, smaller, ++finder->found};
     finder->edges[size_t(entry.number)] = entry;
     return sign * entry.number;
@@ -184,10 +184,14 @@ void Exec_translated_triangle_mesh() {
   if (vertex_count != n) Runtime_error("numVertices must equal number of vertices");
   Check_vertex_arrays(a, n);
   Check_triangle_mesh_counts(edge_count, triangle_count);
+  // A triangle count beyond the array stops the run here, before the working storage is sized by it.
+  if (triangle_count > 0) Vector_element(triangles, triangle_count - 1);
 
   edge_finder_type finder;
-  finder.slots.assign(size_t(int64_t(edge_count) * 142 / 100 + 221), edge_slot_type{});
-  finder.edges.assign(size_t(edge_count) + 1, edge_slot_type{});
+  int64_t room = std::min(int64_t(edge_count), 3 * int64_t(triangle_count));
+  finder.slots.assign(size_t(room * 142 / 100 + 221), edge_slot_type{});
+  finder.edges.assign(size_t(room) + 1, edge_slot_type{});
+  finder.declared = edge_count;
   std::vector<int32_t> faces(size_t(triangle_count) * 3);
   int32_t s = orientation ? 1 : -1;
   std::vector<uint32_t> corners(size_t(triangle_count) * 3);  // A, B, C of each triangle
@@ -215,8 +219,9 @@ void Exec_translated_triangle_mesh() {
   mesh_type* mesh = owner.mesh;
   if (n != 0) {
     Add_vertices(mesh, a, n, true);
-    for (int32_t j = 1; j <= edge_count; j++) {
-      Add_mesh_edge(mesh, int32_t(finder.edges[size_t(j)].larger), int32_t(finder.edges[size_t(j)].smaller));
+    for (int32_t j = 1; j <= edge_count; j++) {  // declared edges not found are zero pairs
+      edge_slot_type edge = j <= finder.found ? finder.edges[size_t(j)] : edge_slot_type{};
+      Add_mesh_edge(mesh, int32_t(edge.larger), int32_t(edge.smaller));
     }
     for (int32_t k = 0; k < triangle_count; k++) {
       Add_mesh_face(mesh, true);

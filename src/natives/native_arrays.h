@@ -10,7 +10,8 @@
 // The number of dimensions of an array; 0 for nil.
 int32_t Array_dimensions(int32_t h);
 
-// The element count of dimension k (from 0); 0 for nil and for a dimension the array does not have.
+// The element count of dimension k (from 0); 0 for nil and for a dimension the array does not have. A
+// negative count (an array of two such dimensions) stops the run.
 int32_t Array_count(int32_t h, int32_t k);
 
 // Element i (from 0, in storage order) of an array of vectors, scalars, integers or handles.

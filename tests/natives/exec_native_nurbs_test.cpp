@@ -64,17 +64,8 @@ bool Fake_tessellate(TrimmedTriangleCallback callback, TrimmedNURBS*, int32_t*, 
   return true;
 }
 
-class NurbsNatives : public nativetest::ShapeTest {
+class NurbsNatives : public nativetest::NurbsShapeTest {
  protected:
-  void SetUp() override {
-    ShapeTest::SetUp();
-    trimmed_nurbs_client_init(nurbs_component_load, nullptr, nullptr);
-  }
-  void TearDown() override {
-    trimmed_nurbs_client_shutdown(nullptr);
-    ShapeTest::TearDown();
-  }
-
   // A curve object as its class makes it: field 2 holds 0.
   static int32_t New_curve_object() {
     int32_t object = New_memref(2);

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "host/trimmed_nurbs_client.h"
 #include "interpreter/handles.h"
 
 #include "interpreter/native_names.h"
@@ -133,6 +134,19 @@ class ShapeTest : public NativeTest {
   static void Bind_model(int32_t kind, long s) { Set_native_data_index(kind, s); }
 
   object_decl_type* decl_ = nullptr;  // the declaration open
+};
+
+// A shape test with the trimmed NURBS component loaded, as the NURBS natives need it.
+class NurbsShapeTest : public ShapeTest {
+ protected:
+  void SetUp() override {
+    ShapeTest::SetUp();
+    trimmed_nurbs_client_init(nurbs_component_load, nullptr, nullptr);
+  }
+  void TearDown() override {
+    trimmed_nurbs_client_shutdown(nullptr);
+    ShapeTest::TearDown();
+  }
 };
 
 }  // namespace nativetest
