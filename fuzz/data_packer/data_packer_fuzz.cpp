@@ -81,7 +81,11 @@ void Step(Script& s, CDataPacker* packers[2]) {
     case 3: p->SetByteEndian((s.Byte() & 1) ? kLittleEndian : kBigEndian); break;
     case 4: p->PackFloats(values.data(), std::min<uint32_t>(s.Count(), 256 * 3)); break;
     case 5: p->PackDoubles(doubles.data(), std::min<uint32_t>(s.Count(), 256)); break;
-    case 6: p->PackBytes(s.data + s.at, uint32_t(std::min<size_t>(s.Count(), s.size - s.at))); break;
+    case 6: {  // the count first, then the bytes after it
+      uint32_t count = s.Count();
+      p->PackBytes(s.data + s.at, uint32_t(std::min<size_t>(count, s.size - s.at)));
+      break;
+    }
     case 7: p->UnpackVectors(values.data(), std::min<uint32_t>(s.Count(), 256)); break;
     case 8: p->UnpackDoubles(doubles.data(), std::min<uint32_t>(s.Count(), 256)); break;
     case 9: p->SetQELMMinIndex(s.Int()); break;
