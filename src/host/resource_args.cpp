@@ -13,10 +13,10 @@ namespace {
 // Consumes a group that opens with option: calls add for each of its items. See ParseResourceMappingArg.
 int Parse_group(const char* option, int& count, char**& args, void (*add)(const char* item)) {
   if (count < 2 || std::strcmp(args[0], option) != 0) return 0;
-  int items = std::atoi(args[1]);
+  long items = std::strtol(args[1], nullptr, 10);  // a count beyond 32 bits is out of range, never wrapped
   if (items < 0 || items > count - 2) return -1;
-  for (int i = 0; i < items; i++) add(args[2 + i]);
-  int consumed = items + 2;
+  for (long i = 0; i < items; i++) add(args[2 + i]);
+  int consumed = int(items) + 2;
   count -= consumed;
   args += consumed;
   return consumed;

@@ -2,6 +2,7 @@
 // setting it stores.
 #include "host/standard_options.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -59,8 +60,11 @@ bool Takes_value(StandardOption option) {
   return false;
 }
 
-// An integer value as strtol reads it in base 0: decimal, 0x hexadecimal, 0 octal; no number gives 0.
-int32_t Integer_value(const char* text) { return static_cast<int32_t>(std::strtol(text, nullptr, 0)); }
+// An integer value as strtol reads it in base 0: decimal, 0x hexadecimal, 0 octal; no number gives 0, and
+// a number outside the 32-bit range the nearest end of it.
+int32_t Integer_value(const char* text) {
+  return static_cast<int32_t>(std::clamp<long>(std::strtol(text, nullptr, 0), INT32_MIN, INT32_MAX));
+}
 
 // Stores an option's value (null for options without one).
 void Apply_option(StandardOption option, const char* value) {

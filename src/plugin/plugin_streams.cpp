@@ -3,6 +3,7 @@
 // sent twice) never drops a reference it does not hold.
 #include "plugin/plugin_streams.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -28,14 +29,22 @@ void Make_download_manager() {
   if (IHttpRequest* location = m_DownloadManager->StartDownload(kPageLocationUrl, true)) location->Release();
 }
 
+// A corner coordinate of the plug-in's rectangles, held within half the 32-bit range so that a width,
+// height or centre computed from two of them never overflows.
+int32_t Corner(int64_t value) {
+  constexpr int64_t kLimit = INT32_MAX / 2;
+  return int32_t(std::clamp(value, -kLimit, kLimit));
+}
+
 // The plug-in's rectangles and size from the window record; m_PluginLock held.
 void Store_geometry(const NPWindow& window) {
   g_Port = window.window;
-  g_Rect.top = -window.window->porty;
-  g_Rect.left = -window.window->portx;
-  g_Rect.bottom = g_Rect.top + int32_t(window.height);
-  g_Rect.right = g_Rect.left + int32_t(window.width);
-  g_RectClip = {window.clipRect.left, window.clipRect.top, window.clipRect.right, window.clipRect.bottom};
+  g_Rect.top = Corner(-int64_t(window.window->porty));
+  g_Rect.left = Corner(-int64_t(window.window->portx));
+  g_Rect.bottom = Corner(int64_t(g_Rect.top) + window.height);
+  g_Rect.right = Corner(int64_t(g_Rect.left) + window.width);
+  const NPRect& clip = window.clipRect;
+  g_RectClip = {Corner(clip.left), Corner(clip.top), Corner(clip.right), Corner(clip.bottom)};
   g_WindowWidth = window.width;
   g_WindowHeight = window.height;
 }
@@ -116,8 +125,10 @@ int32_t NPP_Write(NPP instance, NPStream* stream, int32_t offset, int32_t len, v
   if (request == nullptr || request->GetShutdownDownload() || offset < 0 || len < 0) return -1;
   try {
     uint64_t end = uint64_t(offset) + uint64_t(len);
+    // A script result grows by every block, wherever the browser says it lies.
+    uint64_t kept = request->IsJavascriptRequest() ? request->GetJavascriptResult().size() + uint64_t(len) : 0;
     NPDownloader* downloader = Downloader_of(request);
-    if (downloader == nullptr || end > downloader->Max_bytes()) {
+    if (downloader == nullptr || end > downloader->Max_bytes() || kept > downloader->Max_bytes()) {
       request->SetShutdownDownload(true);
       return -1;
     }

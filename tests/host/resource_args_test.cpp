@@ -78,6 +78,8 @@ TEST_F(ResourceArgsTest, ACountOfZeroOrNoNumberConsumesTheGroupWord) {
 TEST_F(ResourceArgsTest, RefusesACountOutsideTheArgumentsThatFollow) {
   const Strings cases[] = {
       {"-rm", "-1", "a,b"}, {"-rm", "2", "a,b"}, {"-rm", "2147483647"}, {"-rm", "1"},
+      // Counts beyond 32 bits are out of range, never read modulo 2^32 as a small count.
+      {"-rm", "4294967297", "a,b"}, {"-rm", "-4294967295", "a,b"}, {"-rm", "18446744073709551617", "a,b"},
   };
   for (const Strings& c : cases) {
     EXPECT_EQ(Parse(c).first, -1) << c[1];

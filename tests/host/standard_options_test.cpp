@@ -84,7 +84,10 @@ TEST_F(StandardOptionsTest, ReadsNumbersInBaseZero) {
     int32_t value;
   };
   const Case cases[] = {{"400", 400}, {"0x100", 256}, {"0X1f", 31}, {"010", 8},  {"-5", -5},
-                        {"abc", 0},   {"12abc", 12},  {"", 0},      {" 7", 7}, {"09", 0}};
+                        {"abc", 0},   {"12abc", 12},  {"", 0},      {" 7", 7}, {"09", 0},
+                        // out of the 32-bit range: the nearest end of it, never the value modulo 2^32
+                        {"4294967312", INT32_MAX}, {"0x100000010", INT32_MAX}, {"-4294967295", INT32_MIN},
+                        {"99999999999999999999", INT32_MAX}, {"2147483648", INT32_MAX}, {"-2147483648", INT32_MIN}};
   for (const Case& c : cases) {
     Reset_startup_state();
     ASSERT_TRUE(Parse({"-width", c.text, "-height", c.text, "-frames", c.text, "-starting_frame", c.text}));

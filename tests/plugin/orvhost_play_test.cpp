@@ -29,6 +29,8 @@ const std::string kLibrary = OV_BUILD_DIR "/lib/liborvplugin.so";
 const std::string kApplets = OV_BUILD_DIR "/tests/plugin/";
 const std::string kSplash = OV_SOURCE_DIR "/resources/splash/";
 const std::string kNotFound = "Error\n\nThe applet could not be found\n";
+constexpr const char* kLsanOptions =
+    "suppressions=" OV_SOURCE_DIR "/tests/support/lsan.supp:print_suppressions=0";
 
 size_t Count(const std::string& text, const std::string& part) {
   size_t count = 0;
@@ -92,10 +94,12 @@ class OrvhostPlayTest : public testing::Test {
     return path;
   }
 
+  // Under the sanitizers, what the system libraries keep until exit (fontconfig's, for the splash text) is
+  // neither reported nor listed on the child's error output.
   ChildResult Host(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), {kOrvhost, kLibrary});
     return playertest::Run_child(arguments, {{"HOME", home_.path().c_str()}, {"DISPLAY", nullptr},
-                                             {"TMPDIR", home_.path().c_str()}});
+                                             {"TMPDIR", home_.path().c_str()}, {"LSAN_OPTIONS", kLsanOptions}});
   }
 
   ovtest::TempDir site_;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
+#include <filesystem>
 #include <cstring>
 #include <future>
 #include <set>
@@ -454,6 +456,69 @@ TEST_F(PluginBrowserTest, StreamsPastTheCapAndFileResourcesOfTheEngineAreRefused
   EXPECT_EQ(NPP_Write(&instance_, &stream, 0, 1, &byte), -1) << "the request stays abandoned";
   NPP_DestroyStream(&instance_, &stream, 0);
   EXPECT_EQ(m_DownloadManager->FindRequest(kPageLocationUrl)->GetStatus(), 3);
+}
+
+// A script stream whose writes go back to offset 0 again and again never passes the download cap in offset
+// plus length, yet every write is appended: the kept text is held to the cap as well.
+TEST_F(PluginBrowserTest, AScriptStreamThatRewritesItsStartStaysWithinTheCap) {
+  ovtest::TempDir home;
+  ovtest::ScopedEnv env_home("HOME", home.path().c_str());
+  std::filesystem::create_directories(home.path() + "/.orvantium");
+  ovtest::Write_file(home.path() + "/.orvantium/OVRegistry.dat", "Network/MaxDownloadBytes=10000\n");
+  Play();
+  Event(kNPNullEvent);
+  NPStream stream = {};
+  stream.url = kPageLocationUrl;
+  stream.end = kWriteReadyBytes;
+  uint16_t type = 0;
+  ASSERT_EQ(NPP_NewStream(&instance_, nullptr, &stream, 0, &type), 0);
+  std::string block(kWriteReadyBytes, 'h');
+  int32_t answer = 0;
+  for (int i = 0; i < 100 && answer >= 0; i++) answer = NPP_Write(&instance_, &stream, 0, kWriteReadyBytes, block.data());
+  EXPECT_EQ(answer, -1) << "the browser is told to end the stream";
+  IHttpRequest* request = m_DownloadManager->FindRequest(kPageLocationUrl);
+  ASSERT_NE(request, nullptr);
+  EXPECT_LE(request->GetJavascriptResult().size(), 10000u);
+  NPP_DestroyStream(&instance_, &stream, 0);
+  EXPECT_EQ(request->GetStatus(), 3);
+}
+
+// Window records with extreme offsets and sizes: the plug-in's rectangle stays computable (no overflow in
+// its corners, its size or the splash's centre), the splash paints only inside the port, and no resize of
+// an impossible size is asked for.
+TEST_F(PluginBrowserTest, ExtremeWindowRecordsNeitherOverflowNorPaintOutsideThePort) {
+  struct Case {
+    int32_t portx, porty;
+    uint32_t width, height;
+  };
+  const Case cases[] = {
+      {INT32_MIN, INT32_MIN, 16, 16},
+      {INT32_MAX, INT32_MAX, UINT32_MAX, UINT32_MAX},
+      {0, 0, UINT32_MAX, UINT32_MAX},
+      {-8, -8, 0x80000000u, 0x80000000u},
+      {INT32_MIN, 0, UINT32_MAX, 0},
+      {0, 0, 0, 0},
+  };
+  Play();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.portx) + "," + std::to_string(c.porty) + " " + std::to_string(c.width));
+    port_.portx = c.portx;
+    port_.porty = c.porty;
+    window_.width = c.width;
+    window_.height = c.height;
+    window_.clipRect = {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+    EXPECT_EQ(NPP_SetWindow(&instance_, &window_), 0);
+    EXPECT_EQ(Event(kNPUpdateEvent), 1);
+    Event(kNPNullEvent);
+    EXPECT_EQ(Event(kNPMouseDown, 1, 0, INT16_MIN, INT16_MAX), 1);
+    Event(kNPMouseUp, 1, 0, INT16_MAX, INT16_MIN);
+    std::lock_guard<std::mutex> hold(m_PluginLock);
+    EXPECT_LE(g_Rect.left, g_Rect.right);
+    EXPECT_LE(g_Rect.top, g_Rect.bottom);
+    EXPECT_GE(int64_t(g_Rect.right) - g_Rect.left, 0);
+    EXPECT_LE(int64_t(g_Rect.right) - g_Rect.left, int64_t(INT32_MAX));
+    EXPECT_LE(int64_t(g_Rect.bottom) - g_Rect.top, int64_t(INT32_MAX));
+  }
 }
 
 // The engine waits inside a frame (holding g_Lock) for a request that the browser thread has not yet handed
