@@ -72,21 +72,26 @@ def xdotool(*args, check=True):
 
 
 def choose_in_dialog(path):
-    """Types path into the open-file chooser's location entry until the chooser takes it and closes."""
-    for _ in range(3):
+    """Types path into the open-file chooser's location entry until the chooser takes it and closes. On a busy
+    machine the chooser may drop keys it gets before it is ready: the typing is repeated, each time slower, until
+    the deadline."""
+    deadline = time.time() + 3 * WAIT_SECONDS
+    slow = 1.0
+    while time.time() < deadline:
         dialog = xdotool("search", "--sync", "--onlyvisible", "--name", DIALOG_NAME)[-1]
         xdotool("windowfocus", "--sync", dialog)
-        time.sleep(0.5)
+        time.sleep(0.5 * slow)
         xdotool("key", "ctrl+l")
-        time.sleep(0.3)
+        time.sleep(0.3 * slow)
         xdotool("key", "ctrl+a")
-        xdotool("type", "--delay", "30", path)
-        time.sleep(1.0)  # completions settle
+        xdotool("type", "--delay", str(int(30 * slow)), path)
+        time.sleep(1.0 * slow)  # completions settle
         xdotool("key", "Return")
-        for _ in range(50):
+        for _ in range(int(50 * slow)):
             if not xdotool("search", "--onlyvisible", "--name", DIALOG_NAME, check=False):
                 return
             time.sleep(0.1)
+        slow = min(2 * slow, 4.0)
     raise AssertionError("the chooser never took the typed path")
 
 
