@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "interpreter/arrays.h"
+#include "interpreter/direct_values.h"
 #include "interpreter/expressions.h"
 #include "interpreter/handles.h"
 #include "interpreter/memrefs.h"
@@ -32,6 +33,7 @@ class ExecTest : public runtimetest::RuntimeTest {
   void TearDown() override {
     Init_exec_stmts();
     returning_from = false;
+    direct_evaluation = true;  // a test may have run the plain walk alone
     RuntimeTest::TearDown();
   }
 

@@ -45,11 +45,6 @@ class LoopKernelsTest : public ExecTest {
     Open_globals();
   }
 
-  void TearDown() override {
-    direct_evaluation = true;
-    ExecTest::TearDown();
-  }
-
   // Every global but unset starts at a value of its kind.
   void Reset_globals() {
     for (decl_type* v : {i, j, n}) Set_global_integer(Index(v), 0);

@@ -23,11 +23,6 @@ class StackIndicesTest : public ExecTest {
     Open_globals();
   }
 
-  void TearDown() override {
-    direct_evaluation = true;
-    ExecTest::TearDown();
-  }
-
   // A global read or named at stack index s.
   expr_type* At(decl_type* v, int32_t s) {
     expr_type* e = b.Id(v);

@@ -5,8 +5,8 @@
 
 #include <chrono>
 #include <climits>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <future>
 #include <set>
 #include <string>
