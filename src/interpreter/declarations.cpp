@@ -11,6 +11,7 @@
 #include "interpreter/exec_graphics.h"
 #include "interpreter/expressions.h"
 #include "interpreter/interpret.h"
+#include "interpreter/native_stack.h"
 #include "interpreter/operand_stack.h"
 #include "interpreter/runtime_error.h"
 #include "interpreter/shape_cache.h"
@@ -201,8 +202,10 @@ base_binding_type Bind_base(type_type* type, base_binding_type binding) {
 }
 
 // Binds the base expression of a struct, or of a class and each ancestor in turn, and initialises its
-// fields; the most derived class comes first.
+// fields; the most derived class comes first. A field that makes an instance of its own type nests here
+// without a frame, so the native stack is checked as a call checks it.
 void Init_bound_fields(type_type* type, base_binding_type binding) {
+  Check_native_stack();
   for (type_type* level = type; level; level = level->kind == class_type ? level->parent : nullptr) {
     base_binding_type before = Bind_base(level, binding);
     Init_fields(level);

@@ -26,6 +26,16 @@ int32_t Array_value(expr_type* e) {
   return Pop_handle_operand();
 }
 
+// Keeps the object whose field an address names reachable while the value for that field is evaluated: a
+// call there may drop the object, and a collection destroy it. Release_target undoes Hold_target.
+void Hold_target(addr_type a) {
+  if (a.kind == memref_addr) Push_memref_operand(a.index);
+}
+
+void Release_target(addr_type a) {
+  if (a.kind == memref_addr) Pop_memref_operand();
+}
+
 // Moves the data entries of an old array that both arrays have into a new one, then gives the old
 // handle the new storage and releases the new handle with the old storage. The copy is linear and
 // starts past the longer header, so neither header is overwritten.
@@ -42,31 +52,43 @@ void Resize_array_storage(int32_t old_handle, int32_t new_handle) {
 void Exec_dim(stmt_type* stmt) {
   addr_type a = Variable_addr(stmt->create.lhs);
   if (Get_addr_handle(a) != 0) Runtime_error("Arrays must be nil before dimensioning.");
-  Set_addr_handle(a, Array_value(stmt->create.rhs));
+  Hold_target(a);
+  int32_t h = Array_value(stmt->create.rhs);
+  Release_target(a);
+  Set_addr_handle(a, h);
   Free_addr(&a);
 }
 
 void Exec_new_struct(stmt_type* stmt) {
   addr_type a = Variable_addr(stmt->create.lhs);
   if (Get_addr_memref(a) != 0) Runtime_error("Cannot new an object which is not nil.");
+  Hold_target(a);
   Eval_struct(stmt->create.rhs);
-  Set_addr_memref(a, Pop_memref_operand());
+  int32_t m = Pop_memref_operand();
+  Release_target(a);
+  Set_addr_memref(a, m);
   Free_addr(&a);
 }
 
 // The variable keeps its handle number, so every holder of the array sees the new storage. A new array
-// without elements is the nil array: the variable then releases its array and becomes nil.
+// without elements is the nil array: the variable then releases its array and becomes nil. The old array
+// is held while the new bounds are evaluated: a call there may drop it, and a new array then reuse its handle.
 void Exec_redim(stmt_type* stmt) {
   addr_type a = Variable_addr(stmt->create.lhs);
   int32_t old_handle = Get_addr_handle(a);
   if (old_handle == 0) Runtime_error("Cannot redimension a nil array.  Use 'dim' instead.");
+  Clone_handle(old_handle);
+  Hold_target(a);
   int32_t new_handle = Array_value(stmt->create.rhs);
+  Release_target(a);
   if (new_handle != 0) {
     Resize_array_storage(old_handle, new_handle);
   } else {
+    int32_t held = Get_addr_handle(a);
     Set_addr_handle(a, 0);
-    Free_handle(&old_handle);
+    if (held != 0) Free_handle(&held);
   }
+  Free_handle(&old_handle);
   Free_addr(&a);
 }
 
@@ -80,10 +102,12 @@ void Exec_renew_struct(stmt_type* stmt) {
   int32_t m = Get_addr_memref(a);
   Free_addr(&a);
   if (m == 0) Runtime_error("Cannot redimension a nil struct or object.");
+  Push_memref_operand(m);  // kept by a collection that an initialiser starts, as a new object is
   Release_memref_handles(m);  // the fields are initialised again: the arrays they held go
   Resize_memref(m, creation->new_struct.type->data_size);
   Init_struct_fields(m, creation->new_struct.type);
   if (creation->new_struct.init_stmt) Interpret_stmt(creation->new_struct.init_stmt);
+  Pop_memref_operand();
 }
 
 void Exec_implicit_free_array(stmt_type* stmt) {

@@ -218,7 +218,9 @@ void Store_receiver(expr_type* variable, int32_t memref) {
   int32_t s = 0;
   bool made = Make_receiver(named->receiver_decls, first->assign.lhs, memref, &s);
   if (!made) {
+    Push_memref_operand(memref);  // kept by a collection that the declaration starts
     Interpret_decl(named->receiver_decls);
+    Pop_memref_operand();
     Store_receiver(first->assign.lhs, memref);
   }
   Run_stmt_list(first->next);
@@ -419,7 +421,11 @@ void Assign_params(stmt_type* stmt, receiver_value_type* receiver) {
   bool apply_options = Take_standard_arguments();
   code_type* code = stmt->method.code;
   if (code->receiver_decls) {
+    // An evaluated object is held only here: kept by a collection that the declaration starts.
+    bool held = receiver->evaluated && !receiver->by_reference;
+    if (held) Push_memref_operand(receiver->memref);
     Interpret_decl(code->receiver_decls);
+    if (held) Pop_memref_operand();
     Assign_receiver(stmt->method.receiver_stmts, receiver);
   }
   Free_receiver(receiver);
@@ -427,7 +433,10 @@ void Assign_params(stmt_type* stmt, receiver_value_type* receiver) {
   if (apply_options) ProcessStandardArguments();
 }
 
+// A destructor that allocates in a full table starts a collection, whose sweep may run the next destructor:
+// they nest as deep as there are objects to destroy, so the native stack is checked as a call checks it.
 void Interpret_destructor_stmt(code_type* destructor, int32_t memref) {
+  Check_native_stack();
   walk_state_type interrupted = Save_walk_state();
   returning_from = breaking_out = continuing_on = false;
   Push_stack_frame(destructor->static_link);
