@@ -1,6 +1,7 @@
 // The component loader's table and the loaded components.
 #include "host/component_load.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -29,6 +30,14 @@ bool Start_client(__SHARED_LIB_STRUCT* library, int32_t interfaceVersion) {
   return init && shutdown && version && version() == interfaceVersion && init(&s_LoaderTable);
 }
 
+// Whether the component is one loaded now: a component already unloaded (by the shutdown, or by another
+// component's shutdown) is never touched again.
+bool Is_loaded(const LoadedComponent* component) {
+  if (component == nullptr) return false;
+  return std::any_of(gs_NameToComponent.begin(), gs_NameToComponent.end(),
+                     [component](const auto& entry) { return entry.second == component; });
+}
+
 }  // namespace
 
 bool component_load_init(const ComponentHostTable* host) {
@@ -52,9 +61,13 @@ bool component_load_init(const ComponentHostTable* host) {
 const ComponentHostTable* Component_load_table() { return s_LoaderInitialized ? &s_LoaderTable : nullptr; }
 
 void component_load_shutdown(void*) {
-  std::vector<LoadedComponent*> loaded;
-  for (const auto& entry : gs_NameToComponent) loaded.push_back(entry.second);
-  for (LoadedComponent* component : loaded) component_unload(component);
+  // By name: a component's shutdown may unload another one, which is then gone from the map.
+  std::vector<std::string> names;
+  for (const auto& entry : gs_NameToComponent) names.push_back(entry.first);
+  for (const std::string& name : names) {
+    auto loaded = gs_NameToComponent.find(name);
+    if (loaded != gs_NameToComponent.end()) component_unload(loaded->second);
+  }
 }
 
 void* component_load(const char* name, int32_t, int32_t interfaceVersion) {
@@ -80,7 +93,7 @@ void* component_load(const char* name, int32_t, int32_t interfaceVersion) {
 
 int32_t component_unload(void* loaded) {
   auto* component = static_cast<LoadedComponent*>(loaded);
-  if (!component) return 0;
+  if (!Is_loaded(component) || component->references <= 0) return 0;  // unknown, or being unloaded
   if (--component->references > 0) return component->references;
   auto shutdown = reinterpret_cast<ClientShutdown>(shared_lib_get_proc(component->library, "component_client_shutdown"));
   if (shutdown) shutdown();
@@ -92,7 +105,7 @@ int32_t component_unload(void* loaded) {
 
 ComponentProc component_get_proc(void* loaded, const char* symbol) {
   auto* component = static_cast<LoadedComponent*>(loaded);
-  if (!component || !symbol) return nullptr;
+  if (!Is_loaded(component) || !symbol) return nullptr;
   return reinterpret_cast<ComponentProc>(shared_lib_get_proc(component->library, symbol));
 }
 

@@ -27,7 +27,8 @@ bool component_load_init(const ComponentHostTable* host);
 // The loader's copy of the table, or null before component_load_init.
 const ComponentHostTable* Component_load_table();
 
-// The exit handler "component_load_shutdown": unloads every loaded component once.
+// The exit handler "component_load_shutdown": unloads every loaded component once (one that another's
+// shutdown has already unloaded is skipped).
 void component_load_shutdown(void* data);
 
 // Loads a component by name (a LoadedComponent), or adds a use of a loaded one; null when it is not
@@ -36,9 +37,10 @@ void component_load_shutdown(void* data);
 void* component_load(const char* name, int32_t reserved, int32_t interfaceVersion);
 
 // Drops one use of a loaded component; the uses left. The last use shuts the component down and unloads it.
+// A component that is not loaded now (already unloaded, or being unloaded) is left alone: 0.
 int32_t component_unload(void* component);
 
-// A symbol of a loaded component's library; null when absent.
+// A symbol of a loaded component's library; null when absent or when the component is not loaded now.
 ComponentProc component_get_proc(void* component, const char* symbol);
 
 // The path of an installed file of a component: its length + 1, copied with its zero into buffer when buffer

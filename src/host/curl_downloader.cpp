@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <system_error>
 
 #include "foundation/settings.h"
 
@@ -98,6 +99,13 @@ void Set_options(CurlInfo* info, const std::string& url) {
   curl_easy_setopt(curl, CURLOPT_XFERINFODATA, info);
 }
 
+// Whether the last answer was a success (2xx): a redirect that was not followed, or a "not modified",
+// is not the file.
+bool Answered_success(CURL* curl) {
+  long code = 0;
+  return curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code) == CURLE_OK && code >= 200 && code < 300;
+}
+
 // Closes the transfer file; false when buffered data could not be written.
 bool Close_web_file(WebFile* web) {
   bool ok = true;
@@ -136,7 +144,12 @@ void CurlDownloader::Submit(IHttpRequest* request) {
   Join_ended_threads();
   request->AddRef();
   request->SetStatus(1);
-  threads_.emplace_back(&CurlDownloader::CurlThreadProc, this, request);
+  try {
+    threads_.emplace_back(&CurlDownloader::CurlThreadProc, this, request);
+  } catch (const std::system_error&) {
+    request->SetStatus(3);  // no thread for the transfer: it fails, as one without its file does
+    request->Release();
+  }
 }
 
 void CurlDownloader::Join_ended_threads() {
@@ -210,6 +223,7 @@ void CurlDownloader::CurlThreadProc(IHttpRequest* request) {
     if (info.curl) {
       Set_options(&info, request->GetUrl());
       result = curl_easy_perform(info.curl);
+      if (result == CURLE_OK && !Answered_success(info.curl)) result = CURLE_HTTP_RETURNED_ERROR;
       curl_easy_cleanup(info.curl);
     }
   }

@@ -26,8 +26,8 @@ class CurlDownloader : public IDownloader {
   CurlDownloader& operator=(const CurlDownloader&) = delete;
   ~CurlDownloader() override;
 
-  // Takes a reference on the request (status 1) and fetches it on a new thread; after Shutdown the
-  // request fails at once (status 3).
+  // Takes a reference on the request (status 1) and fetches it on a new thread; after Shutdown, or when no
+  // thread can be made, the request fails at once (status 3).
   void Submit(IHttpRequest* request) override;
   // Aborts the running transfers, joins their threads and deletes the transfer files and their folder.
   void Shutdown() override;

@@ -19,6 +19,7 @@
 #include "foundation/file_mapper.h"
 #include "host/check_events.h"
 #include "host/download_manager.h"
+#include "host/host_window.h"
 #include "host/image_files.h"
 #include "host/ovx_main.h"
 #include "host/resource_finder.h"
@@ -63,6 +64,34 @@ bool Mapped_path(const std::string& name, std::string* path) {
 void Record_mapping(const std::string& name, const std::string& path) {
   std::lock_guard<std::mutex> hold(s_MapperLock);
   FileMapper::Instance()->AddMapping(name.c_str(), path.c_str());
+}
+
+// DownloadRpc. The loader's shutdown ends the wait of its workers; the host's stop, with stop_ends_wait, that of
+// other threads, since a request made after the stop cancelled the others is answered by nobody.
+bool Wait_for_download(const char* url, std::string* localPath, bool stop_ends_wait) {
+  if (m_DownloadManager == nullptr) return false;
+  // Applets never read local files through the page: file: URLs are refused before any request exists. So are
+  // control characters, which no URL holds and which a browser drops, so that they could hide the scheme.
+  if (Has_control_character(url)) return false;
+  if (strncasecmp(m_DownloadManager->ResolveUrl(url).c_str(), "file:", 5) == 0) return false;
+  IHttpRequest* request = m_DownloadManager->StartDownload(url, false);
+  if (request == nullptr) return false;
+  bool done = false;
+  for (;;) {
+    int status = request->GetStatus();
+    if (status == 4) {
+      // A shared script request is done without a file: no download for this URL.
+      std::string path = request->GetLocalPath();
+      done = !path.empty();
+      if (done) *localPath = path;
+      break;
+    }
+    if (status == 3 || status == 5 || ResourceLoader::ShuttingDown()) break;
+    if (stop_ends_wait && mainWindow == nullptr) break;
+    std::this_thread::sleep_for(kPollInterval);
+  }
+  request->Release();
+  return done;
 }
 
 }  // namespace
@@ -384,7 +413,7 @@ bool ResourceLoader::DownloadResource(const std::string& name, OVFile& file, boo
     isInline = true;
     return true;
   }
-  if (DownloadRpc(name.c_str(), &path)) {
+  if (Wait_for_download(name.c_str(), &path, false)) {
     file = OVFile(path);
     Record_mapping(name, path);
     return true;
@@ -413,25 +442,4 @@ bool FindResource(const std::string& name, OVFile& file, bool& isInline, OVResou
   return true;
 }
 
-bool DownloadRpc(const char* url, std::string* localPath) {
-  if (m_DownloadManager == nullptr) return false;
-  // Applets never read local files through the page: file: URLs are refused before any request exists. So are
-  // control characters, which no URL holds and which a browser drops, so that they could hide the scheme.
-  if (Has_control_character(url)) return false;
-  if (strncasecmp(m_DownloadManager->ResolveUrl(url).c_str(), "file:", 5) == 0) return false;
-  IHttpRequest* request = m_DownloadManager->StartDownload(url, false);
-  if (request == nullptr) return false;
-  bool done = false;
-  for (;;) {
-    int status = request->GetStatus();
-    if (status == 4) {
-      *localPath = request->GetLocalPath();
-      done = true;
-      break;
-    }
-    if (status == 3 || status == 5 || ResourceLoader::ShuttingDown()) break;
-    std::this_thread::sleep_for(kPollInterval);
-  }
-  request->Release();
-  return done;
-}
+bool DownloadRpc(const char* url, std::string* localPath) { return Wait_for_download(url, localPath, true); }

@@ -172,5 +172,6 @@ class ResourceLoader : public OVRefCountedObject {
 bool FindResource(const std::string& name, OVFile& file, bool& isInline, OVResourceType::e kind);
 
 // One download through the plug-in's manager: true with the local file's path once it is complete. False
-// without a manager, for file: URLs, on failure or cancel, and when the loader shuts down.
+// without a manager, for file: URLs, on failure or cancel, for a request done without a file (a shared script
+// request), and when the loader shuts down or the host stops.
 bool DownloadRpc(const char* url, std::string* localPath);

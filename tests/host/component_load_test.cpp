@@ -141,6 +141,32 @@ TEST_F(ComponentLoaderTest, LoadTwiceUnloadOnceThenShutDown) {
   EXPECT_FALSE(Is_loaded(library));
 }
 
+// A component whose shutdown unloads another one it loaded: whichever of the two the shutdown walk meets
+// first, each is shut down once and no freed component is touched.
+TEST_F(ComponentLoaderTest, ShutdownOfAComponentThatUnloadsItsDependency) {
+  struct Case {
+    const char* user;        // the component that loads the other
+    const char* dependency;
+  } cases[] = {{"alpha", "beta"}, {"beta", "alpha"}};
+  for (const Case& c : cases) {
+    counter_ = 0;
+    Install(user_, COMPONENT_ACCEPTING, "alpha.so");
+    Install(user_, COMPONENT_ACCEPTING, "beta.so");
+    Index(user_, Record("alpha", 1, "alpha.so") + Record("beta", 1, "beta.so"));
+    void* user = component_load(c.user, 0, 3);
+    ASSERT_NE(user, nullptr) << c.user;
+    auto depend = reinterpret_cast<bool (*)(const char*)>(component_get_proc(user, "fixture_depend_on"));
+    ASSERT_NE(depend, nullptr);
+    ASSERT_TRUE(depend(c.dependency)) << c.dependency;
+    EXPECT_EQ(gs_NameToComponent.size(), 2u);
+    component_load_shutdown(nullptr);
+    EXPECT_EQ(counter_, 202) << c.user << ": each initialised and shut down once";
+    EXPECT_TRUE(gs_NameToComponent.empty()) << c.user;
+    EXPECT_FALSE(Is_loaded(user_ + "/alpha.so"));
+    EXPECT_FALSE(Is_loaded(user_ + "/beta.so"));
+  }
+}
+
 TEST_F(ComponentLoaderTest, AWrongInterfaceOrARefusedInitUnloadsTheLibrary) {
   std::string accepting = Install(install_, COMPONENT_ACCEPTING, "accepting.so");
   std::string refusing = Install(install_, COMPONENT_REFUSING, "refusing.so");

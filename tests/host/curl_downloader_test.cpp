@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -110,6 +111,11 @@ TEST_F(CurlDownloaderTest, FetchesOrFailsEachAnswer) {
       {"/truncated", kDefaultMaxDownloadBytes, 3, ""},
       {"/redirect-file", kDefaultMaxDownloadBytes, 3, ""},            // only http and https are followed
       {"/redirect-loop", kDefaultMaxDownloadBytes, 3, ""},
+      {"/redirect-no-location", kDefaultMaxDownloadBytes, 3, ""},     // a redirect page is not the file
+      {"/not-modified", kDefaultMaxDownloadBytes, 3, ""},
+      {"/multiple-choices", kDefaultMaxDownloadBytes, 3, ""},
+      {"/chunked-truncated", kDefaultMaxDownloadBytes, 3, ""},
+      {"/endless-headers", kDefaultMaxDownloadBytes, 3, ""},
       {"/big", 1 << 20, 3, ""},                                      // past the cap
       {"/big-unsized", 1 << 20, 3, ""},                              // past the cap, length unknown
       {"/big-unsized", kDefaultMaxDownloadBytes, 4, std::string(2 << 20, 'b')},
@@ -179,6 +185,37 @@ TEST_F(CurlDownloaderTest, EndedTransfersAreJoinedAtTheNextSubmit) {
     EXPECT_EQ(Final_status(request), 4);
     request->Release();
   }
+}
+
+// A page can list more resources than threads can be made: a transfer that cannot start fails like one
+// that cannot make its file. A child process, as an unprivileged user allowed no new thread, shows it.
+TEST_F(CurlDownloaderTest, ATransferWithoutAThreadFails) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can run the child as a user limited to one process";
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int code = 11;
+    try {
+      CurlDownloader downloader;
+      // Root stays the saved user, to delete the transfer folder at the end.
+      rlimit none = {1, 1};  // this process is the user's only one
+      if (setrlimit(RLIMIT_NPROC, &none) != 0 || setresuid(65534, 65534, 0) != 0) _exit(12);
+      IHttpRequest* request = new HttpRequest();
+      request->SetUrl(Url("/ok"));
+      downloader.Submit(request);
+      code = request->GetStatus() == 3 && request->NumRefs() == 1 && downloader.Held_threads() == 0 ? 0 : 13;
+      if (setresuid(0, 0, 0) != 0) _exit(15);
+      downloader.Shutdown();
+      request->Release();
+    } catch (...) {
+      code = 14;  // the failure escaped Submit
+    }
+    _exit(code);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(MaxDownloadBytes, ComesFromTheSettingOrItsDefault) {

@@ -48,6 +48,31 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.redirect("file:///etc/hostname")
         elif path == "/redirect-loop":
             self.redirect("/redirect-loop")
+        elif path == "/redirect-no-location":  # a redirect page that names no target
+            self.send_response(302)
+            self.send_header("Content-Length", "5")
+            self.end_headers()
+            self.wfile.write(b"moved")
+        elif path == "/not-modified":
+            self.send_response(304)
+            self.end_headers()
+        elif path == "/multiple-choices":
+            self.send_response(300)
+            self.send_header("Content-Length", "7")
+            self.end_headers()
+            self.wfile.write(b"choices")
+        elif path == "/endless-headers":  # headers until the client gives up (bounded here at 64 MiB)
+            self.send_response(200)
+            self.flush_headers()
+            line = b"X-Filler: " + b"f" * 1000 + b"\r\n"
+            for _ in range(64 * 1024):
+                self.wfile.write(line)
+        elif path == "/chunked-truncated":  # the closing chunk never comes
+            self.send_response(200)
+            self.send_header("Transfer-Encoding", "chunked")
+            self.end_headers()
+            self.wfile.write(b"100\r\n" + b"c" * 256 + b"\r\n")
+            self.close_connection = True
         else:
             self.send_error(404)
 

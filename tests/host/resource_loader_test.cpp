@@ -7,6 +7,8 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <thread>
 
 #include "foundation/file_mapper.h"
@@ -287,6 +289,48 @@ TEST_F(ResourceLoaderTest, AStopDuringAStalledDownloadEndsTheEngineThread) {
   EXPECT_FALSE(wait.returned) << "the stop ends the thread inside the wait";
   EXPECT_NE(wait.object->dlStatus(), 2) << "the stop ends the loader; the download never succeeds";
   wait.object->Release();
+}
+
+// The engine thread downloads without the loader (an XML file) while the host stops it. The stop cancels the
+// requests that exist; one that the engine thread starts just after that is answered by nobody any more, so
+// the wait must end by itself, as the loader's waits do.
+TEST_F(ResourceLoaderTest, AStopEndsADownloadWaitOutsideTheLoader) {
+  g_IsPlugin = true;
+  m_DownloadManager = new DownloadManager;
+  m_DownloadManager->Initialize(new ManualDownloader, "http://host/");
+  for (bool late : {false, true}) {
+    mainWindow = &window_;
+    const char* name = late ? "late.xml" : "page.xml";
+    std::string path;
+    std::future<bool> engine;
+    if (late) {  // the request comes after the stop and its cancel
+      OVHostStop();
+      m_DownloadManager->CancelAllRequests();
+    }
+    engine = std::async(std::launch::async, [&path, name] { return DownloadRpc(name, &path); });
+    IHttpRequest* request = Submitted_request((std::string("http://host/") + name).c_str());
+    if (!late) OVHostStop();
+    bool ended = engine.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    EXPECT_TRUE(ended) << name << ": the download wait goes on after the stop";
+    if (!ended) request->SetStatus(3);  // lets the thread end, so the test can
+    EXPECT_FALSE(engine.get()) << name;
+    EXPECT_EQ(path, "") << name;
+  }
+}
+
+// Requests are shared by file name, so a URL that names a folder meets the page's script request, whose
+// answer is text kept in memory: no file was downloaded for it.
+TEST_F(ResourceLoaderTest, ADoneRequestWithoutAFileIsNoDownload) {
+  g_IsPlugin = true;
+  m_DownloadManager = new DownloadManager;
+  m_DownloadManager->Initialize(new ManualDownloader, "http://host/");
+  IHttpRequest* script = m_DownloadManager->StartDownload("javascript:window.location.href", true);
+  script->SetJavascriptResult("http://host/page.html");
+  script->SetStatus(4);
+  std::string path = "unchanged";
+  EXPECT_FALSE(DownloadRpc("folder/", &path));
+  EXPECT_EQ(path, "unchanged");
+  script->Release();
 }
 
 }  // namespace
