@@ -66,7 +66,8 @@ void Deliver_host_events() {
       case event_kind::mouse: Deliver_mouse(event); break;
       case event_kind::wheel: Enqueue_wheel_event(event.time, event.code, event.modifiers); break;
       case event_kind::resize:
-        if (Is_context_valid()) Set_window_resize({event.x, event.y});
+        // a size beyond the picture limits (the window manager's to give) leaves the window as it is
+        if (Is_context_valid() && Picture_size_in_range(event.x, event.y)) Set_window_resize({event.x, event.y});
         break;
     }
   }

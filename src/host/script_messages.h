@@ -1,5 +1,5 @@
 // The page requests of the applet: script code and set-URL requests queued for the host, which sends them
-// to the page. With no page to send them to (the standalone player), they stay queued.
+// to the page. The standalone player has no page: its host drops them.
 #pragma once
 
 #include <mutex>

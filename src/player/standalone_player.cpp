@@ -23,7 +23,6 @@
 #include "host/script_messages.h"
 #include "host/sound_output.h"
 #include "host/temporary_files.h"
-#include "interpreter/engine_lock.h"
 #include "platform/headless_window.h"
 #include "platform/sdl_device_host.h"
 #include "platform/sdl_events.h"
@@ -34,7 +33,8 @@
 
 namespace {
 
-// How long the host waits for SDL's events between two looks at the signals and the engine's end.
+// How long the host waits for SDL's events (headless: for the signals) between two looks at the signals, the
+// engine's end and the script requests.
 constexpr int32_t kPumpMs = 10;
 
 // Whether the descriptor can be read now (a negative one never).
@@ -70,12 +70,11 @@ int Read_stop_signal(int signal_fd) {
   OVExit(Player_stop_status());
 }
 
-// The applet's requests to run scripts on a page: there is no page, so they are dropped (when the engine is
-// not drawing; else at a later look).
+// The applet's requests to run scripts on a page: there is no page, so they are dropped, under the list's own
+// lock, which ExeScript takes on the engine thread whether it draws or not.
 void Drop_script_requests() {
-  if (!g_Lock.TryLock()) return;
+  std::lock_guard<std::mutex> hold(g_ScriptCodeLock);
   g_ScriptCodeList.clear();
-  g_Lock.Unlock();
 }
 
 // Serves the application until a quit, a stop signal or the end of its engine, then ends the process.
@@ -97,7 +96,7 @@ void Drop_script_requests() {
   }
 }
 
-// Without a display: waits until the engine thread ends or a stop signal arrives.
+// Without a display: waits until the engine thread ends or a stop signal arrives, dropping script requests.
 [[noreturn]] void Run_headless(int signal_fd, int argc, char** argv) {
   OVHeadlessWindow window;
   mainWindow = &window;
@@ -108,8 +107,10 @@ void Drop_script_requests() {
   }
   pollfd waits[2] = {{signal_fd, POLLIN, 0}, {engine.ended_fd, POLLIN, 0}};
   int ready;
-  do ready = poll(waits, 2, -1);
-  while (ready < 0 && errno == EINTR);
+  do {
+    Drop_script_requests();
+    ready = poll(waits, 2, kPumpMs);
+  } while (ready == 0 || (ready < 0 && errno == EINTR));
   int signal_number = waits[1].revents != 0 || ready < 0 ? 0 : Read_stop_signal(signal_fd);
   if (signal_number == 0) {
     Join_engine_thread(&engine, -1);

@@ -31,6 +31,8 @@ class Child {
   bool Wait_for_output(const std::string& text);
   // Sends a signal.
   void Signal(int signal_number);
+  // The child's process id.
+  int Pid() const { return pid_; }
   // Reads the rest of the output and error and waits for the end.
   ChildResult Finish();
 

@@ -1,8 +1,12 @@
 // orvplay as users run it: no display, HOME in a temporary folder, the exit status and the output.
 #include <signal.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "child_process.h"
@@ -192,6 +196,36 @@ TEST_F(OrvplayTest, AnAppletThatNeverCallsAMethodIsEndedAfterTheGracePeriod) {
   EXPECT_TRUE(result.exited) << "signal " << result.status;
   EXPECT_EQ(result.status, 143);
   EXPECT_EQ(result.output, "looping\n");
+}
+
+// The resident memory of a process in kB, or -1 when it cannot be read.
+int64_t Resident_kb(int pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string label; status >> label;) {
+    int64_t kb = -1;
+    if (label == "VmRSS:" && status >> kb) return kb;
+  }
+  return -1;
+}
+
+// The applet prints "looping", then asks the page to run a script for ever: without a page the player drops the
+// requests, so its memory stays level (the sanitizer's quarantine of freed blocks kept small).
+TEST_F(OrvplayTest, AnAppletThatKeepsAskingForScriptsDoesNotGrowThePlayer) {
+  std::string sanitizer = std::string(std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "") +
+                          ":quarantine_size_mb=1";
+  auto environment = Environment();
+  environment.emplace_back("ASAN_OPTIONS", sanitizer.c_str());
+  Child child({kOrvplay, kApplets + "script_loop.ovvm"}, environment);
+  ASSERT_TRUE(child.Wait_for_output("looping\n"));
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  int64_t first_kb = Resident_kb(child.Pid());
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  int64_t last_kb = Resident_kb(child.Pid());
+  child.Signal(SIGTERM);
+  ChildResult result = child.Finish();
+  ASSERT_GT(first_kb, 0);
+  EXPECT_LT(last_kb - first_kb, 8 * 1024) << first_kb << " kB after 1 s, " << last_kb << " kB after 4 s";
+  EXPECT_EQ(result.status, 143) << result.errors;
 }
 
 }  // namespace

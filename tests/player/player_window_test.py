@@ -2,7 +2,7 @@
 """orvplay in a real window on a virtual display, driven with xdotool as a user would drive it.
 
 Usage: player_window_test.py CASE BUILD_DIR
-CASE is one of: picture, input, close-wm, close-key, quit, sigterm, open, window, picking.
+CASE is one of: picture, input, close-wm, close-key, quit, sigterm, open, window, picking, scripts.
 Each case starts its own orvplay with HOME and TMPDIR in fresh folders, and checks how it ends.
 """
 import os
@@ -305,6 +305,17 @@ def case_picking(build, folder):
     expect_status(player, 0, "Ctrl+Q")
 
 
+def case_scripts(build, folder):
+    """The applet asks the page to run a script for ever; the player, which has no page, drops the requests
+    on its own thread while the engine queues more."""
+    player = Player(build, [os.path.join(build, "tests", "player", "applets", "script_loop.ovvm")], folder)
+    player.next_line("looping")
+    time.sleep(5)
+    expect(player.process.poll() is None, f"orvplay ended with {player.process.returncode} while queuing scripts")
+    player.process.send_signal(signal.SIGTERM)
+    expect_status(player, 143, "SIGTERM")
+
+
 def main():
     case, build = sys.argv[1], sys.argv[2]
     cases = {
@@ -317,6 +328,7 @@ def main():
         "window": case_window,
         "input": case_input,
         "picking": case_picking,
+        "scripts": case_scripts,
     }
     with tempfile.TemporaryDirectory() as folder:
         cases[case](build, folder)
