@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <strings.h>
 
 #include "display/backend_window.h"
@@ -74,13 +75,22 @@ OVAGLFontType* Cached_font(const OVOverlayTextInstruction& instruction, OVOverla
   return font;
 }
 
-void Fill_box(const color_type& c, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+// A position in pixels, truncated, held in the integer range.
+int32_t Pixel_coordinate(float f) {
+  constexpr float kLowest = -2147483648.0f, kHighest = 2147483520.0f;  // the floats nearest the limits
+  return int32_t(std::clamp(f, kLowest, kHighest));
+}
+
+// Box corners are held where every window lies far inside them.
+GLint Box_coordinate(int64_t c) { return GLint(std::clamp<int64_t>(c, -(1 << 30), 1 << 30)); }
+
+void Fill_box(const color_type& c, int64_t left, int64_t top, int64_t right, int64_t bottom) {
   glColor3f(c.red, c.green, c.blue);
   glBegin(GL_QUADS);
-  glVertex2i(left, top);
-  glVertex2i(right, top);
-  glVertex2i(right, bottom);
-  glVertex2i(left, bottom);
+  glVertex2i(Box_coordinate(left), Box_coordinate(top));
+  glVertex2i(Box_coordinate(right), Box_coordinate(top));
+  glVertex2i(Box_coordinate(right), Box_coordinate(bottom));
+  glVertex2i(Box_coordinate(left), Box_coordinate(bottom));
   glEnd();
 }
 
@@ -141,7 +151,7 @@ void OVAGLFontType::BackendInit(OVFontServices& fonts) {
 
 bool CheckFont(OVFontServices& fonts, int16_t font, uint32_t& pixel_height, uint8_t face) {
   const int32_t target = int32_t(pixel_height);
-  int32_t s = (4 * target) / 5, step = 4, best_error = 12, best = -1, previous = s, r = 0;
+  int32_t s = int32_t(int64_t(4) * target / 5), step = 4, best_error = 12, best = -1, previous = s, r = 0;
   do {
     font_info_type info{};
     if (!fonts.RealFont(font, s) || !fonts.GetFontInfo(font, face, s, &info)) break;
@@ -183,10 +193,10 @@ void Draw_text(const char* text, const vector_type* position, const char* famili
                bool italic, int size, OVHTextAlign h_align, OVVTextAlign v_align, const color_type* color,
                bool transparent, const color_type* background) {
   backend_window* window = current_window_ptr;
-  if (!window) return;
+  if (!window || std::isnan(position->x) || std::isnan(position->y)) return;
   auto* instruction = new OVOverlayTextInstruction;
-  instruction->x = int32_t(position->x);
-  instruction->y = int32_t(position->y);
+  instruction->x = Pixel_coordinate(position->x);
+  instruction->y = Pixel_coordinate(position->y);
   instruction->text = text ? text : "";
   instruction->h_align = h_align;
   instruction->v_align = v_align;
@@ -221,9 +231,10 @@ void Draw_ogl_text_overlay(OVOverlayTextInstruction* instruction) {
   if (font->font_number == -1) font->BackendInit(fonts);
   instruction->font = font;
   if (font->font_number == -1 || font->list_base == -1) return;
-  int32_t width = fonts.TextWidth(font->font_number, font->face, font->fitted_size, instruction->text);
-  int32_t ascent = font->info.ascent, descent = font->info.descent;
-  int32_t x = instruction->x, y = instruction->y;
+  // Wide texts far from the window leave the integer range: the placement is worked out in 64 bits.
+  int64_t width = fonts.TextWidth(font->font_number, font->face, font->fitted_size, instruction->text);
+  int64_t ascent = font->info.ascent, descent = font->info.descent;
+  int64_t x = instruction->x, y = instruction->y;
   if (instruction->h_align == h_align_center) x -= width / 2;
   if (instruction->h_align == h_align_right) x -= width;
   if (instruction->v_align == v_align_top) y += ascent;
