@@ -1,6 +1,7 @@
 // Convex polyhedra: loading and checking the applet's arrays, and the shared geometric utilities.
 #include "natives/convex_polyhedron.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "interpreter/arrays.h"
@@ -19,6 +20,9 @@ int32_t Edge_of(const convex_polyhedron_type& p, size_t i) { return std::abs(Get
 
 bool Reversed(const convex_polyhedron_type& p, size_t i) { return p.faces[i] < 0; }
 
+// A vertex number from 1 as an index from 0; the least integer has none and becomes -1, out of range as 0 is.
+int32_t Vertex_index(int32_t number) { return number == INT32_MIN ? -1 : number - 1; }
+
 }  // namespace
 
 void LoadMeshVertArray(int32_t array, std::vector<vector_type>* vertices) {
@@ -31,7 +35,8 @@ void LoadMeshEdgeArray(int32_t array, std::vector<std::array<int32_t, 2>>* edges
   long count = Element_count(array), first = First_entry(array);
   edges->resize(count);
   for (long k = 0; k < count; k++) {
-    (*edges)[k] = {Get_handle_integer(array, first + 2 * k) - 1, Get_handle_integer(array, first + 2 * k + 1) - 1};
+    (*edges)[k] = {Vertex_index(Get_handle_integer(array, first + 2 * k)),
+                   Vertex_index(Get_handle_integer(array, first + 2 * k + 1))};
   }
 }
 

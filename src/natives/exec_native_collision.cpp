@@ -1,7 +1,8 @@
-// The collision natives: shapes interpreted into a local object group (key 0, one object, one sub-object per
-// shape), brought up to date as view objects and, for the ray-based natives, as ray-tracing declarations
-// with their voxel space, then queried. The viewing and ray-tracing scenes describe the local group until the
-// next picture rebuilds them; the facet count set here stays.
+// The collision natives: shapes interpreted into a local object group (key 0, or -n for a query that a shape
+// of n enclosing queries runs; one object, one sub-object per shape), brought up to date as view objects and,
+// for the ray-based natives, as ray-tracing declarations with their voxel space, then queried. The viewing
+// and ray-tracing scenes describe the local group until the next picture rebuilds them; the facet count set
+// here stays.
 #include "natives/exec_native_collision.h"
 
 #include <initializer_list>
@@ -62,10 +63,22 @@ shape_param_type Get_shape_param(long* counter) {
 
 trans_type& Top(trans_stack_type* stack) { return stack->levels[stack->height]; }
 
-// Opens group 0 with a null object on the object stack and unit model and shader transformations (the
+// The number of queries whose shapes are being built: a shape may run a query of its own.
+int32_t query_depth = 0;
+
+// One more query building its shapes while it lives.
+struct query_level_type {
+  query_level_type() { query_depth++; }
+  ~query_level_type() { query_depth--; }
+  query_level_type(const query_level_type&) = delete;
+  query_level_type& operator=(const query_level_type&) = delete;
+};
+
+// Opens the local group (key 0, and below 0 for a query inside another's shapes, so that the outer group
+// keeps its root) with a null object on the object stack and unit model and shader transformations (the
 // applet's copies written back), and starts the local object.
 object_decl_type* Begin_local_object_group() {
-  Begin_object_group(0);
+  Begin_object_group(-query_depth);
   Push_object_stack(nullptr);
   Get_trans_data();
   Push_trans_stack(model_trans_stack_ptr);
@@ -102,7 +115,10 @@ void Interpret_shape(const shape_param_type& shape) {
 void Build_local_group(std::initializer_list<shape_param_type> shapes) {
   Set_facets(facets);
   object_decl_type* decl = Begin_local_object_group();
-  for (const shape_param_type& shape : shapes) Interpret_shape(shape);
+  {
+    query_level_type level;
+    for (const shape_param_type& shape : shapes) Interpret_shape(shape);
+  }
   End_local_object_group(decl);
 }
 
@@ -111,9 +127,23 @@ void Free_shape_data(const shape_param_type& shape) {
   if (shape.code && shape.code->code_data) Free_method_decl_data(shape.code->code_data->object_id);
 }
 
-// The view objects only, then the objects of earlier groups that ended are freed.
+// Drops the ray-tracing declarations of the objects that ended, as Make_precalc does, so that none outlives
+// its object and is found by a later object given the same id.
+void Free_ended_ray_decls() {
+  Goto_first_terminated_object();
+  while (object_decl_type* ended = Next_terminated_object()) {
+    ray_object_decl_type* decl = Find_ray_object(ended->id);
+    if (!decl) continue;
+    if (raytracing_scene_ptr && raytracing_scene_ptr->decl == decl) Free_ray_object_copy(&raytracing_scene_ptr);
+    Free_voxels(&decl->voxels);
+    Free_ray_object(&decl);
+  }
+}
+
+// The view objects only, then the objects of earlier groups that ended are freed with their ray form.
 void Make_view_query_objects() {
   Make_preview();
+  Free_ended_ray_decls();
   Next_object_group();
 }
 
@@ -175,6 +205,7 @@ bool Found_projected_point(vector_type point, int32_t kind, vector2_type* q) {
 }  // namespace
 
 void Init_exec_native_collision() {
+  query_depth = 0;
   Init_stmt(&object_stmt, static_method_stmt);
   object_stmt_ptr = &object_stmt;
 }
