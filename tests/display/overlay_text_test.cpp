@@ -1,10 +1,14 @@
 // Text overlays: queueing and the families text, size fitting against a fake metrics table, the fallback
-// fonts, the font cache's slots, and texts drawn through OpenGL and read back.
+// fonts, the font cache's slots, and texts drawn through OpenGL and read back, also at the edges of their
+// ranges: pixel heights near the integer limit, positions that are not numbers or lie far outside the
+// window, and texts wider than the window by far.
 #include "display/overlay_text.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
+#include <memory>
 #include <strings.h>
 
 #include "display/backend_window.h"
@@ -15,11 +19,13 @@ namespace {
 
 using ogltest::picture_type;
 
-// Fonts whose ascent + descent follow a function of the size; families by name, numbers from 1.
+// Fonts whose ascent + descent follow a function of the size; families by name, numbers from 1; every text
+// `width` pixels wide and glyphs that draw nothing.
 class FakeFonts : public OVFontServices {
  public:
-  FakeFonts(std::function<int(int)> height, std::vector<std::string> families, int max_size = 200)
-      : height_(std::move(height)), families_(std::move(families)), max_size_(max_size) {}
+  FakeFonts(std::function<int(int)> height, std::vector<std::string> families, int max_size = 200,
+            int32_t width = 0)
+      : height_(std::move(height)), families_(std::move(families)), max_size_(max_size), width_(width) {}
   int16_t GetFNum(std::string_view family) override {
     for (size_t i = 0; i < families_.size(); i++)
       if (strcasecmp(families_[i].c_str(), std::string(family).c_str()) == 0) return int16_t(i + 1);
@@ -33,13 +39,14 @@ class FakeFonts : public OVFontServices {
     *info = {int16_t(total - total / 4), int16_t(total / 4), int16_t(size), 0};
     return true;
   }
-  int32_t TextWidth(int16_t, uint8_t, int32_t, std::string_view) override { return 0; }
+  int32_t TextWidth(int16_t, uint8_t, int32_t, std::string_view) override { return width_; }
   bool Glyph(int16_t, uint8_t, int32_t, unsigned char, glyph_bitmap_type*) override { return false; }
 
  private:
   std::function<int(int)> height_;
   std::vector<std::string> families_;
   int max_size_;
+  int32_t width_;
 };
 
 TEST(CheckFont, FitsTheSizeWhoseHeightComesNearestCountingTallerThreeTimes) {
@@ -65,6 +72,15 @@ TEST(CheckFont, FitsTheSizeWhoseHeightComesNearestCountingTallerThreeTimes) {
   uint32_t height = 20;
   EXPECT_FALSE(CheckFont(none, 1, height, 0)) << "no size exists";
   EXPECT_EQ(height, 20u);
+}
+
+TEST(CheckFontLimits, AHeightNearTheIntegerLimitFindsNoSize) {
+  for (uint32_t target : {uint32_t(std::numeric_limits<int32_t>::max()), 1u << 30, 600000000u}) {
+    FakeFonts fonts([](int s) { return s; }, {"f"});
+    uint32_t height = target;
+    EXPECT_FALSE(CheckFont(fonts, 1, height, 0)) << target;
+    EXPECT_EQ(height, target) << "left unchanged";
+  }
 }
 
 OVQDFontType Resolved(OVFontServices& fonts, const char* families, uint32_t size) {
@@ -227,6 +243,49 @@ TEST_F(OverlayText, TheSameTextEveryFrameBuildsOneFont) {
     Shown();
   }
   EXPECT_EQ(OVAGLFontType::GLlistbase, base + 256);
+}
+
+TEST_F(OverlayText, APositionThatIsNoNumberQueuesNothingAndOneFarOutsideDrawsNothing) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  struct {
+    float x, y;
+    bool queued;
+  } const cases[] = {{nan, 10, false}, {10, nan, false}, {inf, 10, true}, {-inf, 10, true},
+                     {1e30f, 10, true}, {10, -1e30f, true}, {3e9f, 3e9f, true}, {-3e9f, -3e9f, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.x) + "," + testing::PrintToString(c.y));
+    Clear();
+    Text("Hgy", c.x, c.y, h_align_left, v_align_top, false, false, false);
+    EXPECT_EQ(Queued(), c.queued ? 1u : 0u);
+    picture_type picture = Shown();
+    EXPECT_EQ(ogltest::Lit(picture, 0xffffffu).left, -1);
+    EXPECT_EQ(ogltest::Lit(picture, 0xff0000u).left, -1);
+  }
+  Text("Hgy", 20, 20, h_align_left, v_align_top);
+  EXPECT_GE(ogltest::Lit(Shown(), 0xffffffu).left, 0) << "an ordinary position still draws";
+}
+
+TEST_F(OverlayText, ATextWiderThanTheIntegerRangeLeavesTheWindowCovered) {
+  OVOverlayTextCache::GetCache()->SetFonts(
+      std::make_unique<FakeFonts>([](int s) { return s; }, std::vector<std::string>{"f"}, 200,
+                                  std::numeric_limits<int32_t>::max()));
+  auto opaque = [](float x, OVHTextAlign h) { Text("wide", x, 20, h, v_align_top, false, false, false, "f"); };
+  opaque(10, h_align_left);
+  ogltest::extent_type box = ogltest::Lit(Shown(), 0xff0000u);
+  EXPECT_EQ(box.left, 10);
+  EXPECT_EQ(box.right, kWidth - 1) << "the box runs past the right edge";
+  EXPECT_EQ(box.top, 20) << "top-aligned at y";
+
+  Clear();
+  opaque(-2e9f, h_align_right);
+  box = ogltest::Lit(Shown(), 0xff0000u);
+  EXPECT_EQ(box.left, -1) << "it ends far left of the window";
+
+  Clear();
+  opaque(2e9f, h_align_right);
+  box = ogltest::Lit(Shown(), 0xff0000u);
+  EXPECT_EQ(box.left, 0) << "begun far left, it ends far right";
+  EXPECT_EQ(box.right, kWidth - 1);
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
 // The closest-approach, interpenetration and swept-collision natives on a shared unit cube, and arrays
-// with numbers out of range, which must stop the run before any table is read outside its bounds.
+// with numbers out of range, which must stop the run before any table is read outside its bounds. Solids
+// and spheres an applet can make hostile (no vertices, one or two, all equal or all in a plane, non-finite
+// coordinates, radii and motions) must be answered without reading outside their tables.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "interpreter/arrays.h"
@@ -93,8 +98,38 @@ class ConvexNatives : public nativetest::NativeTest {
   void Run(int32_t row) {
     Exec_native_method(row);
     Pop_stack_frame();
-    for (int32_t& h : owned_) Free_handle(&h);
+    Free_owned();
+  }
+  // Runs the row and drops its answer.
+  void Drop(int32_t row) {
+    Run(row);
+    if (row <= kSphereClosestSphere) {
+      int32_t result = Pop_handle_operand();
+      Free_handle(&result);
+    } else {
+      Pop_boolean_operand();
+    }
+  }
+  // An empty array is no handle.
+  void Free_owned() {
+    for (int32_t& h : owned_) {
+      if (h) Free_handle(&h);
+    }
     owned_.clear();
+  }
+  // How a run of the row over the solid and a sphere ends; then the stacks start again.
+  Ending Ending_of(int32_t row, const solid_type& solid) {
+    runtimetest::Outcome outcome = runtimetest::Outcome_of([&] {
+      Open(7);
+      Put(solid);
+      Put(1.0f);
+      Put(vector_type{3, 3, 3});
+      Run(row);
+    });
+    Free_owned();
+    Init_stacks();
+    Push_stack(kGlobals);
+    return outcome.ending;
   }
   bool Boolean_of(int32_t row) {
     Run(row);
@@ -291,8 +326,7 @@ TEST_F(ConvexNatives, SeparatingPlanesComeFromTheCacheOrTheFaces) {
     Exec_native_method(kCpCpOverlap);
     vector_type normal = Get_local_vector(13), point = Get_local_vector(16);
     Pop_stack_frame();
-    for (int32_t& h : owned_) Free_handle(&h);
-    owned_.clear();
+    Free_owned();
     EXPECT_EQ(Pop_boolean_operand(), c.overlap) << c.name;
     EXPECT_EQ(normal, c.normal) << c.name;
     EXPECT_EQ(point, c.point) << c.name;
@@ -395,18 +429,120 @@ TEST_F(ConvexNatives, NumbersOutOfRangeStopTheRun) {
         break;
     }
     const int32_t rows[] = {kCpClosestSphere, kCpSphereOverlap};
-    runtimetest::Outcome outcome = runtimetest::Outcome_of([&] {
+    EXPECT_EQ(Ending_of(rows[trial % 2], bad), Ending::applet_error) << trial;
+  }
+}
+
+// Vertex and edge numbers at the ends of the integer range are out of range like any other.
+TEST_F(ConvexNatives, ExtremeNumbersStopTheRun) {
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min(), kMax = std::numeric_limits<int32_t>::max();
+  const std::vector<vector_type> two = {{0, 0, 0}, {1, 0, 0}};
+  const std::pair<const char*, solid_type> cases[] = {
+      {"least vertex number", {two, {{kMin, 1}}, {1, -1, 0}}},
+      {"greatest vertex number", {two, {{1, kMax}}, {1, -1, 0}}},
+      {"least edge number", {two, {{1, 2}}, {kMin, 1, 0}}},
+      {"greatest edge number", {two, {{1, 2}}, {1, kMax, 0}}},
+  };
+  for (const auto& [what, solid] : cases) {
+    EXPECT_EQ(Ending_of(kCpClosestSphere, solid), Ending::applet_error) << what;
+  }
+}
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+// Solids with too few vertices, flat or degenerate ones, faces left open or missing, non-finite or huge ones.
+std::vector<std::pair<const char*, solid_type>> Hostile_solids() {
+  solid_type no_face_end = Unit_cube(), no_faces = Unit_cube(), flat = Unit_cube(), same = Unit_cube(),
+             nan = Unit_cube();
+  no_face_end.faces = {1, 2, 3, 4};
+  no_faces.faces.clear();
+  for (vector_type& v : flat.vertices) v.z = 0;
+  for (vector_type& v : same.vertices) v = {0.5f, 0.5f, 0.5f};
+  nan.vertices[6] = {kNaN, kNaN, kNaN};
+  return {
+      {"empty", {}},
+      {"one vertex", {{{0, 0, 0}}, {}, {}}},
+      {"two vertices", {{{0, 0, 0}, {1, 0, 0}}, {{1, 2}}, {1, -1, 0}}},
+      {"a triangle", {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{1, 2}, {2, 3}, {3, 1}}, {1, 2, 3, 0, -3, -2, -1, 0}}},
+      {"no face end", no_face_end},
+      {"edges without faces", no_faces},
+      {"a degenerate edge", {{{0, 0, 0}, {1, 0, 0}}, {{1, 1}, {2, 2}}, {1, 2, 0}}},
+      {"flat cube", flat},
+      {"all equal", same},
+      {"NaN vertex", nan},
+      {"huge cube", Cube(zero_vector, 1e38f)},
+  };
+}
+
+TEST_F(ConvexNatives, EveryNativeAnswersForDegenerateSolids) {
+  const solid_type cube = Unit_cube();
+  const float radii[] = {1, 0, -1, kNaN, kInf, 1e38f};
+  for (const auto& [what, solid] : Hostile_solids()) {
+    SCOPED_TRACE(what);
+    for (float r : radii) {
       Open(7);
-      Put(bad);
-      Put(1.0f);
-      Put(vector_type{3, 3, 3});
-      Run(rows[trial % 2]);
-    });
-    EXPECT_EQ(outcome.ending, Ending::applet_error) << trial;
-    for (int32_t& h : owned_) Free_handle(&h);
-    owned_.clear();
-    Init_stacks();
-    Push_stack(kGlobals);
+      Put(solid);
+      Put(r);
+      Put(vector_type{0.5f, 0.5f, 3});
+      Drop(kCpClosestSphere);
+      Open(7);
+      Put(solid);
+      Put(r);
+      Put(vector_type{0.5f, 0.5f, 3});
+      Drop(kCpSphereOverlap);
+      Open(7 + 13 + 13 + 1);
+      Put(solid);
+      Put(r);
+      Put(vector_type{0.5f, 0.5f, 3});
+      Put_trans({0, 0, 0});
+      Put_trans({0, 0, r});
+      Put(false);
+      Drop(kSpherePassesCp);
+    }
+    for (bool solid_first : {true, false}) {
+      Open(6);
+      Put(solid_first ? solid : cube);
+      Put(solid_first ? cube : solid);
+      Drop(kCpClosestCp);
+      Open(18);
+      Put(solid_first ? solid : cube);
+      Put(solid_first ? cube : solid);
+      Put(vector_type{0, 0, 0});
+      Put(vector_type{0, 0, 0});
+      Drop(kCpCpOverlap);
+      Open(6 + 26);
+      Put(solid_first ? solid : cube);
+      Put(solid_first ? cube : solid);
+      Put_trans({0, 0, 0});
+      Put_trans({0.5f, 0.5f, 0.5f});
+      Drop(kCpPassesCp);
+    }
+  }
+}
+
+TEST_F(ConvexNatives, SpheresWithNonFiniteNumbersAnswer) {
+  const float values[] = {0, kNaN, kInf, -kInf, 1e38f};
+  for (float v : values) {
+    Open(8);
+    Put(v);
+    Put(vector_type{v, 0, 0});
+    Put(1.0f);
+    Put(vector_type{0, 0, 0});
+    Drop(kSphereClosestSphere);
+    Open(8);
+    Put(1.0f);
+    Put(vector_type{0, 0, 0});
+    Put(v);
+    Put(vector_type{0, 0, 0});
+    Drop(kSphereSphereOverlap);
+    Open(11);
+    Put(v);
+    Put(vector_type{0, 0, 0});
+    Put(1.0f);
+    Put(vector_type{2, 0, 0});
+    Put(vector_type{v, v, v});
+    Drop(kSpherePassesSphere);
   }
 }
 

@@ -1,7 +1,12 @@
 // The render and picking natives on the OpenGL backend without a display: overlay texts placed by screen
-// position and alignment, and "is_any_shape_touched" reading the depth a drawn square left.
+// position and alignment, and "is_any_shape_touched" reading the depth a drawn square left; also with what an
+// applet may pass at the edges: screen positions that are not numbers or lie far outside the window, pixel
+// heights near the integer limit, and long texts with control and non-ASCII bytes. The run goes on and only
+// what lies in the window counts.
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
 
 #include "../display/ogl_fixture.h"
 #include "../interpreter/runtime_test_support.h"
@@ -46,16 +51,17 @@ class RenderNativesOgl : public ogltest::OglTest {
     Push_stack(locals);
   }
 
-  // "overlay_text" of four blanks on a red box, 20 pixels high, at a screen position.
-  static void Overlay_blanks(float x, float y, int32_t h_align, int32_t v_align) {
+  // "overlay_text" of the text on a red box, size pixels high, at a screen position.
+  static void Overlay(const std::string& text, float x, float y, int32_t size, int32_t h_align = h_align_left,
+                      int32_t v_align = v_align_top) {
     Open_frame(18);
-    Set_local_handle(1, New_string("    "));
+    Set_local_handle(1, New_string(text.c_str()));
     Set_local_vector(2, {x, y, 0});
     Set_local_handle(5, New_string("DejaVu Sans"));
     Set_local_boolean(6, false);
     Set_local_boolean(7, false);
     Set_local_boolean(8, false);
-    Set_local_integer(9, 20);
+    Set_local_integer(9, size);
     Set_local_integer(10, h_align);
     Set_local_integer(11, v_align);
     Set_local_vector(12, {1, 1, 1});
@@ -63,6 +69,37 @@ class RenderNativesOgl : public ogltest::OglTest {
     Set_local_vector(16, {1, 0, 0});
     Exec_native_method(kOverlayText);
     Pop_stack_frame();
+  }
+  // Four blanks, 20 pixels high.
+  static void Overlay_blanks(float x, float y, int32_t h_align, int32_t v_align) {
+    Overlay("    ", x, y, 20, h_align, v_align);
+  }
+  static void Clear() {
+    backend.Set_color(0, 0, 0);
+    backend.Clear_window();
+  }
+
+  // A white square of the half-width, 5 units ahead of the eye in a 60-degree perspective over the window.
+  void Draw_square(float half) {
+    Init_project();
+    Init_viewports();
+    current_projection_ptr = New_projection(perspective, 60.0f, {0, 0, kWidth, kHeight}, 1.0f);
+    Load_perspective(60, 1.0f, 101.0f);
+    Draw_polygon(Square(5, half), {1, 1, 1});
+  }
+  static void Free_view() {
+    Free_viewport(&current_viewport_ptr);
+    Free_projection(&current_projection_ptr);
+  }
+  // "is_any_shape_touched" at a point: its answer, and the distance it writes out.
+  static bool Touched(vector_type point, float* distance) {
+    Open_frame(4);
+    Set_local_vector(1, point);
+    Exec_native_method(kIsAnyShapeTouched);
+    bool touched = Pop_boolean_operand();
+    *distance = Get_local_scalar(4);
+    Pop_stack_frame();
+    return touched;
   }
 
   static constexpr int32_t kWidth = 160, kHeight = 80;
@@ -96,11 +133,7 @@ TEST_F(RenderNativesOgl, TheSameOverlayEveryFrameBuildsOneFont) {
 }
 
 TEST_F(RenderNativesOgl, AnyShapeIsTouchedWhereTheDrawnSquareLeftItsDepth) {
-  Init_project();
-  Init_viewports();
-  current_projection_ptr = New_projection(perspective, 60.0f, {0, 0, kWidth, kHeight}, 1.0f);
-  Load_perspective(60, 1.0f, 101.0f);
-  Draw_polygon(Square(5, 0.5f), {1, 1, 1});
+  Draw_square(0.5f);
   Shown();
   struct {
     vector_type point;
@@ -108,20 +141,67 @@ TEST_F(RenderNativesOgl, AnyShapeIsTouchedWhereTheDrawnSquareLeftItsDepth) {
   } cases[] = {{{0, 0, 0}, true}, {{-0.9f, 0.9f, 0}, false}, {{0.9f, -0.9f, 0}, false}};
   for (auto c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.point.x) + "," + testing::PrintToString(c.point.y));
-    Open_frame(4);
-    Set_local_vector(1, c.point);
-    Exec_native_method(kIsAnyShapeTouched);
-    EXPECT_EQ(Pop_boolean_operand(), c.touched);
-    float distance = Get_local_scalar(4);
-    Pop_stack_frame();
+    float distance = 0;
+    EXPECT_EQ(Touched(c.point, &distance), c.touched);
     if (c.touched) {
       EXPECT_NEAR(distance, 5.0f, 0.05f);
     } else {
       EXPECT_EQ(distance, -1.0f);
     }
   }
-  Free_viewport(&current_viewport_ptr);
-  Free_projection(&current_projection_ptr);
+  Free_view();
+}
+
+TEST_F(RenderNativesOgl, HostileArgumentsDrawOnlyWhatFallsInTheWindow) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const int32_t most = std::numeric_limits<int32_t>::max();
+  struct {
+    const char* name;
+    std::string text;
+    float x, y;
+    int32_t size;
+    bool drawn;
+  } const cases[] = {
+      {"x not a number", "Hgy", nan, 0, 20, false},
+      {"y infinite", "Hgy", 0, -inf, 20, false},
+      {"far right", "Hgy", 1e9f, 0, 20, false},
+      {"far above", "Hgy", 0, 1e12f, 20, false},
+      {"largest height", "Hgy", -1, 1, most, false},
+      {"height past a billion", "Hgy", -1, 1, 600000000, false},
+      {"negative height", "Hgy", -1, 1, -5, false},
+      {"control and high bytes", "a\x01\t\n\x7f\x80\xc3\xa9\xff" "b", -1, 1, 20, true},
+      {"long text", std::string(20000, 'W'), -1, 1, 20, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Clear();
+    Overlay(c.text, c.x, c.y, c.size);
+    ogltest::extent_type box = ogltest::Lit(Shown(), kRed);
+    if (c.drawn) {
+      EXPECT_EQ(box.left, 0);
+      EXPECT_EQ(box.top, 0);
+    } else {
+      EXPECT_EQ(box.left, -1);
+    }
+  }
+}
+
+TEST_F(RenderNativesOgl, AWindowFullOfDepthIsTouchedOnlyAtPointsInIt) {
+  Draw_square(50);
+  Shown();
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  struct {
+    vector_type point;
+    bool touched;
+  } const cases[] = {{{0.99f, -0.99f, 0}, true}, {{1.1f, 0, 0}, false}, {{0, -1.1f, 0}, false},
+                     {{3, 3, 0}, false},          {{-1e9f, 0, 0}, false}, {{0, 1e30f, 0}, false},
+                     {{nan, 0, 0}, false},        {{0, -inf, 0}, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.point.x) + "," + testing::PrintToString(c.point.y));
+    float distance = 0;
+    EXPECT_EQ(Touched(c.point, &distance), c.touched);
+  }
+  Free_view();
 }
 
 }  // namespace

@@ -7,61 +7,27 @@
 #include <string>
 #include <vector>
 
-#include "../interpreter/interpret_support.h"
+#include "collision_query_support.h"
 #include "native_shape_support.h"
-#include "program/exprs.h"
-#include "raytrace/ray_scene.h"
-#include "render/view_builder.h"
 
 namespace {
 
-constexpr int32_t kSphere = 46, kCylinder = 47, kCone = 48, kDisk = 53, kRing = 54, kTriangle = 55, kTorus = 58;
-constexpr int32_t kShapeHitsShape = 98, kRayHitsShape = 99, kClosestToPoint = 100;
+using namespace collisiontest;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-class HostileShapeQueries : public runtimetest::InterpretTest {
+class HostileShapeQueries : public CollisionQueryTest {
  protected:
   void SetUp() override {
-    InterpretTest::SetUp();
-    point_ = b.Var(vector_decl, "point");
-    normal_ = b.Var(vector_decl, "normal");
-    natives_[kSphere] = Native_shape("sphere", kSphere, 1, 5);
+    CollisionQueryTest::SetUp();
+    natives_[kSphere] = sphere_;
     natives_[kCylinder] = Native_shape("cylinder", kCylinder, 2, 3);
     natives_[kCone] = Native_shape("cone", kCone, 2, 4);
     natives_[kDisk] = Native_shape("disk", kDisk, 2, 3);
     natives_[kRing] = Native_shape("ring", kRing, 2, 4);
     natives_[kTorus] = Native_shape("torus", kTorus, 2, 6);
-    closest_to_point_ = Question("closest_to_point", kClosestToPoint, 1, 1, 0);
-    ray_hits_shape_ = Question("ray_hits_shape", kRayHitsShape, 2, 1, 2);
-    shape_hits_shape_ = Question("shape_hits_shape", kShapeHitsShape, 0, 2, 2);
-    picture_ = b.Begin_code(picture, "scene");
-    b.End_code();
   }
-  void TearDown() override {
-    Shutdown_raytrace();
-    Release_preview();
-    InterpretTest::TearDown();
-  }
-
-  decl_type* Native_shape(const char* name, int32_t row, int vectors, int scalars) {
-    decl_type* decl = b.Begin_native_code(shape, name, row);
-    for (int i = 0; i < vectors; i++) b.Param(vector_decl);
-    for (int i = 0; i < scalars; i++) b.Param(scalar_decl);
-    b.End_code();
-    return decl;
-  }
-  decl_type* Question(const char* name, int32_t row, int vectors, int shapes, int outs) {
-    decl_type* decl = b.Begin_native_code(question, name, row);
-    for (int i = 0; i < vectors; i++) b.Param(vector_decl);
-    for (int i = 0; i < shapes; i++) b.Param(complex_decl, "shape");
-    for (int i = 0; i < outs; i++) b.Param(vector_decl);
-    b.End_code();
-    return decl;
-  }
-
-  expr_type* V(vector_type v) { return b.Vector(v.x, v.y, v.z); }
 
   // A shape of one native primitive: its vectors, then its scalars.
   decl_type* Primitive(int32_t row, std::vector<vector_type> vectors, std::vector<float> scalars) {
@@ -86,44 +52,10 @@ class HostileShapeQueries : public runtimetest::InterpretTest {
     return Primitive(kSphere, {centre}, {radius, 0, 360, -90, 90});
   }
 
-  static expr_type* Local(int32_t offset) {
-    expr_type* expr = New_expr(local_identifier);
-    expr->local_offset = offset;
-    return expr;
-  }
-  expr_type* Query(decl_type* native, Exprs args) {
-    expr_type* call = b.Fn(native, args);
-    for (stmt_type* param = call->call.method_call->method.param_stmts; param; param = param->next) {
-      if (param->kind != complex_assign) continue;
-      param->kind = proto_assign;
-      param->assign.level = 1;
-    }
-    return call;
-  }
-  expr_type* With_outs(expr_type* call, int32_t first_out) {
-    call->call.method_call->method.return_stmts = TreeBuilder::Link(
-        {b.Assign(vector_assign, b.Id(point_), Local(first_out)),
-         b.Assign(vector_assign, b.Id(normal_), Local(first_out + 3))});
-    return call;
-  }
-  void Write_answer(expr_type* answer) { b.Main({b.Write(boolean_write, answer), b.Write_line()}); }
-  void Ray_hits(vector_type origin, vector_type direction, decl_type* shape) {
-    Write_answer(With_outs(Query(ray_hits_shape_, {V(origin), V(direction), b.Id(shape)}), 9));
-  }
-  void Shape_hits(decl_type* a, decl_type* shape_b) {
-    Write_answer(With_outs(Query(shape_hits_shape_, {b.Id(a), b.Id(shape_b)}), 5));
-  }
-  stmt_type* Closest_to_point(vector_type p, decl_type* shape) {
-    return b.Write(vector_write, Query(closest_to_point_, {V(p), b.Id(shape)}));
-  }
+  // Only the boolean answer.
+  void Write_answer(expr_type* answer) override { b.Main({b.Write(boolean_write, answer), b.Write_line()}); }
 
-  decl_type* point_ = nullptr;
-  decl_type* normal_ = nullptr;
   decl_type* natives_[64] = {};
-  decl_type* closest_to_point_ = nullptr;
-  decl_type* ray_hits_shape_ = nullptr;
-  decl_type* shape_hits_shape_ = nullptr;
-  decl_type* picture_ = nullptr;
 };
 
 struct hostile_shape_type {
@@ -231,10 +163,9 @@ TEST_F(HostileShapeQueries, AQueryInsideAShapeLeavesTheOuterQueryItsShapes) {
 // A vertex query frees the objects of the query before it; the ray-tracing form of those objects must go
 // with them, or a later shape given the same object ids is traced as the freed one.
 TEST_F(HostileShapeQueries, AfterAVertexQueryRaysAndTouchesSeeTheShapesOfTheirOwnQuery) {
-  decl_type* triangle = Native_shape("triangle", kTriangle, 3, 0);
   auto flat = [&](float x) {
     decl_type* decl = b.Begin_code(shape, "flat");
-    b.Body({b.Call(triangle, {V({x - 1, -1, 0}), V({x + 1, -1, 0}), V({x, 1, 0})})});
+    b.Body({b.Call(triangle_, {V({x - 1, -1, 0}), V({x + 1, -1, 0}), V({x, 1, 0})})});
     b.End_code();
     return decl;
   };
