@@ -127,23 +127,9 @@ void Free_shape_data(const shape_param_type& shape) {
   if (shape.code && shape.code->code_data) Free_method_decl_data(shape.code->code_data->object_id);
 }
 
-// Drops the ray-tracing declarations of the objects that ended, as Make_precalc does, so that none outlives
-// its object and is found by a later object given the same id.
-void Free_ended_ray_decls() {
-  Goto_first_terminated_object();
-  while (object_decl_type* ended = Next_terminated_object()) {
-    ray_object_decl_type* decl = Find_ray_object(ended->id);
-    if (!decl) continue;
-    if (raytracing_scene_ptr && raytracing_scene_ptr->decl == decl) Free_ray_object_copy(&raytracing_scene_ptr);
-    Free_voxels(&decl->voxels);
-    Free_ray_object(&decl);
-  }
-}
-
 // The view objects only, then the objects of earlier groups that ended are freed with their ray form.
 void Make_view_query_objects() {
   Make_preview();
-  Free_ended_ray_decls();
   Next_object_group();
 }
 

@@ -205,12 +205,7 @@ void Make_ray_complex(const object_inst_type* source, const coord_axes_type& axe
 
 void Free_ended_decls() {
   Goto_first_terminated_object();
-  while (object_decl_type* ended = Next_terminated_object()) {
-    ray_object_decl_type* decl = Find_ray_object(ended->id);
-    if (!decl) continue;
-    Free_voxels(&decl->voxels);
-    Free_ray_object(&decl);
-  }
+  while (object_decl_type* ended = Next_terminated_object()) Free_ray_object_of(ended->id);
 }
 
 void Make_needed_decls() {
@@ -295,6 +290,14 @@ void Make_precalc() {
 ray_object_decl_type* Find_ray_object(int32_t id) {
   ray_object_decl_type** slot = Decl_slot(id);
   return slot ? *slot : nullptr;
+}
+
+void Free_ray_object_of(int32_t id) {
+  ray_object_decl_type* decl = Find_ray_object(id);
+  if (!decl) return;
+  if (raytracing_scene_ptr && raytracing_scene_ptr->decl == decl) Free_ray_object_copy(&raytracing_scene_ptr);
+  Free_voxels(&decl->voxels);
+  Free_ray_object(&decl);
 }
 
 ray_object_decl_type* New_ray_object_decl() {

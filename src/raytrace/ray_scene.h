@@ -55,6 +55,10 @@ void Make_precalc();
 // The declaration of an object id, or null.
 ray_object_decl_type* Find_ray_object(int32_t id);
 
+// Drops the declaration of an object id, if any, with its voxels and the scene instance placing it: a
+// declaration never outlives its object, or a later object given the same id would find it.
+void Free_ray_object_of(int32_t id);
+
 // A fresh declaration, pushed as the current one.
 ray_object_decl_type* New_ray_object_decl();
 

@@ -5,6 +5,7 @@
 
 #include "foundation/console.h"
 #include "foundation/errors.h"
+#include "raytrace/ray_scene.h"
 #include "render/render_calls.h"
 
 namespace {
@@ -262,6 +263,7 @@ void Next_object_group() {
   int32_t freed = 0;
   while (object_id_type* record = s_Ids->terminated) {
     s_Ids->terminated = record->next_terminated;
+    Free_ray_object_of(record->id);  // a picture that was not traced left it
     Free_geom_object(record->decl);
     record->decl = nullptr;
     Unlink(&s_Ids->ended, record);

@@ -50,7 +50,7 @@ void Begin_object_group(int32_t key);
 // Ends the current group: marks what is reachable, lists the created and terminated objects.
 void End_object_group();
 
-// Frees the terminated objects' declarations; their ids are issued again.
+// Frees the terminated objects' declarations and their ray-tracing form; their ids are issued again.
 void Next_object_group();
 
 // Iterations answering declarations, then null.

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "../display/video_fixture.h"
+#include "../render/picture_window.h"
 #include "ray_decls.h"
 #include "raytrace/intersect.h"
 #include "raytrace/raytrace_units.h"
@@ -13,17 +13,11 @@
 #include "render/picture_driver.h"
 #include "render/render_state.h"
 
-class RayPicture : public videotest::VideoTest {
+class RayPicture : public PictureWindowTest {
  protected:
   void SetUp() override {
     VideoTest::SetUp();
-    g_strForcedRenderer = "t3d";
-    Init_object_units();
-    Init_picture_units();
-    Init_picture_driver();
-    window_size = {160, 120};
-    Set_window_viewing();
-    Init_window("ray picture", &window_);
+    Open_picture_window({160, 120}, "ray picture");
     min_object_complexity = 5;
     facets = 0;
   }
@@ -40,8 +34,6 @@ class RayPicture : public videotest::VideoTest {
     const vector_type x{std::cos(a), std::sin(a), 0}, y{-std::sin(a), std::cos(a), 0}, z{0, 0, 1};
     eye_trans = {-(x * eye.x + y * eye.y + z * eye.z), x, y, z};
   }
-
-  int32_t window_ = 0;
 };
 
 // Closes the open declaration and places it as the scene, its unit cube spanning ±4 (wider than the view of

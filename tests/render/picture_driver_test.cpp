@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../display/video_fixture.h"
+#include "picture_window.h"
 #include "display/backend.h"
 #include "display/video_settings.h"
 #include "foundation/transform.h"
@@ -49,17 +49,11 @@ std::vector<std::array<int, 4>> s_Rects;         // rectangles the backend fille
 void Note_pixel(int, int) { s_Pixels++; }
 void Note_rect(int h0, int v0, int h1, int v1) { s_Rects.push_back({h0, v0, h1, v1}); }
 
-class PictureDriver : public videotest::VideoTest {
+class PictureDriver : public PictureWindowTest {
  protected:
   void SetUp() override {
     VideoTest::SetUp();
-    g_strForcedRenderer = "t3d";
-    Init_object_units();
-    Init_picture_units();
-    Init_picture_driver();
-    window_size = {64, 48};
-    Set_window_viewing();
-    Init_window("picture", &window_);
+    Open_picture_window({64, 48}, "picture");
     Clear_notes();
   }
 
@@ -90,7 +84,7 @@ class PictureDriver : public videotest::VideoTest {
   // Whether a frame since the last Init_make_boxels sized a grid of screen cells.
   static bool Cells_made() { return h_boxels != 0; }
 
-  int32_t window_ = 0, z_buffer_ = 0, parity_ = 0, scan_buffer_ = 0;
+  int32_t z_buffer_ = 0, parity_ = 0, scan_buffer_ = 0;
 };
 
 TEST_F(PictureDriver, ALineModeWithFacetsZeroIsTessellatedWithFourAndNeverRayTraced) {
