@@ -36,7 +36,8 @@ constexpr float kCentre = 0.5f;
 
 bool Eye_buffer_selected() { return g_stereoBuffer == 1 || g_stereoBuffer == 2; }
 
-float Clamp_unit(float c) { return std::clamp(c, 0.0f, 1.0f); }
+// A colour channel within 0..1; one that is not a number is 0.
+float Clamp_unit(float c) { return c > 0 ? std::min(c, 1.0f) : 0.0f; }
 
 void Select_window_buffer(const backend_window* window) {
   if (!Eye_buffer_selected()) glDrawBuffer(window->double_buffer ? GL_BACK : GL_FRONT);
@@ -306,7 +307,7 @@ void Draw_ogl_span(int from_h, int to_h, int v, float red, float green, float bl
   glColor3fv(start);
   glVertex2f(float(from_h), float(v) + kCentre);
   glColor3f(window->red, window->green, window->blue);
-  glVertex2f(float(to_h + 1), float(v) + kCentre);
+  glVertex2f(float(to_h) + 1, float(v) + kCentre);
   glEnd();
   window->changed = true;
 }
@@ -321,8 +322,12 @@ void Draw_ogl_pixel(int h, int v) {
 
 void Draw_ogl_rect(int from_h, int from_v, int to_h, int to_v) {
   OGL2D(false);
-  auto [left, right] = std::minmax(from_h, to_h);
-  auto [top, bottom] = std::minmax(from_v, to_v);
+  const backend_window* window = current_window_ptr;
+  // Held to a pixel beyond each edge of the window: OpenGL loses precision far outside it.
+  auto h = [&](int x) { return std::clamp(x, -1, std::max(window->width, -1)); };
+  auto v = [&](int y) { return std::clamp(y, -1, std::max(window->height, -1)); };
+  int left = std::min(h(from_h), h(to_h)), right = std::max(h(from_h), h(to_h));
+  int top = std::min(v(from_v), v(to_v)), bottom = std::max(v(from_v), v(to_v));
   glBegin(GL_POLYGON);
   glVertex2i(left, top);
   glVertex2i(right + 1, top);
