@@ -12,6 +12,7 @@
 #include "render/display_windows.h"
 #include "render/picture_driver.h"
 #include "render/render_state.h"
+#include "render/view_builder.h"
 
 class RayPicture : public PictureWindowTest {
  protected:
@@ -24,6 +25,7 @@ class RayPicture : public PictureWindowTest {
   void TearDown() override {
     Free_boxel_space();
     Init_precalc();
+    Release_preview();  // the view objects and the cached unit tessellations, as a run's end releases them
     Init_state_vars();
     VideoTest::TearDown();
   }
