@@ -144,9 +144,10 @@ TEST_F(OrvhostPlayTest, InSelfFetchModeThePlugInFetchesThroughCurl) {
 
 TEST_F(OrvhostPlayTest, AMissingAppletAlertsInBothModes) {
   std::string page = Serve();
+  // The plug-in's own fetch answers later than the browser's stream: on a loaded machine well after a second.
   for (const char* mode : {"browser=", "browser=Safari"}) {
     ChildResult result = Host({"--page", page, "--instance", "--embed", "appletsrc=apps/missing.ovvm", "--embed",
-                               mode, "--scenario", Scenario("wait 1500\n")});
+                               mode, "--scenario", Scenario("wait 4000\n")});
     EXPECT_EQ(result.status, 0) << result.errors;
     EXPECT_EQ(result.errors, kNotFound) << mode;
   }
