@@ -1,6 +1,10 @@
 // Array- and struct-valued expressions, bounds and subscripts, and subranges.
 #include "interpreter/array_exprs.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
 #include "foundation/errors.h"
 #include "interpreter/addresses.h"
 #include "interpreter/arrays.h"
@@ -218,7 +222,32 @@ int32_t Eval_array_index(array_index_type* i) {
 }
 
 void Eval_array_index_list(array_index_list_type* l) {
-  for (array_index_type* i = l ? l->head : nullptr; i; i = i->next) Eval_array_index(i);
+  array_index_type* head = l ? l->head : nullptr;
+  if (!head || !head->next) {
+    if (head) Eval_array_index(head);
+    return;
+  }
+  // The values are stored once every subscript is evaluated: a subscript that evaluates the same element
+  // again (a recursive call) stores that evaluation's subscripts in these nodes.
+  constexpr size_t kInlineValues = 8;
+  int32_t inline_values[kInlineValues] = {};
+  std::vector<int32_t> more_values;
+  size_t count = 0;
+  for (array_index_type* i = head; i; i = i->next, count++) {
+    if (!i->expr) continue;
+    Eval_integer(i->expr);
+    int32_t value = Pop_integer_operand();
+    if (count < kInlineValues) {
+      inline_values[count] = value;
+    } else {
+      more_values.resize(count - kInlineValues + 1);
+      more_values.back() = value;
+    }
+  }
+  count = 0;
+  for (array_index_type* i = head; i; i = i->next, count++) {
+    if (i->expr) i->value = count < kInlineValues ? inline_values[count] : more_values[count - kInlineValues];
+  }
 }
 
 int32_t Eval_array_bounds_or_limits(array_bounds_type* b, expr_type* base, int32_t k) {

@@ -25,7 +25,8 @@ void Eval_array_bounds_list(array_bounds_list_type* l);
 // Evaluates a subscript's expression into its value and returns it.
 int32_t Eval_array_index(array_index_type* i);
 
-// Evaluates every subscript of a list that has an expression, first to last.
+// Evaluates every subscript of a list that has an expression, first to last, and stores the values once
+// all are evaluated.
 void Eval_array_index_list(array_index_list_type* l);
 
 // Evaluates a dimension's bounds, taking the missing ones from dimension k of the array that base gives;

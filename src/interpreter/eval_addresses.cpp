@@ -33,11 +33,12 @@ int32_t Element_width(int32_t t, const type_type* element_type) {
   return element_type->data_size;
 }
 
-// Pushes the address of the element of an array expression that the subscripts name.
+// Pushes the address of the element of an array expression that the subscripts name. The handle stays on
+// the operand stack while the subscripts run, so that a collection they start still sees what it holds.
 void Push_element_addr(expr_type* array, array_index_list_type* indices, int32_t width) {
   Eval_array(array);
-  int32_t h = Pop_handle_operand();  // its reference moves into the address pushed
   Eval_array_index_list(indices);
+  int32_t h = Pop_handle_operand();  // its reference moves into the address pushed
   Push_addr_operand(Handle_addr_to_addr(h, Deref_array(h, indices, width)));
 }
 

@@ -1,6 +1,7 @@
 // Array handles: the table with its growth policy, reference counts and raw access to entries.
 #include "interpreter/handles.h"
 
+#include <cstdint>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -165,6 +166,9 @@ int32_t Clone_handle(int32_t h) {
   if (h == 0) return 0;
   if (h < 0 || h >= MaxHandles) Internal_error("Tried to use an invalid handle");
   if (handles[h].ref_count == 0) Internal_error("Tried to use a free handle");
+  // References that are dropped without a release (a block-local reference made again on each pass of a
+  // loop of the main statements) can raise a count without bound: it stops at its limit instead of wrapping.
+  if (handles[h].ref_count == INT32_MAX) Runtime_error("Too many references to an array.");
   handles[h].ref_count += 1;
   return h;
 }

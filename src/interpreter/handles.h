@@ -51,7 +51,7 @@ int32_t New_handle(long n);
 // and so on down (without recursion). *h is left as it is. A free slot is internal error 10.
 void Free_handle(int32_t* h);
 
-// Adds a reference and returns h; 0 gives 0.
+// Adds a reference and returns h; 0 gives 0. A count already at INT32_MAX stops the run.
 int32_t Clone_handle(int32_t h);
 
 // The number of entries.

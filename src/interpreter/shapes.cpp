@@ -74,7 +74,8 @@ object_decl_type* Build_object(code_type* code) {
 }
 
 // Instances the object with the model transformation after the call's after statements acted in the frame
-// of its extent box: unchanged, the object lies as without them.
+// of its extent box: unchanged, the object lies as without them. The object is held meanwhile: a picture or
+// query that the statements run ends a group, which would free it as nothing reaches it yet.
 void Instance_in_box_frame(stmt_type* stmt, object_decl_type* object) {
   trans_type model = Model_top();
   trans_type cube_to_box;
@@ -84,8 +85,10 @@ void Instance_in_box_frame(stmt_type* stmt, object_decl_type* object) {
   Model_top() = box;
   Put_trans_data();
   Put_shader_trans_data();
+  Hold_object(object->id);
   Interpret_return_stmts(stmt->method.return_stmts);
   Interpret_return_stmts(stmt->method.after_stmts);
+  Release_held_object();
   Get_trans_data();
   Get_shader_trans_data();
   trans_type moved = Model_top();
@@ -123,10 +126,10 @@ void Interpret_object(stmt_type* stmt, code_type* code) {
 void Interpret_native_object(stmt_type* stmt, code_type* code) {
   native_object_inst_ptr = nullptr;
   Exec_native_method(code->decl->data.native_index);
+  object_inst_type* inst = native_object_inst_ptr;  // the statements may place native shapes of their own
+  native_object_inst_ptr = nullptr;
   Interpret_return_stmts(stmt->method.return_stmts);
   Interpret_return_stmts(stmt->method.after_stmts);
   Get_model_context();
-  object_inst_type* inst = native_object_inst_ptr;
-  native_object_inst_ptr = nullptr;
   Inst_geom_prim(inst);
 }

@@ -9,6 +9,7 @@
 #include "interpreter/array_exprs.h"
 #include "interpreter/expressions.h"
 #include "interpreter/memrefs.h"
+#include "interpreter/native_stack.h"
 #include "interpreter/operand_stack.h"
 #include "interpreter/statements.h"
 #include "program/exprs.h"
@@ -69,6 +70,7 @@ void Share_base(expr_type* to, const expr_type* from) {
 // Both sides are evaluated before either is bound, and stay on the operand stack meanwhile, so that a call
 // in the source can neither rebind the copier nor lose the destination to a collection.
 void Exec_struct_assign(stmt_type* stmt) {
+  Check_native_stack();  // a type that holds itself copies itself without end
   Require_operand(stmt->struct_copy.struct_type);
   stmt_type* copier = Get_type_copier(stmt->struct_copy.struct_type);
   if (!copier || copier->kind != struct_base_assign) Bad_case(__FILE__, __LINE__);

@@ -40,6 +40,8 @@ struct identity_state_type {
   int id_top = 0;
   object_group_id_type* group_stack[kStackSlots] = {};
   int group_top = 0;
+  int32_t held[kStackSlots] = {};  // ids of ended objects kept reachable (Hold_object), from slot 1
+  int held_top = 0;
   object_group_id_type* previous_group = nullptr;  // the group that ended last
   object_decl_type* needed_cursor = nullptr;
   object_decl_type* new_cursor = nullptr;
@@ -239,6 +241,7 @@ void End_object_group() {
     Move_reachable_ended();
   }
   for (int i = 1; i <= s_Ids->id_top; i++) Touch_objects(s_Ids->id_stack[i]->id);
+  for (int i = 1; i <= s_Ids->held_top; i++) Touch_objects(s_Ids->held[i]);
   s_Ids->terminated = nullptr;
   int32_t terminated = 0;
   for (object_decl_type* decl = geometry_decls_ptr; decl; decl = decl->next) {
@@ -257,6 +260,22 @@ void End_object_group() {
     return;
   }
   s_Ids->group_top--;
+}
+
+void Hold_object(int32_t id) {
+  if (s_Ids->held_top >= kStackTop) {
+    OVError(kErrInternal, 0, __FILE__, __LINE__, "held object stack overflow");
+    return;
+  }
+  s_Ids->held[++s_Ids->held_top] = id;
+}
+
+void Release_held_object() {
+  if (s_Ids->held_top < 1) {
+    OVError(kErrInternal, 0, __FILE__, __LINE__, "held object stack underflow");
+    return;
+  }
+  s_Ids->held_top--;
 }
 
 void Next_object_group() {

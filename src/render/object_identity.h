@@ -50,6 +50,11 @@ void Begin_object_group(int32_t key);
 // Ends the current group: marks what is reachable, lists the created and terminated objects.
 void End_object_group();
 
+// Keeps an ended object reachable until it is released, innermost first: a call holds its object while the
+// statements that run before it is placed may end groups.
+void Hold_object(int32_t id);
+void Release_held_object();
+
 // Frees the terminated objects' declarations and their ray-tracing form; their ids are issued again.
 void Next_object_group();
 

@@ -1,6 +1,7 @@
 // Array handles: slot allocation and growth, reference counts, checked access, copies and swaps.
 #include "interpreter/handles.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -74,6 +75,20 @@ TEST_F(HandlesTest, TheLastOfSeveralReferencesFreesTheData) {
   EXPECT_EQ(Clone_handle(0), 0);
   int32_t nil = 0;
   Expect_applet_error([&] { Free_handle(&nil); }, kNone);
+}
+
+// A count raised by references that were dropped without a release stops at its limit: it never wraps to
+// a negative count or to 0, which would free the array while references to it remain.
+TEST_F(HandlesTest, ACountAtItsLimitRefusesAnotherReference) {
+  int32_t h = New_handle(1);
+  handles[h].ref_count = INT32_MAX - 1;
+  EXPECT_EQ(Clone_handle(h), h);
+  EXPECT_EQ(Handle_ref_count(h), INT32_MAX);
+  Expect_applet_error([&] { Clone_handle(h); }, "Too many references to an array.");
+  EXPECT_EQ(Handle_ref_count(h), INT32_MAX);
+  Free_handle(&h);
+  EXPECT_EQ(Handle_ref_count(h), INT32_MAX - 1);
+  handles[h].ref_count = 1;
 }
 
 TEST_F(HandlesTest, TheLastReferenceReleasesTheHandlesItsEntriesHold) {

@@ -8,6 +8,7 @@
 #include "asm_test_support.h"
 #include "exec_test_support.h"
 #include "interpret_support.h"
+#include "loaded_program_support.h"
 #include "interpreter/direct_values.h"
 #include "interpreter/memrefs.h"
 #include "interpreter/native_stack.h"
@@ -219,25 +220,7 @@ TEST_F(ExecRedim, ABoundThatDropsTheArrayLeavesTheArrayThatReusesItsHandleAlone)
   EXPECT_EQ(runtimetest::Handles_in_use(), 1);
 }
 
-// A program read from text, run without a data-stack limit.
-class LoadedLifetimes : public runtimetest::RuntimeTest {
- protected:
-  void TearDown() override {
-    mainWindow = nullptr;
-    Release_assembled_tree();
-    RuntimeTest::TearDown();
-  }
-
-  runtimetest::Outcome Run(const std::string& counts, const std::string& body) {
-    mainWindow = &window_;
-    syntax_tree_type* tree = asmtest::Assemble_text(asmtest::Program(counts, body));
-    return runtimetest::Outcome_of([tree] { Interpret(tree, 0, nullptr, 0); });
-  }
-
-  OVHostWindow window_{true};                     // the host window of the run
-  ovtest::TempDir home_;                          // an empty home folder: no settings
-  ovtest::ScopedEnv env_home_{"HOME", home_.path().c_str()};
-};
+using LoadedLifetimes = runtimetest::LoadedProgramTest;
 
 // A static struct whose first field is a static struct of its own type: making a variable of it makes the
 // field, which makes its own field, and so on without end, at the same address and without a frame. The

@@ -1,0 +1,35 @@
+// Programs read from text and run without a data-stack limit.
+#pragma once
+
+#include <string>
+
+#include "../foundation/scoped_env.h"
+#include "asm_test_support.h"
+#include "host/host_window.h"
+#include "interpreter/interpret.h"
+#include "program/assembler.h"
+#include "runtime_test_support.h"
+
+namespace runtimetest {
+
+class LoadedProgramTest : public RuntimeTest {
+ protected:
+  void TearDown() override {
+    mainWindow = nullptr;
+    Release_assembled_tree();
+    RuntimeTest::TearDown();
+  }
+
+  // Reads the program of the counts line and body and runs it.
+  Outcome Run(const std::string& counts, const std::string& body) {
+    mainWindow = &window_;
+    syntax_tree_type* tree = asmtest::Assemble_text(asmtest::Program(counts, body));
+    return Outcome_of([tree] { Interpret(tree, 0, nullptr, 0); });
+  }
+
+  OVHostWindow window_{true};                     // the host window of the run
+  ovtest::TempDir home_;                          // an empty home folder: no settings
+  ovtest::ScopedEnv env_home_{"HOME", home_.path().c_str()};
+};
+
+}  // namespace runtimetest
