@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -33,9 +34,19 @@ std::vector<int16_t> Stereo16(const std::string& raw, unsigned channels, unsigne
 // each, plus the resampler's padding, which this slack covers.
 constexpr double kWorkSlackBytes = 1 << 20;
 
-// Whether the work buffers of converting the frames fit in an int.
+// SDL's stream holds the last frames of a put back for its filter until more data comes (512 frames, times
+// the rate's fall when downsampling), and its flush drops them when nothing else is staged. Silence of at
+// least that length after the sound carries them out; the output is then cut to the sound's length.
+constexpr double kHeldBackFrames = 512;
+
+// The frames of silence put after a sound.
+size_t Tail_frames(int from, int to) {
+  return size_t(std::ceil(kHeldBackFrames * std::max(1.0, double(from) / to))) + 2;
+}
+
+// Whether the work buffers of converting the frames and the tail fit in an int.
 bool Convertible(const std::vector<int16_t>& frames, int from, int to) {
-  double put = double(frames.size() / 2);
+  double put = double(frames.size() / 2) + double(Tail_frames(from, to));
   double work = (put + std::ceil(put * to / from)) * 8 + kWorkSlackBytes;
   return frames.size() <= size_t(INT32_MAX) / sizeof(int16_t) / 2 && work <= double(INT32_MAX);
 }
@@ -51,10 +62,14 @@ std::vector<int16_t> Resample(const std::vector<int16_t>& frames, int from, int 
     std::fprintf(stderr, "sound: cannot convert %d Hz to %d Hz (%s)\n", from, to, SDL_GetError());
     return {};
   }
+  std::vector<int16_t> silence(2 * Tail_frames(from, to), 0);
+  uint64_t length = (uint64_t(frames.size() / 2) * uint64_t(to) + uint64_t(from) - 1) / uint64_t(from);
   std::vector<int16_t> out;
   if (SDL_AudioStreamPut(stream, frames.data(), int(frames.size() * sizeof(int16_t))) == 0 &&
+      SDL_AudioStreamPut(stream, silence.data(), int(silence.size() * sizeof(int16_t))) == 0 &&
       SDL_AudioStreamFlush(stream) == 0) {
-    out.resize(size_t(SDL_AudioStreamAvailable(stream)) / sizeof(int16_t));
+    uint64_t available = uint64_t(SDL_AudioStreamAvailable(stream)) / 4;
+    out.resize(2 * size_t(std::min(available, length)));
     int got = SDL_AudioStreamGet(stream, out.data(), int(out.size() * sizeof(int16_t)));
     out.resize(got > 0 ? (size_t(got) / 4) * 2 : 0);
   }

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <functional>
 #include <thread>
@@ -22,6 +23,8 @@
 #include "natives/data_packer.h"
 #include "natives/exec_native_network.h"
 #include "natives/exec_native_packer.h"
+#include "natives/native_object.h"
+#include "natives/network_objects.h"
 #include "resource_natives_support.h"
 
 namespace {
@@ -33,8 +36,9 @@ enum network_row : int32_t {
   kAddressNew = 152, kAddressFree = 153, kHostByName = 154, kIpString = 156, kBroadcast = 158,
   kClientNew = 159, kClientFree = 160, kClientOpen = 161, kClientClose = 162, kClientRemoteAddress = 163,
   kClientRemotePort = 164, kClientLocalPort = 165, kClientSend = 166, kClientReceive = 167,
-  kServerNew = 168, kServerOpen = 170, kServerAccept = 173, kServerRemotePort = 175, kServerLocalPort = 176,
-  kServerSend = 177, kServerReceive = 178,
+  kServerNew = 168, kServerFree = 169, kServerOpen = 170, kServerClose = 171, kServerCloseAll = 172,
+  kServerAccept = 173, kServerRemoteAddress = 174, kServerRemotePort = 175, kServerLocalPort = 176,
+  kServerSend = 177, kServerReceive = 178, kServerCloseServer = 179, kServerDetach = 180,
   kUdpNew = 181, kUdpOpen = 183, kUdpLocalPort = 185, kUdpSend = 186, kUdpReceive = 187, kPause = 191,
   kPackerNew = 130, kPackBytes = 134,
 };
@@ -283,6 +287,122 @@ TEST_F(NetworkNatives, AStopDuringAPauseEndsTheRunSoon) {
   ASSERT_EQ(pthread_join(engine, nullptr), 0);
   EXPECT_LT(Clock::now() - stop, std::chrono::seconds(2));
   Pop_stack_frame();
+}
+
+// The TCP server natives with awkward arguments: ports beyond 16 bits, slots far outside 0..127, a nil
+// address, detaching into open, freed and fresh clients, and the listening socket closed while its
+// connections live on.
+class TcpServerNatives : public NetworkNatives {
+ protected:
+  // A client connected to the server's port and the slot its connection was accepted into.
+  int32_t Connected(int32_t server, int32_t* slot) {
+    int32_t port = Integer_of(kServerLocalPort, {Object(server)});
+    int32_t client = Made(kClientNew);
+    Call(kClientOpen, {Object(client), Object(Loopback()), Integer(port), Integer(0)});
+    Eventually([&] {
+      *slot = Integer_of(kServerAccept, {Object(server)});
+      return Status(server) == 1;
+    });
+    return client;
+  }
+};
+
+TEST_F(TcpServerNatives, APortBeyondSixteenBitsListensOnItsLowBits) {
+  CTCPServerSocket probe;
+  probe.Open(0);
+  int32_t free_port = probe.GetLocalPort();
+  probe.Close();
+  int32_t server = Made(kServerNew);
+  Call(kServerOpen, {Object(server), Integer(free_port + 0x30000)});
+  ASSERT_EQ(Status(server), 1);
+  EXPECT_EQ(Integer_of(kServerLocalPort, {Object(server)}), free_port);
+  int32_t other = Made(kServerNew);
+  Call(kServerOpen, {Object(other), Integer(free_port - 0x10000)});
+  EXPECT_EQ(Status(other), 3) << "the same port, taken";
+}
+
+TEST_F(TcpServerNatives, SlotsFarOutsideTheRangeAreBadSlots) {
+  int32_t server = Made(kServerNew);
+  Call(kServerOpen, {Object(server), Integer(0)});
+  int32_t slot = -1;
+  int32_t client = Connected(server, &slot);
+  ASSERT_EQ(slot, 0);
+  int32_t packer = Packer("abc");
+  int32_t into = Packer("");
+  int32_t address = Loopback();
+  for (int32_t bad : {-1, 128, INT32_MIN, INT32_MAX}) {
+    Call(kServerClose, {Object(server), Integer(bad)});
+    EXPECT_EQ(Status(server), 18) << bad;
+    EXPECT_EQ(Integer_of(kServerSend, {Object(server), Object(packer), Integer(bad), Integer(0)}), 0) << bad;
+    EXPECT_EQ(Status(server), 18) << bad;
+    EXPECT_EQ(Integer_of(kServerReceive, {Object(server), Object(into), Integer(bad), Integer(8)}), 0) << bad;
+    EXPECT_EQ(Status(server), 18) << bad;
+    EXPECT_EQ(Integer_of(kServerRemotePort, {Object(server), Integer(bad)}), 0) << bad;
+    Call(kServerRemoteAddress, {Object(server), Object(address), Integer(bad)});
+    EXPECT_EQ(Status(server), 18) << bad;
+    EXPECT_EQ(Get_address_object(address)->address, 0u) << bad;
+    Get_address_object(address)->address = 0x7F000001;
+  }
+  Call(kServerRemoteAddress, {Object(server), Object(0), Integer(slot)});
+  EXPECT_EQ(Status(server), 1) << "a nil address is left alone";
+  Call(kServerRemoteAddress, {Object(server), Object(0), Integer(5)});
+  EXPECT_EQ(Status(server), 18);
+  EXPECT_EQ(Integer_of(kServerSend, {Object(server), Object(packer), Integer(slot), Integer(0)}), 3);
+  int32_t got = Packer("");
+  ASSERT_TRUE(Eventually([&] { return Integer_of(kClientReceive, {Object(client), Object(got), Integer(8)}) > 0; }));
+  EXPECT_EQ(Bytes(got), "abc");
+}
+
+TEST_F(TcpServerNatives, DetachIntoFreshOpenAndFreedClients) {
+  int32_t server = Made(kServerNew);
+  Call(kServerOpen, {Object(server), Integer(0)});
+  int32_t slot = -1;
+  int32_t peer = Connected(server, &slot);
+  int32_t open = Connected(server, &slot);  // slot 1; open is itself connected
+  ASSERT_EQ(slot, 1);
+  Call(kServerDetach, {Object(server), Integer(0), Object(open)});
+  EXPECT_EQ(Status(server), 18) << "an open client takes nothing";
+  int32_t freed = Made(kClientNew);
+  Call(kClientFree, {Object(freed)});
+  Call(kServerDetach, {Object(server), Integer(0), Object(freed)});  // nothing happens
+  int32_t fresh = Made(kClientNew);
+  Call(kServerDetach, {Object(server), Integer(0), Object(fresh)});
+  EXPECT_EQ(Status(server), 1);
+  Call(kServerDetach, {Object(server), Integer(0), Object(Made(kClientNew))});
+  EXPECT_EQ(Status(server), 18) << "the slot is empty now";
+  EXPECT_EQ(Integer_of(kClientSend, {Object(fresh), Object(Packer("moved")), Integer(0)}), 5);
+  int32_t got = Packer("");
+  ASSERT_TRUE(Eventually([&] { return Integer_of(kClientReceive, {Object(peer), Object(got), Integer(8)}) > 0; }));
+  EXPECT_EQ(Bytes(got), "moved");
+  Call(kServerFree, {Object(server)});
+  EXPECT_EQ(Integer_of(kClientSend, {Object(fresh), Object(Packer("still")), Integer(0)}), 5)
+      << "the detached connection outlives its server";
+}
+
+TEST_F(TcpServerNatives, ClosingTheListenerKeepsTheConnections) {
+  int32_t server = Made(kServerNew);
+  Call(kServerOpen, {Object(server), Integer(0)});
+  int32_t slot = -1;
+  int32_t client = Connected(server, &slot);
+  Call(kServerCloseServer, {Object(server)});
+  EXPECT_EQ(Status(server), 4);
+  EXPECT_EQ(Integer_of(kServerAccept, {Object(server)}), 0);
+  EXPECT_EQ(Status(server), 4);
+  EXPECT_EQ(Integer_of(kServerLocalPort, {Object(server)}), 0);
+  EXPECT_EQ(Integer_of(kServerSend, {Object(server), Object(Packer("kept")), Integer(slot), Integer(0)}), 4);
+  int32_t got = Packer("");
+  ASSERT_TRUE(Eventually([&] { return Integer_of(kClientReceive, {Object(client), Object(got), Integer(8)}) > 0; }));
+  EXPECT_EQ(Bytes(got), "kept");
+  Call(kServerCloseAll, {Object(server)});
+  EXPECT_EQ(Status(server), 1);
+  EXPECT_EQ(Integer_of(kServerReceive, {Object(server), Object(got), Integer(slot), Integer(8)}), 0);
+  EXPECT_EQ(Status(server), 1) << "a closed slot in range receives nothing with status 1";
+  ASSERT_TRUE(Eventually([&] {
+    int32_t n = Integer_of(kClientReceive, {Object(client), Object(got), Integer(8)});
+    return n == 0 && Status(client) == 1;
+  })) << "the peer sees the close";
+  Call(kServerOpen, {Object(server), Integer(0)});
+  EXPECT_EQ(Status(server), 1) << "opened again";
 }
 
 }  // namespace
