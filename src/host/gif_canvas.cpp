@@ -37,7 +37,8 @@ void GIFDrawSurface::NewFrame(int disposal) {
     Clear_to_background();
   } else if (disposal == 3) {
     rgb_ = saved_rgb_;
-    if (keeps_alpha_) alpha_ = saved_alpha_;
+    // A copy saved before the canvas kept alpha has no alpha part: the plane stays as it is.
+    if (keeps_alpha_ && !saved_alpha_.empty()) alpha_ = saved_alpha_;
   } else {
     saved_rgb_ = rgb_;
     if (keeps_alpha_) saved_alpha_ = alpha_;
@@ -53,15 +54,17 @@ void GIFDrawSurface::DrawImage(int left, int top, int w, int h, const std::vecto
   Draw(left, top, w, h, rgb, alpha.data());
 }
 
-// Frame row k (bottom-up) lands on canvas row height - top - h + k; rows and columns outside are clipped.
+// Frame row k (bottom-up) lands on canvas row height - top - h + k, frame column j on column left + j; rows and
+// columns outside the canvas on any side are clipped.
 void GIFDrawSurface::Draw(int left, int top, int w, int h, const std::vector<uint8_t>& rgb, const uint8_t* alpha) {
   const int64_t first_row = int64_t(height_) - top - h;
   const int64_t k_begin = std::max<int64_t>(0, -first_row);
   const int64_t k_end = std::min<int64_t>(h, int64_t(height_) - first_row);
+  const int64_t j_begin = std::max<int64_t>(0, -int64_t(left));
   const int64_t j_end = std::min<int64_t>(w, int64_t(width_) - left);
   for (int64_t k = k_begin; k < k_end; k++) {
     const size_t canvas_row = size_t(first_row + k) * size_t(width_);
-    for (int64_t j = 0; j < j_end; j++) {
+    for (int64_t j = j_begin; j < j_end; j++) {
       const size_t from = size_t(k) * size_t(w) + size_t(j);
       if (alpha != nullptr && (alpha[from] & 0x80) == 0) continue;
       const size_t to = canvas_row + size_t(left + j);

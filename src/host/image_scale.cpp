@@ -36,10 +36,13 @@ Cell Cell_at(float sx, float sy, int source_width, int source_height) {
   return cell;
 }
 
+// a x (1 - f) + b x f, written so that equal ends give exactly that value (a plane of 255 stays 255).
+float Blend(float a, float b, float f) { return a + (b - a) * f; }
+
 unsigned char Bilinear(const Plane& p, const Cell& s, int c) {
-  float top = float(p.at(s.x0, s.y0, c)) * (1 - s.fx) + float(p.at(s.x1, s.y0, c)) * s.fx;
-  float bottom = float(p.at(s.x0, s.y1, c)) * (1 - s.fx) + float(p.at(s.x1, s.y1, c)) * s.fx;
-  return static_cast<unsigned char>(int(top * (1 - s.fy) + bottom * s.fy));
+  float top = Blend(p.at(s.x0, s.y0, c), p.at(s.x1, s.y0, c), s.fx);
+  float bottom = Blend(p.at(s.x0, s.y1, c), p.at(s.x1, s.y1, c), s.fx);
+  return static_cast<unsigned char>(int(Blend(top, bottom, s.fy)));
 }
 
 // The mean of the distinct pixels x0..x1 by y0..y1.

@@ -356,6 +356,25 @@ TEST(ImageScale, AOneWideTargetSamplesTheFirstColumn) {
   EXPECT_EQ(target, std::vector<uint8_t>(target.size(), 20));  // columns 0 and 1 of each row pair
 }
 
+// Enlarging a plane of one value gives that value everywhere: an opaque alpha plane stays 255.
+TEST(ImageScale, APlaneOfOneValueKeepsItWhenEnlarged) {
+  struct Case {
+    int source_width, source_height, target_width, target_height;
+  } cases[] = {{2, 2, 40, 2}, {3, 3, 128, 128}, {4, 1, 256, 1}, {1, 4, 1, 256}, {100, 100, 128, 128}};
+  for (const Case& c : cases) {
+    const size_t from = size_t(c.source_width) * size_t(c.source_height);
+    const size_t to = size_t(c.target_width) * size_t(c.target_height);
+    for (uint8_t value : {uint8_t(7), uint8_t(200), uint8_t(255)}) {
+      std::vector<uint8_t> rgb(from * 3, value), alpha(from, value), out(to * 3), out_alpha(to);
+      imagelib_scale(c.source_width, c.source_height, rgb.data(), alpha.data(), c.target_width, c.target_height,
+                     out.data(), out_alpha.data());
+      SCOPED_TRACE(testing::Message() << c.source_width << "x" << c.source_height << " of " << int(value));
+      EXPECT_EQ(out, std::vector<uint8_t>(to * 3, value));
+      EXPECT_EQ(out_alpha, std::vector<uint8_t>(to, value));
+    }
+  }
+}
+
 TEST(ImageScale, AThreeByThreeRampToTwoByTwoWithAlpha) {
   std::vector<uint8_t> rgb(9 * 3), alpha(9);
   for (int i = 0; i < 9; i++) {
