@@ -91,7 +91,7 @@ class OVFile {
   bool SetGlobalExecutable(bool on) const;
   // Copies this file to destination; false when destination exists and overwrite is not set.
   bool CopyFile(const OVFile& destination, bool overwrite) const;
-  // Appends this file's bytes to destination.
+  // Appends this file's bytes to destination; false when both name the same file.
   bool CatFile(const OVFile& destination) const;
   // Calls callback for each entry of the folder ("." and ".." left out), then walks the sub-folders
   // when recurse is set, each folder once: a link back to a folder already walked is listed but not

@@ -163,6 +163,7 @@ bool OVFile::CopyFile(const OVFile& destination, bool overwrite) const {
 }
 
 bool OVFile::CatFile(const OVFile& destination) const {
+  if (Same_file(*this, destination)) return false;  // it would read its own output without end
   FILE* from = nullptr;
   FILE* to = nullptr;
   return Open_pair(*this, destination, "ab", &from, &to) && Copy_and_close(from, to);

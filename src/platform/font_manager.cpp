@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <limits>
 #include <map>
 #include <strings.h>
 
@@ -134,10 +136,19 @@ bool OVFontManager::GetFontInfo(int16_t font, uint8_t face, int32_t size, font_i
 int32_t OVFontManager::TextWidth(int16_t font, uint8_t face, int32_t size, std::string_view text) {
   FT_Face ft = Face(font, face, size);
   if (!ft) return 0;
-  int32_t width = 0;
-  for (unsigned char c : text)
-    if (c < 127 && FT_Load_Char(ft, c, FT_LOAD_TARGET_MONO) == 0) width += Pixels(ft->glyph->advance.x);
-  return width;
+  // Each glyph is loaded once; a text too wide for the result gives the widest width there is.
+  using Limits = std::numeric_limits<int32_t>;
+  constexpr int32_t kNotLoaded = Limits::min();
+  int32_t advances[127];
+  std::fill(std::begin(advances), std::end(advances), kNotLoaded);
+  int64_t width = 0;
+  for (unsigned char c : text) {
+    if (c >= 127) continue;
+    if (advances[c] == kNotLoaded)
+      advances[c] = FT_Load_Char(ft, c, FT_LOAD_TARGET_MONO) == 0 ? Pixels(ft->glyph->advance.x) : 0;
+    width += advances[c];
+  }
+  return int32_t(std::clamp<int64_t>(width, Limits::min(), Limits::max()));
 }
 
 bool OVFontManager::Glyph(int16_t font, uint8_t face, int32_t size, unsigned char code, glyph_bitmap_type* glyph) {

@@ -2,10 +2,12 @@
 #include "foundation/file.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -189,6 +191,30 @@ TEST(OVFileOperations, CatFileAppends) {
   EXPECT_EQ(Read_file(dir / "fresh").size(), 70000u);
   EXPECT_FALSE(OVFile(dir / "none").CatFile(OVFile(dir / "a")));
   EXPECT_FALSE(OVFile(dir / "b").CatFile(OVFile(dir / "no/such")));
+}
+
+// Appending a file to itself would read its own output forever: the file-size limit keeps a wrong answer
+// from filling the disk.
+TEST(OVFileOperations, CatFileOntoItselfIsRefusedAndLeavesTheFile) {
+  TempDir dir;
+  const std::string bytes(70000, 'c');
+  Write_file(dir / "self", bytes);
+  ASSERT_EQ(symlink((dir / "self").c_str(), (dir / "link").c_str()), 0);
+  rlimit old_limit;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  rlimit limit = old_limit;
+  limit.rlim_cur = std::min<rlim_t>(old_limit.rlim_cur, 1 << 20);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  auto old_handler = signal(SIGXFSZ, SIG_IGN);
+  bool self = OVFile(dir / "self").CatFile(OVFile(dir / "self"));
+  bool link = OVFile(dir / "link").CatFile(OVFile(dir / "self"));
+  signal(SIGXFSZ, old_handler);
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  EXPECT_FALSE(self);
+  EXPECT_FALSE(link);
+  std::string after = Read_file(dir / "self");
+  EXPECT_EQ(after.size(), bytes.size());
+  EXPECT_TRUE(after == bytes);
 }
 
 // Records every entry a walk visits, relative to the walked folder.
