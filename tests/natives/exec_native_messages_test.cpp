@@ -1,4 +1,4 @@
-// Page messages holding zero characters: every character of the message reaches the applet's char array.
+// Page messages holding zero characters and bytes of every value: each one reaches the applet's char array.
 #include <string>
 
 #include "foundation/message_queue.h"
@@ -35,6 +35,23 @@ TEST_F(MessageBytes, ZerosInsideAMessageAreKeptAndEveryElementCanBeRead) {
     EXPECT_EQ(text, message);
     Free_handle(&array);
   }
+  Pop_stack_frame();
+}
+
+TEST_F(MessageBytes, EveryByteValueOfAPageMessageReachesTheApplet) {
+  std::string message;
+  for (int byte = 255; byte >= 0; --byte) message.push_back(static_cast<char>(byte));  // UTF-8 or not
+  g_MessageQueue->Push(message);
+  Open_native_frame(0);
+  Exec_native_method(247);
+  int32_t array = Pop_handle_operand();
+  ASSERT_NE(array, 0);
+  EXPECT_EQ(Array_min(array, 0), 1);
+  EXPECT_EQ(Array_max(array, 0), 256);
+  std::string text;
+  Get_string(&text, array);
+  EXPECT_EQ(text, message);
+  Free_handle(&array);
   Pop_stack_frame();
 }
 
