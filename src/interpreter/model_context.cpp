@@ -1,6 +1,8 @@
 // The graphics model context around shape and picture calls.
 #include "interpreter/model_context.h"
 
+#include <vector>
+
 #include "interpreter/method_calls.h"
 #include "natives/native_copies.h"
 #include "program/clone.h"
@@ -12,6 +14,14 @@ trans_stack_type* save_shader_trans_stack_ptr = nullptr;
 attributes_stack_type* save_model_attr_stack_ptr = nullptr;
 
 namespace {
+
+// The frozen calls of each shape call now running, by save level: the call holds them until its context
+// is restored, as the attributes it restores from may still point to them.
+struct frozen_calls_type {
+  stmt_type* shader = nullptr;
+  stmt_type* edge_shader = nullptr;
+};
+std::vector<frozen_calls_type> s_FrozenCalls;
 
 trans_type& Top(trans_stack_type* stack) { return stack->levels[stack->height]; }
 
@@ -32,6 +42,7 @@ void Init_model_contexts() {
   save_model_trans_stack_ptr = New_trans_stack();
   save_shader_trans_stack_ptr = New_trans_stack();
   save_model_attr_stack_ptr = New_attributes_stack();
+  s_FrozenCalls.clear();  // those of a stopped run went with its scene
 }
 
 void Get_model_context() {
@@ -75,6 +86,7 @@ void Save_model_context() {
   Top(save_shader_trans_stack_ptr) = Top(shader_trans_stack_ptr);
   Push_attributes_stack(save_model_attr_stack_ptr);
   *Top_attributes(save_model_attr_stack_ptr) = *Top_attributes(model_attr_stack_ptr);
+  s_FrozenCalls.push_back({});
 }
 
 void Restore_model_context() {
@@ -85,6 +97,11 @@ void Restore_model_context() {
   Pop_trans_stack(save_shader_trans_stack_ptr);
   Pop_attributes_stack(save_model_attr_stack_ptr);
   Put_model_context();
+  if (s_FrozenCalls.empty()) return;
+  frozen_calls_type frozen = s_FrozenCalls.back();
+  s_FrozenCalls.pop_back();
+  Release_shader_call(frozen.shader);
+  Release_shader_call(frozen.edge_shader);
 }
 
 void Save_shader_inst(stmt_data_type* data) {
@@ -93,4 +110,8 @@ void Save_shader_inst(stmt_data_type* data) {
   stmt_type* edge_shader = Frozen_call(data->edge_shader_stmt);
   Set_shader_attributes(Top_attributes(model_attr_stack_ptr), shader);
   Set_edge_shader_attributes(Top_attributes(model_attr_stack_ptr), edge_shader);
+  if (s_FrozenCalls.empty()) return;
+  Hold_shader_call(shader);
+  Hold_shader_call(edge_shader);
+  s_FrozenCalls.back() = {shader, edge_shader};
 }

@@ -87,20 +87,13 @@ trans_type& Top(trans_stack_type* stack) { return stack->levels[stack->height]; 
 
 // The instance takes a holding of each frozen call its attributes point to.
 void Hold_shaders(const object_inst_type* inst) {
-  for (stmt_type* s : {inst->attributes->shader, inst->attributes->edge_shader}) {
-    if (s) s_Scene->shader_holders[s]++;
-  }
+  for (stmt_type* s : {inst->attributes->shader, inst->attributes->edge_shader}) Hold_shader_call(s);
 }
 
-// The instance gives up its holdings; a call no instance holds any more is destroyed.
+// The instance gives up its holdings; a call nothing holds any more is destroyed.
 void Release_shaders(object_inst_type* inst) {
   for (stmt_type** s : {&inst->attributes->shader, &inst->attributes->edge_shader}) {
-    if (!*s) continue;
-    auto holder = s_Scene->shader_holders.find(*s);
-    if (holder != s_Scene->shader_holders.end() && --holder->second == 0) {
-      s_Scene->shader_holders.erase(holder);
-      Destroy_stmt(s, false);
-    }
+    Release_shader_call(*s);
     *s = nullptr;
   }
 }
@@ -207,6 +200,10 @@ void Free_scene() {
   while (triangle_normals_type* normals = s_Scene->free_normals) {
     s_Scene->free_normals = normals->next;
     delete normals;
+  }
+  for (auto& [call, holders] : s_Scene->shader_holders) {  // held by shape calls a stopped run left open
+    stmt_type* frozen = const_cast<stmt_type*>(call);
+    Destroy_stmt(&frozen, false);
   }
   delete s_Scene;
 }
@@ -333,6 +330,18 @@ object_inst_type* Inst_geom_prim(object_inst_type* inst) {
   Append_member(open, inst);
   if (!Is_light(inst->kind)) open->count++;
   return inst;
+}
+
+void Hold_shader_call(stmt_type* call) {
+  if (call) s_Scene->shader_holders[call]++;
+}
+
+void Release_shader_call(stmt_type* call) {
+  if (!call) return;
+  auto holder = s_Scene->shader_holders.find(call);
+  if (holder == s_Scene->shader_holders.end() || --holder->second > 0) return;
+  s_Scene->shader_holders.erase(holder);
+  Destroy_stmt(&call, false);
 }
 
 void Set_default_color(object_inst_type* inst) {

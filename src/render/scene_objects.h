@@ -3,8 +3,9 @@
 // scene instance that a picture draws.
 //
 // An instance owns its attributes record and its kind's data. The frozen shader calls that instances
-// point to are owned by those instances together: each is destroyed once, when the last instance holding
-// it is freed (or, for a replaced scene instance, recycled).
+// point to are owned by those instances and by the shape call that froze them, while it runs: each is
+// destroyed once, when the last of them lets it go (a replaced scene instance keeps its holdings until its
+// record is taken again).
 #pragma once
 
 #include <cstdint>
@@ -144,6 +145,11 @@ void Inst_geom_object(object_decl_type* decl, trans_type trans);
 // Adds a constructed primitive, light or clipping plane to the open declaration under the model's
 // attributes and transformations. Null is ignored; one made while no declaration is open is freed.
 object_inst_type* Inst_geom_prim(object_inst_type* inst);
+
+// A holding of a frozen shader call by other than an instance (the shape call that froze it, while it
+// runs), and its release, which destroys the call when nothing holds it any more. Null is ignored.
+void Hold_shader_call(stmt_type* call);
+void Release_shader_call(stmt_type* call);
 
 // Gives the instance its kind's colour where its attributes have none.
 void Set_default_color(object_inst_type* inst);

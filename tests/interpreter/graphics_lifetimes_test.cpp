@@ -13,8 +13,6 @@
 #include "render/object_identity.h"
 #include "render/render_calls.h"
 #include "render/render_state.h"
-#include "render/display_windows.h"
-#include "host/host_window.h"
 #include "render/scene_objects.h"
 #include "render/view_builder.h"
 
@@ -182,12 +180,11 @@ TEST_F(QueryInAfterStatements, LeavesTheShapesObjectToBePlaced) {
   EXPECT_EQ(Index_decl_list(geometry_scene_ptr->decl->id)->decl, geometry_scene_ptr->decl) << "a live object";
 }
 
-
 // Frames ray traced, 16 pixels square, of a ball whose shader runs applet code while the frame is drawn.
 template <class Base>
 class ShadedFrame : public Base {
  protected:
-  // The render mode, eye and window size globals of a shaded frame.
+  // The render mode (the applet counts it from 1), eye, facets (0: ray traced) and window size globals.
   void Bind_shaded_frame() {
     decl_type* mode = this->Native_var(integer_decl, "render_mode", kNativeModelKinds + render_mode_data);
     decl_type* eye = this->Native_var(vector_decl, "eye", kNativeModelKinds + eye_data);
@@ -198,8 +195,7 @@ class ShadedFrame : public Base {
     decl_type* facets = this->Native_var(integer_decl, "facets", kNativeModelKinds + facets_data);
     shaded_ = this->b.Var(integer_decl, "shaded");
     this->b.Main({this->b.Assign(mode, this->b.Int(shaded + 1)), this->b.Assign(eye, this->b.Vector(0, -10, 0)),
-                  this->b.Assign(facets, this->b.Int(0)),
-                  this->b.Assign(shaded_, this->b.Int(0))});
+                  this->b.Assign(facets, this->b.Int(0)), this->b.Assign(shaded_, this->b.Int(0))});
   }
 
   // A shader that counts its runs in "shaded" and runs the statement each time.
@@ -220,9 +216,17 @@ class ShadedFrame : public Base {
     return call;
   }
 
-  // Whether the shader ran.
+  // Whether the shader ran, then a fresh count.
   stmt_type* Write_shaded() {
-    return this->b.Write(boolean_write, this->b.Binary(integer_greater_than, this->b.Id(shaded_), this->b.Int(0)));
+    return TreeBuilder::Link(
+        {this->b.Write(boolean_write, this->b.Binary(integer_greater_than, this->b.Id(shaded_), this->b.Int(0))),
+         this->b.Assign(shaded_, this->b.Int(0))});
+  }
+
+  // The runs of the shader since the last count, then a space and a fresh count.
+  stmt_type* Write_shader_runs() {
+    return TreeBuilder::Link({this->b.Write(integer_write, this->b.Id(shaded_)), this->b.Write_string(" "),
+                              this->b.Assign(shaded_, this->b.Int(0))});
   }
 
   decl_type* shaded_ = nullptr;
@@ -230,39 +234,61 @@ class ShadedFrame : public Base {
 
 class ShapeInShader : public ShadedFrame<GraphicsLifetimes> {};
 
-// A shape called by a shader while a frame is drawn: no object is open, so its instance would become the
-// scene instance in place of the picture's that is being drawn.
-TEST_F(ShapeInShader, LeavesTheSceneBeingDrawn) {
+// A shape called by a shader while a frame is traced, where no object is open: it is built and placed
+// where the frame does not look, once a frame, and the frames go on.
+TEST_F(ShapeInShader, LeavesTheFramesBeingTraced) {
   Bind_shaded_frame();
   decl_type* box = Shape("box");
   decl_type* probe = Counting_shader(b.Call(box, {}));
   decl_type* scene = Picture("scene", {Shaded_ball(Sphere(), probe)});
-  b.Main({b.Call(scene, {}), b.Call(scene, {}), Write_shaded()});
+  b.Main({b.Call(scene, {}), Write_shaded(), b.Call(scene, {}), Write_shaded()});
   runtimetest::Outcome outcome = Run();
   ASSERT_EQ(outcome.ending, Ending::returned) << outcome.output << outcome.message;
-  EXPECT_NE(outcome.output.find("true"), std::string::npos) << outcome.output;
-  fprintf(stderr, "DEBUG mode %d draws %d size %d %d vis %d\n", (int)render_mode, Count(draw_picture_call), window_size.h, window_size.v, (int)OVIsWindowVisible());
-  ASSERT_NE(geometry_scene_ptr, nullptr);
-  EXPECT_STREQ(Index_decl_list(geometry_scene_ptr->decl->id)->name, "scene");
+  EXPECT_EQ(outcome.output, "built TRUEbuilt TRUE");
 }
 
-class QueryInShader : public ShadedFrame<collisiontest::CollisionQueryTest> {};
+// A collision query called by a shader while a frame is traced: the query builds its own group and its own
+// view and ray-tracing objects, in place of those of the frame being traced. The frame still traces its
+// ball as a shader without queries sees it (none), pixel for pixel.
+enum class Query_kind { closest_to_point, ray_hits_shape, shape_hits_shape, none };
 
-// A collision query called by a shader while a frame is drawn: the query builds its own group and would
-// rebuild the view scene that the frame is drawing.
-TEST_F(QueryInShader, LeavesTheSceneBeingDrawn) {
-  Native_var(integer_decl, "trans", trans_data);
+void PrintTo(Query_kind kind, std::ostream* os) { *os << static_cast<int>(kind); }
+
+class QueryInShader : public ShadedFrame<collisiontest::CollisionQueryTest>,
+                      public testing::WithParamInterface<Query_kind> {};
+
+TEST_P(QueryInShader, LeavesTheFrameBeingTracedWhole) {
   Bind_shaded_frame();
-  decl_type* probe = Counting_shader(Closest_to_point({0, 0, 10}, sphere_));
+  decl_type* ball = b.Begin_code(shape, "ball");
+  b.Body({b.Call(sphere_, {b.Vector(0, 0, 0), b.Scalar(1), b.Scalar(0), b.Scalar(360), b.Scalar(-90),
+                           b.Scalar(90)})});
+  b.End_code();
+  stmt_type* query = nullptr;
+  switch (GetParam()) {
+    case Query_kind::closest_to_point:
+      query = b.Assign(point_, Query(closest_to_point_, {V({0, 0, 10}), b.Id(ball)}));
+      break;
+    case Query_kind::ray_hits_shape:
+      query = b.If(With_outs(Query(ray_hits_shape_, {V({0, -5, 0}), V({0, 1, 0}), b.Id(ball)}), 9), {});
+      break;
+    case Query_kind::shape_hits_shape:
+      query = b.If(With_outs(Query(shape_hits_shape_, {b.Id(ball), b.Id(ball)}), 5), {});
+      break;
+    case Query_kind::none: query = b.Write_string(""); break;
+  }
+  decl_type* probe = Counting_shader(query);
   decl_type* scene = b.Begin_code(picture, "shaded_scene");
   b.Body({Shaded_ball(sphere_, probe)});
   b.End_code();
-  b.Main({b.Call(scene, {}), b.Call(scene, {}), Write_shaded()});
+  b.Main({b.Call(scene, {}), Write_shader_runs(), b.Call(scene, {}), Write_shader_runs()});
   runtimetest::Outcome outcome = Run();
   ASSERT_EQ(outcome.ending, Ending::returned) << outcome.output.substr(0, 400) << outcome.message;
-  EXPECT_NE(outcome.output.find("true"), std::string::npos) << outcome.output.substr(0, 400);
+  EXPECT_EQ(outcome.output, "120 120 ") << "each frame traces the ball as without the queries";
 }
 
+INSTANTIATE_TEST_SUITE_P(Queries, QueryInShader,
+                         testing::Values(Query_kind::closest_to_point, Query_kind::ray_hits_shape,
+                                         Query_kind::shape_hits_shape, Query_kind::none));
 
 // Frozen shader calls of shape calls: each is destroyed once, when neither an instance nor the call that
 // froze it refers to it any more.
@@ -324,6 +350,26 @@ TEST_F(FrozenShaderCalls, OfACallOutliveTheSceneInstanceThatHeldThemWhileTheCall
   ASSERT_NE(frozen, nullptr) << "the lid under the box call's shader";
   EXPECT_EQ(frozen->kind, static_method_stmt) << "a live call";
   EXPECT_EQ(frozen->method.code, call->method.shader_data->shader_stmt->method.code);
+  Expect_no_frozen_call_left(tree_stmts);
+}
+
+
+// A run stopped inside a shape call's after statements leaves the call's frozen call held by the call
+// alone; the next run's scene starts without it.
+TEST_F(FrozenShaderCalls, OfACallThatAnErrorStoppedGoWithTheScene) {
+  decl_type* grey = Plain_shader();
+  decl_type* box = Shape("box");
+  decl_type* unset = b.Var(scalar_decl, "unset");
+  stmt_type* call = b.Call(box, {});
+  call->method.shader_data = New_stmt_data();
+  call->method.shader_data->shader_stmt = b.Call(grey, {});
+  call->method.after_stmts = b.Write(scalar_write, b.Id(unset));
+  b.Main({call, b.Write_string("done")});
+  Init_object_units();
+  int32_t tree_stmts = Stmt_count();
+  runtimetest::Outcome outcome = Run();
+  ASSERT_NE(outcome.ending, Ending::returned) << outcome.output;
+  EXPECT_NE(outcome.output.find("uninitialized"), std::string::npos) << outcome.output;
   Expect_no_frozen_call_left(tree_stmts);
 }
 
