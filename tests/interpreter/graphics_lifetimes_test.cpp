@@ -6,6 +6,7 @@
 
 #include "../natives/collision_query_support.h"
 #include "interpret_support.h"
+#include "shape_program_support.h"
 #include "interpreter/native_names.h"
 #include "natives/native_binding.h"
 #include "program/stmts.h"
@@ -19,14 +20,13 @@
 namespace {
 
 using runtimetest::Ending;
-using runtimetest::InterpretTest;
 
 constexpr int32_t kSphereRow = 46;  // the native sphere: centre, radius, two longitudes, two latitudes
 
-class GraphicsLifetimes : public InterpretTest {
+class GraphicsLifetimes : public runtimetest::ShapeProgramTest {
  protected:
   void SetUp() override {
-    InterpretTest::SetUp();
+    ShapeProgramTest::SetUp();
     starting_frame_number = 0;
     Native_var(integer_decl, "trans", trans_data);
     decl_type* x_axis = b.Var(vector_decl, "x_axis");
@@ -40,22 +40,7 @@ class GraphicsLifetimes : public InterpretTest {
   void TearDown() override {
     Shutdown_raytrace();
     Release_preview();
-    InterpretTest::TearDown();
-  }
-
-  // A shape that writes "built " each time its body runs.
-  decl_type* Shape(const char* name) {
-    decl_type* decl = b.Begin_code(shape, name);
-    b.Body({b.Write_string("built ")});
-    b.End_code();
-    return decl;
-  }
-
-  decl_type* Picture(const char* name, Stmts body) {
-    decl_type* decl = b.Begin_code(picture, name);
-    b.Body(body);
-    b.End_code();
-    return decl;
+    ShapeProgramTest::TearDown();
   }
 
   // The native sphere.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "interpret_support.h"
+#include "shape_program_support.h"
 #include "interpreter/engine_lock.h"
 #include "interpreter/model_context.h"
 #include "interpreter/native_names.h"
@@ -18,12 +19,10 @@
 
 namespace {
 
-using runtimetest::InterpretTest;
-
-class Graphics : public InterpretTest {
+class Graphics : public runtimetest::ShapeProgramTest {
  protected:
   void SetUp() override {
-    InterpretTest::SetUp();
+    ShapeProgramTest::SetUp();
     starting_frame_number = 0;  // as the start-up leaves it when the command line names no starting frame
   }
 
@@ -49,23 +48,6 @@ class Graphics : public InterpretTest {
             b.Assign(z_axis, b.Vector(0, 0, 1)), b.Assign(origin, b.Vector(5, 5, 5)),
             b.Assign(color, b.Vector(1, 0, 0))});
     b.Main(stmts);
-  }
-
-  // A shape that writes "built " each time its body runs; with a parameter of a kind when one is given.
-  decl_type* Shape(const char* name, decl_kind_type param = null_decl) {
-    decl_type* decl = b.Begin_code(shape, name);
-    if (param != null_decl) b.Param(param, "size");
-    b.Body({b.Write_string("built ")});
-    b.End_code();
-    return decl;
-  }
-
-  // A picture whose body is the statements.
-  decl_type* Picture(const char* name, Stmts body) {
-    decl_type* decl = b.Begin_code(picture, name);
-    b.Body(body);
-    b.End_code();
-    return decl;
   }
 
   // The values of the recorded calls of a kind, in order.
