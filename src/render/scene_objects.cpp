@@ -74,7 +74,7 @@ struct scene_state_type {
   int top = 0;                                      // its top index
   object_inst_type* free_insts = nullptr;           // recycled instances
   triangle_normals_type* free_normals = nullptr;    // recycled triangle-normals records
-  std::unordered_map<const stmt_type*, int32_t> shader_holders;  // instances holding each frozen call
+  std::unordered_map<stmt_type*, int32_t> shader_holders;  // how many hold each frozen call (instances, shape calls)
 };
 
 scene_state_type* s_Scene = nullptr;
@@ -201,8 +201,8 @@ void Free_scene() {
     s_Scene->free_normals = normals->next;
     delete normals;
   }
-  for (auto& [call, holders] : s_Scene->shader_holders) {  // held by shape calls a stopped run left open
-    stmt_type* frozen = const_cast<stmt_type*>(call);
+  for (const auto& [call, holders] : s_Scene->shader_holders) {  // held by shape calls a stopped run left open
+    stmt_type* frozen = call;
     Destroy_stmt(&frozen, false);
   }
   delete s_Scene;
