@@ -123,12 +123,12 @@ std::vector<uint32_t> Read_drawn_buffer(int32_t width, int32_t height) {
 }
 
 // A headless host window takes the frame drawn; a window on screen shows it already, and only the frame
-// folder (ORV_FRAME_DIR) gets a copy.
+// folder (ORV_FRAME_DIR, when not empty) gets a copy.
 void Present_drawn_buffer(const backend_window* window) {
   OVHostWindow* host = window->host_window;
   if (!host || host->Showing_partial_picture()) return;
   const char* frame_dir = std::getenv("ORV_FRAME_DIR");
-  if (!host->headless && !frame_dir) return;
+  if (!host->headless && (!frame_dir || !*frame_dir)) return;
   int32_t width = window->width, height = window->height;
   std::vector<uint32_t> pixels = Read_drawn_buffer(width, height);
   if (host->headless)

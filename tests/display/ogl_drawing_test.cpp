@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "display/ogl_batches.h"
@@ -18,6 +19,7 @@
 #include "render/surface_data.h"
 #include "render/viewports.h"
 #include "render/z_pipeline.h"
+#include "platform/frame_writer.h"
 
 namespace {
 
@@ -331,6 +333,38 @@ TEST_F(OglTest, ZPipelineLinesAndPointsAreConsumedWithoutDrawing) {
   EXPECT_EQ(z_line_list, nullptr);
   EXPECT_EQ(z_point_list, nullptr);
   for (bool drawn : ogltest::Mask(Shown())) ASSERT_FALSE(drawn);
+}
+
+// A host window on screen shows what OpenGL drew itself; only a frame folder gets a copy.
+class OnScreenHost : public OVHostWindow {
+ public:
+  OnScreenHost() : OVHostWindow(false) {}
+};
+
+class OglOnScreenTest : public OglTest {
+ protected:
+  OglOnScreenTest() { host_ = &on_screen_; }
+  OnScreenHost on_screen_;
+};
+
+TEST_F(OglOnScreenTest, OnlyANamedFrameFolderGetsACopyOfTheShownFrame) {
+  ovtest::TempDir frames;
+  const std::filesystem::path in_root = "/frame-00001.png";
+  bool in_root_before = std::filesystem::exists(in_root);
+  Open_cleared("", 8, 8);
+  for (const char* folder : {static_cast<const char*>(nullptr), ""}) {
+    ovtest::ScopedEnv frame_dir("ORV_FRAME_DIR", folder);
+    Reset_frame_numbers();
+    Show_video_window();
+    EXPECT_EQ(std::filesystem::exists(in_root), in_root_before) << (folder ? "empty folder" : "no folder");
+    EXPECT_TRUE(ovtest::Alerts().empty()) << (folder ? "empty folder" : "no folder");
+  }
+  ovtest::ScopedEnv frame_dir("ORV_FRAME_DIR", frames.path().c_str());
+  Reset_frame_numbers();
+  Show_video_window();
+  EXPECT_TRUE(std::filesystem::exists(frames / "frame-00001.png"));
+  std::error_code ignored;
+  if (!in_root_before) std::filesystem::remove(in_root, ignored);
 }
 
 }  // namespace
