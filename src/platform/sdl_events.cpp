@@ -78,6 +78,8 @@ bool Handle_sdl_event(const SDL_Event& event, OVSdlWindow& window, OVSdlDeviceHo
   if (Handle_input_event(event, devices)) return true;
   switch (event.type) {
     case SDL_WINDOWEVENT: return Handle_window_event(event.window, window, devices);
+    case SDL_DROPFILE:
+    case SDL_DROPTEXT: SDL_free(event.drop.file); return true;  // only the standalone player opens dropped files
     case SDL_QUIT: return false;
     default: return true;
   }

@@ -192,4 +192,12 @@ TEST_F(SdlWindowTest, ClosingTheWindowEndsThePump) {
   EXPECT_FALSE(Handle_sdl_event(Window_event(SDL_WINDOWEVENT_CLOSE), window_, devices_));
 }
 
+TEST_F(SdlWindowTest, TheWindowsPumpFreesADroppedFilesPath) {
+  Pump();
+  int outstanding = SDL_GetNumAllocations();
+  Push_file_drop(window_, "/tmp/dropped.ovvm");
+  Pump();
+  EXPECT_EQ(SDL_GetNumAllocations(), outstanding);
+}
+
 }  // namespace
