@@ -36,6 +36,9 @@ void Attenuation(GLenum light, float constant, float linear, float quadratic) {
 // OpenGL refuses cutoffs outside 0..90 (but 180) and keeps the old one: a wide cone is clamped.
 float Spot_cutoff(float spot_angle) { return std::clamp(spot_angle / 2, 0.0f, 90.0f); }
 
+// OpenGL refuses shininess outside 0..128 and keeps the old one; not a number counts as 0.
+float Shininess(float exponent) { return exponent > 0 ? std::min(exponent, 128.0f) : 0.0f; }
+
 void Load_light(GLenum gl, const light_type* light) {
   glEnable(gl);
   bool distant = light->kind == distant_light_kind;
@@ -83,7 +86,7 @@ void Material_colours(const material_type* m, GLenum face) {
   Material4(face, GL_AMBIENT, m->ambient);
   Material4(face, GL_DIFFUSE, m->diffuse);
   Material4(face, GL_SPECULAR, m->specular_exponent > 0 ? m->specular : color_type{0, 0, 0});
-  glMaterialf(face, GL_SHININESS, std::min(m->specular_exponent, 128.0f));
+  glMaterialf(face, GL_SHININESS, Shininess(m->specular_exponent));
   const color_type& e = m->emissive;
   const color_type& r = m->reflection;
   const color_type& b = background_color;
