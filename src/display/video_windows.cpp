@@ -100,6 +100,7 @@ void Init_video() {
   window_number = 0;
   OVAtExit(Cleanup_video, nullptr, "Cleanup_video");
   for (backend_window*& entry : window_ptr_array) entry = nullptr;
+  g_backend_caps = {};  // the last run's window may have filled them
   Prepare_transport_noop();
   Init_ogl_transport();
   Init_rasterizers();

@@ -67,6 +67,16 @@ TEST_F(VideoTest, BeforeAnyWindowEverySlotIsCallableAndTheCapsAreZero) {
   EXPECT_EQ(backend.Make_window_current, Make_stub_window_current);
 }
 
+TEST_F(VideoTest, ANewRunStartsWithZeroCapsWhateverTheLastRunsWindowHad) {
+  Open_current(8, 8);
+  ASSERT_EQ(g_backend_caps.textures, 1);
+  TearDown();
+  SetUp();
+  EXPECT_EQ(g_backend_caps.first + g_backend_caps.hardware_projection + g_backend_caps.textures +
+                g_backend_caps.hardware_fog + g_backend_caps.light_limit,
+            0);
+}
+
 TEST(NullBackend, GetCapsClearsEveryCapability) {
   backend_caps caps = {1, 1, 1, 1, 8};
   Get_stub_caps(caps);
