@@ -1,7 +1,9 @@
 // Type nodes, dispatch tables, interface references and the class queries of the interpreter.
 #include "program/types.h"
 
+#include <algorithm>
 #include <iterator>
+#include <unordered_set>
 
 #include "program/codes.h"
 #include "program/decls.h"
@@ -35,6 +37,45 @@ bool Has_interface(const type_type* type, const type_type* interface) {
   for (const type_reference_type* ref = type->interfaces; ref; ref = ref->next)
     if (ref->type == interface) return true;
   return false;
+}
+
+// The classes that one search for an interface has been through without finding it. The same class met
+// again through another interface is passed over: the search stays linear in the classes even when many
+// paths lead to one. The first few are kept without allocating, since most searches meet none or a few.
+class Searched_classes {
+ public:
+  bool Contains(const type_type* type) const {
+    return std::find(first_, first_ + count_, type) != first_ + count_ || more_.count(type) != 0;
+  }
+  void Add(const type_type* type) {
+    if (count_ < kFirst) {
+      first_[count_++] = type;
+    } else {
+      more_.insert(type);
+    }
+  }
+
+ private:
+  static constexpr int kFirst = 8;
+  const type_type* first_[kFirst] = {};
+  int count_ = 0;
+  std::unordered_set<const type_type*> more_;
+};
+
+// Find_method_offset, passing over the classes searched already.
+int32_t Search_method_offset(const type_type* type, const type_type* interface, bool* found,
+                             Searched_classes* searched) {
+  *found = type == interface;
+  if (*found) return 0;
+  for (; type; type = type->parent) {
+    for (const type_reference_type* ref = type->interfaces; ref; ref = ref->next) {
+      if (searched->Contains(ref->type)) continue;
+      int32_t below = Search_method_offset(ref->type, interface, found, searched);
+      if (*found) return ref->method_offset + below;
+      searched->Add(ref->type);
+    }
+  }
+  return 0;
 }
 
 }  // namespace
@@ -136,15 +177,8 @@ bool Member_class(const type_type* type, const type_type* target) {
 }
 
 int32_t Find_method_offset(const type_type* type, const type_type* interface, bool* found) {
-  *found = type == interface;
-  if (*found) return 0;
-  for (; type; type = type->parent) {
-    for (const type_reference_type* ref = type->interfaces; ref; ref = ref->next) {
-      int32_t below = Find_method_offset(ref->type, interface, found);
-      if (*found) return ref->method_offset + below;
-    }
-  }
-  return 0;
+  Searched_classes searched;
+  return Search_method_offset(type, interface, found, &searched);
 }
 
 bool Root_class(const type_type* type) { return !type->is_static && !type->parent; }

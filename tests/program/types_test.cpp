@@ -250,6 +250,25 @@ TEST_F(ClassHierarchy, InterfaceOffsetsAddUpAlongTheSearch) {
   EXPECT_FALSE(found);
 }
 
+TEST_F(Types, AnInterfaceSharedByManyPathsIsSearchedOnce) {
+  // Each interface lists the one below it twice: 2^64 paths lead to the first, none to the stranger.
+  type_type* below = Class(nullptr, interface_class);
+  type_type* first = below;
+  for (int level = 0; level < 64; ++level) {
+    type_type* above = Class(nullptr, interface_class);
+    Implements(above, below, 1);
+    Implements(above, below, 2);
+    below = above;
+  }
+  type_type* object = Class();
+  Implements(object, below, 100);
+  bool found = true;
+  EXPECT_EQ(Find_method_offset(object, Class(nullptr, interface_class), &found), 0);
+  EXPECT_FALSE(found);
+  EXPECT_EQ(Find_method_offset(object, first, &found), 164);  // the first path: offset 1 at every level
+  EXPECT_TRUE(found);
+}
+
 TEST_F(ClassHierarchy, ARootClassIsNeitherStaticNorDerived) {
   EXPECT_TRUE(Root_class(h.base));
   EXPECT_FALSE(Root_class(h.derived));
