@@ -15,6 +15,7 @@ namespace {
 
 constexpr int32_t kMaxSurfaceSteps = 256;    // sampling intervals across the domain, per direction
 constexpr int32_t kMaxCurveDepth = 12;       // bisections of one knot span of a trimming curve
+constexpr int64_t kMaxLoopPoints = 1 << 18;  // loop points of one tessellation past which spans are cut only once
 constexpr double kDefaultTolerance = 1e-3;   // a missing tolerance, as a fraction of the size it measures
 constexpr double kLeastTolerance = 1e-9;     // the smallest tolerance, as such a fraction
 
@@ -96,11 +97,12 @@ struct LoopSampling {
   double tolerance;  // largest distance of a curve from its polygon
   double stepU;      // largest extent of a polygon side in u: the surface grid's spacing
   double stepV;      // the same in v
+  int64_t* left;     // points the loops may still take before bisection stops (every span is still cut once)
 };
 
 // Appends the polygon of the curve between t0 and t1 (points after p0, up to p1), bisecting while the middle
-// lies farther than the tolerance from the chord or the side is longer than a grid step; every span is cut at
-// least once.
+// lies farther than the tolerance from the chord or the side is longer than a grid step, while the loops have
+// points left; every span is cut at least once.
 void Sample_piece(const KitCurve* curve, double t0, double t1, const Point3Struct& p0, const Point3Struct& p1,
                   const LoopSampling& sampling, int32_t depth, std::vector<Point3Struct>* polygon) {
   const double tm = (t0 + t1) / 2;
@@ -108,11 +110,12 @@ void Sample_piece(const KitCurve* curve, double t0, double t1, const Point3Struc
   N_curevn(curve, tm, &pm);
   bool coarse = depth == 0 || Distance_to_chord(pm, p0, p1) > sampling.tolerance ||
                 std::fabs(p1.x - p0.x) > sampling.stepU || std::fabs(p1.y - p0.y) > sampling.stepV;
-  if (depth < kMaxCurveDepth && coarse) {
+  if (depth < kMaxCurveDepth && coarse && (depth == 0 || *sampling.left > 0)) {
     Sample_piece(curve, t0, tm, p0, pm, sampling, depth + 1, polygon);
     Sample_piece(curve, tm, t1, pm, p1, sampling, depth + 1, polygon);
   } else {
     polygon->push_back(p1);
+    --*sampling.left;
   }
 }
 
@@ -391,8 +394,9 @@ KitStatus N_tessur(const KitSurface* surface, KitCurve* outerLoop, KitCurve** in
   const NurbSurface& n = surface->nurb;
   const Domain d = Domain_of(n);
   const int32_t steps = Surface_steps(n, Effective_tolerance(surfaceTolerance, Net_size(n)), stepLimit);
+  int64_t pointsLeft = kMaxLoopPoints;
   const LoopSampling sampling = {Effective_tolerance(curveTolerance, std::max(d.u1 - d.u0, d.v1 - d.v0)),
-                                 (d.u1 - d.u0) / steps, (d.v1 - d.v0) / steps};
+                                 (d.u1 - d.u0) / steps, (d.v1 - d.v0) / steps, &pointsLeft};
   TrimPolygons trims;
   if (!Make_trim_polygons(d, steps, outerLoop, outerLast, innerLoops, innerLast, innerLasts, sampling, &trims))
     return kKitFailed;

@@ -219,8 +219,10 @@ void Exec_translated_triangle_mesh() {
   mesh_type* mesh = owner.mesh;
   if (n != 0) {
     Add_vertices(mesh, a, n, true);
-    for (int32_t j = 1; j <= edge_count; j++) {  // declared edges not found are zero pairs
-      edge_slot_type edge = j <= finder.found ? finder.edges[size_t(j)] : edge_slot_type{};
+    // Declared edges beyond those found would be zero pairs, which the modeller skips without a trace and no
+    // face names; they are left out, so that a large declared count costs nothing.
+    for (int32_t j = 1; j <= finder.found; j++) {
+      const edge_slot_type& edge = finder.edges[size_t(j)];
       Add_mesh_edge(mesh, int32_t(edge.larger), int32_t(edge.smaller));
     }
     for (int32_t k = 0; k < triangle_count; k++) {

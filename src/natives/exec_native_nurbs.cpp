@@ -3,6 +3,7 @@
 #include "natives/exec_native_nurbs.h"
 
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include "foundation/errors.h"
@@ -276,8 +277,10 @@ void Exec_new_NURBS_curve() {
   BoundaryCurve curve{order, n, xyz.data(), ws.data(), k, ks.data()};
   void* handle = nullptr;
   if (!trimmed_nurbs.create_nurbs_curve(&curve, &handle) || !handle) Runtime_error("Failed to create NURBS curve.");
+  std::unique_ptr<void, void (*)(void*)> owned(handle, Destroy_curve);  // until the object holds it
   Release_previous_curve(object);
   Set_native_object(object, handle, &nurbs_curve_class);
+  owned.release();
 }
 
 void Exec_evaluate_NURBS_curve() {

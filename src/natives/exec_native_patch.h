@@ -9,8 +9,9 @@
 
 #include "foundation/vector.h"
 
-// The most samples a patch may have.
-constexpr int64_t kMaxPatchSamples = int64_t(1) << 24;
+// The most samples a patch may have: 1024 × 1024 is finer than any picture shows, and each sample costs a
+// vertex, two edges and a face (2^24 samples made gigabytes from two integers).
+constexpr int64_t kMaxPatchSamples = int64_t(1) << 20;
 
 // A vector cubic c0 + c1 x + c2 x² + c3 x³.
 struct vcubic_type {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cmath>
 #include <vector>
 
@@ -478,6 +480,33 @@ TEST(ComponentClient, KeepsTheTwelfthWordOnlyAfterVersionOne) {
   EXPECT_EQ(Component_client_table()->reallocate, table.reallocate);
   Init_component_client();
   EXPECT_EQ(Component_client_table(), nullptr);
+}
+
+// The peak resident size of the process so far, in megabytes.
+long Peak_megabytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss / 1024;
+}
+
+// A loop of many long segments far around the domain: each is longer than a grid step all the way down, but a
+// few kilobytes of curve must not become millions of polygon points.
+TEST_F(TrimmedNurbs, LongLoopsAreSampledWithinABudget) {
+  constexpr int kSpans = 1000;
+  OwnedCurve ring = {2, {}, {}, {0}};
+  for (int k = 0; k <= kSpans; ++k) {
+    const double a = 2 * kPi * k / kSpans;
+    ring.points.insert(ring.points.end(), {0.5 + 1e6 * std::cos(a), 0.5 + 1e6 * std::sin(a), 0});
+    ring.weights.push_back(1);
+    ring.knots.push_back(k);
+  }
+  ring.knots.push_back(kSpans);
+  OwnedTrimmed surface;
+  surface.outer = {ring};
+  const long before = Peak_megabytes();
+  EXPECT_FALSE(Tessellate(&surface)) << "the loop lies around the domain";
+  EXPECT_EQ(error, kTrimmedTriangulationFailed);
+  EXPECT_LT(Peak_megabytes() - before, 250);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "modeller/polygons.h"
 #include "modeller/polymeshes.h"
 #include "modeller/volumes.h"
+#include "natives/exec_native_meshes.h"
 #include "native_shape_support.h"
 
 namespace {
@@ -196,6 +197,17 @@ TEST_F(MeshNatives, LyingOrHugeTriangleCountsStopTheRun) {
             .B(1).B(0).B(0).B(0).H(0).H(0).Call(kTriangleMesh);
       },
       "Triangle mesh counts must not be negative.");
+}
+
+// Declared edges that no triangle has name nothing: a huge declared count adds no empty edges to the mesh.
+TEST_F(MeshNatives, DeclaredEdgesBeyondThoseFoundAddNothing) {
+  for (int32_t declared : {3, 4, int32_t(kMaxTriangleMeshCount)}) {
+    object_inst_type* inst = Made(Triangle_mesh(declared, {{1, 2, 3}}, true), kTriangleMesh);
+    ASSERT_NE(inst, nullptr) << declared;
+    EXPECT_EQ(Edges(inst->mesh), (std::vector<std::pair<int32_t, int32_t>>{{2, 1}, {3, 2}, {3, 1}})) << declared;
+    EXPECT_EQ(Faces(inst->mesh), (std::vector<std::vector<int32_t>>{{-1, 3, -2}})) << declared;
+    Free_geom_object_inst(&inst);
+  }
 }
 
 TEST_F(MeshNatives, ATriangleCountBeyondTheArrayStopsAtTheMissingElement) {

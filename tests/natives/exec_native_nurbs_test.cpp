@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "host/component_client.h"
 #include "host/trimmed_nurbs_client.h"
 #include "interpreter/memrefs.h"
 #include "interpreter/operand_stack.h"
@@ -190,6 +191,33 @@ TEST_F(NurbsNatives, AForgedCurveIdStopsTheRun) {
   Set_memref_integer(object, 2, 12345);
   runtimetest::Outcome outcome = runtimetest::Outcome_of([&] { Evaluate(object, 0.5f); });
   EXPECT_EQ(outcome.ending, runtimetest::Ending::applet_error);
+}
+
+long s_KitBlocks = 0;  // component blocks allocated and not yet freed
+
+void* Counting_allocate(size_t size) {
+  ++s_KitBlocks;
+  return Component_host_table()->allocate(size);
+}
+
+void Counting_free(void* block) {
+  if (block) --s_KitBlocks;
+  Component_host_table()->free(block);
+}
+
+TEST_F(NurbsNatives, ANewCurveOnAForgedIdIsNotKept) {
+  ComponentHostTable table = *Component_host_table();
+  table.allocate = Counting_allocate;
+  table.free = Counting_free;
+  component_client_init_simple(&table);
+  s_KitBlocks = 0;
+  int32_t object = New_memref(2);
+  Set_memref_integer(object, 2, 12345);
+  runtimetest::Outcome outcome = runtimetest::Outcome_of(
+      [&] { New_curve(object, {{0, 0, 0}, {1, 2, 0}, {3, 2, 0}, {4, 0, 0}}, {1, 1, 1, 1}).Call(kNewCurve); });
+  EXPECT_EQ(outcome.ending, runtimetest::Ending::applet_error);
+  EXPECT_EQ(s_KitBlocks, 0) << "the curve made for the call is destroyed when the call stops";
+  component_client_init_simple(Component_host_table());
 }
 
 TEST_F(NurbsNatives, AnUnboundKitIsAnInternalError) {

@@ -111,8 +111,11 @@ TEST_F(PatchNative, UnequalCountsBuildConnectedMeshes) {
 TEST_F(PatchNative, BadCountsAndShortGeometryStopTheRun) {
   runtimetest::Expect_applet_error([] { Patch(-1, 8, false).Call(kPatch); },
                                    "Bicubic patch step counts must not be negative.");
-  runtimetest::Expect_applet_error([] { Patch(100000, 100000, false).Call(kPatch); },
-                                   "Bicubic patch step counts are too large.");
+  // Two counts must not make a mesh of gigabytes: a grid of 1025 × 1025 samples is already refused.
+  for (auto [nu, nw] : {std::pair{100000, 100000}, std::pair{1024, 1024}}) {
+    runtimetest::Expect_applet_error([nu, nw] { Patch(nu, nw, false).Call(kPatch); },
+                                     "Bicubic patch step counts are too large.");
+  }
   runtimetest::Expect_applet_error(
       [] { Call_params().I(2).I(2).H(Vector_array({{0, 0, 0}})).B(0).B(0).B(0).V({}).V({}).Call(kPatch); },
       "Tried to get data outside of a handle's valid range.");
