@@ -21,6 +21,8 @@ constexpr const char* kGtkLibrary = "libgtk-3.so.0";
 struct gtk_calls {
   decltype(&g_file_test) file_test;
   decltype(&g_free) free;
+  decltype(&g_timeout_add) timeout_add;
+  decltype(&g_source_remove) source_remove;
   decltype(&gtk_file_filter_new) file_filter_new;
   decltype(&gtk_file_filter_set_name) file_filter_set_name;
   decltype(&gtk_file_filter_add_custom) file_filter_add_custom;
@@ -34,6 +36,7 @@ struct gtk_calls {
   decltype(&gtk_file_chooser_set_local_only) file_chooser_set_local_only;
   decltype(&gtk_file_chooser_add_filter) file_chooser_add_filter;
   decltype(&gtk_dialog_run) dialog_run;
+  decltype(&gtk_dialog_response) dialog_response;
   decltype(&gtk_file_chooser_get_filename) file_chooser_get_filename;
   decltype(&gtk_widget_destroy) widget_destroy;
 };
@@ -50,6 +53,8 @@ const gtk_calls* Load_gtk() {
   void* library = dlopen(kGtkLibrary, RTLD_NOW | RTLD_LOCAL);
   if (!library) return nullptr;
   bool found = Find(library, "g_file_test", &calls.file_test) && Find(library, "g_free", &calls.free) &&
+               Find(library, "g_timeout_add", &calls.timeout_add) &&
+               Find(library, "g_source_remove", &calls.source_remove) &&
                Find(library, "gtk_file_filter_new", &calls.file_filter_new) &&
                Find(library, "gtk_file_filter_set_name", &calls.file_filter_set_name) &&
                Find(library, "gtk_file_filter_add_custom", &calls.file_filter_add_custom) &&
@@ -63,6 +68,7 @@ const gtk_calls* Load_gtk() {
                Find(library, "gtk_file_chooser_set_local_only", &calls.file_chooser_set_local_only) &&
                Find(library, "gtk_file_chooser_add_filter", &calls.file_chooser_add_filter) &&
                Find(library, "gtk_dialog_run", &calls.dialog_run) &&
+               Find(library, "gtk_dialog_response", &calls.dialog_response) &&
                Find(library, "gtk_file_chooser_get_filename", &calls.file_chooser_get_filename) &&
                Find(library, "gtk_widget_destroy", &calls.widget_destroy);
   return found ? &calls : nullptr;
@@ -91,6 +97,21 @@ bool Same_letter(char a, char b) {
   return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
 }
 
+// The host's work while the dialog is shown, and whether it has closed the dialog.
+struct dialog_service {
+  GtkDialog* dialog;
+  const std::function<bool()>* serve;
+  bool closed = false;  // serve answered false: the dialog was cancelled and the timer removed
+};
+
+gboolean Serve_while_shown(gpointer data) {
+  auto* service = static_cast<dialog_service*>(data);
+  if ((*service->serve)()) return G_SOURCE_CONTINUE;
+  service->closed = true;
+  Gtk()->dialog_response(service->dialog, GTK_RESPONSE_CANCEL);
+  return G_SOURCE_REMOVE;
+}
+
 void Serve_gtk_events() {
   while (Gtk()->events_pending()) Gtk()->main_iteration();
 }
@@ -104,7 +125,7 @@ bool FilterProc(const std::string& name, bool is_folder) {
   return std::equal(extension.begin(), extension.end(), name.end() - std::ptrdiff_t(extension.size()), Same_letter);
 }
 
-std::optional<std::string> Choose_applet_file() {
+std::optional<std::string> Choose_applet_file(const std::function<bool()>& serve) {
   const gtk_calls* gtk = Gtk();
   if (gtk) gtk->disable_setlocale();  // the engine's numbers keep the C locale
   if (!gtk || !gtk->init_check(nullptr, nullptr)) {
@@ -119,8 +140,12 @@ std::optional<std::string> Choose_applet_file() {
   gtk->file_chooser_set_select_multiple(chooser, false);
   gtk->file_chooser_set_local_only(chooser, true);
   gtk->file_chooser_add_filter(chooser, Applet_filter());
+  dialog_service service{reinterpret_cast<GtkDialog*>(dialog), &serve};
+  guint timer = serve ? gtk->timeout_add(kDialogServeMs, Serve_while_shown, &service) : 0;
   std::optional<std::string> path;
-  if (gtk->dialog_run(reinterpret_cast<GtkDialog*>(dialog)) == GTK_RESPONSE_ACCEPT) {
+  int response = gtk->dialog_run(reinterpret_cast<GtkDialog*>(dialog));
+  if (timer && !service.closed) gtk->source_remove(timer);
+  if (response == GTK_RESPONSE_ACCEPT && !service.closed) {
     if (gchar* name = gtk->file_chooser_get_filename(chooser)) {
       path = name;
       gtk->free(name);

@@ -2,6 +2,7 @@
 // goes on drawing.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -11,6 +12,10 @@ constexpr const char* kOpenDialogTitle = "Choose a Orvantium applet";
 // Whether the dialog shows an entry: folders, and names ending in ".ovvm" in any case.
 bool FilterProc(const std::string& name, bool is_folder);
 
-// Runs the dialog; the chosen file's path, or nothing when the user cancels. When GTK cannot start (no
-// display it can open), prints an error and answers nothing.
-std::optional<std::string> Choose_applet_file();
+// How often, in milliseconds, the dialog calls its serve function while it is shown.
+constexpr unsigned kDialogServeMs = 10;
+
+// Runs the dialog; the chosen file's path, or nothing when the user cancels. While it is shown, serve (when
+// given) runs on this thread every kDialogServeMs; when it answers false the dialog closes as cancelled. When
+// GTK cannot start (no display it can open), prints an error and answers nothing.
+std::optional<std::string> Choose_applet_file(const std::function<bool()>& serve = {});

@@ -37,6 +37,9 @@ namespace {
 // engine's end and the script requests.
 constexpr int32_t kPumpMs = 10;
 
+// The descriptor of the stop signals, once the player has made it; -1 before.
+int s_StopSignalFd = -1;
+
 // Whether the descriptor can be read now (a negative one never).
 bool Readable(int fd) {
   if (fd < 0) return false;
@@ -165,9 +168,15 @@ void CarbonApp::Handle_event(const SDL_Event& event) {
 void CarbonApp::HandleCommand(file_command_type command, TWindow* window) {
   switch (command) {
     case file_command_type::new_window: New_window(); return;
-    case file_command_type::open:
-      if (std::optional<std::string> path = Choose_applet_file()) OpenOrvantiumFile({*path});
+    case file_command_type::open: {
+      // The dialog runs GTK's loop: meanwhile script requests are dropped, and a stop signal closes it.
+      auto serve = [] {
+        Drop_script_requests();
+        return !Readable(s_StopSignalFd);
+      };
+      if (std::optional<std::string> path = Choose_applet_file(serve)) OpenOrvantiumFile({*path});
       return;
+    }
     case file_command_type::close:
       if (window) Close(window);
       return;
@@ -243,6 +252,7 @@ bool CarbonApp::Handle_file_key(const SDL_KeyboardEvent& key) {
 void Run_player(int argc, char** argv) {
   Set_exit_hook(Player_exit);
   int signal_fd = Stop_signal_descriptor();
+  s_StopSignalFd = signal_fd;
   bool window_only = argc > 1 && std::strcmp(argv[1], kWindowWord) == 0;
   if (window_only) {  // the word is the front end's: the engine never sees it
     argv++;

@@ -16,6 +16,7 @@ namespace playertest {
 namespace {
 
 const std::string kOrvplay = OV_BUILD_DIR "/bin/orvplay";
+const std::string kOvrun = OV_BUILD_DIR "/bin/ovrun";
 const std::string kApplets = OV_BUILD_DIR "/tests/player/applets/";
 const std::string kHello = OV_BUILD_DIR "/examples/hello.ovvm";
 const std::string kCalls = OV_BUILD_DIR "/tests/applets/calls.ovvm";
@@ -208,14 +209,16 @@ int64_t Resident_kb(int pid) {
   return -1;
 }
 
-// The applet prints "looping", then asks the page to run a script for ever: without a page the player drops the
-// requests, so its memory stays level (the sanitizer's quarantine of freed blocks kept small).
-TEST_F(OrvplayTest, AnAppletThatKeepsAskingForScriptsDoesNotGrowThePlayer) {
+// How much the resident memory of program playing the applet script_loop grows from 1 s to 4 s after it printed
+// "looping", then its exit status after SIGTERM. The applet asks the page to run a script for ever: without a
+// page the requests are dropped, so the memory stays level (the sanitizer's quarantine of freed blocks kept small).
+void Expect_script_requests_dropped(const std::string& program, int status_after_sigterm,
+                                    const std::vector<std::pair<std::string, const char*>>& base_environment) {
   std::string sanitizer = std::string(std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "") +
                           ":quarantine_size_mb=1";
-  auto environment = Environment();
+  auto environment = base_environment;
   environment.emplace_back("ASAN_OPTIONS", sanitizer.c_str());
-  Child child({kOrvplay, kApplets + "script_loop.ovvm"}, environment);
+  Child child({program, kApplets + "script_loop.ovvm"}, environment);
   ASSERT_TRUE(child.Wait_for_output("looping\n"));
   std::this_thread::sleep_for(std::chrono::seconds(1));
   int64_t first_kb = Resident_kb(child.Pid());
@@ -225,7 +228,16 @@ TEST_F(OrvplayTest, AnAppletThatKeepsAskingForScriptsDoesNotGrowThePlayer) {
   ChildResult result = child.Finish();
   ASSERT_GT(first_kb, 0);
   EXPECT_LT(last_kb - first_kb, 8 * 1024) << first_kb << " kB after 1 s, " << last_kb << " kB after 4 s";
-  EXPECT_EQ(result.status, 143) << result.errors;
+  if (status_after_sigterm >= 0) EXPECT_EQ(result.status, status_after_sigterm) << result.errors;
+}
+
+TEST_F(OrvplayTest, AnAppletThatKeepsAskingForScriptsDoesNotGrowThePlayer) {
+  Expect_script_requests_dropped(kOrvplay, 143, Environment());
+}
+
+// ovrun has no page either; SIGTERM simply ends it.
+TEST_F(OrvplayTest, AnAppletThatKeepsAskingForScriptsDoesNotGrowOvrun) {
+  Expect_script_requests_dropped(kOvrun, -1, Environment());
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 """orvplay in a real window on a virtual display, driven with xdotool as a user would drive it.
 
 Usage: player_window_test.py CASE BUILD_DIR
-CASE is one of: picture, input, close-wm, close-key, quit, sigterm, open, window, picking, scripts.
+CASE is one of: picture, input, close-wm, close-key, quit, sigterm, open, open-sigterm, window, picking, scripts.
 Each case starts its own orvplay with HOME and TMPDIR in fresh folders, and checks how it ends.
 """
 import os
@@ -264,6 +264,17 @@ def case_open(build, folder):
     expect(not late, f"the first applet printed {len(late)} frames after the second started")
 
 
+def case_open_sigterm(build, folder):
+    """SIGTERM while the open dialog is shown closes it and stops the player as at any other time."""
+    player = Player(build, [os.path.join(build, "tests", "player", "applets", "frames.ovvm")], folder)
+    player_window()
+    player.next_line("frame")
+    xdotool("key", "ctrl+o")
+    xdotool("search", "--sync", "--onlyvisible", "--name", DIALOG_NAME)
+    player.process.send_signal(signal.SIGTERM)
+    expect_status(player, 143, "SIGTERM while the open dialog is shown")
+
+
 def case_input(build, folder):
     player = Player(build, [os.path.join(build, "tests", "player", "applets", "input.ovvm")], folder)
     window = player_window()
@@ -325,6 +336,7 @@ def main():
         "quit": case_quit,
         "sigterm": case_sigterm,
         "open": case_open,
+        "open-sigterm": case_open_sigterm,
         "window": case_window,
         "input": case_input,
         "picking": case_picking,
