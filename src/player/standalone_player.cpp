@@ -160,6 +160,7 @@ void CarbonApp::Handle_event(const SDL_Event& event) {
       OpenOrvantiumFile({event.drop.file});
       SDL_free(event.drop.file);
       return;
+    case SDL_DROPTEXT: SDL_free(event.drop.file); return;
     case SDL_QUIT: quit_status_ = 0; return;
     default: return;
   }

@@ -112,6 +112,16 @@ TEST_F(PlayerAppTest, ADroppedFileStopsThePlayingAppletAndPlays) {
   EXPECT_EQ(s_EngineArguments[1], (std::vector<std::string>{"Orvantium3D", kSphere}));
 }
 
+TEST_F(PlayerAppTest, DroppedTextIsFreedAndOpensNothing) {
+  int outstanding = SDL_GetNumAllocations();
+  SDL_Event event = {};
+  event.type = SDL_DROPTEXT;
+  event.drop.file = SDL_strdup(kSphere.c_str());
+  app_.Handle_event(event);
+  EXPECT_EQ(SDL_GetNumAllocations(), outstanding);
+  EXPECT_EQ(app_.Window_count(), 0u);
+}
+
 TEST_F(PlayerAppTest, ASecondRunInTheProcessStartsCleanAndReusesTheNameTables) {
   std::set<hashtable_type*> tables[2];
   for (int run = 0; run < 2; run++) {
