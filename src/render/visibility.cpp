@@ -17,6 +17,9 @@ constexpr float kMinHitDistance = 1e-6f;
 // Below this the ray runs along the square's plane.
 constexpr float kMinCosine = 1e-6f;
 
+// A z axis whose cosine with the x and y axes is at most this counts as the square's normal.
+constexpr float kSquareTolerance = 1e-6f;
+
 constexpr double kDegreesPerRadian = 180.0 / 3.14159265358979323846;
 
 // The edges of square bounds as flat corner indices (i * 2 + j).
@@ -70,6 +73,20 @@ bool On_face(vector_type p, vector_type d, float s, int axis) {
   for (int other = 0; other < 3; ++other)
     if (other != axis && std::fabs(Component(hit, other)) > 1.0f) return false;
   return true;
+}
+
+// The normal of the square's plane, with the length of t's z axis. A sheared or unevenly scaled placement
+// leaves the z axis off the normal; the x and y axes always span the plane.
+vector_type Square_normal(const trans_type& t) {
+  auto square_to = [&t](vector_type axis) {
+    return std::fabs(Dot_product(t.z_axis, axis)) <= kSquareTolerance * Vector_length(t.z_axis) * Vector_length(axis);
+  };
+  if (square_to(t.x_axis) && square_to(t.y_axis)) return t.z_axis;
+  vector_type n = Cross_product(t.x_axis, t.y_axis);
+  float length = Vector_length(n);
+  if (!(length > 0.0f) || !std::isfinite(length)) return t.z_axis;
+  float scale = Vector_length(t.z_axis) / length;
+  return n * (Dot_product(n, t.z_axis) < 0.0f ? -scale : scale);
 }
 
 // The coordinate that the plane with normal n is least steep in: z on ties, then y.
@@ -145,7 +162,7 @@ bool Axes_clips_ray(const coord_axes_type* axes, vector_type direction) {
 }
 
 bool Square_clips_ray(const vector_type corners[2][2], const trans_type* t, vector_type direction) {
-  vector_type n = t->z_axis;
+  vector_type n = Square_normal(*t);
   float k = Dot_product(n, direction);
   if (std::fabs(k) < kMinCosine) return false;
   float s = Dot_product(n, t->origin) / k;

@@ -36,7 +36,7 @@ visibility_type Bounds_in_pyramid(bounding_type bounds, const trans_type* t, con
 bool Axes_clips_ray(const coord_axes_type* axes, vector_type direction);
 
 // Whether the ray from the origin along direction passes through the square of the corners, which lies in
-// the plane through t's origin normal to t's z axis.
+// the plane through t's origin spanned by t's x and y axes (normal to t's z axis unless t shears).
 bool Square_clips_ray(const vector_type corners[2][2], const trans_type* t, vector_type direction);
 
 // The apparent size of the bounds of kind made from t, as a fraction of the projection's field of view.

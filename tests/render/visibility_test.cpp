@@ -205,6 +205,28 @@ TEST_F(VisibilityTest, CentredObjectsFillAThirdOfTheFieldOfView) {
   }
 }
 
+// A square placed by a sheared or unevenly scaled transformation keeps its plane in the span of its x and y axes,
+// while its z axis leans off the normal. A wall 5 ahead that covers the view has no edge in it: only the rays
+// through the pyramid's corners can find it, and they must meet it in its own plane.
+TEST_F(VisibilityTest, ASquareUnderAShearIsFoundInItsOwnPlane) {
+  struct Case {
+    const char* name;
+    trans_type t;
+    visibility_type expected;
+  } cases[] = {
+      {"wall with its normal as z axis", {{0, 5, 0}, {50, 0, 0}, {0, 0, 50}, {0, 1, 0}}, partially_visible},
+      {"wall with a z axis leaning down", {{0, 5, 0}, {50, 0, 0}, {0, 0, 50}, {0, 1, -3}}, partially_visible},
+      {"wall with a z axis leaning sideways", {{0, 5, 0}, {50, 0, 0}, {0, 0, 50}, {3, 1, 0}}, partially_visible},
+      {"wall with a z axis in its plane", {{0, 5, 0}, {50, 0, 0}, {0, 0, 50}, {1, 0, 0}}, partially_visible},
+      {"small leaning square ahead", {{0, 5, 0}, {0.1f, 0, 0}, {0, 0, 0.1f}, {0, 1, -3}}, completely_visible},
+      {"leaning square beside the view", {{100, 5, 0}, {10, 0, 0}, {0, 0, 10}, {0, 1, -3}}, completely_invisible},
+  };
+  for (const Case& c : cases) {
+    bounding_type bounds = Bounds_of(square_bounds, c.t);
+    EXPECT_STREQ(Name(Bounds_in_pyramid(bounds, &c.t, &current_viewport_ptr->pyramid)), Name(c.expected)) << c.name;
+  }
+}
+
 TEST_F(VisibilityTest, KindsOutsideTheirEnumerationAreImpossibleCases) {
   bounding_type bounds = Bounds_of(box_bounds, unit_trans);
   bounds.kind = bounding_kind_type(5);
