@@ -3,6 +3,8 @@
 
 #include <cassert>
 #include <cmath>
+#include <unordered_map>
+#include <utility>
 
 #include "modeller/extents.h"
 #include "modeller/geometry.h"
@@ -91,13 +93,27 @@ void Find_mesh_face_normals(surface_type* surface) {
 }
 
 void Find_mesh_vertex_normals(surface_type* surface) {
+  // The average depends on the vertex's point only; welded vertices of one point take it from the first, as
+  // averaging again for each of them would go through the point's faces once per vertex.
+  struct average_type {
+    vector_type normal;
+    int32_t agreement;
+  };
+  std::unordered_map<const point_type*, average_type> averages;
   for (vertex_type* vertex = surface->topology->first_vertex; vertex; vertex = vertex->next) {
     vertex_geometry_type* data = vertex->vertex_geometry;
     if (!(data->normal == zero_vector)) {
       NormalizeInPlace(&data->normal);
       data->normal_agreement = 1;
-    } else {
+      continue;
+    }
+    auto [found, added] = averages.try_emplace(vertex->point);
+    if (added) {
       Average_face_normals(vertex, data);
+      found->second = {data->normal, data->normal_agreement};
+    } else {
+      data->normal = found->second.normal;
+      data->normal_agreement = found->second.agreement;
     }
   }
   surface->geometry->vertex_normals_valid = true;
@@ -113,15 +129,18 @@ void Find_mesh_uv_vectors(surface_type* surface) {
     edge->edge_data->first = d * (b.x - a.x);
     edge->edge_data->second = d * (b.y - a.y);
   }
+  // The sums depend on the vertex's point only: welded vertices of one point take them from the first.
+  std::unordered_map<const point_type*, std::pair<vector_type, vector_type>> sums;
   for (vertex_type* vertex = topology->first_vertex; vertex; vertex = vertex->next) {
-    vector_type u = zero_vector;
-    vector_type v = zero_vector;
-    for (const edge_ref_type* ref = vertex->point->first_edge_ref; ref; ref = ref->next) {
-      u += ref->edge->edge_data->first;
-      v += ref->edge->edge_data->second;
+    auto [found, added] = sums.try_emplace(vertex->point, zero_vector, zero_vector);
+    if (added) {
+      for (const edge_ref_type* ref = vertex->point->first_edge_ref; ref; ref = ref->next) {
+        found->second.first += ref->edge->edge_data->first;
+        found->second.second += ref->edge->edge_data->second;
+      }
     }
-    vertex->vertex_geometry->u_tangent = u;
-    vertex->vertex_geometry->v_tangent = v;
+    vertex->vertex_geometry->u_tangent = found->second.first;
+    vertex->vertex_geometry->v_tangent = found->second.second;
   }
   for (edge_type* edge = topology->first_edge; edge; edge = edge->next) Free_edge_geometry(&edge->edge_data);
   surface->geometry->tangents_valid = true;

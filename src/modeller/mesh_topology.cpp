@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <unordered_map>
+#include <utility>
 
 #include "foundation/errors.h"
 #include "host/check_events.h"
@@ -124,6 +127,13 @@ int64_t Grid_coordinate(double quotient) {
   return int64_t(bits | (uint64_t(1) << 62));
 }
 
+// A vertex with a NaN or infinite coordinate is coincident with no vertex (its differences are NaN or
+// infinite), so the weld grid neither searches for it nor keeps it.
+bool Can_weld(const mesh_vertex_type* vertex) {
+  const vector_type& p = vertex->position;
+  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
 [[noreturn]] void Report_bad_index(const char* message, int line) {
   OVError(kErrApplication, 0, __FILE__, line, "%s", message);
   std::abort();  // OVError does not return for this type
@@ -147,23 +157,44 @@ scratch_records<vertex_type*> Make_mesh_vertices(const mesh_type* mesh, bool wel
   return slots;
 }
 
-// The first edge made whose points are those of the two vertices, in either order.
-edge_type* Find_edge_between(const topology_type* topology, const vertex_type* a, const vertex_type* b) {
-  for (edge_type* edge = topology->first_edge; edge; edge = edge->next)
-    if ((edge->first_point == a->point && edge->second_point == b->point) ||
-        (edge->first_point == b->point && edge->second_point == a->point))
-      return edge;
-  return nullptr;
-}
+// The first edge made between each pair of points, in either order: what a search of the edges made, in
+// the order of creation, would find, without going through them all for every new edge.
+class First_edges {
+ public:
+  edge_type* Find(const vertex_type* a, const vertex_type* b) const {
+    auto found = edges_.find(Key(a, b));
+    return found == edges_.end() ? nullptr : found->second;
+  }
+  void Note(edge_type* edge) {
+    if (edge) edges_.emplace(Key(edge->first_vertex, edge->second_vertex), edge);
+  }
 
-edge_type* Make_checked_edge(const topology_type* topology, const mesh_edge_type* edge, const mesh_type* mesh,
-                             vertex_type* const* vertices, edge_kind_type kind, bool weld) {
+ private:
+  using key_type = std::pair<const point_type*, const point_type*>;
+  struct Hash {
+    size_t operator()(const key_type& key) const {
+      return std::hash<const void*>()(key.first) * 31u ^ std::hash<const void*>()(key.second);
+    }
+  };
+  static key_type Key(const vertex_type* a, const vertex_type* b) {
+    const point_type* p = a->point;
+    const point_type* q = b->point;
+    return std::less<const point_type*>()(p, q) ? key_type{p, q} : key_type{q, p};
+  }
+  std::unordered_map<key_type, edge_type*, Hash> edges_;
+};
+
+edge_type* Make_checked_edge(const mesh_edge_type* edge, const mesh_type* mesh, vertex_type* const* vertices,
+                             edge_kind_type kind, First_edges* first_edges) {
   if (edge->first < 1 || edge->first > mesh->vertex_count || edge->second < 1) return nullptr;
   if (edge->second > mesh->vertex_count) Report_bad_index("mesh references nonexistent vertex.", __LINE__);
   vertex_type* a = vertices[edge->first];
   vertex_type* b = vertices[edge->second];
-  edge_type* earlier = weld ? Find_edge_between(topology, a, b) : nullptr;
-  return earlier ? Make_edge_topology(a, b, duplicate_edge, earlier) : Make_edge_topology(a, b, kind, nullptr);
+  edge_type* earlier = first_edges ? first_edges->Find(a, b) : nullptr;
+  if (earlier) return Make_edge_topology(a, b, duplicate_edge, earlier);
+  edge_type* made = Make_edge_topology(a, b, kind, nullptr);
+  if (first_edges) first_edges->Note(made);
+  return made;
 }
 
 // Trusted indices; one that is out of range still names nothing rather than memory outside the slots.
@@ -174,15 +205,15 @@ edge_type* Make_trusted_edge(const mesh_edge_type* edge, const mesh_type* mesh, 
   return Make_edge_topology(vertices[edge->first], vertices[edge->second], kind, nullptr);
 }
 
-scratch_records<edge_type*> Make_mesh_edges(const topology_type* topology, const mesh_type* mesh,
-                                            vertex_type* const* vertices, edge_kind_type kind, bool check,
-                                            bool weld) {
+scratch_records<edge_type*> Make_mesh_edges(const mesh_type* mesh, vertex_type* const* vertices,
+                                            edge_kind_type kind, bool check, bool weld) {
   scratch_records<edge_type*> slots(
       Allocate_records<edge_type*>(size_t(mesh->edge_count) + 1, __FILE__, __LINE__));
+  First_edges first_edges;
   int32_t k = 0;
   for (const mesh_edge_type* edge = mesh->edges; edge && k < mesh->edge_count; edge = edge->next) {
     CheckEvents();
-    slots[++k] = check ? Make_checked_edge(topology, edge, mesh, vertices, kind, weld)
+    slots[++k] = check ? Make_checked_edge(edge, mesh, vertices, kind, weld ? &first_edges : nullptr)
                        : Make_trusted_edge(edge, mesh, vertices, kind);
   }
   return slots;
@@ -287,7 +318,7 @@ void Weld_grid::Grow() {
 }
 
 bool Weld_grid::Find(const mesh_vertex_type* vertex, hash_table_element_type* found) const {
-  if (!(reach_ > 0.0) || kept_.empty()) return false;
+  if (!(reach_ > 0.0) || kept_.empty() || !Can_weld(vertex)) return false;
   const vector_type position = vertex->position;
   const axis_probe_type axes[3] = {Axis_probe(position.x), Axis_probe(position.y), Axis_probe(position.z)};
   int64_t cells[3][2];  // the one or two grid cells within reach along each axis
@@ -319,7 +350,7 @@ bool Weld_grid::Find(const mesh_vertex_type* vertex, hash_table_element_type* fo
 }
 
 void Weld_grid::Keep(mesh_vertex_type* vertex, point_type* point) {
-  if (!(reach_ > 0.0)) return;  // nothing is ever coincident
+  if (!(reach_ > 0.0) || !Can_weld(vertex)) return;  // nothing is ever coincident with it
   const vector_type p = vertex->position;
   const axis_probe_type axes[3] = {Axis_probe(p.x), Axis_probe(p.y), Axis_probe(p.z)};
   const uint64_t hash =
@@ -339,7 +370,7 @@ topology_type* Mesh_topology(mesh_type* mesh, edge_kind_type edge_kind, bool che
   if (!mesh) return topology;
   Add_mesh_topology_link(mesh, topology);
   scratch_records<vertex_type*> vertices = Make_mesh_vertices(mesh, weld);
-  scratch_records<edge_type*> edges = Make_mesh_edges(topology, mesh, vertices.get(), edge_kind, check, weld);
+  scratch_records<edge_type*> edges = Make_mesh_edges(mesh, vertices.get(), edge_kind, check, weld);
   Make_mesh_faces(mesh, edges.get(), check);
   return topology;
 }

@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <set>
 #include <vector>
 
 #include "modeller/isosurfaces.h"
 #include "modeller/mesh_b_rep.h"
+#include "modeller/mesh_normals.h"
 #include "modeller/mesh_registry.h"
 #include "b_rep_census.h"
 #include "mesh_shapes.h"
@@ -256,6 +258,51 @@ TEST_F(Isosurfaces, RecordsAndEdgeNodesAreReused) {
   Free_mesh(&first);
   Free_mesh(&second);
   Free_volume(&volume);
+}
+
+// Volumes of every thin shape, with densities and thresholds an applet can give (NaN, infinities) and
+// sample positions that are unusable: each must become a surface whose faces use only its own edges.
+TEST_F(Isosurfaces, HostileVolumesStillMakeSurfaces) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const float values[] = {0.0f, 1.0f, nan, inf, -inf, 0.5f, -3e38f, 3e38f};
+  const int shapes[][3] = {{1, 1, 1}, {1, 1, 4}, {1, 4, 1}, {4, 1, 1}, {2, 2, 2}, {3, 1, 3}, {4, 3, 2}, {1, 3, 3}};
+  int seed = 0;
+  for (const auto& shape : shapes)
+    for (float threshold : {0.5f, nan, inf, -inf})
+      for (int variant = 0; variant < 4; ++variant) {
+        SCOPED_TRACE(testing::Message() << shape[0] << "x" << shape[1] << "x" << shape[2] << " threshold "
+                                        << threshold << " variant " << variant);
+        const bool capping = variant & 1, positions = variant & 2;
+        volume_type* volume = Make_volume(shape[0], shape[1], shape[2], threshold, capping, [&](int, int, int) {
+          return values[(seed++ * 5 + 3) % 8];
+        });
+        if (positions) {
+          volume->points = New_point_array(shape[0], shape[1], shape[2]);
+          int64_t count = int64_t(shape[0]) * shape[1] * shape[2];
+          for (int64_t n = 0; n < count; ++n)
+            volume->points->samples[n] = {values[(n + seed) % 8], values[(n + 2) % 8], float(n)};
+        }
+        mesh_type* mesh = Volume_to_mesh(volume);
+        for (const mesh_face_type* face = mesh->faces; face; face = face->next)
+          for (const mesh_edge_index_type* index = face->first_index; index; index = index->next) {
+            EXPECT_NE(index->index, 0);
+            EXPECT_LE(std::abs(index->index), mesh->edge_count);
+          }
+        for (const mesh_edge_type* edge = mesh->edges; edge; edge = edge->next) {
+          EXPECT_GE(std::min(edge->first, edge->second), 1);
+          EXPECT_LE(std::max(edge->first, edge->second), mesh->vertex_count);
+        }
+        Free_mesh(&mesh);
+        surface_type* surface = Volume_b_rep(volume);
+        Bind_point_geometry(surface, surface->geometry);
+        Bind_vertex_geometry(surface, surface->geometry);
+        Bind_face_geometry(surface, surface->geometry);
+        Find_mesh_face_normals(surface);
+        Find_mesh_vertex_normals(surface);
+        Find_mesh_uv_vectors(surface);
+        Free_surface(&surface);
+        Free_volume(&volume);
+      }
 }
 
 }  // namespace

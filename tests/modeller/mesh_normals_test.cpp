@@ -98,6 +98,53 @@ TEST_F(MeshNormals, VertexNormalsAreGivenOrAveraged) {
     for (const face_ref_type* ref = edge->first_face_ref; ref; ref = ref->next) EXPECT_FALSE(ref->visited);
 }
 
+// A fan of n triangles round a raised centre, each with its own three vertices, welded: n vertices share the
+// centre point, which has 2n edge references. Each of them takes the mean of the n face normals, found without
+// going through the point's faces again for every vertex (20000 triangles took minutes).
+TEST_F(MeshNormals, VerticesOfAManyFacedPointShareOneAverage) {
+  constexpr int n = 20000;
+  mesh_type* mesh = New_mesh();
+  for (int k = 0; k < n; ++k) {
+    auto rim = [](int i) {
+      double angle = 2 * M_PI * (i % n) / n;
+      return vector_type{float(std::cos(angle)), float(std::sin(angle)), 0};
+    };
+    for (vector_type p : {vector_type{0, 0, 0.1f}, rim(k), rim(k + 1)})
+      Add_mesh_vertex(mesh, p, zero_vector, zero_vector, zero_vector);
+    Add_mesh_face(mesh, true);
+    for (int e = 0; e < 3; ++e) {
+      Add_mesh_edge(mesh, 3 * k + e + 1, 3 * k + (e + 1) % 3 + 1);
+      Add_mesh_edge_index(mesh, 3 * k + e + 1);
+    }
+  }
+  MeshSurface fan(mesh, true, true);
+  Find_mesh_face_normals(fan.get());
+  vector_type sum = zero_vector;
+  for (const face_geometry_type* face = fan->geometry->first_face; face; face = face->next) sum += face->normal;
+  const vector_type mean = sum * float(1.0 / n);
+  Find_mesh_vertex_normals(fan.get());
+  const point_type* centre = fan->topology->first_vertex->point;
+  const vector_type first = fan->topology->first_vertex->vertex_geometry->normal;
+  EXPECT_NEAR(Vector_length(first - mean), 0.0f, 1e-3f) << "the mean, summed in another order";
+  int centre_vertices = 0;
+  for (const vertex_type* vertex = fan->topology->first_vertex; vertex; vertex = vertex->next) {
+    if (vertex->point != centre) continue;
+    ++centre_vertices;
+    EXPECT_EQ(vertex->vertex_geometry->normal, first);
+    EXPECT_EQ(vertex->vertex_geometry->normal_agreement, 1);
+  }
+  EXPECT_EQ(centre_vertices, n);
+  EXPECT_GT(mean.z, 0.9f);
+  // The tangents too sum over the point's edges, the same for every vertex of the centre.
+  Find_mesh_uv_vectors(fan.get());
+  const vertex_geometry_type* data = fan->topology->first_vertex->vertex_geometry;
+  for (const vertex_type* vertex = fan->topology->first_vertex; vertex; vertex = vertex->next) {
+    if (vertex->point != centre) continue;
+    EXPECT_EQ(vertex->vertex_geometry->u_tangent, data->u_tangent);
+    EXPECT_EQ(vertex->vertex_geometry->v_tangent, data->v_tangent);
+  }
+}
+
 TEST_F(MeshNormals, OppositeFacesDisagreeAndALoneVertexPointsUp) {
   // One triangle given twice, once each way round: its normals cancel.
   mesh_type* mesh = New_mesh();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -183,6 +184,29 @@ TEST_F(MeshWelding, TheToleranceIsTheSettingAndStrict) {
   Free_mesh(&mesh);
 }
 
+// A vertex with a NaN or infinite coordinate is coincident with nothing, yet such vertices all fall into one
+// cell; a mesh framed around one infinite vertex has nothing else. Welding them must not compare each with
+// every one kept before it (a few hundred thousand of them would take minutes).
+TEST_F(MeshWelding, VerticesThatMeetNothingAreNotComparedWithEachOther) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  constexpr int kCount = 300000;
+  std::vector<vector_type> positions;
+  positions.reserve(kCount + 2);
+  for (int k = 0; k < kCount; ++k) {
+    switch (k % 4) {
+      case 0: positions.push_back({nan, nan, nan}); break;
+      case 1: positions.push_back({inf, 0.5f, 0.5f}); break;
+      case 2: positions.push_back({0.25f, -inf, nan}); break;
+      default: positions.push_back({nan, 0.25f, 0.25f}); break;
+    }
+  }
+  positions.push_back({0.5f, 0.5f, 0.5f});
+  positions.push_back({0.5f, 0.5f, 0.5f});
+  std::pair<int, int> found = Welded_points(positions);
+  EXPECT_EQ(found.first, kCount + 1) << "only the two finite vertices weld";
+  EXPECT_EQ(found.second, kCount + 1);
+}
+
 TEST(WeldTable, EveryVertexCountLeavesAFreeSlot) {
   for (int64_t count : {0, 1, 2, 3, 4, 5, 6, 100, 1000000}) {
     int64_t size = Weld_table_size(count);
@@ -259,6 +283,66 @@ TEST_F(MeshWelding, ASharedEdgeGivenTwiceBecomesADuplicate) {
   EXPECT_EQ(Face_refs(edges[0]), 2);
   EXPECT_EQ(edges[0]->kind, soft_edge) << "the faces meet at far less than 89 degrees: not a boundary";
   EXPECT_EQ(edges[1]->kind, hard_edge) << "a boundary edge";
+  Free_mesh_topology_link(mesh);
+  Free_mesh(&mesh);
+}
+
+// Random edges between few positions, so that most repeat an earlier edge (either way round) and some join
+// two vertices welded into one point: each edge made repeats the first edge made between its two points.
+TEST_F(MeshWelding, ARepeatedEdgeIsADuplicateOfTheFirstBetweenItsPoints) {
+  std::mt19937 random(7);
+  mesh_type* mesh = New_mesh();
+  for (int k = 0; k < 60; ++k)
+    Add_mesh_vertex(mesh, {float(random() % 4), float(random() % 3), 0}, zero_vector, zero_vector, zero_vector);
+  for (int k = 0; k < 400; ++k) Add_mesh_edge(mesh, int(random() % 60) + 1, int(random() % 60) + 1);
+  topology_type* topology = Mesh_topology(mesh, soft_edge, true, true);
+  std::vector<const edge_type*> made;
+  int duplicates = 0;
+  for (const edge_type* edge = topology->first_edge; edge; edge = edge->next) {
+    const edge_type* first = nullptr;
+    for (const edge_type* earlier : made)
+      if ((earlier->first_point == edge->first_point && earlier->second_point == edge->second_point) ||
+          (earlier->first_point == edge->second_point && earlier->second_point == edge->first_point)) {
+        first = earlier;
+        break;
+      }
+    EXPECT_EQ(edge->kind, first ? duplicate_edge : soft_edge);
+    EXPECT_EQ(edge->twin, first);
+    duplicates += first ? 1 : 0;
+    made.push_back(edge);
+  }
+  EXPECT_GT(duplicates, 300);
+  Free_topology_mesh_link(topology);
+  Free_topology(&topology);
+  Free_mesh(&mesh);
+}
+
+// A grid of n by n squares, two triangles each with vertices and edges of their own, as a flat-shaded model
+// comes: every inner edge is given twice. Finding the repeats must not search all edges made for every edge
+// (with 240000 edges that took minutes).
+TEST_F(MeshWelding, RepeatedEdgesOfALargeMeshAreFoundWithoutSearchingThemAll) {
+  constexpr int n = 200;
+  mesh_type* mesh = New_mesh();
+  int32_t count = 0;
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j)
+      for (int half = 0; half < 2; ++half) {
+        auto corner = [&](int di, int dj) { return vector_type{float(i + di) / n, float(j + dj) / n, 0}; };
+        const vector_type corners[3] = {corner(0, 0), half ? corner(1, 1) : corner(1, 0),
+                                        half ? corner(0, 1) : corner(1, 1)};
+        for (vector_type p : corners) Add_mesh_vertex(mesh, p, zero_vector, zero_vector, zero_vector);
+        Add_mesh_face(mesh, true);
+        for (int k = 0; k < 3; ++k) {
+          Add_mesh_edge(mesh, count + k + 1, count + (k + 1) % 3 + 1);
+          Add_mesh_edge_index(mesh, count + k + 1);
+        }
+        count += 3;
+      }
+  OwnedSurface surface(Mesh_b_rep(mesh, true, true, false, true));
+  b_rep_census census = Take_census(surface->topology);
+  EXPECT_EQ(census.points, (n + 1) * (n + 1));
+  EXPECT_EQ(census.edges, 6 * n * n);
+  EXPECT_EQ(census.duplicate_edges, 3 * n * n - 2 * n) << "every edge inside the grid once";
   Free_mesh_topology_link(mesh);
   Free_mesh(&mesh);
 }
