@@ -3,6 +3,8 @@
 // Static declarations are made once, by the static pass over the whole program; every later pass skips
 // them. A variable is addressed by evaluating its declaration's var_expr, made (uninitialised, nil, or
 // from its new_expr) and then given its initialiser.
+#include <unordered_set>
+
 #include "foundation/errors.h"
 #include "interpreter/addresses.h"
 #include "interpreter/array_exprs.h"
@@ -38,8 +40,20 @@ void Make_copier(type_type* type) {
   if (!type->copier) type->copier = New_struct_base_assign(type);
 }
 
+// One static pass: the classes and codes it has been through. A tree read from a text may name a class or a
+// code from several declarations; the pass goes through it once, so that it stays linear in the nodes.
+struct static_walk_type {
+  std::unordered_set<const void*> seen;
+
+  // Whether the pass meets the node for the first time.
+  bool First_visit(const void* node) { return seen.insert(node).second; }
+};
+
+void Static_decls(decl_type* list, static_walk_type& walk);
+void Static_decl(decl_type* decl, static_walk_type& walk);
+
 // The static pass over a type: copiers, and a class's members, fields and class-level data.
-void Interpret_static_type(type_type* type) {
+void Interpret_static_type(type_type* type, static_walk_type& walk) {
   switch (type->kind) {
     case enum_type:
     case alias_type:
@@ -48,11 +62,12 @@ void Interpret_static_type(type_type* type) {
       Make_copier(type);
       return;
     case class_type:
+      if (!walk.First_visit(type)) return;
       Make_copier(type);
-      Interpret_static_decls(type->member_decls);
-      Interpret_static_decls(type->fields);
-      Interpret_static_decls(type->more_fields);
-      Interpret_static_decls(type->static_members);
+      Static_decls(type->member_decls, walk);
+      Static_decls(type->fields, walk);
+      Static_decls(type->more_fields, walk);
+      Static_decls(type->static_members, walk);
       Interpret_decls(type->static_members);
       Interpret_stmts(type->static_stmts);
       return;
@@ -60,13 +75,34 @@ void Interpret_static_type(type_type* type) {
   OVError(kErrBadCase, 0, __FILE__, __LINE__, "type kind %d", static_cast<int>(type->kind));
 }
 
-// The static pass over a subprogram: its static link, then its parameters and locals.
-void Interpret_static_code(code_type* code) {
+// The static pass over a subprogram: its static link (set by each declaration that names it, the last
+// one's kept), then, once, its parameters and locals.
+void Interpret_static_code(code_type* code, static_walk_type& walk) {
   if (!code) return;
   code->static_link = static_cast<int32_t>(Get_static_link());
-  Interpret_static_decls(code->param_decls);
-  Interpret_static_decls(code->optional_param_decls);
-  Interpret_static_decls(code->local_decls);
+  if (!walk.First_visit(code)) return;
+  Static_decls(code->param_decls, walk);
+  Static_decls(code->optional_param_decls, walk);
+  Static_decls(code->local_decls, walk);
+}
+
+void Static_decls(decl_type* list, static_walk_type& walk) {
+  for (decl_type* decl = list; decl; decl = decl->next) Static_decl(decl, walk);
+}
+
+void Static_decl(decl_type* decl, static_walk_type& walk) {
+  current_decl_ptr = decl;
+  if (decl->kind == null_decl) return;
+  if (decl->kind == type_decl) {
+    Interpret_static_type(decl->type, walk);
+    return;
+  }
+  if (decl->kind == code_decl || decl->kind == code_reference_decl) Interpret_static_code(decl->code, walk);
+  if (decl->kind == code_array_decl || decl->kind >= kDeclKinds || decl->kind < 0) {
+    Report_bad_decl(decl);
+    return;
+  }
+  if (decl->data.is_static) Interpret_data_decl(decl);
 }
 
 // Runs a variable's initialiser with its address where the itself expression finds it.
@@ -214,47 +250,47 @@ void Init_bound_fields(type_type* type, base_binding_type binding) {
 }
 
 // Calls visit on every code of a list, classes and codes searched within: a class's members, fields and
-// static members; a code's receiver, parameters, optional parameters, locals and return values.
+// static members; a code's receiver, parameters, optional parameters, locals and return values. A class or
+// code named from several declarations is searched, and a code visited, once.
 template <class Visit>
-void Visit_codes(decl_type* list, const Visit& visit) {
+void Visit_codes(decl_type* list, const Visit& visit, std::unordered_set<const void*>* seen) {
   for (decl_type* decl = list; decl; decl = decl->next) {
     if (decl->kind == type_decl && decl->type && decl->type->kind == class_type) {
       type_type* type = decl->type;
-      Visit_codes(type->member_decls, visit);
-      Visit_codes(type->fields, visit);
-      Visit_codes(type->more_fields, visit);
-      Visit_codes(type->static_members, visit);
+      if (!seen->insert(type).second) continue;
+      Visit_codes(type->member_decls, visit, seen);
+      Visit_codes(type->fields, visit, seen);
+      Visit_codes(type->more_fields, visit, seen);
+      Visit_codes(type->static_members, visit, seen);
     } else if (decl->kind == code_decl && decl->code) {
       code_type* code = decl->code;
+      if (!seen->insert(code).second) continue;
       visit(code);
-      Visit_codes(code->receiver_decls, visit);
-      Visit_codes(code->param_decls, visit);
-      Visit_codes(code->optional_param_decls, visit);
-      Visit_codes(code->local_decls, visit);
-      Visit_codes(code->return_decls, visit);
+      Visit_codes(code->receiver_decls, visit, seen);
+      Visit_codes(code->param_decls, visit, seen);
+      Visit_codes(code->optional_param_decls, visit, seen);
+      Visit_codes(code->local_decls, visit, seen);
+      Visit_codes(code->return_decls, visit, seen);
     }
   }
+}
+
+template <class Visit>
+void Visit_codes(decl_type* list, const Visit& visit) {
+  std::unordered_set<const void*> seen;
+  Visit_codes(list, visit, &seen);
 }
 
 }  // namespace
 
 void Interpret_static_decls(decl_type* list) {
-  for (decl_type* decl = list; decl; decl = decl->next) Interpret_static_decl(decl);
+  static_walk_type walk;
+  Static_decls(list, walk);
 }
 
 void Interpret_static_decl(decl_type* decl) {
-  current_decl_ptr = decl;
-  if (decl->kind == null_decl) return;
-  if (decl->kind == type_decl) {
-    Interpret_static_type(decl->type);
-    return;
-  }
-  if (decl->kind == code_decl || decl->kind == code_reference_decl) Interpret_static_code(decl->code);
-  if (decl->kind == code_array_decl || decl->kind >= kDeclKinds || decl->kind < 0) {
-    Report_bad_decl(decl);
-    return;
-  }
-  if (decl->data.is_static) Interpret_data_decl(decl);
+  static_walk_type walk;
+  Static_decl(decl, walk);
 }
 
 // A non-static local of the current frame without an initialiser, of one record or a nil struct pointer, the
