@@ -282,10 +282,13 @@ void Draw_array_edges(surface_type* surface, const object_attributes_type& a, bo
         return;
       }
       {
+        // The lines drop the material's flag but keep its pointer for their colour; the reference the copy
+        // took is given back once they are drawn.
         object_attributes_type lines = a;
         Set_render_mode_attributes(&lines, wireframe);
         Reset_object_attributes(&lines, material_attribute);
         DrawSurface(surface, trans_stack_ptr, lines, false);
+        if (a.is_set[material_attribute]) Free_material(lines.material);
       }
       return;
   }
@@ -478,6 +481,10 @@ void Push_user_clipping_plane(const trans_type& M) {
 }
 
 void Init_render_traversal() {
+  // A frame ended by an error or a stop leaves its stacks and the material references they hold.
+  if (trans_stack_ptr || shader_stack_ptr || coord_stack_ptr || normal_stack_ptr || attributes_stack_ptr)
+    Free_stacks();
+  attributes = null_attributes;
   g_manualNearFar = 0;
   g_z_near = kDefaultNear;
   g_z_far = kDefaultFar;

@@ -69,7 +69,8 @@ extern float g_z_near;
 extern float g_z_far;
 
 // Puts the traversal's manual planes back to their start values (off, 0.01, 1000), the four queue heads
-// at their empty records, and frees the layered objects still queued.
+// at their empty records, and frees the layered objects still queued, the stacks of a frame that never
+// ended, and the references of the drawing attributes.
 void Init_render_traversal();
 
 // The transformation over which an instance's bounds are made: M, after the unit box's map onto a complex

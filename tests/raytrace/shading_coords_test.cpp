@@ -48,6 +48,7 @@ class ShadingCoords : public ::testing::Test {
     Set_shader_to_object(&shader, &shader_normals);
     coord_axes_type camera = Axes(kCameraFrame);
     Set_camera_to_world(&camera);
+    Free_projection(&current_projection_ptr);  // one an earlier picture left
     current_projection_ptr = New_projection(perspective, 60.0f, To_screen_box({0, 0}, {640, 480}), 1.0f);
     Init_graphics_pipeline();
     Inval_coords();

@@ -13,11 +13,14 @@
 #include "display/backend_window.h"
 #include "display/layered_object.h"
 #include "display/video_settings.h"
+#include "foundation/transform_stack.h"
 #include "modeller/b_rep_prims.h"
 #include "modeller/b_rep_quads.h"
 #include "modeller/clipping.h"
 #include "raytrace/shading_coords.h"
+#include "ov_test.h"
 #include "render/graphics_pipeline.h"
+#include "render/materials.h"
 #include "render/projections.h"
 #include "render/render_state.h"
 #include "render/render_traversal.h"
@@ -94,6 +97,8 @@ class Traversal : public ::testing::Test {
     current_window_ptr = &window_;
     use_z_hardware = false;
     g_backend_caps = backend_caps{};
+    Free_viewport(&current_viewport_ptr);  // the ones an earlier picture left
+    Free_projection(&current_projection_ptr);
     current_projection_ptr = New_projection(perspective, 60, {0, 0, 640, 480}, 1);
     current_viewport_ptr = New_viewport(current_projection_ptr);
     render_mode = shaded;
@@ -391,6 +396,34 @@ TEST_F(Traversal, FortyNestedObjectsKeepThePathWithinItsSlots) {
   Render_scene(Root(inner), unit_trans);
   EXPECT_EQ(Drawn_count("Flat_shade_surface"), 1);
   EXPECT_EQ(hierarchical_obj.depth, 0);
+}
+
+// Nesting deeper than the traversal's stacks ends the run in the middle of the frame; the reset at the end of
+// the run frees what the frame held, its materials' references too.
+TEST_F(Traversal, AFrameEndedByAnErrorIsReleasedByTheResetOfTheRun) {
+  material_type* material = New_material({1, 0, 0}, {}, 0, {}, {}, {}, {}, nullptr, false);
+  object_attributes_type a;
+  Set_material_attributes(&a, material);
+  view_object_decl_type* inner = Open({-1, 1, 9, 11, -1, 1});
+  Block(At({0, 10, 0}), a);
+  End_view_object_decl();
+  for (int level = 1; level < kMaxAttributesLevel + 4; level++) {
+    view_object_decl_type* outer = Open({-1, 1, 9, 11, -1, 1});
+    Inst_view_object(inner, unit_trans, a, unit_trans, nullptr, nullptr, box_bounds);
+    End_view_object_decl();
+    inner = outer;
+  }
+  view_object_inst_type* root = Root(inner);
+  int32_t held = material->references;
+  ovtest::ExitReport report = ovtest::Run_to_exit([&] { Render_scene(root, unit_trans); });
+  EXPECT_NE(report.output.find("stack overflow"), std::string::npos) << report.output;
+  Init_render_traversal();
+  EXPECT_EQ(material->references, held);
+  EXPECT_EQ(attributes_stack_ptr, nullptr);
+  EXPECT_EQ(trans_stack_ptr, nullptr);
+  EXPECT_EQ(Get_attributes_mode(), parent_attributes_first);
+  EXPECT_EQ(Get_trans_mode(), premultiply_trans);
+  Free_material(material);
 }
 
 TEST_F(Traversal, EmptyPicturesDrawNothingAndStayFinite) {

@@ -111,6 +111,8 @@ void ZTest::Open(int32_t width, int32_t height) {
 
 void ZTest::Set_viewing(float field_of_view) {
   pixel_type size = z_buffer_ptr->size;
+  Free_viewport(&current_viewport_ptr);  // the ones an earlier picture left
+  Free_projection(&current_projection_ptr);
   current_projection_ptr = New_projection(perspective, field_of_view, {0, 0, size.h, size.v}, 1.0f);
   current_viewport_ptr = New_viewport(current_projection_ptr);
 }
