@@ -77,7 +77,11 @@ void Step(Script& s, CDataPacker* packers[2]) {
   switch ((op >> 1) % 12) {
     case 0: p->SetIndex(s.Int()); break;
     case 1: p->SetSize(s.Int() & 0xFFFFF, s.Byte() & 1); break;
-    case 2: p->Reserve(s.Int(), false); break;
+    case 2: {  // a request past the cap is refused without allocating; one within it stays small
+      int64_t n = s.Int();
+      p->Reserve(n < 0 || n > kMaxPackerCapacity ? n : n % kLargestAppendTarget, false);
+      break;
+    }
     case 3: p->SetByteEndian((s.Byte() & 1) ? kLittleEndian : kBigEndian); break;
     case 4: p->PackFloats(values.data(), std::min<uint32_t>(s.Count(), 256 * 3)); break;
     case 5: p->PackDoubles(doubles.data(), std::min<uint32_t>(s.Count(), 256)); break;
