@@ -112,8 +112,8 @@ TEST_F(PatchNative, BadCountsAndShortGeometryStopTheRun) {
   runtimetest::Expect_applet_error([] { Patch(-1, 8, false).Call(kPatch); },
                                    "Bicubic patch step counts must not be negative.");
   // Two counts must not make a mesh of gigabytes: a grid of 1025 × 1025 samples is already refused.
-  for (auto [nu, nw] : {std::pair{100000, 100000}, std::pair{1024, 1024}}) {
-    runtimetest::Expect_applet_error([nu, nw] { Patch(nu, nw, false).Call(kPatch); },
+  for (std::pair<int, int> counts : {std::pair{100000, 100000}, std::pair{1024, 1024}}) {
+    runtimetest::Expect_applet_error([counts] { Patch(counts.first, counts.second, false).Call(kPatch); },
                                      "Bicubic patch step counts are too large.");
   }
   runtimetest::Expect_applet_error(
