@@ -4,16 +4,16 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "interpreter/arrays.h"
 #include "interpreter/native_params.h"
 #include "interpreter/runtime_error.h"
 #include "interpreter/typed_access.h"
+#include "natives/native_arrays.h"
 #include "render/surface_data.h"
 
 namespace {
 
 // The array's elements along its first dimension and the entry of its first element (0 and 0 for nil).
-long Element_count(int32_t array) { return Array_num(array, 0); }
+long Element_count(int32_t array) { return Array_count(array, 0); }
 long First_entry(int32_t array) { return array == 0 ? 0 : Get_handle_heap_index(array, 1); }
 
 int32_t Edge_of(const convex_polyhedron_type& p, size_t i) { return std::abs(GetFaceIndex(p.faces[i])); }

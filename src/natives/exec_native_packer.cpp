@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "foundation/errors.h"
-#include "interpreter/arrays.h"
 #include "interpreter/engine_objects.h"
 #include "interpreter/memrefs.h"
 #include "interpreter/native_params.h"
@@ -16,6 +15,7 @@
 #include "interpreter/operand_stack.h"
 #include "interpreter/typed_access.h"
 #include "natives/data_packer.h"
+#include "natives/native_arrays.h"
 #include "natives/native_object.h"
 
 namespace {
@@ -47,7 +47,7 @@ pack_source_type Pack_params() {
   long counter = 1;
   CDataPacker* packer = Packer_param(&counter);
   int32_t array = Get_handle_param(&counter);
-  uint32_t count = uint32_t(Array_num(array, 0));
+  uint32_t count = uint32_t(Array_count(array, 0));
   long first = Get_handle_heap_index(array, 1);
   return {packer, array, first, count};
 }

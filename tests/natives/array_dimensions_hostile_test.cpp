@@ -1,0 +1,92 @@
+// Natives that size their work by an array argument's first dimension, against arrays the runtime made with
+// two dimensions of negative count: the count is refused before anything is sized by it.
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "interpreter/arrays.h"
+#include "interpreter/memrefs.h"
+#include "native_shape_support.h"
+#include "program/arrays.h"
+
+namespace {
+
+using nativetest::Call_params;
+using nativetest::Integer_array;
+using nativetest::Vector_array;
+
+constexpr int32_t kCpClosestSphere = 251, kCpSphereOverlap = 256, kPackerNew = 130, kPackBytes = 134,
+                  kPackDoubles = 139, kPackVectors = 141, kAddConvexMesh = 284, kAddTriangulatedMesh = 285;
+
+// An array made as the interpreter makes one, with the bounds (min, max) of each dimension and elements
+// width entries wide.
+int32_t Runtime_array(std::vector<std::pair<int32_t, int32_t>> bounds, int32_t width) {
+  std::vector<array_bounds_type> dims(bounds.size());
+  for (size_t k = 0; k < bounds.size(); k++) {
+    dims[k] = {};
+    dims[k].min = bounds[k].first;
+    dims[k].max = bounds[k].second;
+    dims[k].next = k + 1 < bounds.size() ? &dims[k + 1] : nullptr;
+  }
+  array_bounds_list_type list{};
+  list.count = int32_t(dims.size());
+  list.head = &dims.front();
+  list.tail = &dims.back();
+  return New_array(&list, width);
+}
+
+// Bounds 1..-1 by 1..-1: one element, a first dimension of count -1.
+int32_t Minus_one(int32_t width) { return Runtime_array({{1, -1}, {1, -1}}, width); }
+
+class HostileArrayDimensions : public nativetest::NativeTest {
+ protected:
+  // A data packer object with its container.
+  static int32_t New_packer() {
+    int32_t object = New_memref(2);
+    Call_params().M(object).I(1).Call(kPackerNew);
+    return object;
+  }
+};
+
+struct dimension_case_type {
+  const char* name;
+  std::function<Call_params()> params;
+  int32_t row;
+};
+
+TEST_F(HostileArrayDimensions, NegativeFirstDimensionStopsTheRun) {
+  ASSERT_EQ(Array_num(Minus_one(1), 0), -1);
+  const std::vector<vector_type> corner = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  const std::vector<int32_t> edges = {1, 2, 2, 3, 3, 1, 1, 4, 2, 4, 3, 4};
+  const std::vector<int32_t> faces = {1, 2, 3, 0, 4, -5, -1, 0, 5, -6, -2, 0, 6, -4, -3, 0};
+  auto edge_array = [&] { return Integer_array(edges, {6, 2}); };
+  const dimension_case_type cases[] = {
+      {"convex vertices",
+       [&] { return Call_params().H(Minus_one(3)).H(edge_array()).H(Integer_array(faces)).S(1).V({3, 3, 3}); },
+       kCpSphereOverlap},
+      {"convex edges",
+       [&] { return Call_params().H(Vector_array(corner)).H(Minus_one(2)).H(Integer_array(faces)).S(1).V({3, 3, 3}); },
+       kCpClosestSphere},
+      {"convex faces",
+       [&] { return Call_params().H(Vector_array(corner)).H(edge_array()).H(Minus_one(1)).S(1).V({3, 3, 3}); },
+       kCpSphereOverlap},
+      {"physics convex mesh",
+       [&] { return Call_params().H(Minus_one(3)).S(1).I(0).I(0).V(x_vector).V(y_vector).V(z_vector).V({}); },
+       kAddConvexMesh},
+      {"physics triangle mesh",
+       [&] {
+         return Call_params().H(Minus_one(3)).H(Vector_array({{1, 2, 3}})).S(0).I(0).I(0).V(x_vector)
+             .V(y_vector).V(z_vector).V({});
+       },
+       kAddTriangulatedMesh},
+      {"pack bytes", [&] { return Call_params().M(New_packer()).H(Minus_one(1)); }, kPackBytes},
+      {"pack doubles", [&] { return Call_params().M(New_packer()).H(Minus_one(2)); }, kPackDoubles},
+      {"pack vectors", [&] { return Call_params().M(New_packer()).H(Minus_one(3)); }, kPackVectors},
+  };
+  for (const dimension_case_type& c : cases) {
+    SCOPED_TRACE(c.name);
+    runtimetest::Expect_applet_error([&] { c.params().Call(c.row); }, "Invalid array bounds.");
+  }
+}
+
+}  // namespace
