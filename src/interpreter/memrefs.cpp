@@ -7,6 +7,7 @@
 #include "foundation/memory.h"
 #include "interpreter/handles.h"
 #include "interpreter/method_calls.h"
+#include "interpreter/operand_stack.h"
 #include "interpreter/runtime_error.h"
 #include "program/types.h"
 
@@ -88,7 +89,12 @@ void Run_destructor(int32_t m) {
   const memref_entry_type& slot = memrefs[m];
   if (slot.size == 0 || slot.data[0].kind != type_kind || !slot.data[0].value.type) return;
   code_type* destructor = Get_abstract_type_destructor(slot.data[0].value.type);
-  if (destructor) Interpret_abstract_destructor_stmt(destructor, m);
+  if (!destructor) return;
+  // Held as an operand until the destructor returns: a collection that it starts, after it has dropped its
+  // receiver, must not destroy the object a second time.
+  Push_memref_operand(m);
+  Interpret_abstract_destructor_stmt(destructor, m);
+  Pop_memref_operand();
 }
 
 }  // namespace
