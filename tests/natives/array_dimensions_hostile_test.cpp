@@ -12,28 +12,12 @@
 namespace {
 
 using nativetest::Call_params;
+using nativetest::Runtime_array;
 using nativetest::Integer_array;
 using nativetest::Vector_array;
 
 constexpr int32_t kCpClosestSphere = 251, kCpSphereOverlap = 256, kPackerNew = 130, kPackBytes = 134,
                   kPackDoubles = 139, kPackVectors = 141, kAddConvexMesh = 284, kAddTriangulatedMesh = 285;
-
-// An array made as the interpreter makes one, with the bounds (min, max) of each dimension and elements
-// width entries wide.
-int32_t Runtime_array(std::vector<std::pair<int32_t, int32_t>> bounds, int32_t width) {
-  std::vector<array_bounds_type> dims(bounds.size());
-  for (size_t k = 0; k < bounds.size(); k++) {
-    dims[k] = {};
-    dims[k].min = bounds[k].first;
-    dims[k].max = bounds[k].second;
-    dims[k].next = k + 1 < bounds.size() ? &dims[k + 1] : nullptr;
-  }
-  array_bounds_list_type list{};
-  list.count = int32_t(dims.size());
-  list.head = &dims.front();
-  list.tail = &dims.back();
-  return New_array(&list, width);
-}
 
 // Bounds 1..-1 by 1..-1: one element, a first dimension of count -1.
 int32_t Minus_one(int32_t width) { return Runtime_array({{1, -1}, {1, -1}}, width); }

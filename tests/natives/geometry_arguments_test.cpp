@@ -15,28 +15,12 @@
 namespace {
 
 using nativetest::Call_params;
+using nativetest::Runtime_array;
 using nativetest::Scalar_array;
 using nativetest::Vector_array;
 
 constexpr int32_t kPolygon = 57, kVolume = 66, kNurbsMesh = 193, kTriangleMesh = 194, kTrimmedMesh = 214;
 constexpr int32_t kNewCurve = 215;
-
-// An array made as the interpreter makes one, with the bounds (min, max) of each dimension and elements
-// width entries wide.
-int32_t Runtime_array(std::vector<std::pair<int32_t, int32_t>> bounds, int32_t width) {
-  std::vector<array_bounds_type> dims(bounds.size());
-  for (size_t k = 0; k < bounds.size(); k++) {
-    dims[k] = {};
-    dims[k].min = bounds[k].first;
-    dims[k].max = bounds[k].second;
-    dims[k].next = k + 1 < bounds.size() ? &dims[k + 1] : nullptr;
-  }
-  array_bounds_list_type list{};
-  list.count = int32_t(dims.size());
-  list.head = &dims.front();
-  list.tail = &dims.back();
-  return New_array(&list, width);
-}
 
 // The peak resident size of the process so far, in megabytes.
 long Peak_megabytes() {

@@ -4,9 +4,11 @@
 
 #include <functional>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "host/trimmed_nurbs_client.h"
+#include "interpreter/arrays.h"
 #include "interpreter/handles.h"
 
 #include "interpreter/native_names.h"
@@ -14,6 +16,7 @@
 #include "native_test_support.h"
 #include "natives/native_exec.h"
 #include "natives/native_object.h"
+#include "program/arrays.h"
 #include "render/kind_colors.h"
 #include "render/render_state.h"
 #include "render/scene_objects.h"
@@ -67,6 +70,23 @@ inline int32_t New_test_array(std::initializer_list<int32_t> counts, int32_t wid
     if (k > 0) Set_handle_heap_index(h, 3 * k + 1, step *= dims[size_t(k)]);
   }
   return h;
+}
+
+// An array made as the interpreter makes one, with the bounds (min, max) of each dimension and elements
+// width entries wide.
+inline int32_t Runtime_array(std::vector<std::pair<int32_t, int32_t>> bounds, int32_t width) {
+  std::vector<array_bounds_type> dims(bounds.size());
+  for (size_t k = 0; k < bounds.size(); k++) {
+    dims[k] = {};
+    dims[k].min = bounds[k].first;
+    dims[k].max = bounds[k].second;
+    dims[k].next = k + 1 < bounds.size() ? &dims[k + 1] : nullptr;
+  }
+  array_bounds_list_type list{};
+  list.count = int32_t(dims.size());
+  list.head = &dims.front();
+  list.tail = &dims.back();
+  return New_array(&list, width);
 }
 
 // Arrays of vectors, scalars or integers in storage order, with the dimensions given (one: a row array).
