@@ -118,6 +118,7 @@ void Collect_garbage() {
   for (int32_t m = 1; m < MaxMemrefs; m++) memrefs[m].touched = false;
   Touch_stack();
   Touch_operand_stacks();
+  Touch_destroyed_memrefs();
   // A destructor may allocate and even collect again; the bound and the marks are read anew each time.
   for (int32_t m = 1; m < MaxMemrefs; m++) {
     if (memrefs[m].size == 0 || memrefs[m].touched) continue;

@@ -2,12 +2,12 @@
 #include "interpreter/memrefs.h"
 
 #include <cstring>
+#include <vector>
 
 #include "foundation/errors.h"
 #include "foundation/memory.h"
 #include "interpreter/handles.h"
 #include "interpreter/method_calls.h"
-#include "interpreter/operand_stack.h"
 #include "interpreter/runtime_error.h"
 #include "program/types.h"
 
@@ -84,17 +84,20 @@ int32_t Grow_memrefs() {
   return old_max + 1;
 }
 
+// The objects whose destructors are running, innermost last. A collection that a destructor starts, after it has
+// dropped its receiver, keeps them: each is destroyed once, when its destructor returns. A stopped run's entries go
+// at the next run's start.
+std::vector<int32_t> s_destroying;
+
 // Runs the abstract destructor of an object's class, if it has one.
 void Run_destructor(int32_t m) {
   const memref_entry_type& slot = memrefs[m];
   if (slot.size == 0 || slot.data[0].kind != type_kind || !slot.data[0].value.type) return;
   code_type* destructor = Get_abstract_type_destructor(slot.data[0].value.type);
   if (!destructor) return;
-  // Held as an operand until the destructor returns: a collection that it starts, after it has dropped its
-  // receiver, must not destroy the object a second time.
-  Push_memref_operand(m);
+  s_destroying.push_back(m);
   Interpret_abstract_destructor_stmt(destructor, m);
-  Pop_memref_operand();
+  s_destroying.pop_back();
 }
 
 }  // namespace
@@ -110,8 +113,13 @@ void Release_memref_handles(int32_t m) {
   }
 }
 
+void Touch_destroyed_memrefs() {
+  for (int32_t m : s_destroying) Touch_memref(m);
+}
+
 void Init_memrefs() {
   Free_memrefs();
+  s_destroying.clear();
   void* block = OVCalloc(kInitialMemrefs, sizeof(memref_entry_type));
   if (!block) Runtime_error("Out of memrefs.");
   memrefs = static_cast<memref_entry_type*>(block);

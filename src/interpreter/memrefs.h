@@ -53,6 +53,9 @@ void Free_memref(int32_t* m);
 // clears *m.
 void Deallocate_memref(int32_t* m);
 
+// Marks the objects whose destructors are running, and what they reach (a collection's roots).
+void Touch_destroyed_memrefs();
+
 // The number of fields.
 int32_t Get_memref_size(int32_t m);
 
