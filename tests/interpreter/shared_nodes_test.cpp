@@ -26,6 +26,16 @@ constexpr int kLevels = 12;  // 4096 paths to the innermost class or code
 struct Node_counts {
   int decls = 0, codes = 0, types = 0, stmts = 0, instructs = 0, exprs = 0;
 
+  Node_counts& operator+=(const Node_counts& more) {
+    decls += more.decls;
+    codes += more.codes;
+    types += more.types;
+    stmts += more.stmts;
+    instructs += more.instructs;
+    exprs += more.exprs;
+    return *this;
+  }
+
   std::string Line(int data_size) const {
     return std::to_string(decls) + " " + std::to_string(codes) + " " + std::to_string(types) + " " +
            std::to_string(stmts) + " " + std::to_string(instructs) + " " + std::to_string(exprs) + " 0 0 0 0 0 " +
@@ -46,11 +56,7 @@ struct Payload {
 std::string Nested_classes(int level, const Payload& inner, Node_counts* n) {
   ++n->types;
   if (level == 0) {
-    n->decls += inner.counts.decls;
-    n->codes += inner.counts.codes;
-    n->stmts += inner.counts.stmts;
-    n->instructs += inner.counts.instructs;
-    n->exprs += inner.counts.exprs;
+    *n += inner.counts;
     return "cls 0 0 0 nil nil " + inner.decls + " nil nil nil nil nil " + inner.static_stmts + " nil nil nil";
   }
   n->decls += 2;
@@ -65,11 +71,7 @@ std::string Nested_classes(int level, const Payload& inner, Node_counts* n) {
 std::string Nested_codes(int level, const Payload& inner, Node_counts* n) {
   ++n->codes;
   if (level == 0) {
-    n->decls += inner.counts.decls;
-    n->codes += inner.counts.codes;
-    n->stmts += inner.counts.stmts;
-    n->instructs += inner.counts.instructs;
-    n->exprs += inner.counts.exprs;
+    *n += inner.counts;
     return "pro 0 0 0 0 0 0 nil nil nil nil nil nil " + inner.decls + " nil nil";
   }
   n->decls += 2;
