@@ -1,6 +1,7 @@
 // The frame's lights.
 #include "render/lights.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/errors.h"
@@ -19,7 +20,9 @@ constexpr float kPi = 3.14159265358979f;
 light_type* s_FreeLights = nullptr;
 bool g_dirty_lights = true;
 
-color_type Scaled(color_type c, float s) { return {c.red * s, c.green * s, c.blue * s}; }
+// A black channel stays black, also when s overflowed to infinity.
+float Scaled(float channel, float s) { return channel == 0.0f ? 0.0f : channel * s; }
+color_type Scaled(color_type c, float s) { return {Scaled(c.red, s), Scaled(c.green, s), Scaled(c.blue, s)}; }
 
 // Makes the colour unit length and carries its length into the brightness; a black light stays dark.
 void Normalize_color(color_type* color, float* brightness) {
@@ -80,7 +83,8 @@ void Compute_direction_and_distance(light_type* light, const vector_type* point)
 color_type Spot_intensity(light_type* light, const vector_type* point) {
   float d = Get_light_distance(light, point);
   if (d == 0.0f) return white_color;
-  float c = -Dot_product(Get_light_direction(light, point), Normalize(light->direction));
+  // A cosine; rounding may take it just above 1, beyond the cone of a spot too narrow to tell from 1.
+  float c = std::min(-Dot_product(Get_light_direction(light, point), Normalize(light->direction)), 1.0f);
   float k = std::cos(light->spot_angle * 0.5f * kPi / 180.0f);
   if (c <= k) return black_color;
   return Scaled(light->intensity, (c - k) / (1.0f - k) / (d * d));

@@ -61,6 +61,7 @@ void Phong_normals(surface_type* surface) {
       return;
     case flat_shading:
       for (face_type* face = surface->topology->first_face; face; face = face->next) {
+        if (!Front_facing(face)) continue;  // a face without edges; every other face is front-facing here
         face_data_type* data = Get_face_data(face->id);
         vector_type p = Get_point_data(face->first_cycle->first_directed_edge->edge->first_point->id)->position;
         data->normal = Vector_away(data->normal, p - eye_point);

@@ -2,6 +2,7 @@
 // facing and silhouettes.
 #include "render/surface_data.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/coord_axes.h"
@@ -87,8 +88,16 @@ void Find_perspective_visibility(surface_type* surface, const coord_axes_type* a
 void Find_orthographic_visibility(surface_type* surface, const coord_axes_type* axes) {
   vector_type direction = y_vector;
   Transform_vector_to_axes(&direction, axes);
+  for (const face_type* face = surface->topology->first_face; face; face = face->next) {
+    if (First_face_point(face))
+      s_Faces.records[face->id].front_facing = Dot_product(direction, face->face_geometry->normal) < 0.0f;
+  }
+}
+
+// Faces without a directed edge have nothing to draw or shade: they never face the eye.
+void Mark_faces_with_edges(surface_type* surface) {
   for (const face_type* face = surface->topology->first_face; face; face = face->next)
-    s_Faces.records[face->id].front_facing = Dot_product(direction, face->face_geometry->normal) < 0.0f;
+    s_Faces.records[face->id].front_facing = First_face_point(face) != nullptr;
 }
 
 // The edge's new state from the facing of its faces; an edge without faces keeps its state.
@@ -165,8 +174,8 @@ void Init_face_data(surface_type* surface) {
                      [](face_data_type* data, const face_geometry_type* face) {
                        *data = face_data_type{};
                        data->normal = face->normal;
-                       data->front_facing = 1;
                      });
+  Mark_faces_with_edges(surface);
 }
 
 point_data_type* Get_point_data(int index) { return &s_Points.records[index]; }
@@ -226,10 +235,7 @@ void Null_project_points_to_points() {
 
 bool Points_projected() { return s_points_projected; }
 
-void Set_front_facing_flags(surface_type* surface) {
-  for (const face_type* face = surface->topology->first_face; face; face = face->next)
-    s_Faces.records[face->id].front_facing = 1;
-}
+void Set_front_facing_flags(surface_type* surface) { Mark_faces_with_edges(surface); }
 
 void Find_face_visibility(surface_type* surface, const trans_type* t) {
   coord_axes_type axes;
@@ -250,6 +256,13 @@ void Find_silhouette(surface_type* surface) {
 
 vector_type Normalize(vector_type v) {
   float length_squared = Dot_product(v, v);
+  if (std::isinf(length_squared)) {  // too long to square: shorten it first
+    float longest = std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
+    if (std::isfinite(longest)) {
+      v = v * (1.0f / longest);
+      length_squared = Dot_product(v, v);
+    }
+  }
   if (length_squared > 0.0f) return v * (1.0f / std::sqrt(length_squared));
   return z_vector;
 }

@@ -59,7 +59,7 @@ void Init_xform_b_rep();
 
 // Size the array to the topology's count and fill it from the surface's geometry, in list order: point
 // positions (silhouette undecided, flag clear); vertex normals and texture axes; undecided edges; face
-// normals, all front-facing. The geometry must be bound to the surface's topology.
+// normals, front-facing when they have a directed edge. The geometry must be bound to the surface's topology.
 void Init_point_data(surface_type* surface);
 void Init_vertex_data(surface_type* surface);
 void Init_edge_data(surface_type* surface);
@@ -91,7 +91,7 @@ void Null_project_points_to_points();
 // that projects by itself whether the projected positions are pixels and depths or eye-space points.
 bool Points_projected();
 
-// Marks every face front-facing.
+// Marks every face front-facing, but for faces without a directed edge, which never are.
 void Set_front_facing_flags(surface_type* surface);
 
 // Decides which faces look towards the eye; t maps the surface into eye space. With the eye inside the
