@@ -13,12 +13,14 @@
 #include "interpreter/exec_graphics.h"
 #include "interpreter/expressions.h"
 #include "interpreter/interpret.h"
+#include "interpreter/native_names.h"
 #include "interpreter/native_stack.h"
 #include "interpreter/operand_stack.h"
 #include "interpreter/runtime_error.h"
 #include "interpreter/shape_cache.h"
 #include "interpreter/statements.h"
 #include "interpreter/typed_access.h"
+#include "natives/native_binding.h"
 #include "natives/native_exec.h"
 #include "program/codes.h"
 #include "program/copiers.h"
@@ -112,9 +114,27 @@ void Run_initialiser(const decl_type* decl, addr_type addr) {
   Interpret_stmt(decl->data.init_stmt);
 }
 
-// Registers an engine-bound global under its native index.
+// The entries that the engine may write from a bound global's stack index without reading them first: the
+// three of a colour attribute, else the record itself (a transformation is read, entry by entry as scalars,
+// before it is written back).
+long Native_written_entries(int32_t number) {
+  int32_t render_kind = number - kNativeModelKinds;
+  return render_kind == color_data || render_kind == back_color_data ? 3 : 1;
+}
+
+// Registers an engine-bound global under its native index. The engine writes there whatever call is running,
+// so what it writes must lie among the globals, made before any call (the global frame has base 1); a number
+// this player does not know is reported by Set_native_data_index.
 void Bind_native(const decl_type* decl, addr_type addr) {
-  if (decl->data.is_native) Set_native_data_index(decl->data.native_index, Addr_to_stack_index(addr));
+  if (!decl->data.is_native) return;
+  int32_t number = decl->data.native_index;
+  long s = Addr_to_stack_index(addr);
+  bool known = number >= 0 && number < kNativeModelKinds + kNativeRenderKinds;
+  if (known && (base_stack_index != 1 || s < 1 || s + 2 + Native_written_entries(number) > top_stack_index)) {
+    OVError(kErrBadCase, 0, __FILE__, __LINE__, "native data %d at stack index %ld", number, s);
+    return;
+  }
+  Set_native_data_index(number, s);
 }
 
 // The handle that an array declaration starts with: its new_expr's value, or nil.

@@ -341,20 +341,21 @@ TEST_F(Graphics, TheEngineLockIsHeldWhileAFrameIsDrawnAndFreeOutside) {
   g_Lock.Unlock();
 }
 
-// A picture that binds the frame number to one of its own locals leaves the binding pointing above the stack
-// once its frame is closed, so the copy of the picture settings for the frame stops the run while the lock
-// is held; the lock is free afterwards all the same.
+// A picture whose statements set an aspect ratio of 0 stops the run with "Invalid aspect ratio." when the
+// frame's viewing is set, which happens while the lock is held; the lock is free afterwards all the same.
 TEST_F(Graphics, AnErrorWhileAFrameIsDrawnReleasesTheEngineLock) {
   Bind_model_globals();
-  decl_type* scene = b.Begin_code(picture, "scene");
-  decl_type* own_frame = b.Var(integer_decl, "frame_number");
-  own_frame->data.is_native = true;
-  own_frame->data.native_index = kNativeModelKinds + frame_number_data;
-  b.Body({b.Assign(own_frame, b.Int(3))});
-  b.End_code();
-  Main({b.Call(scene, {})});
-  EXPECT_NE(Run().ending, runtimetest::Ending::returned);
+  decl_type* aspect = Native_var(scalar_decl, "aspect_ratio", kNativeModelKinds + aspect_ratio_data);
+  decl_type* scene = Picture("scene", {b.Assign(aspect, b.Scalar(0))});
+  Main({b.Assign(aspect, b.Scalar(1)), b.Call(scene, {})});
+  runtimetest::Outcome outcome = Run();
+  EXPECT_NE(outcome.ending, runtimetest::Ending::returned);
+  EXPECT_NE(outcome.output.find("Invalid aspect ratio."), std::string::npos) << outcome.output;
   EXPECT_EQ(Values(init_window_call).size(), 1u) << "the window opened before the frame";
+  std::vector<bool> locked;
+  for (const render_call_type& call : Render_calls())
+    if (call.kind == set_window_viewing_call) locked.push_back(call.engine_locked);
+  EXPECT_EQ(locked, (std::vector<bool>{false, true})) << "the frame's viewing set under the lock";
   EXPECT_TRUE(Values(draw_picture_call).empty());
   ASSERT_TRUE(g_Lock.TryLock());
   g_Lock.Unlock();
