@@ -46,7 +46,10 @@ void Release_applet_state() {
 }
 
 void Is_window_valid() {
-  if (mainWindow) return;
+  if (!mainWindow) End_engine_thread();
+}
+
+void End_engine_thread() {
   Release_applet_state();
   Device_host().ShowCursor();
   pthread_exit(nullptr);

@@ -55,11 +55,11 @@ int Wait_for_applet(IHttpRequest* request) {
   return -1;
 }
 
-// The engine's exit in the plug-in: the handlers have run; the engine stops as on a stop of the host.
+// The engine's exit in the plug-in: the handlers have run; the engine stops as on a stop of the host, also
+// when the browser has given the window again since.
 [[noreturn]] void Engine_thread_exit(int) {
   OVHostStop();
-  Is_window_valid();
-  pthread_exit(nullptr);
+  End_engine_thread();
 }
 
 // While it lives, the engine's exit ends this thread only; the earlier exit hook comes back when the thread

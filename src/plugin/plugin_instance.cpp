@@ -51,6 +51,9 @@ void Reset_player_state(NPP instance) {
   g_drawProgressText = false;
   g_totalAppletSize = 0;
   g_currentAppletSize = 0;
+  // A press of an earlier page (closed with the button held) is no press of this player's applet.
+  g_isMouseDown = false;
+  g_lastButtonDown = 0xffff;
 }
 
 // Releases the instance's scriptable object, if it has one.
@@ -84,11 +87,20 @@ void Free_player() {
   m_CurlLock.reset();
 }
 
+// A player whose engine thread a stop let go is freed once that thread has ended: nothing uses it any more.
+void Free_let_go_player() {
+  if (!g_isPlayerRunning || g_instance != nullptr || !g_thread.let_go || Let_go_thread_running(g_thread)) return;
+  g_thread.let_go.reset();
+  Free_player();
+  End_job_threads();
+}
+
 }  // namespace
 
 NPError NPP_New(NPMIMEType, NPP instance, uint16_t, int16_t argc, char* argn[], char* argv[], NPSavedData*) {
   if (instance == nullptr || browser == nullptr) return kNPErrGenericError;
   try {
+    Free_let_go_player();
     if (!m_CurlLock) m_CurlLock = std::make_unique<std::mutex>();
     if (browser->version >= kNPScriptingVersion) instance->pdata = browser->createobject(instance, getPluginClass());
     if (g_isPlayerRunning) {

@@ -29,7 +29,8 @@ void ParseArgumentList(int argc, char* argn[], char* argv[]);
 // Stops the player: clears the window so that the engine ends, cancels the downloads, waits for the engine
 // thread (at most kPluginStopGraceMs), then deletes the download manager, the window, the transfer files
 // and the transfer lock. An engine thread that does not end in time is let go, and then nothing it may
-// still use is freed: the player stays marked as running. A second call does nothing more.
+// still use is freed: the player stays marked as running until that thread has ended, when the next NPP_New
+// frees it and takes the player. A second call does nothing more.
 void DestroyOrvantium();
 
 // Shows a plain alert with the title and text; the owner and flags are not used.

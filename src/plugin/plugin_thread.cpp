@@ -79,6 +79,13 @@ bool Join_plugin_thread(plugin_thread_type* thread, int timeout_ms) {
     pthread_join(thread->thread, nullptr);
   } else {
     pthread_detach(thread->thread);
+    thread->let_go = std::move(end);
   }
   return ended;
+}
+
+bool Let_go_thread_running(const plugin_thread_type& thread) {
+  if (!thread.let_go) return false;
+  std::lock_guard<std::mutex> hold(thread.let_go->lock);
+  return !thread.let_go->ended;
 }

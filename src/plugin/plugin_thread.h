@@ -12,6 +12,7 @@ struct plugin_thread_end_type;
 struct plugin_thread_type {
   pthread_t thread;                              // the running thread
   std::shared_ptr<plugin_thread_end_type> end;   // shared with the thread, which marks its end there
+  std::shared_ptr<plugin_thread_end_type> let_go;  // the end of the thread the last join let go, if any
 };
 
 // Starts function(argument) on a new thread with the engine's stack; false, and no thread, when none could
@@ -22,5 +23,9 @@ bool Start_plugin_thread(plugin_thread_type* thread, void (*function)(void*), vo
 bool Has_plugin_thread(const plugin_thread_type& thread);
 
 // Waits up to timeout_ms milliseconds for the thread to end (by returning or by a thread exit) and joins it:
-// true. Past that it detaches the thread: false. Either way the record holds no thread afterwards.
+// true. Past that it detaches the thread and keeps it as let go: false. Either way the record holds no
+// thread afterwards.
 bool Join_plugin_thread(plugin_thread_type* thread, int timeout_ms);
+
+// Whether a thread that a join let go is still running.
+bool Let_go_thread_running(const plugin_thread_type& thread);

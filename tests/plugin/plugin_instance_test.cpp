@@ -3,11 +3,11 @@
 
 #include <atomic>
 #include <chrono>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "browser_objects.h"
 #include "host/download_manager.h"
 #include "host/host_stop.h"
 #include "host/host_window.h"
@@ -19,28 +19,10 @@
 
 namespace {
 
-// The browser's side of the scriptable objects: made through the class, kept while alive; the browser frees
-// what is left when the test ends, as a page does when it closes.
-std::set<NPObject*> s_Objects;
-
-NPObject* Create_object(NPP npp, NPClass* aClass) {
-  NPObject* object = aClass->allocate(npp, aClass);
-  object->_class = aClass;
-  object->referenceCount = 1;
-  s_Objects.insert(object);
-  return object;
-}
-
-void Release_object(NPObject* object) {
-  if (--object->referenceCount > 0) return;
-  s_Objects.erase(object);
-  object->_class->deallocate(object);
-}
-
-void Free_objects() {
-  for (NPObject* object : s_Objects) object->_class->deallocate(object);
-  s_Objects.clear();
-}
+using plugintest::Create_object;
+using plugintest::Free_objects;
+using plugintest::Release_object;
+using plugintest::s_Objects;
 
 class PluginInstanceTest : public testing::Test {
  protected:

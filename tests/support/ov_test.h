@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -56,5 +57,8 @@ void Write_file(const std::string& path, const std::string& bytes);
 
 // Reads a whole file; fails the test when it cannot be read.
 std::string Read_file(const std::string& path);
+
+// The heap bytes the process has in use.
+size_t Heap_in_use();
 
 }  // namespace ovtest
