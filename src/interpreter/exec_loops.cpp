@@ -32,9 +32,9 @@ addr_type Counter_addr(const decl_type* decl) {
 
 void Exec_while_loop(stmt_type* stmt) {
   if (Run_loop_kernel(stmt)) return;
-  for (;;) {
-    bool condition = Value_boolean(stmt->block.condition);  // also in the pass that a pending jump ends
-    if (!condition || Jump_pending()) break;
+  // A pass that leaves a jump pending ends the loop before the condition: a call there would run with the
+  // jump pending, which skips the called code's answer.
+  while (!Jump_pending() && Value_boolean(stmt->block.condition)) {
     Interpret_block(stmt->block.decls, stmt->block.stmts);
     Handle_continue(stmt);
   }

@@ -564,7 +564,9 @@ class kernel_builder {
 }  // namespace
 
 bool Run_function_kernel(stmt_type* call, int32_t* answer) {
-  if (!direct_evaluation || !Takes_call(call)) return false;
+  // A pending jump (a while condition evaluated in the pass that a break ends) skips the parameters and the
+  // body in the tree walk, which the kernel's lists do not test at their start.
+  if (!direct_evaluation || Jump_pending() || !Takes_call(call)) return false;
   kernel_store& store = Store();
   function_kernel* k = kernel_builder(&store).Kernel(call->method.code);
   if (!k || k->source != call->method.code->body_stmts) return false;

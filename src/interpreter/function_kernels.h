@@ -22,8 +22,8 @@
 #include "program/forward.h"
 
 // Runs a call statement of an integer function through its code's kernel and gives its answer in *answer;
-// gives false, with nothing done, when the call or its code is not one a kernel takes (or the direct
-// evaluators are off).
+// gives false, with nothing done, when the call or its code is not one a kernel takes, when a jump is pending
+// (or the direct evaluators are off).
 bool Run_function_kernel(stmt_type* call, int32_t* answer);
 
 // Forgets every kernel; a run starts with none.

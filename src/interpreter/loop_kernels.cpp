@@ -46,7 +46,9 @@ struct kernel_expr {
   operand_mode mode;
   int8_t op;                 // an arithmetic node: its operator; -1 for any other node
   int32_t last;              // the stack index of the last variable read, or -1 for none
-  bool caches;               // whether every run reads a variable here, and so caches an address
+  bool caches;               // whether every run caches a variable's address before anything that may read the
+                             // cached address runs (a node of the direct evaluators: a call, itself)
+  bool pure;                 // whether no node of the direct evaluators runs here
   int32_t slot;              // slot_mode: the variable's stack index
   union {
     int32_t word;
@@ -399,9 +401,7 @@ void Run_if(const kernel_stmt* k) { Run_list(k->value->run.boolean(k->value) ? k
 // (walks) can leave a jump pending, so the others skip the tests for one.
 template <bool walks>
 void Run_while(const kernel_stmt* k) {
-  for (;;) {
-    bool condition = k->value->run.boolean(k->value);
-    if (!condition || (walks && Jump_pending())) break;
+  while (!(walks && Jump_pending()) && k->value->run.boolean(k->value)) {
     Run_list(k->body);
     if (walks) Handle_continue(k->stmt);
   }
@@ -469,7 +469,8 @@ class kernel_builder {
       full_ = true;
       return nullptr;
     }
-    return &exprs_.emplace_back(kernel_expr{{nullptr}, e, nullptr, nullptr, node_mode, -1, -1, false, 0, {0}});
+    return &exprs_.emplace_back(
+        kernel_expr{{nullptr}, e, nullptr, nullptr, node_mode, -1, -1, false, false, 0, {0}});
   }
 
   kernel_stmt* New_stmt(stmt_type* stmt, bool counted, void (*run)(const kernel_stmt*)) {
@@ -583,11 +584,13 @@ class kernel_builder {
       direct = true;
     } else if (e->kind == F::literal) {
       n->mode = literal_mode;
+      n->pure = true;
       F::Literal_of(n) = F::Literal(e);
       F::Set(n, Literal_value<F>);
     } else if (Slot_of(e, &n->slot)) {
       n->mode = slot_mode;
       n->caches = true;
+      n->pure = true;
       n->last = n->slot;
       F::Set(n, quiet ? Slot_value<F, true> : Slot_value<F, false>);
     } else if (e->kind == F::negate) {
@@ -616,9 +619,11 @@ class kernel_builder {
     return n;
   }
 
-  // What a node with operands reads: whether every run reads a variable, and the last one it reads.
+  // What a node with operands reads: whether every run caches an address before anything that may read it
+  // runs (the right operand runs after the left one), and the last variable it reads.
   static void Take_operands(kernel_expr* n) {
-    n->caches = n->left->caches || (n->right && n->right->caches);
+    n->pure = n->left->pure && (!n->right || n->right->pure);
+    n->caches = n->left->caches || (n->right && n->left->pure && n->right->caches);
     n->last = n->right && n->right->last >= 0 ? n->right->last : n->left->last;
   }
 
@@ -651,7 +656,7 @@ class kernel_builder {
   bool Comparison(kernel_expr* n, expr_type* e, expr_kind_type equal_kind) {
     if (!(n->left = Word<F>(e->binary.left)) || !(n->right = Word<F>(e->binary.right))) return false;
     n->run.boolean = Comparison_fn<F>(e->kind - equal_kind, n->left->mode, n->right->mode);
-    n->caches = n->left->caches || n->right->caches;
+    Take_operands(n);
     return true;
   }
 
@@ -663,18 +668,27 @@ class kernel_builder {
     if (!e) return n;
     bool made = true;
     switch (e->kind) {
-      case true_val: n->run.boolean = True_value<kernel_expr>; break;
-      case false_val: n->run.boolean = False_value<kernel_expr>; break;
+      case true_val:
+        n->run.boolean = True_value<kernel_expr>;
+        n->pure = true;
+        break;
+      case false_val:
+        n->run.boolean = False_value<kernel_expr>;
+        n->pure = true;
+        break;
       case not_op:
         n->run.boolean = Not_value<kernel_expr>;
         made = (n->left = Boolean(e->unary.operand));
-        n->caches = made && n->left->caches;
+        if (made) Take_operands(n);
         break;
       case and_op:
       case or_op:
         n->run.boolean = e->kind == and_op ? And_value<kernel_expr> : Or_value<kernel_expr>;
         made = (n->left = Boolean(e->binary.left)) && (n->right = Boolean(e->binary.right));
-        n->caches = made && n->left->caches;  // the right operand may be skipped
+        if (made) {
+          Take_operands(n);
+          n->caches = n->left->caches;  // the right operand may be skipped
+        }
         break;
       default:
         if (e->kind >= integer_equal && e->kind <= integer_greater_equal) {
