@@ -136,6 +136,24 @@ bool Corners_are_planar(const NurbSurface* n, double tolerance) {
   return std::fabs(V3Dot(&normal, &p[(chosen + 2) % 4]) - V3Dot(&normal, &p[chosen])) <= tolerance;
 }
 
+// The tolerance that stands for one not above 0 (or NaN), which no curved piece can meet: 0.1 % of the
+// projected net's largest extent (at least 1e-7), finer than a picture of the whole surface shows.
+double Least_tolerance(const NurbSurface* n) {
+  Point3Struct low, high;
+  ScreenProject(&n->controlPoints[0][0], &low);
+  high = low;
+  for (int32_t row = 0; row < n->countV; ++row) {
+    for (int32_t column = 0; column < n->countU; ++column) {
+      Point3Struct p;
+      ScreenProject(&n->controlPoints[row][column], &p);
+      low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+      high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+    }
+  }
+  const double extent = std::max({high.x - low.x, high.y - low.y, high.z - low.z});
+  return std::max(1e-3 * extent, 1e-7);
+}
+
 double*& Knots(NurbSurface* n, bool inU) { return inU ? n->knotsU : n->knotsV; }
 int32_t& Count(NurbSurface* n, bool inU) { return inU ? n->countU : n->countV; }
 int32_t Order(const NurbSurface* n, bool inU) { return inU ? n->orderU : n->orderV; }
@@ -358,7 +376,7 @@ void DrawSubdivision(NurbSurface* surface) {
   Set_corner_from_net(&clamped, false, true);
   Set_corner_from_net(&clamped, true, false);
   Set_corner_from_net(&clamped, true, true);
-  DoSubdivision(&clamped, SubdivTolerance, true, 0);
+  DoSubdivision(&clamped, SubdivTolerance > 0.0 ? SubdivTolerance : Least_tolerance(&clamped), true, 0);
   if (owned)
     FreeNurb(&clamped);
   else

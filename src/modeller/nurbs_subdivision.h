@@ -50,7 +50,8 @@ void Init_nurbs_subdivision();
 // Widens the parameter range by (u, v).
 void Widen_parameter_range(double u, double v);
 
-// The whole adaptive tessellation of one valid surface into DrawTriangle; the caller keeps the surface.
+// The whole adaptive tessellation of one valid surface into DrawTriangle; the caller keeps the surface. A
+// SubdivTolerance not above 0 (or NaN) asks for 0.1 % of the projected net's largest extent.
 void DrawSubdivision(NurbSurface* surface);
 
 // One recursion step; inU is the direction of the previous split.
