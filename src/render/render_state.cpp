@@ -178,10 +178,9 @@ void PickingObjects::pushObject(int new_id) {
     id = new_id;
     return;
   }
-  PickingObjects* last = this;
-  while (last->next) last = last->next;
   last->next = new PickingObjects;
-  last->next->id = new_id;
+  last = last->next;
+  last->id = new_id;
 }
 
 bool PickingObjects::isPickingObject(int wanted) const {
@@ -193,6 +192,7 @@ bool PickingObjects::isPickingObject(int wanted) const {
 void PickingObjects::reset() {
   PickingObjects* node = next;
   next = nullptr;
+  last = this;
   id = -1;
   while (node) {
     PickingObjects* following = node->next;

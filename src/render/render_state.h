@@ -13,10 +13,12 @@
 #include "render/projections.h"
 #include "render/render_modes.h"
 
-// A singly linked list of selection ids; the head always exists and holds -1 while the list is empty.
+// A singly linked list of selection ids; the head always exists and holds -1 while the list is empty. The
+// head keeps `last` at the final node through every push and reset, so a push appends at once.
 struct PickingObjects {
   int id = -1;                     // a selection id, or -1 in an empty list's head
   PickingObjects* next = nullptr;  // the next id, in the order pushed
+  PickingObjects* last = this;     // in the head: the final node (the head itself when alone)
 
   PickingObjects() = default;
   PickingObjects(const PickingObjects&) = delete;
