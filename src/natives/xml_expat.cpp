@@ -22,6 +22,22 @@ constexpr size_t kMaxFileBlockSize = size_t(64) << 20;
 // long chain of them would overflow the stack (about 350 bytes a level); real documents declare far fewer.
 constexpr long kMaxEntityDeclarations = 100000;
 
+// An element's text, and its attributes' names and values together, may hold this many bytes, or kTextPerByte
+// times the bytes fed so far if that is more. Without entities a text is at most twice the bytes it came from
+// (one-byte encodings widen in UTF-8); entities may multiply them a hundredfold before expat stops them, and a
+// handler's array takes 16 bytes a character.
+constexpr size_t kMinTextLimit = size_t(8) << 20;
+constexpr size_t kTextPerByte = 4;
+
+size_t Text_limit(size_t fed_bytes) { return std::max(kMinTextLimit, kTextPerByte * fed_bytes); }
+
+// The bytes of expat's list of attribute names and values.
+size_t Attribute_bytes(const XML_Char** attributes) {
+  size_t bytes = 0;
+  for (const XML_Char** a = attributes; a && *a; a++) bytes += std::char_traits<XML_Char>::length(*a);
+  return bytes;
+}
+
 // Clears the parsing flag however the parse ends.
 struct parsing_scope_type {
   bool* flag;  // the wrapper's flag
@@ -51,7 +67,8 @@ void XML_Expat::Create_parser() {
   XML_SetCharacterDataHandler(parser_, char_handler);
   XML_SetEntityDeclHandler(parser_, entity_declaration_handler);
   entity_declarations_ = 0;
-  too_many_entities_ = false;
+  fed_bytes_ = 0;
+  refusal_ = nullptr;
 #if XML_MAJOR_VERSION > 2 || (XML_MAJOR_VERSION == 2 && XML_MINOR_VERSION >= 6)
   // Handlers run during each non-final string parse, not only once more input arrives.
   XML_SetReparseDeferralEnabled(parser_, XML_FALSE);
@@ -80,14 +97,15 @@ void XML_Expat::resetCallbacks() {
 
 bool XML_Expat::Parse_block(const char* bytes, size_t count, bool final) {
   XML_Status status;
+  fed_bytes_ += count;
   {
     parsing_scope_type scope(&parsing_);
     status = XML_Parse(parser_, bytes, int(count), final);
   }
+  const char* refusal = std::exchange(refusal_, nullptr);
   if (handler_failure_) std::rethrow_exception(std::exchange(handler_failure_, nullptr));
   if (status != XML_STATUS_ERROR) return true;
-  const char* error = std::exchange(too_many_entities_, false) ? "too many entity declarations"
-                                                               : XML_ErrorString(XML_GetErrorCode(parser_));
+  const char* error = refusal ? refusal : XML_ErrorString(XML_GetErrorCode(parser_));
   OVPrintf("Parse error at line %u:\n%s\n", unsigned(XML_GetCurrentLineNumber(parser_)), error);
   return false;
 }
@@ -113,6 +131,11 @@ void XML_Expat::parseFile(const char* path) {
   }
 }
 
+void XML_Expat::Refuse(const char* why) {
+  refusal_ = why;
+  XML_StopParser(parser_, XML_FALSE);
+}
+
 template <class Call>
 void XML_Expat::Guarded(const Call& call) {
   if (handler_failure_) return;
@@ -128,6 +151,11 @@ void XML_Expat::Guarded(const Call& call) {
 
 void XMLCALL XML_Expat::element_start_handler(void* user_data, const XML_Char* name, const XML_Char** attributes) {
   XML_Expat* self = static_cast<XML_Expat*>(user_data);
+  if (self->refusal_) return;
+  if (Attribute_bytes(attributes) > Text_limit(self->fed_bytes_)) {
+    self->Refuse("attribute text too long");
+    return;
+  }
   auto found = self->m_callback_list_attribute.find(name);
   if (found != self->m_callback_list_attribute.end()) {
     attribute_handler_object handler = found->second;
@@ -138,6 +166,7 @@ void XMLCALL XML_Expat::element_start_handler(void* user_data, const XML_Char* n
 
 void XMLCALL XML_Expat::element_end_handler(void* user_data, const XML_Char* name) {
   XML_Expat* self = static_cast<XML_Expat*>(user_data);
+  if (self->refusal_) return;  // expat ends an empty element refused at its start
   auto found = self->m_callback_list_char.find(name);
   if (found != self->m_callback_list_char.end()) {
     text_handler_object handler = found->second;
@@ -147,15 +176,19 @@ void XMLCALL XML_Expat::element_end_handler(void* user_data, const XML_Char* nam
 }
 
 void XMLCALL XML_Expat::char_handler(void* user_data, const XML_Char* characters, int length) {
-  if (length < 1) return;
-  static_cast<XML_Expat*>(user_data)->m_element_content.append(characters, size_t(length));
+  XML_Expat* self = static_cast<XML_Expat*>(user_data);
+  if (length < 1 || self->refusal_) return;
+  if (self->m_element_content.size() + size_t(length) > Text_limit(self->fed_bytes_)) {
+    self->Refuse("element text too long");
+    return;
+  }
+  self->m_element_content.append(characters, size_t(length));
 }
 
 void XMLCALL XML_Expat::entity_declaration_handler(void* user_data, const XML_Char*, int, const XML_Char*, int,
                                                    const XML_Char*, const XML_Char*, const XML_Char*,
                                                    const XML_Char*) {
   XML_Expat* self = static_cast<XML_Expat*>(user_data);
-  if (++self->entity_declarations_ <= kMaxEntityDeclarations || self->too_many_entities_) return;
-  self->too_many_entities_ = true;
-  XML_StopParser(self->parser_, XML_FALSE);
+  if (++self->entity_declarations_ <= kMaxEntityDeclarations || self->refusal_) return;
+  self->Refuse("too many entity declarations");
 }

@@ -56,6 +56,8 @@ class XML_Expat {
   void Create_parser();
   // One XML_Parse call; false after printing the error, or when a handler failed (its error is rethrown).
   bool Parse_block(const char* bytes, size_t count, bool final);
+  // Stops the parser for one of the wrapper's own limits; the parse fails with why as its error.
+  void Refuse(const char* why);
   // Runs a handler; an error that it raises stops the parser and is rethrown after XML_Parse returns.
   template <class Call>
   void Guarded(const Call& call);
@@ -75,5 +77,6 @@ class XML_Expat {
   bool parsing_ = false;                         // inside XML_Parse
   std::exception_ptr handler_failure_;           // what a handler raised, rethrown after the parse
   long entity_declarations_ = 0;                 // entities the document has declared so far
-  bool too_many_entities_ = false;               // the parser was stopped for too many entities
+  size_t fed_bytes_ = 0;                         // bytes of the document given to the parser so far
+  const char* refusal_ = nullptr;                // why the wrapper stopped the parser, printed as its error
 };
