@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "foundation/console.h"
@@ -16,8 +17,23 @@ vector_type lighting_dimensions = zero_vector;
 
 namespace {
 
-std::vector<light_ref_type*> luxel_array;  // (x + 1) × (y + 1) × (z + 1) cell lists; empty with no grid
-light_ref_type* light_ref_free_list = nullptr;
+// A point or spot light and the cells its box covers, from first to last along x, y and z.
+struct ranged_light_type {
+  light_type* light;  // the light
+  uint8_t first[3];   // its first cell along x, y and z
+  uint8_t last[3];    // its last
+};
+
+// The cells list at most this many (light, cell) pairs, or kGridPairsPerLight a light if that is more.
+// Beyond that the lights are large for the grid, and a point tests each light's cells instead.
+constexpr size_t kMinGridPairs = size_t(1) << 20;
+constexpr size_t kGridPairsPerLight = 256;
+
+std::vector<ranged_light_type> ranged_lights;  // in the cells' order: the light list's, reversed
+// The (x + 1) × (y + 1) × (z + 1) cells: the lights of cell c are ranged_lights[cell_lights[n]] for n from
+// cell_starts[c] to cell_starts[c + 1]. Empty with no grid, or when a point tests every light's cells.
+std::vector<uint32_t> cell_starts;
+std::vector<uint32_t> cell_lights;
 int number_of_relevant_lights = 0;
 light_block_type* first_light_block_ptr = nullptr;
 light_block_type* last_light_block_ptr = nullptr;
@@ -27,19 +43,10 @@ bool Ranged(const light_type* light) { return light->kind == point_light_kind ||
 
 bool Positive_finite(float value) { return std::isfinite(value) && value > 0; }
 
-void Free_cell_refs() {
-  for (light_ref_type*& list : luxel_array) {
-    while (light_ref_type* ref = list) {
-      list = ref->next;
-      ref->next = light_ref_free_list;
-      light_ref_free_list = ref;
-    }
-  }
-}
-
 void Release_grid() {
-  Free_cell_refs();
-  luxel_array.clear();
+  ranged_lights.clear();
+  cell_starts.clear();
+  cell_lights.clear();
   x_luxels = y_luxels = z_luxels = 0;
 }
 
@@ -83,22 +90,49 @@ void Cell_span(float low, float high, float origin, float size, int count, int* 
   *last = std::min(count, static_cast<int>(std::floor(count * (high - origin) / size + 0.5f)));
 }
 
-void Add_light_to_cells(light_type* light) {
+ranged_light_type Light_cells(light_type* light) {
   const float* e = lighting_extent_box;
   const float* b = light->extent_box;
-  const vector_type d = lighting_dimensions;
-  int i0, i1, j0, j1, k0, k1;
-  Cell_span(b[0], b[1], e[0], d.x, x_luxels, &i0, &i1);
-  Cell_span(b[2], b[3], e[2], d.y, y_luxels, &j0, &j1);
-  Cell_span(b[4], b[5], e[4], d.z, z_luxels, &k0, &k1);
-  for (int k = k0; k <= k1; k++)
-    for (int j = j0; j <= j1; j++)
-      for (int i = i0; i <= i1; i++) {
-        light_ref_type* ref = Take_record(&light_ref_free_list);
-        ref->light = light;
-        ref->next = luxel_array[Cell_index(i, j, k)];
-        luxel_array[Cell_index(i, j, k)] = ref;
-      }
+  const float d[3] = {lighting_dimensions.x, lighting_dimensions.y, lighting_dimensions.z};
+  const int counts[3] = {x_luxels, y_luxels, z_luxels};
+  ranged_light_type cells{light, {}, {}};
+  for (int axis = 0; axis < 3; axis++) {
+    int first, last;
+    Cell_span(b[2 * axis], b[2 * axis + 1], e[2 * axis], d[axis], counts[axis], &first, &last);
+    cells.first[axis] = static_cast<uint8_t>(first);
+    cells.last[axis] = static_cast<uint8_t>(last);
+  }
+  return cells;
+}
+
+size_t Cells_covered(const ranged_light_type& cells) {
+  size_t count = 1;
+  for (int axis = 0; axis < 3; axis++) count *= std::max(0, cells.last[axis] - cells.first[axis] + 1);
+  return count;
+}
+
+bool Covers(const ranged_light_type& cells, const int cell[3]) {
+  for (int axis = 0; axis < 3; axis++)
+    if (cell[axis] < cells.first[axis] || cell[axis] > cells.last[axis]) return false;
+  return true;
+}
+
+// Calls visit with the index of every cell a light covers.
+template <class Visit>
+void For_each_cell(const ranged_light_type& cells, const Visit& visit) {
+  for (int k = cells.first[2]; k <= cells.last[2]; k++)
+    for (int j = cells.first[1]; j <= cells.last[1]; j++)
+      for (int i = cells.first[0]; i <= cells.last[0]; i++) visit(Cell_index(i, j, k));
+}
+
+// Lists the lights of every cell, in the order of ranged_lights.
+void Fill_cells(size_t pairs) {
+  cell_starts.assign(Cell_index(x_luxels, y_luxels, z_luxels) + 2, 0);
+  for (const ranged_light_type& cells : ranged_lights) For_each_cell(cells, [](size_t c) { cell_starts[c]++; });
+  for (size_t c = 1; c < cell_starts.size(); c++) cell_starts[c] += cell_starts[c - 1];  // each cell's end
+  cell_lights.resize(pairs);
+  for (size_t n = ranged_lights.size(); n-- > 0;)  // from the back, so that each end moves to its cell's start
+    For_each_cell(ranged_lights[n], [n](size_t c) { cell_lights[--cell_starts[c]] = static_cast<uint32_t>(n); });
 }
 
 void Free_relevant_lights() {
@@ -117,7 +151,7 @@ void Add_if_in_range(light_type* light, const vector_type* point) {
 }
 
 // The cell of a point, or false outside the grid.
-bool Point_cell(const vector_type* point, size_t* cell) {
+bool Point_cell(const vector_type* point, int cell[3]) {
   const float* e = lighting_extent_box;
   const vector_type d = lighting_dimensions;
   const float f[3] = {(point->x - e[0]) / d.x * x_luxels, (point->y - e[2]) / d.y * y_luxels,
@@ -125,7 +159,7 @@ bool Point_cell(const vector_type* point, size_t* cell) {
   const int counts[3] = {x_luxels, y_luxels, z_luxels};
   for (int axis = 0; axis < 3; axis++)  // truncation toward zero: cell 0 reaches back to -1
     if (!(f[axis] > -1.0f && f[axis] < counts[axis] + 1.0f)) return false;
-  *cell = Cell_index(static_cast<int>(f[0]), static_cast<int>(f[1]), static_cast<int>(f[2]));
+  for (int axis = 0; axis < 3; axis++) cell[axis] = static_cast<int>(f[axis]);
   return true;
 }
 
@@ -133,34 +167,46 @@ bool Point_cell(const vector_type* point, size_t* cell) {
 
 void Init_luxels() {
   Release_grid();
+  ranged_lights.shrink_to_fit();
+  cell_starts.shrink_to_fit();
+  cell_lights.shrink_to_fit();
   Free_relevant_lights();
-  Release_free_list(&light_ref_free_list);
   Release_free_list(&light_block_free_list);
 }
 
 void Make_luxel_space() {
-  if (number_of_point_lights + number_of_spot_lights < 3 || !Bound_lights()) {
-    Release_grid();
-    return;
-  }
-  Free_cell_refs();
+  Release_grid();
+  if (number_of_point_lights + number_of_spot_lights < 3 || !Bound_lights()) return;
   Count_cells();
-  luxel_array.assign(Cell_index(x_luxels, y_luxels, z_luxels) + 1, nullptr);
-  for (light_type* light = light_list; light; light = light->next)
-    if (Ranged(light)) Add_light_to_cells(light);
+  size_t pairs = 0;
+  for (light_type* light = light_list; light; light = light->next) {
+    if (!Ranged(light)) continue;
+    ranged_lights.push_back(Light_cells(light));
+    pairs += Cells_covered(ranged_lights.back());
+  }
+  std::reverse(ranged_lights.begin(), ranged_lights.end());
+  const size_t most = std::max(kMinGridPairs, kGridPairsPerLight * ranged_lights.size());
+  if (pairs <= std::min<size_t>(most, UINT32_MAX)) Fill_cells(pairs);
 }
 
 void Set_lighting_point(const vector_type* point) {
   Free_relevant_lights();
-  if (luxel_array.empty()) {
+  if (x_luxels == 0) {
     for (light_type* light = light_list; light; light = light->next) Add_if_in_range(light, point);
     return;
   }
   for (light_type* light = light_list; light; light = light->next)
     if (light->kind == distant_light_kind) Add_if_in_range(light, point);
-  size_t cell;
-  if (!Point_cell(point, &cell)) return;
-  for (light_ref_type* ref = luxel_array[cell]; ref; ref = ref->next) Add_if_in_range(ref->light, point);
+  int cell[3];
+  if (!Point_cell(point, cell)) return;
+  if (cell_starts.empty()) {
+    for (const ranged_light_type& cells : ranged_lights)
+      if (Covers(cells, cell)) Add_if_in_range(cells.light, point);
+    return;
+  }
+  const size_t c = Cell_index(cell[0], cell[1], cell[2]);
+  for (uint32_t n = cell_starts[c]; n < cell_starts[c + 1]; n++)
+    Add_if_in_range(ranged_lights[cell_lights[n]].light, point);
 }
 
 int Get_light_number() { return number_of_relevant_lights; }

@@ -14,12 +14,6 @@ constexpr int kMaxLuxels = 16;
 // Lights per block of the relevant lights.
 constexpr int kLightBlockSlots = 16;
 
-// One light listed by a cell.
-struct light_ref_type {
-  light_type* light;
-  light_ref_type* next;
-};
-
 // One block of relevant lights.
 struct light_block_type {
   light_type* slots[kLightBlockSlots];
@@ -35,7 +29,9 @@ extern vector_type lighting_dimensions;
 void Init_luxels();
 
 // Builds the grid for the current lights; none with fewer than 3 point and spot lights, or when a range or a
-// side of their union box is not a finite positive number (every light is then tested).
+// side of their union box is not a finite positive number (every light is then tested). Lights too large to
+// list by cell (over 256 cells a light on average and a million in all) are kept with the cells they
+// cover, which a point then tests for each of them.
 void Make_luxel_space();
 
 // Makes the relevant lights those that can reach point (world coordinates), resetting their caches.
