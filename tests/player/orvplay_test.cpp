@@ -228,7 +228,9 @@ void Expect_script_requests_dropped(const std::string& program, int status_after
   ChildResult result = child.Finish();
   ASSERT_GT(first_kb, 0);
   EXPECT_LT(last_kb - first_kb, 8 * 1024) << first_kb << " kB after 1 s, " << last_kb << " kB after 4 s";
-  if (status_after_sigterm >= 0) EXPECT_EQ(result.status, status_after_sigterm) << result.errors;
+  if (status_after_sigterm >= 0) {
+    EXPECT_EQ(result.status, status_after_sigterm) << result.errors;
+  }
 }
 
 TEST_F(OrvplayTest, AnAppletThatKeepsAskingForScriptsDoesNotGrowThePlayer) {
