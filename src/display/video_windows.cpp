@@ -14,7 +14,9 @@
 #include "foundation/exit.h"
 #include "foundation/memory.h"
 #include "host/host_window.h"
+#include "interpreter/engine_lock.h"
 #include "platform/microseconds.h"
+#include "plugin/stack_mutex.h"
 
 namespace {
 
@@ -97,9 +99,12 @@ void Init_video() {
   if (video_initialized) return;
   video_initialized = true;
   current_window_ptr = nullptr;
-  window_number = 0;
+  {
+    OVStackMutex table(g_Lock, !g_Lock.HeldByCaller());  // other threads look windows up under it
+    window_number = 0;
+    for (backend_window*& entry : window_ptr_array) entry = nullptr;
+  }
   OVAtExit(Cleanup_video, nullptr, "Cleanup_video");
-  for (backend_window*& entry : window_ptr_array) entry = nullptr;
   g_backend_caps = {};  // the last run's window may have filled them
   Prepare_transport_noop();
   Init_ogl_transport();
@@ -129,10 +134,15 @@ int32_t Open_video_window(const char*, int32_t width, int32_t height, int32_t h,
     OVError(kErrApplication, 0, __FILE__, __LINE__, "Opened too many windows");
     OVExit(-1);
   }
-  int32_t id = ++window_number;
+  OVHostWindow* host = Host_for_new_window();
+  int32_t id = window_number + 1;
   backend_window* window = New_window_record(id, width, height, h, v);
-  window_ptr_array[id] = window;
-  window->host_window = Host_for_new_window();
+  window->host_window = host;
+  {
+    OVStackMutex table(g_Lock, !g_Lock.HeldByCaller());  // other threads look windows up under it
+    window_ptr_array[id] = window;
+    window_number = id;
+  }
   OpenAttributesForWindow(window);
   Open_rasterizer_window(window);
   window->open = true;
@@ -149,8 +159,11 @@ void Close_video_window(int32_t id) {
   CloseAttributesForWindow(window);
   backend.Close_window(window);
   Free_window_overlays(window);
+  {
+    OVStackMutex table(g_Lock, !g_Lock.HeldByCaller());  // other threads look windows up under it
+    window_ptr_array[id] = nullptr;
+  }
   OVFree(window);
-  window_ptr_array[id] = nullptr;
 }
 
 void Set_video_window(int32_t id) {

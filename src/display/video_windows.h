@@ -1,6 +1,7 @@
 // The video windows: the table of open windows, the current window, frames shown and the defaults for new
 // windows. Every drawing goes through the backend table (backend.h) of the current window. Engine thread
-// only, but for Get_video_window_by_hwnd and Convert_global_to_local, which only read.
+// only, but for Get_video_window_by_hwnd and Convert_global_to_local, which only read: other threads call them
+// under g_Lock, which the engine holds while it changes the window table.
 #pragma once
 
 #include <cstdint>
