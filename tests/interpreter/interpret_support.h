@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../foundation/scoped_env.h"
+#include "display/video_windows.h"
 #include "host/host_window.h"
 #include "host/standard_arguments.h"
 #include "interpreter/interpret.h"
@@ -26,7 +27,11 @@ class InterpretTest : public RuntimeTest {
     mainWindow = &window_;
   }
 
+  // The video windows close and the video layer starts afresh with the next run, as between the player's
+  // runs: a run that ended inside a picture has already closed them, and its rasterisers with them.
   void TearDown() override {
+    Cleanup_video(nullptr);
+    ResetInitVideo();
     mainWindow = nullptr;
     rendering = false;
     Init_standard_arguments();
