@@ -28,6 +28,20 @@ addr_type Counter_addr(const decl_type* decl) {
   return Variable_addr(decl->data.var_expr);
 }
 
+// The iterator takes next_expr after every pass, also one that leaves a jump pending; the jump is held
+// meanwhile, so that a call there runs its body and gives its answer, and does not take a pending return.
+void Advance_iterator(expr_type* iterator, expr_type* next_expr) {
+  if (!Jump_pending()) return Exec_struct_ptr_assign(iterator, next_expr);
+  bool breaking = breaking_out;
+  bool continuing = continuing_on;
+  bool returning = returning_from;
+  breaking_out = continuing_on = returning_from = false;
+  Exec_struct_ptr_assign(iterator, next_expr);
+  breaking_out = breaking;
+  continuing_on = continuing;
+  returning_from = returning;
+}
+
 }  // namespace
 
 void Exec_while_loop(stmt_type* stmt) {
@@ -96,7 +110,7 @@ void Exec_for_each_list(stmt_type* stmt) {
   while (Get_addr_memref(variable) != 0 && !Jump_pending()) {
     Interpret_block(stmt->each_list.decls, stmt->each_list.stmts);
     Handle_continue(stmt);
-    Exec_struct_ptr_assign(iterator, stmt->each_list.next_expr);
+    Advance_iterator(iterator, stmt->each_list.next_expr);
   }
   Handle_break(stmt);
   Free_addr(&variable);

@@ -41,7 +41,7 @@ set(ov_run_applets strings writes arithmetic control scopes procedures recursion
     natives_packer_endian natives_convex natives_xml
     natives_triangle_mesh_error natives_physics natives_light_outside natives_picking
     natives_shader_lights answers element_subscripts method_loops method_recursion
-    method_bodies method_elements native_recursion break_call kernel_cache)
+    method_bodies method_elements native_recursion break_call kernel_cache list_jump)
 # Integer functions whose bodies run as kernels: recursion, nested answers, globals, calls in expressions.
 list(APPEND ov_run_applets functions function_report function_uninit)
 foreach(applet ${ov_run_applets})
@@ -87,6 +87,7 @@ ov_run_case(function_report   function_report 255)  # a division by zero deep in
 ov_run_case(function_uninit   function_uninit 255)  # a local read before any branch set it
 ov_run_case(gc_loop           gc_loop        0)
 ov_run_case(break_call        break_call     0)       # a while loop left by a break, its condition a call
+ov_run_case(list_jump         list_jump      0)       # list walks left by jumps, the next element a call
 ov_run_case(kernel_cache      kernel_cache   255)     # loop assignments whose value reads itself first
 ov_run_case(natives_math      natives_math   0)
 ov_run_case(natives_withdrawn natives_withdrawn 255)
