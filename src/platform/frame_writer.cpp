@@ -58,13 +58,27 @@ bool Write_png_file(FILE* file, const uint32_t* pixels, int32_t width, int32_t h
   return Write_png_rows(file, rows.data(), width, height);
 }
 
-// Writes the frame to a new temporary file in dir; its path, empty when it could not be written.
+// The process's file mode creation mask, read without changing it (umask() would change it for every
+// thread); 077 when it cannot be read.
+mode_t Current_umask() {
+  unsigned mask = 077;
+  FILE* status = std::fopen("/proc/self/status", "re");
+  if (!status) return mask;
+  char line[256];
+  while (std::fgets(line, sizeof line, status))
+    if (std::sscanf(line, "Umask: %o", &mask) == 1) break;
+  std::fclose(status);
+  return mode_t(mask & 0777);
+}
+
+// Writes the frame to a new temporary file in dir, with the mode a new file of the process gets; its path,
+// empty when it could not be written.
 std::string Write_temporary_frame(const std::string& dir, const uint32_t* pixels, int32_t width,
                                   int32_t height, int32_t stride) {
   std::string path = dir + "/.frame-XXXXXX";
   int fd = mkstemp(path.data());
   if (fd < 0) return {};
-  fchmod(fd, 0644);
+  fchmod(fd, 0666 & ~Current_umask());
   FILE* file = fdopen(fd, "wb");
   bool written = file && Write_png_file(file, pixels, width, height, stride);
   bool closed = file ? std::fclose(file) == 0 : close(fd) == 0;

@@ -58,7 +58,9 @@ void Stop_sdl_video() {
 bool Sdl_video_started() { return s_VideoStarted; }
 
 void Wake_sdl_host() {
-  if (!s_VideoStarted) return;
+  // A request event still waiting serves this request too (the host takes it after this look, and serves
+  // after taking it): a host busy elsewhere finds one event, not a queue full of them and no room for input.
+  if (!s_VideoStarted || SDL_HasEvent(s_RequestEvent)) return;
   SDL_Event event = {};
   event.type = s_RequestEvent;
   SDL_PushEvent(&event);

@@ -14,8 +14,8 @@ void Stop_sdl_video();
 // Whether SDL's video runs.
 bool Sdl_video_started();
 
-// Any thread: wakes the host loop to serve what the engine asked for (pushes the request event); nothing
-// while the video is not started.
+// Any thread: wakes the host loop to serve what the engine asked for (pushes the request event unless one
+// waits already); nothing while the video is not started.
 void Wake_sdl_host();
 
 // The type of the request event.

@@ -44,6 +44,7 @@ OVSdlWindow::~OVSdlWindow() {
 
 void OVSdlWindow::Show() {
   std::unique_lock<std::mutex> hold(lock_);
+  fixed_size_ = Size();  // the host reads it from here, not from the base that this thread writes
   if (is_shown_) return;
   show_wanted_ = true;
   hold.unlock();
@@ -54,7 +55,7 @@ void OVSdlWindow::Show() {
 
 pixel_type OVSdlWindow::Window_size() const {
   std::lock_guard<std::mutex> hold(lock_);
-  return is_shown_ ? window_size_ : Size();
+  return is_shown_ ? window_size_ : fixed_size_;
 }
 
 void OVSdlWindow::Present_frame(const uint32_t* pixels, int32_t width, int32_t height, int32_t stride) {
@@ -91,11 +92,12 @@ void OVSdlWindow::Note_size(int32_t width, int32_t height) {
 }
 
 void OVSdlWindow::Serve_show() {
+  pixel_type size;
   {
     std::lock_guard<std::mutex> hold(lock_);
     if (!show_wanted_) return;
+    size = fixed_size_;
   }
-  pixel_type size = Size();
   if (size.h < 1 || size.v < 1) size = kDefaultHostWindowSize;
   SDL_SetWindowSize(window_, size.h, size.v);
   SDL_ShowWindow(window_);

@@ -50,6 +50,7 @@ class OVSdlWindow : public OVHostWindow {
   mutable std::mutex lock_;           // guards what follows
   std::condition_variable shown_;     // notified when a show has been served
   pixel_type window_size_ = {0, 0};   // as the host last saw it
+  pixel_type fixed_size_ = {0, 0};    // the size the engine fixed, noted when it asks for the show
   bool show_wanted_ = false;          // a show waits for the host
   bool is_shown_ = false;             // the window is on screen at its fixed size
   std::vector<uint32_t> frame_;       // the latest frame not yet drawn, 0x00RRGGBB
