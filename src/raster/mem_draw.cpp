@@ -109,6 +109,7 @@ struct span_channels {
 
 template <class T, class Convert>
 void Span(int x0, int x1, int y, int color0, int color1, Convert convert) {
+  if (x1 < x0) return;
   span_channels channels(color0, color1, x1 == x0 ? 1 : x1 - x0);
   T* row = Row<T>(y);
   for (int x = x0; x <= x1; x++) row[x] = convert(channels.Next(), row + x);

@@ -34,6 +34,9 @@ struct line_3d_walk_type {
   const z_vertex_type* to;    // the other end
 };
 
+// A walk coordinate for the dirty box, kept within +-1e9 as the screen coordinates are.
+int32_t Box_coordinate(int64_t coordinate) { return int32_t(std::clamp<int64_t>(coordinate, -1000000000, 1000000000)); }
+
 float Slope(float dx, float dy) {
   if (dx != 0) return dy / dx;
   if (dy == 0) return std::numeric_limits<float>::quiet_NaN();
@@ -111,6 +114,9 @@ void Draw_line_3d(const line_pen_type<P>& pen, const line_3d_walk_type& walk, co
     pen.Plot(x, y, 1.0f / over_z, flat ? flat_value : value());
     over_z += over_z_step;
   }
+  // The counts come from the truncated ends and the walk from the rounded-up ones, so the walk can pass the end
+  // pixel on its minor axis: its last pixel goes into the box as well, which then holds every pixel it drew.
+  Update_t3d_screen_box(Box_coordinate(x), Box_coordinate(y));
 }
 
 bool Finite_position(const z_vertex_type* v) {

@@ -124,7 +124,14 @@ bool Open_t3d_window(backend_window* window) {
   return true;
 }
 
-void Close_t3d_window(backend_window* window) { Free_buffers(window); }
+void Close_t3d_window(backend_window* window) {
+  Free_buffers(window);
+  // The window's reference on its texture goes with it, cleared first: the texture's end asks the current
+  // window to let go of it.
+  z_texture_type* released = window->current_texture;
+  window->current_texture = nullptr;
+  if (released) released->Release();
+}
 
 void Make_t3d_window_current(backend_window* window) {
   if (!window) {

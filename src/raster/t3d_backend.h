@@ -17,7 +17,7 @@ bool Close_transport_t3d(bool release);
 // Gives the window its frame buffer (dibDepth 32 when no depth is chosen yet) and depth buffer.
 bool Open_t3d_window(backend_window* window);
 
-// Slot 0: frees the window's frame and depth buffers.
+// Slot 0: frees the window's frame and depth buffers and releases its current texture.
 void Close_t3d_window(backend_window* window);
 
 // Slot 1: for a window, remakes its buffers when its size changed and installs the drawing; for null,

@@ -65,7 +65,8 @@ t3d_edge_type<V>::t3d_edge_type(z_vertex_type* const* vertices, int top, int bot
   width = dx > 0 ? T3d_screen_int(dx, std::ceil) : (dx == 0 ? 0 : 1);
   x_step = dx / dy;
   float y_prestep = float(y_start) - t.y;
-  x = t.x + y_prestep * x_step;
+  // An edge too flat for a finite step still starts at its top x on a whole top y (0 * inf is no number).
+  x = y_prestep == 0 ? t.x : t.x + y_prestep * x_step;
   float x_prestep = x - t.x;
   for (int k = 0; k < count; k++) {
     value[k] = gradients.over_z[top][k] + y_prestep * gradients.d_dy[k] + x_prestep * gradients.d_dx[k];
