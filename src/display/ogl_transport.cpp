@@ -154,7 +154,7 @@ void Close_ogl_window(backend_window* window) {
   s_cOGLContextRef--;
   if (s_OGLContext && --s_OGLContext->references <= 0) Finish_and_destroy();
   Delete_ogl_window_objects(window);
-  if (window->frame_buffer) Close_t3d_window(window);
+  Close_t3d_window(window);  // the frame and depth buffers it may have drawn through, and its texture
 }
 
 void Get_ogl_caps(backend_caps& caps) {

@@ -7,6 +7,7 @@
 #include "display/z_texture.h"
 #include "host/resource_loader.h"
 #include "ogl_fixture.h"
+#include "ref_counts.h"
 #include "render/images.h"
 #include "render/lights.h"
 #include "render/materials.h"
@@ -136,6 +137,22 @@ TEST_F(OglMaterialTest, AnAlphaPlaneOfAll255IsOpaqueAndOne254MakesItTransparent)
     EXPECT_EQ(texture->backend_data, 0u);
     texture->Release();
   }
+}
+
+// A closing window lets go of its current texture, also a double-buffered one that draws without a frame
+// buffer, so that the texture's last other holder frees it.
+TEST_F(OglMaterialTest, AClosingWindowLetsGoOfItsTexture) {
+  int32_t id = Open_cleared("", 8, 8);
+  ASSERT_EQ(current_window_ptr->frame_buffer, nullptr);
+  z_texture_type* texture = Alpha_texture(4, 4);
+  material_type* material = Plain_material(texture);
+  backend.Set_material(material, false);
+  ASSERT_EQ(current_window_ptr->current_texture, texture);
+  int held = References(*texture);
+  Close_video_window(id);
+  EXPECT_EQ(References(*texture), held - 1);
+  Free_material(material);
+  texture->Release();
 }
 
 TEST_F(OglMaterialTest, ATextureOfOtherSidesIsRescaledToPowersOfTwo) {
