@@ -85,8 +85,7 @@ void Add_applet_folder(const char* path) {
 
 // Reads the debug file beside the applet into the tree, when there is one.
 void Read_debug_file(const char* path) {
-  std::string debug_path = Debug_file_path(path);
-  if (debug_path.empty() || !Debug_Open_File(debug_path.c_str())) return;
+  if (!Open_debug_file(path)) return;
   Assemble_debug();
   Bytecode_Close_file();
 }

@@ -2,7 +2,9 @@
 // Every count and record starts a line: the token rules leave no other readable form for them.
 #include "program/debug_file.h"
 
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 
 #include "foundation/hashtable.h"
 #include "foundation/string_functions.h"
@@ -155,4 +157,12 @@ std::string Debug_file_path(const std::string& applet_path) {
   size_t at = applet_path.find(".ovvm");
   if (at == std::string::npos) return std::string();
   return applet_path.substr(0, at) + ".ovdb" + applet_path.substr(at + 5);
+}
+
+bool Open_debug_file(const std::string& applet_path) {
+  std::string path = Debug_file_path(applet_path);
+  // Only a file is read: a folder would open and then fail to read, a pipe would hold the open up for ever.
+  std::error_code error;
+  if (path.empty() || !std::filesystem::is_regular_file(path, error)) return false;
+  return Debug_Open_File(path.c_str());
 }

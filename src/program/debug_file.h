@@ -22,3 +22,7 @@ void Disassemble_debug(OVVMFILE* out);
 
 // The debug file beside an applet: the path with its first ".ovvm" replaced by ".ovdb"; empty without one.
 std::string Debug_file_path(const std::string& applet_path);
+
+// Opens the debug file beside an applet as the current input (Debug_Open_File); false when there is none,
+// or when what stands at its path is no file (a folder, a pipe, a device), which cannot be read as one.
+bool Open_debug_file(const std::string& applet_path);
