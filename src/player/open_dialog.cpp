@@ -23,6 +23,8 @@ struct gtk_calls {
   decltype(&g_free) free;
   decltype(&g_timeout_add) timeout_add;
   decltype(&g_source_remove) source_remove;
+  decltype(&g_list_free) list_free;
+  decltype(&g_type_check_instance_is_a) type_check_instance_is_a;
   decltype(&gtk_file_filter_new) file_filter_new;
   decltype(&gtk_file_filter_set_name) file_filter_set_name;
   decltype(&gtk_file_filter_add_custom) file_filter_add_custom;
@@ -37,6 +39,9 @@ struct gtk_calls {
   decltype(&gtk_file_chooser_add_filter) file_chooser_add_filter;
   decltype(&gtk_dialog_run) dialog_run;
   decltype(&gtk_dialog_response) dialog_response;
+  decltype(&gtk_dialog_get_type) dialog_get_type;
+  decltype(&gtk_window_list_toplevels) window_list_toplevels;
+  decltype(&gtk_window_get_transient_for) window_get_transient_for;
   decltype(&gtk_file_chooser_get_filename) file_chooser_get_filename;
   decltype(&gtk_widget_destroy) widget_destroy;
 };
@@ -55,6 +60,8 @@ const gtk_calls* Load_gtk() {
   bool found = Find(library, "g_file_test", &calls.file_test) && Find(library, "g_free", &calls.free) &&
                Find(library, "g_timeout_add", &calls.timeout_add) &&
                Find(library, "g_source_remove", &calls.source_remove) &&
+               Find(library, "g_list_free", &calls.list_free) &&
+               Find(library, "g_type_check_instance_is_a", &calls.type_check_instance_is_a) &&
                Find(library, "gtk_file_filter_new", &calls.file_filter_new) &&
                Find(library, "gtk_file_filter_set_name", &calls.file_filter_set_name) &&
                Find(library, "gtk_file_filter_add_custom", &calls.file_filter_add_custom) &&
@@ -69,6 +76,9 @@ const gtk_calls* Load_gtk() {
                Find(library, "gtk_file_chooser_add_filter", &calls.file_chooser_add_filter) &&
                Find(library, "gtk_dialog_run", &calls.dialog_run) &&
                Find(library, "gtk_dialog_response", &calls.dialog_response) &&
+               Find(library, "gtk_dialog_get_type", &calls.dialog_get_type) &&
+               Find(library, "gtk_window_list_toplevels", &calls.window_list_toplevels) &&
+               Find(library, "gtk_window_get_transient_for", &calls.window_get_transient_for) &&
                Find(library, "gtk_file_chooser_get_filename", &calls.file_chooser_get_filename) &&
                Find(library, "gtk_widget_destroy", &calls.widget_destroy);
   return found ? &calls : nullptr;
@@ -104,11 +114,26 @@ struct dialog_service {
   bool closed = false;  // serve answered false: the dialog was cancelled and the timer removed
 };
 
+// Answers the message dialogs the chooser shows over itself, such as its error messages: each runs a loop of
+// its own, which keeps the chooser's loop from ending until it is answered.
+void Close_messages(GtkDialog* chooser) {
+  GList* windows = Gtk()->window_list_toplevels();
+  for (GList* item = windows; item; item = item->next) {
+    auto* window = static_cast<GtkWindow*>(item->data);
+    bool is_dialog =
+        Gtk()->type_check_instance_is_a(reinterpret_cast<GTypeInstance*>(window), Gtk()->dialog_get_type());
+    if (is_dialog && Gtk()->window_get_transient_for(window) == reinterpret_cast<GtkWindow*>(chooser))
+      Gtk()->dialog_response(reinterpret_cast<GtkDialog*>(window), GTK_RESPONSE_DELETE_EVENT);
+  }
+  Gtk()->list_free(windows);
+}
+
 gboolean Serve_while_shown(gpointer data) {
   auto* service = static_cast<dialog_service*>(data);
   if ((*service->serve)()) return G_SOURCE_CONTINUE;
   service->closed = true;
   Gtk()->dialog_response(service->dialog, GTK_RESPONSE_CANCEL);
+  Close_messages(service->dialog);
   return G_SOURCE_REMOVE;
 }
 

@@ -41,8 +41,10 @@ class Player:
             self.lines.put(line.rstrip("\n"))
         self.lines.put(None)
 
-    def next_line(self, prefix):
-        """The next printed line that starts with prefix; other lines are kept in seen."""
+    def next_line(self, prefix, unfinished=""):
+        """The next printed line that starts with prefix; other lines are kept in seen. The engine writes a line's
+        text and its end separately, so a line the host writes meanwhile follows the unfinished text: the copies
+        of unfinished (when given) at a line's start are not part of it."""
         deadline = time.time() + WAIT_SECONDS
         while True:
             left = deadline - time.time()
@@ -52,6 +54,8 @@ class Player:
             if line is None:
                 raise AssertionError(f"orvplay ended while '{prefix}' was awaited")
             self.seen.append(line)
+            while unfinished and line.startswith(unfinished) and not line.startswith(prefix):
+                line = line[len(unfinished):]
             if line.startswith(prefix):
                 return line
 
@@ -71,13 +75,30 @@ def xdotool(*args, check=True):
                           timeout=WAIT_SECONDS).stdout.split()
 
 
+def dialog_shown():
+    """Whether the open-file chooser is on screen. A search fails with an X error on its stderr when a window
+    goes away while xdotool reads it, which tells nothing: it is made again."""
+    for _ in range(20):
+        search = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", DIALOG_NAME], capture_output=True,
+                                text=True, timeout=WAIT_SECONDS)
+        if search.stdout.split():
+            return True
+        if not search.stderr.strip():
+            return False
+        time.sleep(0.05)
+    return True
+
+
 def choose_in_dialog(path):
     """Types path into the open-file chooser's location entry until the chooser takes it and closes. On a busy
     machine the chooser may drop keys it gets before it is ready: the typing is repeated, each time slower, until
-    the deadline."""
+    the deadline; a chooser that took the last typing late is not waited for again."""
     deadline = time.time() + 3 * WAIT_SECONDS
     slow = 1.0
+    typed = False
     while time.time() < deadline:
+        if typed and not dialog_shown():
+            return
         dialog = xdotool("search", "--sync", "--onlyvisible", "--name", DIALOG_NAME)[-1]
         xdotool("windowfocus", "--sync", dialog)
         time.sleep(0.5 * slow)
@@ -87,8 +108,9 @@ def choose_in_dialog(path):
         xdotool("type", "--delay", str(int(30 * slow)), path)
         time.sleep(1.0 * slow)  # completions settle
         xdotool("key", "Return")
+        typed = True
         for _ in range(int(50 * slow)):
-            if not xdotool("search", "--onlyvisible", "--name", DIALOG_NAME, check=False):
+            if not dialog_shown():
                 return
             time.sleep(0.1)
         slow = min(2 * slow, 4.0)
@@ -251,7 +273,8 @@ def case_open(build, folder):
     player.next_line("frame")
     xdotool("key", "ctrl+o")
     choose_in_dialog(sphere)
-    expect(player.next_line("Orvantium3D ") == f'Orvantium3D "{sphere}"', "the opened applet's line")
+    line = player.next_line("Orvantium3D ", unfinished="frame")  # the first applet may be inside its line
+    expect(line == f'Orvantium3D "{sphere}"', f"the opened applet's line: '{line}'")
     player.next_line("#### mainWindow")
     player.next_line("#### windowRef")
     window = player_window()
@@ -265,14 +288,25 @@ def case_open(build, folder):
 
 
 def case_open_sigterm(build, folder):
-    """SIGTERM while the open dialog is shown closes it and stops the player as at any other time."""
-    player = Player(build, [os.path.join(build, "tests", "player", "applets", "frames.ovvm")], folder)
-    player_window()
-    player.next_line("frame")
-    xdotool("key", "ctrl+o")
-    xdotool("search", "--sync", "--onlyvisible", "--name", DIALOG_NAME)
-    player.process.send_signal(signal.SIGTERM)
-    expect_status(player, 143, "SIGTERM while the open dialog is shown")
+    """SIGTERM while the open dialog is shown closes it and stops the player as at any other time, also while
+    the dialog shows its own message (a typed folder that does not exist) over it."""
+    for missing_folder in (None, os.path.join(folder, "no such folder")):
+        player = Player(build, [os.path.join(build, "tests", "player", "applets", "frames.ovvm")], folder)
+        player_window()
+        player.next_line("frame")
+        xdotool("key", "ctrl+o")
+        dialog = xdotool("search", "--sync", "--onlyvisible", "--name", DIALOG_NAME)[-1]
+        if missing_folder:
+            xdotool("windowfocus", "--sync", dialog)
+            time.sleep(0.5)
+            xdotool("key", "ctrl+l")
+            xdotool("type", "--delay", "30", os.path.join(missing_folder, "applet.ovvm"))
+            time.sleep(1.0)  # completions settle
+            xdotool("key", "Return")
+            time.sleep(2.0)  # the message shows
+        player.process.send_signal(signal.SIGTERM)
+        shown = "the open dialog and its message are" if missing_folder else "the open dialog is"
+        expect_status(player, 143, f"SIGTERM while {shown} shown")
 
 
 def case_input(build, folder):
