@@ -1,17 +1,13 @@
 // Fuzzes the applet container reader and the compressed-stream reader, and the tree reader behind them,
 // with a debug file beside the applet when the input holds one after kDebugFileMarker. A refusal ends the
 // run through OVExit, which throws here; the input is then simply done.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
-#include "foundation/errors.h"
-#include "foundation/exit.h"
+#include "../program_input.h"
 #include "program/applet_file.h"
 #include "program/applet_tags.h"
 #include "program/asm_nodes.h"
@@ -22,27 +18,9 @@
 #include "program/disassembler.h"
 #include "program/memory_files.h"
 
+using namespace programfuzz;
+
 namespace {
-
-// Thrown in place of ending the process.
-struct Refused {
-  int status;  // the OVExit status
-};
-
-[[noreturn]] void Throw_refusal(int status) { throw Refused{status}; }
-
-void Ignore_alert(const char* /*title*/, const char* /*text*/) {}
-
-// A folder of the run's own: HOME, and the place where each input is written.
-const std::string& Scratch_folder() {
-  static const std::string folder = [] {
-    std::string pattern = std::filesystem::temp_directory_path() / "applet-fuzz-XXXXXX";
-    if (!mkdtemp(pattern.data())) std::abort();
-    setenv("HOME", pattern.c_str(), 1);
-    return pattern;
-  }();
-  return folder;
-}
 
 const std::string& Scratch_file() {
   static const std::string path = Scratch_folder() + "/input.ovvm";
@@ -51,13 +29,6 @@ const std::string& Scratch_file() {
 
 // Splits an input into the applet file and the debug file beside it (stored bytes, as on disk).
 constexpr std::string_view kDebugFileMarker = "\n--ovdb--\n";
-
-void Write_scratch(const std::string& path, std::string_view bytes) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) std::abort();
-  std::fwrite(bytes.data(), 1, bytes.size(), file);
-  std::fclose(file);
-}
 
 // Writes the applet, and the debug file when the input has one (else removes the last input's).
 void Write_applet_files(std::string_view input) {
@@ -69,11 +40,6 @@ void Write_applet_files(std::string_view input) {
   } else {
     Write_scratch(debug_path, input.substr(marker + kDebugFileMarker.size()));
   }
-}
-
-void Remove_scratch_folder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(Scratch_folder(), ignored);
 }
 
 void Drain(OVVMFILE* stream) {
@@ -107,17 +73,6 @@ void Read_as_applet(const uint8_t* data, size_t size) {
   Bytecode_Close_file();
 }
 
-// Makes text the tree reader's current input, as a memory file.
-void Set_memory_input(const std::string& text) {
-  Bytecode_Close_file();
-  Init_memory_files();
-  Bytecode_Init_files(0);
-  OVVMFILE* file = Mem_open("fuzz-input", "wbToMem");
-  Mem_write(file, text.data(), int(text.size()));
-  Mem_close(file);
-  if (!Bytecode_Open_file("fuzz-input")) std::abort();
-}
-
 // The bytes as a program text (what follows a NUL byte as its debug text); a tree that reads is written,
 // and what is written must read back into a tree that writes the same text.
 void Read_as_program_text(const uint8_t* data, size_t size) {
@@ -147,10 +102,7 @@ void Read_as_program_text(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
-  Set_exit_hook(Throw_refusal);
-  Set_alert_sink(Ignore_alert);
-  Scratch_file();
-  std::atexit(Remove_scratch_folder);
+  Start_program_fuzzing();
   return 0;
 }
 

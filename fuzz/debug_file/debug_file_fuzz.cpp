@@ -3,17 +3,13 @@
 // a debug file beside the applet, opened as the engine's start-up opens it. A text that reads must read the
 // same from its stored form, must be written back as a text that reads into the same records, and must give
 // a report. A refusal ends the run through OVExit, which throws here; the input is then simply done.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
-#include "foundation/errors.h"
-#include "foundation/exit.h"
+#include "../program_input.h"
 #include "interpreter/runtime_error.h"
 #include "program/asm_nodes.h"
 #include "program/assembler.h"
@@ -24,16 +20,9 @@
 #include "program/memory_files.h"
 #include "program/stmts.h"
 
+using namespace programfuzz;
+
 namespace {
-
-// Thrown in place of ending the process.
-struct Refused {
-  int status;  // the OVExit status
-};
-
-[[noreturn]] void Throw_refusal(int status) { throw Refused{status}; }
-
-void Ignore_alert(const char* /*title*/, const char* /*text*/) {}
 
 // Three declarations (a global, a function and its local), one code and six statements, with a call.
 constexpr std::string_view kProgram =
@@ -41,17 +30,6 @@ constexpr std::string_view kProgram =
     "fun 0 0 0 1 1 0\nnil\nnil\nind 0 0\nlid 1\nnil\nnil\nnil\nnil\nnil\nnil\nrti\niml\nlid 1\nili 2\nnil\nnil\n"
     "ina\ngid 1\nufn\nsms\ncrf 1\nnil\nnil\nina\nlid 1\nili 21\nnil\nnil\nnil\nnil\nbis\ninw\ngid 1\nbis\nnlw\n"
     "nil\nnil\nend\n";
-
-// A folder of the run's own: HOME, and the place of the debug file.
-const std::string& Scratch_folder() {
-  static const std::string folder = [] {
-    std::string pattern = std::filesystem::temp_directory_path() / "debug-fuzz-XXXXXX";
-    if (!mkdtemp(pattern.data())) std::abort();
-    setenv("HOME", pattern.c_str(), 1);
-    return pattern;
-  }();
-  return folder;
-}
 
 const std::string& Applet_path() {
   static const std::string path = Scratch_folder() + "/input.ovvm";
@@ -61,29 +39,6 @@ const std::string& Applet_path() {
 const std::string& Debug_path() {
   static const std::string path = Debug_file_path(Applet_path());
   return path;
-}
-
-void Remove_scratch_folder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(Scratch_folder(), ignored);
-}
-
-void Write_debug_file(std::string_view bytes) {
-  FILE* file = std::fopen(Debug_path().c_str(), "wb");
-  if (!file) std::abort();
-  std::fwrite(bytes.data(), 1, bytes.size(), file);
-  std::fclose(file);
-}
-
-// Makes text the tree reader's current input, as a memory file.
-void Set_memory_input(std::string_view text) {
-  Bytecode_Close_file();
-  Init_memory_files();
-  Bytecode_Init_files(0);
-  OVVMFILE* file = Mem_open("fuzz-input", "wbToMem");
-  Mem_write(file, text.data(), int(text.size()));
-  Mem_close(file);
-  if (!Bytecode_Open_file("fuzz-input")) std::abort();
 }
 
 // The tree of the fixed applet, read afresh for each reading of a debug file.
@@ -114,7 +69,7 @@ bool Read_debug_text(std::string_view text) {
 // were refused (or could not be opened).
 bool Read_debug_file(std::string_view stored) {
   Read_program();
-  Write_debug_file(stored);
+  Write_scratch(Debug_path(), stored);
   Bytecode_Init_files(kBytecodeContainerFiles);
   bool read = false;
   try {
@@ -173,10 +128,7 @@ void Report_error() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
-  Set_exit_hook(Throw_refusal);
-  Set_alert_sink(Ignore_alert);
-  Debug_path();
-  std::atexit(Remove_scratch_folder);
+  Start_program_fuzzing();
   return 0;
 }
 
