@@ -114,7 +114,9 @@ bool pluginHasMethod(NPObject*, NPIdentifier name) { return name != nullptr && n
 
 bool pluginInvoke(NPObject* npobj, NPIdentifier name, const NPVariant* args, uint32_t argCount, NPVariant*) {
   if (!pluginHasMethod(npobj, name)) return false;
-  if (argCount >= 1 && args != nullptr && args[0].type == NPVariantType_String) {
+  // Only the playing instance's page talks to the applet: not a refused instance's, nor a closed page's.
+  bool playing = reinterpret_cast<PluginObject*>(npobj)->npp == g_instance;
+  if (playing && argCount >= 1 && args != nullptr && args[0].type == NPVariantType_String) {
     const NPString& text = args[0].value.stringValue;
     {
       std::lock_guard<std::mutex> hold(m_PluginLock);

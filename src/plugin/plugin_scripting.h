@@ -41,8 +41,9 @@ NPObject* pluginAllocate(NPP npp, NPClass* aClass);
 void pluginDeallocate(NPObject* npobj);
 void pluginInvalidate(NPObject* npobj);
 bool pluginHasMethod(NPObject* npobj, NPIdentifier name);
-// "SendMessage" with a string argument keeps its text for the applet's page-message queue (pushed when
-// g_Lock can be taken at once); true for "SendMessage" in every case, false for other names.
+// "SendMessage" with a string argument, on the playing instance's object, keeps its text for the applet's
+// page-message queue (pushed when g_Lock can be taken at once); true for "SendMessage" in every case, false
+// for other names.
 bool pluginInvoke(NPObject* npobj, NPIdentifier name, const NPVariant* args, uint32_t argCount, NPVariant* result);
 bool pluginInvokeDefault(NPObject* npobj, const NPVariant* args, uint32_t argCount, NPVariant* result);
 bool pluginHasProperty(NPObject* npobj, NPIdentifier name);

@@ -1,0 +1,99 @@
+// "SendMessage" from objects that do not belong to the playing instance: a refused second instance's, and
+// one the page kept after its instance was destroyed.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "browser_objects.h"
+#include "foundation/message_queue.h"
+#include "host/script_messages.h"
+#include "host/host_window.h"
+#include "ov_test.h"
+#include "plugin/plugin_entries.h"
+#include "plugin/plugin_instance.h"
+#include "plugin/plugin_scripting.h"
+#include "plugin/plugin_state.h"
+
+namespace {
+
+NPIdentifier Identifier(const char* name) {
+  static std::set<std::string> interned;
+  return const_cast<char*>(interned.insert(name).first->c_str());
+}
+
+void Get_string_identifiers(const NPUTF8** names, int32_t count, NPIdentifier* identifiers) {
+  for (int32_t i = 0; i < count; i++) identifiers[i] = Identifier(names[i]);
+}
+
+class PluginScriptingTest : public plugintest::BrowserTest {
+ protected:
+  void SetUp() override {
+    funcs_.retainobject = [](NPObject* object) {
+      object->referenceCount++;
+      return object;
+    };
+    funcs_.getstringidentifiers = Get_string_identifiers;
+    BrowserTest::SetUp();
+    ovtest::Clear_alerts();
+    g_MessageQueue = new OVMessageQueue;
+  }
+  void TearDown() override {
+    BrowserTest::TearDown();
+    delete g_MessageQueue;
+    g_MessageQueue = nullptr;
+  }
+
+  void New(NPP_t* instance) {
+    char type[] = "application/x-orvantium";
+    ASSERT_EQ(NPP_New(type, instance, 1, 0, nullptr, nullptr, nullptr), 0);
+  }
+
+  // SendMessage(text) on the object; its answer.
+  static bool Send(NPObject* object, const char* text) {
+    NPVariant argument = {};
+    argument.type = NPVariantType_String;
+    argument.value.stringValue = {text, uint32_t(std::string(text).size())};
+    NPVariant result = {};
+    return object->_class->invoke(object, Identifier(kSendMessageMethod), &argument, 1, &result);
+  }
+};
+
+TEST_F(PluginScriptingTest, OnlyThePlayingInstancesObjectReachesTheApplet) {
+  NPP_t playing = {};
+  New(&playing);
+  ASSERT_EQ(g_instance, &playing);
+  NPP_t refused = {};
+  New(&refused);
+  ASSERT_EQ(ovtest::Alerts().size(), 1u);
+  auto* own = static_cast<NPObject*>(playing.pdata);
+  auto* other = static_cast<NPObject*>(refused.pdata);
+  ASSERT_NE(own, nullptr);
+  ASSERT_NE(other, nullptr);
+  // The method name is resolved once per process: by this double when the test runs in a process of its own.
+  if (!own->_class->hasMethod(own, Identifier(kSendMessageMethod))) {
+    GTEST_SKIP() << "another browser double resolved the method name in this process";
+  }
+
+  EXPECT_TRUE(Send(other, "from the other page"));
+  EXPECT_EQ(g_MessageQueue->Size(), 0u) << "a refused instance's page reaches no applet";
+  EXPECT_TRUE(Send(own, "mine"));
+  ASSERT_EQ(g_MessageQueue->Size(), 1u);
+  EXPECT_EQ(g_MessageQueue->Front(), "mine");
+  g_MessageQueue->Pop();
+
+  // The page keeps its object past its instance; the next page's player takes the queue.
+  own->referenceCount++;
+  NPP_Destroy(&refused, nullptr);
+  NPP_Destroy(&playing, nullptr);
+  NPP_t next = {};
+  New(&next);
+  ASSERT_EQ(g_instance, &next);
+  EXPECT_TRUE(Send(own, "from the closed page"));
+  EXPECT_EQ(g_MessageQueue->Size(), 0u) << "a destroyed instance's object reaches no applet";
+  EXPECT_TRUE(Send(static_cast<NPObject*>(next.pdata), "next"));
+  EXPECT_EQ(g_MessageQueue->Size(), 1u);
+  plugintest::Release_object(own);
+}
+
+}  // namespace
