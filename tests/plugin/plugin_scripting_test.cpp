@@ -57,17 +57,19 @@ class PluginScriptingTest : public plugintest::BrowserTest {
     NPVariant result = {};
     return object->_class->invoke(object, Identifier(kSendMessageMethod), &argument, 1, &result);
   }
+
+  NPP_t playing_ = {};  // the instances, alive until the fixture's end destroys the one still playing
+  NPP_t refused_ = {};
+  NPP_t next_ = {};
 };
 
 TEST_F(PluginScriptingTest, OnlyThePlayingInstancesObjectReachesTheApplet) {
-  NPP_t playing = {};
-  New(&playing);
-  ASSERT_EQ(g_instance, &playing);
-  NPP_t refused = {};
-  New(&refused);
+  New(&playing_);
+  ASSERT_EQ(g_instance, &playing_);
+  New(&refused_);
   ASSERT_EQ(ovtest::Alerts().size(), 1u);
-  auto* own = static_cast<NPObject*>(playing.pdata);
-  auto* other = static_cast<NPObject*>(refused.pdata);
+  auto* own = static_cast<NPObject*>(playing_.pdata);
+  auto* other = static_cast<NPObject*>(refused_.pdata);
   ASSERT_NE(own, nullptr);
   ASSERT_NE(other, nullptr);
   // The method name is resolved once per process: by this double when the test runs in a process of its own.
@@ -84,14 +86,13 @@ TEST_F(PluginScriptingTest, OnlyThePlayingInstancesObjectReachesTheApplet) {
 
   // The page keeps its object past its instance; the next page's player takes the queue.
   own->referenceCount++;
-  NPP_Destroy(&refused, nullptr);
-  NPP_Destroy(&playing, nullptr);
-  NPP_t next = {};
-  New(&next);
-  ASSERT_EQ(g_instance, &next);
+  NPP_Destroy(&refused_, nullptr);
+  NPP_Destroy(&playing_, nullptr);
+  New(&next_);
+  ASSERT_EQ(g_instance, &next_);
   EXPECT_TRUE(Send(own, "from the closed page"));
   EXPECT_EQ(g_MessageQueue->Size(), 0u) << "a destroyed instance's object reaches no applet";
-  EXPECT_TRUE(Send(static_cast<NPObject*>(next.pdata), "next"));
+  EXPECT_TRUE(Send(static_cast<NPObject*>(next_.pdata), "next"));
   EXPECT_EQ(g_MessageQueue->Size(), 1u);
   plugintest::Release_object(own);
 }
