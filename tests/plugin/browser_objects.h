@@ -46,6 +46,7 @@ class BrowserTest : public testing::Test {
     funcs_.createobject = Create_object;
     funcs_.releaseobject = Release_object;
     funcs_.invalidaterect = [](NPP, NPRect*) {};
+    funcs_.wake = [](NPP, const NPEvent*) {};  // the download thread's splash redraws
     NP_Initialize(&funcs_);
   }
   void TearDown() override {
