@@ -22,26 +22,15 @@
 
 namespace {
 
-using plugintest::Create_object;
-using plugintest::Release_object;
-
-class PluginRoundsTest : public testing::Test {
+class PluginRoundsTest : public plugintest::BrowserTest {
  protected:
   void SetUp() override {
-    Init_plugin_state();
-    mainWindow = nullptr;
-    funcs_.version = kNPScriptingVersion;
-    funcs_.createobject = Create_object;
-    funcs_.releaseobject = Release_object;
-    funcs_.invalidaterect = [](NPP, NPRect*) {};
-    NP_Initialize(&funcs_);
+    BrowserTest::SetUp();
     Init_host_inbox();
   }
   void TearDown() override {
-    plugintest::Free_objects();
+    BrowserTest::TearDown();
     Init_host_inbox();
-    Init_plugin_state();
-    mainWindow = nullptr;
   }
 
   // A new instance that takes the player, with a window over the test's port.
@@ -60,7 +49,6 @@ class PluginRoundsTest : public testing::Test {
     return NPP_HandleEvent(instance, &event);
   }
 
-  NPBrowserFuncs funcs_ = {};
   uint32_t pixels_[16] = {};
   NPPort port_ = {pixels_, 4, 4, 0, 0};
   NPWindow window_ = {};
