@@ -103,13 +103,6 @@ void Refresh_texture_object(z_texture_type* t) {
   Upload(t, false);
 }
 
-// The window lets go first: its reference may be the last, and the texture's end asks it to let go again.
-void Release_window_texture(backend_window* window) {
-  z_texture_type* released = window->current_texture;
-  window->current_texture = nullptr;
-  if (released) released->Release();
-}
-
 }  // namespace
 
 int64_t Ogl_texture_side(int64_t side, int64_t max_size) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "display/backend.h"
+#include "display/backend_window.h"
 #include "display/video_settings.h"
 #include "render/images.h"
 
@@ -90,4 +91,10 @@ void z_texture_type::Cleanup(z_texture_type* texture) { backend.Delete_texture(t
 void z_texture_type::CleanupTextures() {
   std::vector<z_texture_type*> all = sm_AllTextures;
   for (z_texture_type* texture : all) Cleanup(texture);
+}
+
+void Release_window_texture(backend_window* window) {
+  z_texture_type* released = window->current_texture;
+  window->current_texture = nullptr;
+  if (released) released->Release();
 }

@@ -9,6 +9,7 @@
 
 #include "host/ref_counted_object.h"
 
+struct backend_window;
 class image_type;
 
 // What txStatus answers (4 is never given).
@@ -58,3 +59,7 @@ class z_texture_type : public OVRefCountedObject {
   static void Cleanup(z_texture_type* texture);
   static void CleanupTextures();
 };
+
+// The window lets go of its current texture: the pointer is cleared first, since its reference may be the last
+// and the texture's end asks the current window to let go of it again.
+void Release_window_texture(backend_window* window);

@@ -126,11 +126,7 @@ bool Open_t3d_window(backend_window* window) {
 
 void Close_t3d_window(backend_window* window) {
   Free_buffers(window);
-  // The window's reference on its texture goes with it, cleared first: the texture's end asks the current
-  // window to let go of it.
-  z_texture_type* released = window->current_texture;
-  window->current_texture = nullptr;
-  if (released) released->Release();
+  Release_window_texture(window);
 }
 
 void Make_t3d_window_current(backend_window* window) {
