@@ -6,6 +6,7 @@
 #include "interpreter/arrays.h"
 #include "interpreter/native_params.h"
 #include "interpreter/typed_access.h"
+#include "natives/native_arrays.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ std::vector<std::string> Get_digest_list_param(long* counter, const char* native
   int32_t list = Get_handle_param(counter);
   std::vector<std::string> digests;
   if (list == 0) return digests;
-  int32_t count = Array_num(list, 0);
+  int32_t count = Array_count(list, 0);  // a negative count stops the run rather than skip the check
   long first = Get_handle_heap_index(list, 1);
   for (int32_t i = 0; i < count; i++) {
     std::string text;

@@ -1,6 +1,7 @@
 // Natives that size their work by an array argument's first dimension, against arrays the runtime made with
-// two dimensions of negative count: the count is refused before anything is sized by it.
+// two dimensions of negative count: the count is refused before anything is sized or read by it.
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "interpreter/memrefs.h"
 #include "native_shape_support.h"
 #include "program/arrays.h"
+#include "resource_natives_support.h"
 
 namespace {
 
@@ -70,6 +72,43 @@ TEST_F(HostileArrayDimensions, NegativeFirstDimensionStopsTheRun) {
   for (const dimension_case_type& c : cases) {
     SCOPED_TRACE(c.name);
     runtimetest::Expect_applet_error([&] { c.params().Call(c.row); }, "Invalid array bounds.");
+  }
+}
+
+// A digest list whose first dimension counts -1 holds one digest that matches nothing: read as no list, it
+// would let any bytes through unchecked.
+class HostileDigestLists : public resourcetest::ResourceNativesTest {
+ protected:
+  static int32_t Minus_one_list() {
+    int32_t list = Minus_one(1);
+    Set_handle_handle(list, Get_handle_heap_index(list, 1), Text(std::string(40, '0')));
+    return list;
+  }
+};
+
+TEST_F(HostileDigestLists, NegativeFirstDimensionStopsTheRun) {
+  using resourcetest::Arg;
+  using resourcetest::Boolean;
+  using resourcetest::Handle;
+  using resourcetest::Object;
+  constexpr int32_t kSoundNew = 36, kImageNew = 93, kDataResourceNew = 207;
+  const struct {
+    const char* name;
+    int32_t row;
+    std::function<std::vector<Arg>()> more;  // after the object and the name
+  } cases[] = {
+      {"sound new", kSoundNew,
+       [] { return std::vector<Arg>{Boolean(false), Handle(Minus_one_list()), Boolean(false)}; }},
+      {"image new", kImageNew, [] { return std::vector<Arg>{Handle(Minus_one_list()), Boolean(false)}; }},
+      {"data resource new", kDataResourceNew,
+       [] { return std::vector<Arg>{Handle(Minus_one_list()), Boolean(false), Boolean(false)}; }},
+  };
+  Applet_version(13);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Arg> args = {Object(New_object()), Handle(Text("missing.dat"))};
+    for (const Arg& a : c.more()) args.push_back(a);
+    runtimetest::Expect_applet_error([&] { Call(c.row, args); }, "Invalid array bounds.");
   }
 }
 
