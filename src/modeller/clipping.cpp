@@ -1,6 +1,9 @@
 // Clipping planes, frustums and pyramids, and the line clippers.
 #include "modeller/clipping.h"
 
+#include <cfloat>
+#include <cmath>
+
 #include "foundation/console.h"
 #include "modeller/records.h"
 
@@ -20,6 +23,33 @@ bool Clip_and_accumulate(line_type* line, bool* start_clipped, bool* end_clipped
   *start_clipped = *start_clipped || start;
   *end_clipped = *end_clipped || end;
   return !(start && end);
+}
+
+bool Finite(vector_type v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+double Wide(vector_type v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
+
+// The crossing again in double precision, for a line or normal so large that single precision overflowed.
+// Should even that leave single precision's range, the clipped end stays where it is.
+vector_type Wide_crossing(const line_type& line, const plane_type& plane, bool start_clipped, float* t) {
+  double h1 = 0.0, along = 0.0;
+  for (int axis = 0; axis < 3; ++axis) {
+    h1 += (Wide(line.start, axis) - Wide(plane.point, axis)) * Wide(plane.normal, axis);
+    along += Wide(plane.normal, axis) * (Wide(line.end, axis) - Wide(line.start, axis));
+  }
+  double wide_t = -h1 / along;
+  double crossing[3];
+  bool fits = std::fabs(wide_t) <= FLT_MAX;
+  for (int axis = 0; axis < 3; ++axis) {
+    crossing[axis] = Wide(line.start, axis) + (Wide(line.end, axis) - Wide(line.start, axis)) * wide_t;
+    fits = fits && std::fabs(crossing[axis]) <= FLT_MAX;
+  }
+  if (!fits) {
+    *t = start_clipped ? 0.0f : 1.0f;
+    return start_clipped ? line.start : line.end;
+  }
+  *t = float(wide_t);
+  return {float(crossing[0]), float(crossing[1]), float(crossing[2])};
 }
 
 }  // namespace
@@ -58,6 +88,7 @@ void Clip_line_to_plane(line_type* line, bool* start_clipped, bool* end_clipped,
   vector_type direction = line->end - line->start;
   *t = -h1 / Dot_product(plane->normal, direction);
   vector_type crossing = line->start + direction * *t;
+  if (!Finite(crossing)) crossing = Wide_crossing(*line, *plane, *start_clipped, t);
   if (*start_clipped)
     line->start = crossing;
   else
