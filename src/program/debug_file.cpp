@@ -28,9 +28,10 @@ int64_t Record_count(uint64_t record_size) {
   return count;
 }
 
-// Include names: each quoted, at the start of its line; a name's characters count once.
+// Include names: each quoted, at the start of its line; a name's characters count once. The table of
+// numbers grows by doubling, so each number counts twice the room it takes.
 void Read_includes() {
-  int64_t count = Record_count(kIncludeNumberSize);
+  int64_t count = Record_count(2 * kIncludeNumberSize);
   std::string name;
   for (int64_t i = 0; i < count; ++i) {
     Match_whitespace();

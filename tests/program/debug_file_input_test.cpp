@@ -118,6 +118,23 @@ TEST_F(DebugFileInput, AStreamCutShortReadsWholeOrIsInvalidData) {
   }
 }
 
+// Some tens of KB stored hold millions of empty include names: three characters of text each, but each a
+// number of the include table. The file is refused before the table outgrows the reader's memory limit.
+TEST_F(DebugFileInput, ATinyFileOfMillionsOfEmptyIncludeNamesIsRefused) {
+  const int64_t count = 16000000;
+  std::string text = std::to_string(count) + "\n";
+  text.reserve(text.size() + size_t(count) * 3 + 4);
+  for (int64_t i = 0; i < count; ++i) text += "\"\"\n";
+  text += "0\n0\n";
+  const std::string stored = Compress_string(text);
+  ASSERT_LT(stored.size(), size_t(64) << 10);
+  const std::string path = Stored(stored);
+  const bool refused = Invalid([&] { Read_file(path); });
+  Bytecode_Close_file();
+  EXPECT_TRUE(refused) << Get_includes() << " include numbers read, "
+                       << uint64_t(Get_includes()) * kIncludeNumberSize << " bytes of the table";
+}
+
 // Something at the debug file's path that is no file is skipped, as a file that cannot be opened is: a folder
 // (which opens, then fails to read), and a pipe (whose open waits for a writer that never comes).
 TEST_F(DebugFileInput, APathThatIsNoFileIsSkipped) {
