@@ -20,6 +20,9 @@ namespace {
 constexpr long kMaxRedirects = 5;
 constexpr long kConnectTimeoutSeconds = 10;
 constexpr long kStallSeconds = 30;  // no byte for this long fails the transfer
+// libcurl keeps every header and trailer line of a transfer and counts none as received data: past this
+// many bytes of them the transfer fails.
+constexpr uint64_t kMaxHeaderBytes = 1 << 20;
 
 // The transfer file: open as a descriptor from the start, as a C file from the first write.
 struct WebFile {
@@ -35,6 +38,7 @@ struct CurlInfo {
   IHttpRequest* request = nullptr;
   const CurlDownloader* downloader = nullptr;
   WebFile web_file;
+  uint64_t header_bytes = 0;  // header and trailer lines received, every answer of the transfer
   char error[CURL_ERROR_SIZE] = {};
 };
 
@@ -70,6 +74,14 @@ size_t curl_fwrite(char* data, size_t size, size_t count, void* userdata) {
   return items;
 }
 
+// Counts a header or trailer line; one past kMaxHeaderBytes fails the transfer.
+size_t curl_header(char*, size_t size, size_t count, void* userdata) {
+  CurlInfo* info = static_cast<CurlInfo*>(userdata);
+  size_t bytes = size * count;
+  info->header_bytes += bytes;
+  return info->header_bytes > kMaxHeaderBytes ? 0 : bytes;
+}
+
 // Publishes the sizes; aborts when the request is cancelled or the back end shuts down.
 int curl_prog_cb(void* userdata, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t) {
   CurlInfo* info = static_cast<CurlInfo*>(userdata);
@@ -93,6 +105,8 @@ void Set_options(CurlInfo* info, const std::string& url) {
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, curl_fwrite);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &info->web_file);
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, curl_header);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, info);
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, info->error);
   curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, curl_prog_cb);

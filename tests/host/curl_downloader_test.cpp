@@ -2,7 +2,6 @@
 #include "host/curl_downloader.h"
 
 #include <dirent.h>
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,44 +14,16 @@
 #include <thread>
 
 #include "host/http_request.h"
-#include "ov_test.h"
+#include "script_server.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-// Starts tests/host/fault_server.py for the suite and reads its port from its first line.
-class CurlDownloaderTest : public ::testing::Test {
+// The back end against tests/host/fault_server.py.
+class CurlDownloaderTest : public ScriptServerTest {
  protected:
-  static void SetUpTestSuite() {
-    int pipe_fds[2];
-    ASSERT_EQ(pipe(pipe_fds), 0);
-    server_pid_ = fork();
-    ASSERT_GE(server_pid_, 0);
-    if (server_pid_ == 0) {
-      dup2(pipe_fds[1], STDOUT_FILENO);
-      close(pipe_fds[0]);
-      close(pipe_fds[1]);
-      std::string script = OV_SOURCE_DIR "/tests/host/fault_server.py";
-      execlp("python3", "python3", script.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(pipe_fds[1]);
-    FILE* out = fdopen(pipe_fds[0], "r");
-    ASSERT_NE(out, nullptr);
-    ASSERT_EQ(std::fscanf(out, "%d", &port_), 1) << "the fault server did not start";
-    std::fclose(out);
-  }
-  static void TearDownTestSuite() {
-    if (server_pid_ <= 0) return;
-    kill(server_pid_, SIGTERM);
-    waitpid(server_pid_, nullptr, 0);
-    server_pid_ = -1;
-  }
-
-  static std::string Url(const std::string& path) {
-    return "http://127.0.0.1:" + std::to_string(port_) + path;
-  }
+  static void SetUpTestSuite() { Start_server("fault_server.py"); }
 
   // A request for the server path, submitted to the back end; the caller releases it.
   static IHttpRequest* Submit(CurlDownloader* downloader, const std::string& path) {
@@ -60,15 +31,6 @@ class CurlDownloaderTest : public ::testing::Test {
     request->SetUrl(Url(path));
     downloader->Submit(request);
     return request;
-  }
-
-  // The status once the request has ended (3, 4 or 5); the test's own time-out is the only clock.
-  static int Final_status(IHttpRequest* request) {
-    for (;;) {
-      int status = request->GetStatus();
-      if (status >= 3) return status;
-      std::this_thread::sleep_for(5ms);
-    }
   }
 
   static int Thread_count() {
@@ -84,8 +46,6 @@ class CurlDownloaderTest : public ::testing::Test {
     return stat(path.c_str(), &info) == 0;
   }
 
-  static inline pid_t server_pid_ = -1;
-  static inline int port_ = 0;
 };
 
 std::string Ok_body() {
