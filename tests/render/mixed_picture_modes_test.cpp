@@ -1,0 +1,134 @@
+// Whole pictures through the software renderer and the ray tracer: an object that keeps its own render mode
+// inside a picture of another mode, and a flattened wall that fills the view.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "picture_window.h"
+#include "display/backend_window.h"
+#include "render/attributes.h"
+#include "render/camera.h"
+#include "render/kind_colors.h"
+#include "render/lights.h"
+#include "render/object_identity.h"
+#include "render/picture_driver.h"
+#include "render/primitives.h"
+#include "render/render_state.h"
+#include "render/scene_objects.h"
+#include "render/view_builder.h"
+
+namespace {
+
+constexpr uint32_t kBackground = 0x3f7fff;  // (0.25, 0.5, 1) in bytes
+
+class MixedPictureModes : public PictureWindowTest {
+ protected:
+  void SetUp() override {
+    VideoTest::SetUp();
+    Open_picture_window({64, 48}, "mixed modes");
+    eye_coords_kind = right_handed;
+    eye_point = zero_vector;
+    lookat_point = {0, 1, 0};
+    field_of_view = 60.0f;
+    background_color = {0.25f, 0.5f, 1.0f};
+    parallelogram_color = white_color;
+  }
+  void TearDown() override {
+    Init_state_vars();
+    Free_lights();
+    Release_preview();
+    VideoTest::TearDown();
+  }
+
+  // Sets the render mode that the next objects and the next picture take.
+  static void Use_mode(render_mode_type mode) {
+    Set_render_mode_attributes(Top_attributes(model_attr_stack_ptr), mode);
+    Set_edge_mode_attributes(Top_attributes(model_attr_stack_ptr), all_edges);
+  }
+
+  // A square of half-width k at depth 5 facing the eye, lit from the eye.
+  static void Build_wall(float k) {
+    Begin_object_group(1);
+    object_decl_type* scene = New_object();
+    Inst_geom_prim(Init_parallelogram({-k, 5, -k}, {2 * k, 0, 0}, {0, 0, 2 * k}));
+    Inst_geom_prim(Init_point_light(1.0f, false));
+    End_object();
+    Inst_geom_object(scene, unit_trans);
+    End_object_group();
+  }
+
+  // Draws a frame with the facets and returns its pixels; the objects are released after it.
+  std::vector<uint32_t> Draw(int32_t picture_facets) {
+    facets = picture_facets;
+    Set_window_viewing();
+    Draw_picture(&z_buffer_, &parity_, &scan_buffer_);
+    Next_object_group();
+    const backend_window& w = *current_window_ptr;
+    const auto* pixels = static_cast<const uint32_t*>(w.frame_buffer);
+    std::vector<uint32_t> frame;
+    for (int y = 0; y < w.height; y++)
+      for (int x = 0; x < w.width; x++) frame.push_back(pixels[y * w.frame_stride + x]);
+    return frame;
+  }
+
+  static int Count(const std::vector<uint32_t>& frame, uint32_t value) {
+    int n = 0;
+    for (uint32_t p : frame) n += p == value;
+    return n;
+  }
+
+  int32_t z_buffer_ = 0, parity_ = 0, scan_buffer_ = 0;
+};
+
+// An object made while the render mode was hidden line draws as hidden line in a shaded or shaded-line
+// picture: its faces hide in the background colour, as in a hidden-line picture, and are never painted with
+// shading that was not computed.
+TEST_F(MixedPictureModes, AHiddenLineObjectLooksTheSameInAShadedPicture) {
+  Use_mode(hidden_line);
+  Build_wall(1.0f);
+  const std::vector<uint32_t> reference = Draw(8);
+  ASSERT_GT(Count(reference, 0xffffff), 0) << "the edges are drawn";
+  ASSERT_EQ(Count(reference, 0), 0);
+  for (render_mode_type picture : {shaded, shaded_line}) {
+    SCOPED_TRACE(testing::Message() << "picture mode " << picture);
+    Use_mode(hidden_line);
+    Build_wall(1.0f);
+    Use_mode(picture);
+    const std::vector<uint32_t> frame = Draw(8);
+    EXPECT_EQ(Count(frame, 0), 0) << "black faces";
+    int differing = 0;
+    for (size_t i = 0; i < frame.size(); i++) differing += frame[i] != reference[i];
+    EXPECT_EQ(differing, 0);
+  }
+}
+
+// A flat wall placed by a transformation that scales its normal direction to nothing (its placing keeps no z
+// axis) still has a plane. When it covers the whole view none of its edges is in sight, and only the rays
+// through the view's corners find it: every depth renderer draws it over every pixel.
+TEST_F(MixedPictureModes, AFlattenedWallThatFillsTheViewIsDrawnByEveryDepthRenderer) {
+  struct Case {
+    const char* name;
+    int32_t facets;
+  } renderers[] = {{"z-buffer", 8}, {"ray tracer", 0}};
+  for (const Case& r : renderers) {
+    for (float k : {0.5f, 10.0f, 30.0f}) {
+      SCOPED_TRACE(testing::Message() << r.name << ", half-width " << k);
+      Use_mode(shaded);
+      Begin_object_group(1);
+      object_decl_type* scene = New_object();
+      Inst_geom_prim(Init_parallelogram({-k, 0, -k}, {2 * k, 0, 0}, {0, 0, 2 * k}));
+      Inst_geom_prim(Init_point_light(1.0f, false));
+      End_object();
+      Inst_geom_object(scene, trans_type{{0, 5, 0}, x_vector, zero_vector, z_vector});
+      End_object_group();
+      const std::vector<uint32_t> frame = Draw(r.facets);
+      if (k < 1.0f)
+        EXPECT_GT(Count(frame, kBackground), 2000) << "a small wall leaves the background around it";
+      else
+        EXPECT_EQ(Count(frame, kBackground), 0);
+    }
+  }
+}
+
+}  // namespace
