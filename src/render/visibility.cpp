@@ -75,17 +75,20 @@ bool On_face(vector_type p, vector_type d, float s, int axis) {
   return true;
 }
 
-// The normal of the square's plane, with the length of t's z axis. A sheared or unevenly scaled placement
-// leaves the z axis off the normal; the x and y axes always span the plane.
+// The normal of the square's plane, with the length of t's z axis (unit length when a flattening placement
+// made the z axis zero). A sheared or unevenly scaled placement leaves the z axis off the normal; the x and y
+// axes always span the plane.
 vector_type Square_normal(const trans_type& t) {
-  auto square_to = [&t](vector_type axis) {
-    return std::fabs(Dot_product(t.z_axis, axis)) <= kSquareTolerance * Vector_length(t.z_axis) * Vector_length(axis);
+  float z_length = Vector_length(t.z_axis);
+  auto square_to = [&t, z_length](vector_type axis) {
+    return std::fabs(Dot_product(t.z_axis, axis)) <= kSquareTolerance * z_length * Vector_length(axis);
   };
-  if (square_to(t.x_axis) && square_to(t.y_axis)) return t.z_axis;
+  if (z_length > 0.0f && square_to(t.x_axis) && square_to(t.y_axis)) return t.z_axis;
   vector_type n = Cross_product(t.x_axis, t.y_axis);
   float length = Vector_length(n);
   if (!(length > 0.0f) || !std::isfinite(length)) return t.z_axis;
-  float scale = Vector_length(t.z_axis) / length;
+  if (!(z_length > 0.0f)) return n * (1.0f / length);
+  float scale = z_length / length;
   return n * (Dot_product(n, t.z_axis) < 0.0f ? -scale : scale);
 }
 
