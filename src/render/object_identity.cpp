@@ -7,6 +7,7 @@
 #include "foundation/errors.h"
 #include "raytrace/ray_scene.h"
 #include "render/render_calls.h"
+#include "render/view_builder.h"
 
 namespace {
 
@@ -282,7 +283,8 @@ void Next_object_group() {
   int32_t freed = 0;
   while (object_id_type* record = s_Ids->terminated) {
     s_Ids->terminated = record->next_terminated;
-    Free_ray_object_of(record->id);  // a picture that was not traced left it
+    Free_ray_object_of(record->id);   // a picture that was not traced left it
+    Free_view_object_of(record->id);  // and one that made no view objects this
     Free_geom_object(record->decl);
     record->decl = nullptr;
     Unlink(&s_Ids->ended, record);

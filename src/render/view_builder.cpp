@@ -236,6 +236,13 @@ void Index_decl_list(int32_t id, decl_block_type** block, int* index) {
   *block = found;
 }
 
+void Free_view_object_of(int32_t id) {
+  view_object_decl_type** slot = Slot(id);
+  if (!slot || !*slot) return;
+  if (viewing_scene_ptr && viewing_scene_ptr->decl == *slot) Free_view_object_inst(&viewing_scene_ptr);
+  Free_view_object(slot);
+}
+
 int32_t View_table_entries() { return number_of_entries; }
 
 decl_block_type* New_decl_block() { return new decl_block_type{}; }

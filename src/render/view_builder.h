@@ -42,6 +42,10 @@ bool Pairs_ray_objects();
 // The view declaration of an object id, or null (also beyond the table).
 view_object_decl_type* Find_view_object(int32_t id);
 
+// Frees the view declaration of an object id whose object is being freed, so that the id's next object gets
+// its own, and the view scene instance when it places that declaration; nothing when there is none.
+void Free_view_object_of(int32_t id);
+
 // Adds a view instance for each instance of the list (lights excepted) to the open view declaration.
 void Make_view_sub_objects(object_inst_type* first);
 
