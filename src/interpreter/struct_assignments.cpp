@@ -12,6 +12,7 @@
 #include "interpreter/native_stack.h"
 #include "interpreter/operand_stack.h"
 #include "interpreter/statements.h"
+#include "program/copiers.h"
 #include "program/exprs.h"
 #include "program/model_support.h"
 #include "program/stmts.h"
@@ -65,6 +66,22 @@ void Share_base(expr_type* to, const expr_type* from) {
   }
 }
 
+// A copy of an instance without fields: both sides are evaluated as a copier would take them, and released.
+void Exec_fieldless_assign(const stmt_type* stmt) {
+  Eval_addr(stmt->struct_copy.lhs);
+  if (stmt->struct_copy.struct_type->is_static) {
+    Eval_addr(stmt->struct_copy.rhs);
+    addr_type source = Pop_addr_operand();
+    Free_addr(&source);
+  } else {
+    Eval_struct(stmt->struct_copy.rhs);
+    int32_t source = Pop_memref_operand();
+    Free_memref(&source);
+  }
+  addr_type destination = Pop_addr_operand();
+  Free_addr(&destination);
+}
+
 }  // namespace
 
 // Both sides are evaluated before either is bound, and stay on the operand stack meanwhile, so that a call
@@ -72,7 +89,9 @@ void Share_base(expr_type* to, const expr_type* from) {
 void Exec_struct_assign(stmt_type* stmt) {
   Check_native_stack();  // a type that holds itself copies itself without end
   Require_operand(stmt->struct_copy.struct_type);
-  stmt_type* copier = Get_type_copier(stmt->struct_copy.struct_type);
+  const type_type* copied = Copier_class(stmt->struct_copy.struct_type);
+  if (!copied) return Exec_fieldless_assign(stmt);
+  stmt_type* copier = Get_type_copier(copied);
   if (!copier || copier->kind != struct_base_assign) Bad_case(__FILE__, __LINE__);
   expr_type* lhs_base = copier->base_assign.lhs;
   expr_type* rhs_base = copier->base_assign.rhs;

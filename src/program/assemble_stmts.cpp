@@ -74,6 +74,6 @@ void Assemble_shader_data(stmt_type* stmt) {
 
 void Set_copyable_class(type_type* type) {
   for (type_type* walk = type; walk && !walk->copyable; walk = walk->parent) {
-    if (walk->fields) walk->copyable = true;
+    if (walk->fields || walk->more_fields) walk->copyable = true;
   }
 }

@@ -35,8 +35,12 @@ expr_type* Field_of(const expr_type* identifier, expr_type* base, const type_typ
   return type->is_static ? New_static_field_expr(field, base) : New_field_expr(field, base);
 }
 
-// Whether a static struct field's type is a class that takes no part in copying.
-bool Uncopyable(const type_type* type) { return type && type->kind == class_type && !type->copyable; }
+// Whether a static struct field's type is a class whose instances no copier copies.
+bool Uncopyable(const type_type* type) {
+  if (!type || type->kind != class_type) return false;
+  const type_type* copied = Copier_class(type);
+  return !copied || !copied->copyable;
+}
 
 // The assignment of one field from rhs to lhs, by the field declaration's kind.
 stmt_type* New_field_assign(const decl_type* field, expr_type* lhs, expr_type* rhs) {
@@ -123,10 +127,17 @@ stmt_type* New_struct_base_assign(type_type* type) {
   if (!Valid_fields(type->fields) || (type->kind == class_type && !Valid_fields(type->more_fields))) return nullptr;
   stmt_type* copier = New_stmt(struct_base_assign);
   Make_struct_assign_bases(copier, type);
-  if (type->kind == class_type && type->parent) copier->base_assign.parent_copier = Get_type_copier(type->parent);
+  const type_type* parent = type->kind == class_type ? Copier_class(type->parent) : nullptr;
+  if (parent && parent->copyable) copier->base_assign.parent_copier = Get_type_copier(parent);
   Add_field_assigns(copier, type->fields, type);
   if (type->kind == class_type) Add_field_assigns(copier, type->more_fields, type);
   return copier;
+}
+
+const type_type* Copier_class(const type_type* type) {
+  if (!type || type->kind != class_type) return type;
+  while (type && !type->copyable && !type->fields && !type->more_fields) type = type->parent;
+  return type;
 }
 
 void Make_struct_assign_bases(stmt_type* stmt, const type_type* type) {

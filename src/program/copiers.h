@@ -6,8 +6,14 @@
 
 // The copier of a struct, or of a copyable class (null for one that is not copyable), with two new base
 // expressions (static_struct_base for static types, struct_base otherwise) and one assignment per field;
-// a class's copier runs its parent's copier first. Another type kind is error type 17 and gives null.
+// a class's copier first runs the copier of its parent's Copier_class, when that class is copyable. Another
+// type kind is error type 17 and gives null.
 stmt_type* New_struct_base_assign(type_type* type);
+
+// The type whose copier copies an instance of a type: a struct or class itself, except a class without fields
+// of its own that is not copyable, which copies as its nearest ancestor that has some or is copyable (the
+// instance holds that ancestor's fields and no more). Null when no class of the chain has either.
+const type_type* Copier_class(const type_type* type);
 
 // Gives a struct_base_assign two new bases of the type's kind.
 void Make_struct_assign_bases(stmt_type* stmt, const type_type* type);
