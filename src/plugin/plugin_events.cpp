@@ -1,6 +1,7 @@
 // The browser's events.
 #include "plugin/plugin_events.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -69,13 +70,28 @@ void Apply_resize() {
   }
 }
 
-// g_Lock and m_PluginLock held.
+// g_Lock and m_PluginLock held. When the queue cannot take a message, that message is dropped, those
+// before it stay pushed and those after it stay pending; the failure goes on to the caller.
 void Push_pending_messages() {
-  if (g_MessageQueue != nullptr) {
-    for (std::string& message : g_PendingMessages) g_MessageQueue->Push(std::move(message));
+  size_t pushed = 0;
+  try {
+    if (g_MessageQueue != nullptr) {
+      for (; pushed < g_PendingMessages.size(); pushed++) g_MessageQueue->Push(std::move(g_PendingMessages[pushed]));
+    }
+  } catch (...) {
+    g_PendingMessages.erase(g_PendingMessages.begin(), g_PendingMessages.begin() + std::ptrdiff_t(pushed + 1));
+    throw;
   }
   g_PendingMessages.clear();
 }
+
+// Releases g_Lock, taken by its owner, however the scope ends.
+struct engine_lock_release {
+  engine_lock_release() = default;
+  engine_lock_release(const engine_lock_release&) = delete;
+  engine_lock_release& operator=(const engine_lock_release&) = delete;
+  ~engine_lock_release() { g_Lock.Unlock(); }
+};
 
 void Null_event() {
   DrawLogo(false);
@@ -112,12 +128,10 @@ void sendMouseUp(const NPEvent& event) {
 
 void Apply_pending_work() {
   if (!g_Lock.TryLock()) return;
-  {
-    std::lock_guard<std::mutex> hold(m_PluginLock);
-    Push_pending_messages();
-    Apply_resize();
-  }
-  g_Lock.Unlock();
+  engine_lock_release release;
+  std::lock_guard<std::mutex> hold(m_PluginLock);
+  Push_pending_messages();
+  Apply_resize();
 }
 
 int16_t NPP_HandleEvent(NPP, void* raw) {

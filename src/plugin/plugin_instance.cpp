@@ -110,6 +110,12 @@ NPError NPP_New(NPMIMEType, NPP instance, uint16_t, int16_t argc, char* argn[], 
     Reset_player_state(instance);
     ParseArgumentList(argc, argn, argv);
   } catch (...) {
+    // The browser forgets a failed instance: it leaves no player and no object behind.
+    if (g_instance == instance) {
+      g_instance = nullptr;
+      g_isPlayerRunning = false;
+    }
+    Release_scriptable_object(instance);
     return kNPErrGenericError;
   }
   return kNPErrNoError;

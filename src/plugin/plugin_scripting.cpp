@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "plugin/page_params.h"
 #include "plugin/plugin_events.h"
@@ -101,7 +102,8 @@ NPClass* getPluginClass() { return &pluginClass; }
 
 NPObject* pluginAllocate(NPP npp, NPClass*) {
   if (!identifiersInitialized) identifiersInitialized = initializeIdentifiers();
-  PluginObject* object = new PluginObject{};
+  PluginObject* object = new (std::nothrow) PluginObject{};
+  if (object == nullptr) return nullptr;  // the browser's create call answers null
   object->npp = npp;
   return &object->header;
 }
@@ -118,11 +120,15 @@ bool pluginInvoke(NPObject* npobj, NPIdentifier name, const NPVariant* args, uin
   bool playing = reinterpret_cast<PluginObject*>(npobj)->npp == g_instance;
   if (playing && argCount >= 1 && args != nullptr && args[0].type == NPVariantType_String) {
     const NPString& text = args[0].value.stringValue;
-    {
-      std::lock_guard<std::mutex> hold(m_PluginLock);
-      g_PendingMessages.emplace_back(text.UTF8Characters, text.UTF8Length);
+    try {
+      {
+        std::lock_guard<std::mutex> hold(m_PluginLock);
+        g_PendingMessages.emplace_back(text.UTF8Characters, text.UTF8Length);
+      }
+      Apply_pending_work();
+    } catch (...) {
+      return false;  // the text could not be kept: the page's call fails
     }
-    Apply_pending_work();
   }
   return true;
 }

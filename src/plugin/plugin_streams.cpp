@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "host/download_manager.h"
@@ -22,11 +23,13 @@ namespace {
 constexpr const char* kCachePathWord = "WebKit";
 
 // The download manager of the player, with the browser as its back end and no base URL yet; then the request
-// for the page's location.
+// for the page's location. Kept only once both are made, so that a failed first window is made again.
 void Make_download_manager() {
-  m_DownloadManager = new DownloadManager;
-  m_DownloadManager->Initialize(new NPDownloader(g_pluginWindow), "");
-  if (IHttpRequest* location = m_DownloadManager->StartDownload(kPageLocationUrl, true)) location->Release();
+  auto manager = std::make_unique<DownloadManager>();
+  manager->Initialize(new NPDownloader(g_pluginWindow), "");
+  IHttpRequest* location = manager->StartDownload(kPageLocationUrl, true);
+  m_DownloadManager = manager.release();
+  if (location != nullptr) location->Release();
 }
 
 // A corner coordinate of the plug-in's rectangles, held within half the 32-bit range so that a width,
@@ -91,24 +94,33 @@ int End_status(IHttpRequest* request, NPReason reason) {
 
 NPError NPP_SetWindow(NPP instance, NPWindow* window) {
   if (window == nullptr || window->window == nullptr || instance != g_instance) return kNPErrNoError;
-  bool first = m_DownloadManager == nullptr;
-  if (g_pluginWindow == nullptr) g_pluginWindow = new OVPluginWindow(window->window);
-  g_pluginWindow->Set_port(window->window);
-  mainWindow = g_pluginWindow;
-  g_npwindow = window;
-  if (first) Make_download_manager();
-  {
-    std::lock_guard<std::mutex> hold(m_PluginLock);
-    Store_geometry(*window);
-    g_needResize = g_needResize || !first;
+  try {
+    bool first = m_DownloadManager == nullptr;
+    if (g_pluginWindow == nullptr) g_pluginWindow = new OVPluginWindow(window->window);
+    g_pluginWindow->Set_port(window->window);
+    mainWindow = g_pluginWindow;
+    g_npwindow = window;
+    if (first) Make_download_manager();
+    {
+      std::lock_guard<std::mutex> hold(m_PluginLock);
+      Store_geometry(*window);
+      g_needResize = g_needResize || !first;
+    }
+    if (!first) Apply_pending_work();
+  } catch (...) {
+    return kNPErrGenericError;
   }
-  if (!first) Apply_pending_work();
   return kNPErrNoError;
 }
 
 NPError NPP_NewStream(NPP, NPMIMEType, NPStream* stream, NPBool, uint16_t* stype) {
   if (stream == nullptr || stream->url == nullptr || m_DownloadManager == nullptr) return kNPErrInvalidUrl;
-  IHttpRequest* request = m_DownloadManager->FindRequest(stream->url);
+  IHttpRequest* request = nullptr;
+  try {
+    request = m_DownloadManager->FindRequest(stream->url);
+  } catch (...) {
+    return kNPErrGenericError;
+  }
   if (request == nullptr) return kNPErrInvalidUrl;
   request->AddRef();
   stream->pdata = request;

@@ -18,9 +18,15 @@ inline std::set<NPObject*> s_Objects;
 
 inline NPObject* Create_object(NPP npp, NPClass* aClass) {
   NPObject* object = aClass->allocate(npp, aClass);
+  if (object == nullptr) return nullptr;
   object->_class = aClass;
   object->referenceCount = 1;
-  s_Objects.insert(object);
+  try {
+    s_Objects.insert(object);
+  } catch (...) {  // a browser short of memory answers null
+    aClass->deallocate(object);
+    return nullptr;
+  }
   return object;
 }
 
