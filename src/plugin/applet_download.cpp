@@ -25,10 +25,10 @@ void Pause() { std::this_thread::sleep_for(std::chrono::milliseconds(kAppletPoll
 
 // Publishes the request's sizes for the splash.
 void Note_sizes(IHttpRequest* request) {
-  auto total = int32_t(request->GetSize());
+  auto total = int64_t(request->GetSize());
   g_totalAppletSize = total;
   if (total > 0) g_drawProgressText = true;
-  g_currentAppletSize = int32_t(request->GetDownloadedSize());
+  g_currentAppletSize = int64_t(request->GetDownloadedSize());
 }
 
 // Asks the browser thread to redraw the splash.
@@ -118,7 +118,7 @@ void AppletDownloadThreadProc(void* holder) {
     return;
   }
   DrawLogo(true);
-  g_currentAppletSize = int32_t(request->GetDownloadedSize());
+  g_currentAppletSize = int64_t(request->GetDownloadedSize());
   Post_null_event();
   Pause();
   std::string local_path = request->GetLocalPath();

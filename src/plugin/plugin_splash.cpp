@@ -104,7 +104,7 @@ bool Take_area(splash_area_type* area) {
 
 }  // namespace
 
-const char* Splash_picture_name(int32_t received, int32_t total, bool finished) {
+const char* Splash_picture_name(int64_t received, int64_t total, bool finished) {
   if (finished) return "Finished.jpg";
   float percent = total > 0 ? float(received) / float(total) * 100.0f : 0.0f;
   if (percent < 20) return "empty.jpg";
@@ -115,7 +115,7 @@ const char* Splash_picture_name(int32_t received, int32_t total, bool finished) 
   return "Finished.jpg";
 }
 
-std::string Splash_text(int32_t received, int32_t total) {
+std::string Splash_text(int64_t received, int64_t total) {
   return StringUtils::FormatBytes(float(received)) + " of " + StringUtils::FormatBytes(float(total));
 }
 

@@ -10,10 +10,10 @@ constexpr int32_t kSplashSide = 256;
 
 // The picture for received of total bytes: below 20 % "empty.jpg", then one per 20 % up to "80percent.jpg",
 // from 100 % "Finished.jpg"; always "Finished.jpg" when finished, and "empty.jpg" for a total of 0 or less.
-const char* Splash_picture_name(int32_t received, int32_t total, bool finished);
+const char* Splash_picture_name(int64_t received, int64_t total, bool finished);
 
 // The byte counts as the splash shows them: "%s of %s", each count through StringUtils::FormatBytes.
-std::string Splash_text(int32_t received, int32_t total);
+std::string Splash_text(int64_t received, int64_t total);
 
 // The top-left corner of the picture centred in a rectangle of the port, in the port's pixels from the top:
 // the halvings are truncated toward zero as the bottom-up form of the formula does.

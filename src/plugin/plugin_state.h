@@ -36,8 +36,8 @@ extern std::atomic<bool> m_DoAbort;
 extern std::atomic<bool> g_drawProgress;
 extern std::atomic<bool> g_drawProgressText;
 // The applet's size and the bytes received, for the splash; written by the download thread.
-extern std::atomic<int32_t> g_totalAppletSize;
-extern std::atomic<int32_t> g_currentAppletSize;
+extern std::atomic<int64_t> g_totalAppletSize;
+extern std::atomic<int64_t> g_currentAppletSize;
 // The page location has arrived and the applet download has started.
 extern bool g_isAppletRunning;
 // The browser's window record of the playing instance, and the engine's window over its port.

@@ -2,8 +2,10 @@
 // the player has ended. Every reference a stream takes is given back once.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
 #include <string>
+#include <thread>
 
 #include "browser_objects.h"
 #include "host/download_manager.h"
@@ -12,6 +14,7 @@
 #include "ov_test.h"
 #include "plugin/plugin_entries.h"
 #include "plugin/plugin_instance.h"
+#include "plugin/plugin_splash.h"
 #include "plugin/plugin_state.h"
 #include "plugin/plugin_streams.h"
 
@@ -81,6 +84,37 @@ TEST_F(PluginStreamsTest, ImpossibleBlocksAndLateCallsAreRefused) {
   EXPECT_EQ(NPP_NewStream(&instance_, nullptr, &late, 0, &type), kNPErrInvalidUrl);
   EXPECT_EQ(NPP_DestroyStream(&instance_, &late, 0), 0);
   EXPECT_EQ(late.pdata, nullptr);
+}
+
+// An applet of 2 GB or more (the browser's stream length is unsigned 32-bit) is counted as it is: the splash
+// shows its size, never a negative one.
+TEST_F(PluginStreamsTest, TheSplashCountsAnAppletOfMoreThanTwoGigabytes) {
+  IHttpRequest* location = Play();
+  ASSERT_NE(location, nullptr);
+  NPStream page = {};
+  page.url = kPageLocationUrl;
+  uint16_t type = 0;
+  ASSERT_EQ(NPP_NewStream(&instance_, nullptr, &page, 0, &type), 0);
+  char page_url[] = "http://127.0.0.1:9/page.html";
+  ASSERT_EQ(NPP_Write(&instance_, &page, 0, int32_t(sizeof page_url - 1), page_url), int32_t(sizeof page_url - 1));
+  NPP_DestroyStream(&instance_, &page, kNPReasonDone);
+  ASSERT_TRUE(Has_plugin_thread(g_thread)) << "the applet download runs";
+
+  NPStream applet = {};
+  applet.url = "http://127.0.0.1:9/a.ovvm";
+  applet.end = 3000000000u;
+  ASSERT_EQ(NPP_NewStream(&instance_, nullptr, &applet, 0, &type), 0);
+  char block[1024] = {};
+  ASSERT_EQ(NPP_Write(&instance_, &applet, 0, 1024, block), 1024);
+  auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (g_totalAppletSize == 0 && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(g_drawProgressText) << "a known size shows the counts";
+  EXPECT_EQ(Splash_text(g_currentAppletSize, g_totalAppletSize), "1.0 KB of 2.79 GB");
+  EXPECT_STREQ(Splash_picture_name(g_currentAppletSize, g_totalAppletSize, false), "empty.jpg");
+  NPP_Destroy(&instance_, nullptr);  // stopped first: the splash draws nothing more
+  EXPECT_EQ(NPP_DestroyStream(&instance_, &applet, kNPReasonNetworkError), 0);
 }
 
 }  // namespace
