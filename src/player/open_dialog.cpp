@@ -137,6 +137,14 @@ gboolean Serve_while_shown(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
+// Whether the chooser's choice is a file that exists: the chooser also takes a typed name of no file.
+bool Chose_existing_file(GtkFileChooser* chooser) {
+  gchar* name = Gtk()->file_chooser_get_filename(chooser);
+  bool exists = name && Gtk()->file_test(name, G_FILE_TEST_IS_REGULAR);
+  Gtk()->free(name);
+  return exists;
+}
+
 void Serve_gtk_events() {
   while (Gtk()->events_pending()) Gtk()->main_iteration();
 }
@@ -168,7 +176,10 @@ std::optional<std::string> Choose_applet_file(const std::function<bool()>& serve
   dialog_service service{reinterpret_cast<GtkDialog*>(dialog), &serve};
   guint timer = serve ? gtk->timeout_add(kDialogServeMs, Serve_while_shown, &service) : 0;
   std::optional<std::string> path;
-  int response = gtk->dialog_run(reinterpret_cast<GtkDialog*>(dialog));
+  int response;
+  do {  // a choice of no existing file leaves the dialog open, as a chooser of existing files only would
+    response = gtk->dialog_run(reinterpret_cast<GtkDialog*>(dialog));
+  } while (response == GTK_RESPONSE_ACCEPT && !service.closed && !Chose_existing_file(chooser));
   if (timer && !service.closed) gtk->source_remove(timer);
   if (response == GTK_RESPONSE_ACCEPT && !service.closed) {
     if (gchar* name = gtk->file_chooser_get_filename(chooser)) {

@@ -2,7 +2,8 @@
 """orvplay in a real window on a virtual display, driven with xdotool as a user would drive it.
 
 Usage: player_window_test.py CASE BUILD_DIR
-CASE is one of: picture, input, close-wm, close-key, quit, sigterm, open, open-sigterm, window, picking, scripts.
+CASE is one of: picture, input, close-wm, close-key, quit, sigterm, open, open-missing, open-sigterm, window,
+picking, scripts.
 Each case starts its own orvplay with HOME and TMPDIR in fresh folders, and checks how it ends.
 """
 import os
@@ -89,6 +90,19 @@ def dialog_shown():
     return True
 
 
+def type_location(path, slow):
+    """Types path into the shown open-file chooser's location entry and presses Return."""
+    dialog = xdotool("search", "--sync", "--onlyvisible", "--name", DIALOG_NAME)[-1]
+    xdotool("windowfocus", "--sync", dialog)
+    time.sleep(0.5 * slow)
+    xdotool("key", "ctrl+l")
+    time.sleep(0.3 * slow)
+    xdotool("key", "ctrl+a")
+    xdotool("type", "--delay", str(int(30 * slow)), path)
+    time.sleep(1.0 * slow)  # completions settle
+    xdotool("key", "Return")
+
+
 def choose_in_dialog(path):
     """Types path into the open-file chooser's location entry until the chooser takes it and closes. On a busy
     machine the chooser may drop keys it gets before it is ready: the typing is repeated, each time slower, until
@@ -99,15 +113,7 @@ def choose_in_dialog(path):
     while time.time() < deadline:
         if typed and not dialog_shown():
             return
-        dialog = xdotool("search", "--sync", "--onlyvisible", "--name", DIALOG_NAME)[-1]
-        xdotool("windowfocus", "--sync", dialog)
-        time.sleep(0.5 * slow)
-        xdotool("key", "ctrl+l")
-        time.sleep(0.3 * slow)
-        xdotool("key", "ctrl+a")
-        xdotool("type", "--delay", str(int(30 * slow)), path)
-        time.sleep(1.0 * slow)  # completions settle
-        xdotool("key", "Return")
+        type_location(path, slow)
         typed = True
         for _ in range(int(50 * slow)):
             if not dialog_shown():
@@ -287,6 +293,30 @@ def case_open(build, folder):
     expect(not late, f"the first applet printed {len(late)} frames after the second started")
 
 
+def case_open_missing(build, folder):
+    """A typed name of a file that does not exist, in a folder that does, is no choice: the open dialog stays
+    and the applet playing goes on; a file that exists is then opened from the same dialog."""
+    sphere = os.path.join(folder, "second applet.ovvm")
+    shutil.copy(os.path.join(build, "tests", "applets", "pictures", "sphere.ovvm"), sphere)
+    missing = os.path.join(folder, "missing applet.ovvm")
+    player = Player(build, [os.path.join(build, "tests", "player", "applets", "frames.ovvm")], folder)
+    player_window()
+    player.next_line("frame")
+    xdotool("key", "ctrl+o")
+    for slow in (1.0, 2.0, 4.0):  # a busy chooser may drop keys: the name is typed again, slower
+        type_location(missing, slow)
+        time.sleep(2.0 * slow)
+        expect(player.process.poll() is None, f"the player ended with {player.process.poll()} on a missing file")
+        expect(dialog_shown(), "the open dialog took a file that does not exist")
+    choose_in_dialog(sphere)
+    line = player.next_line("Orvantium3D ", unfinished="frame")
+    expect(line == f'Orvantium3D "{sphere}"', f"the opened applet's line: '{line}'")
+    player.next_line("#### windowRef")
+    player_window()
+    xdotool("key", "ctrl+q")
+    expect_status(player, 0, "Ctrl+Q")
+
+
 def case_open_sigterm(build, folder):
     """SIGTERM while the open dialog is shown closes it and stops the player as at any other time, also while
     the dialog shows its own message (a typed folder that does not exist) over it."""
@@ -370,6 +400,7 @@ def main():
         "quit": case_quit,
         "sigterm": case_sigterm,
         "open": case_open,
+        "open-missing": case_open_missing,
         "open-sigterm": case_open_sigterm,
         "window": case_window,
         "input": case_input,
