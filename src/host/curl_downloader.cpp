@@ -54,10 +54,8 @@ std::string Temp_root() {
   return tmp && *tmp ? tmp : "/tmp";
 }
 
-unsigned long Clamp_u32(curl_off_t value) {
-  if (value <= 0) return 0;
-  return value > curl_off_t(0xFFFFFFFFu) ? 0xFFFFFFFFul : static_cast<unsigned long>(value);
-}
+// A byte count of libcurl's as the request holds it: 0 for an unknown (negative) one.
+unsigned long Byte_count(curl_off_t value) { return value <= 0 ? 0 : static_cast<unsigned long>(value); }
 
 // Writes a received block; a block past the cap, or a file that cannot be opened, fails the transfer.
 size_t curl_fwrite(char* data, size_t size, size_t count, void* userdata) {
@@ -85,8 +83,8 @@ size_t curl_header(char*, size_t size, size_t count, void* userdata) {
 // Publishes the sizes; aborts when the request is cancelled or the back end shuts down.
 int curl_prog_cb(void* userdata, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t) {
   CurlInfo* info = static_cast<CurlInfo*>(userdata);
-  info->request->SetSize(Clamp_u32(dltotal));
-  info->request->SetDownloadedSize(Clamp_u32(dlnow));
+  info->request->SetSize(Byte_count(dltotal));
+  info->request->SetDownloadedSize(Byte_count(dlnow));
   return info->request->GetShutdownDownload() || info->downloader->ShuttingDown() ? 1 : 0;
 }
 

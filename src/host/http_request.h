@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -68,9 +69,9 @@ class HttpRequest : public IHttpRequest {
   HTTP_REQUEST_STATUS GetStatus() override { return status_; }
   void SetStatus(HTTP_REQUEST_STATUS status) override { status_ = status; }
   unsigned long GetSize() override { return size_; }
-  void SetSize(unsigned long size) override { size_ = static_cast<uint32_t>(size); }
+  void SetSize(unsigned long size) override { size_ = size; }
   unsigned long GetDownloadedSize() override { return downloaded_; }
-  void SetDownloadedSize(unsigned long size) override { downloaded_ = static_cast<uint32_t>(size); }
+  void SetDownloadedSize(unsigned long size) override { downloaded_ = size; }
   bool GetShutdownDownload() override { return shutdown_; }
   void SetShutdownDownload(bool shutdown) override { shutdown_ = shutdown; }
   void SetUserData(void* data) override { user_data_ = data; }
@@ -87,8 +88,8 @@ class HttpRequest : public IHttpRequest {
   std::atomic<bool> javascript_{false};    // the data is a script result, kept in memory
   std::string javascript_result_;          // the script result
   std::atomic<int> status_{0};
-  std::atomic<uint32_t> size_{0};          // total size when known
-  std::atomic<uint32_t> downloaded_{0};    // bytes received so far
+  std::atomic<uint64_t> size_{0};          // total size when known
+  std::atomic<uint64_t> downloaded_{0};    // bytes received so far
   std::atomic<bool> shutdown_{false};      // the transfer is to be abandoned
   std::atomic<int> refs_{1};
   std::atomic<void*> user_data_{nullptr};  // the back end's

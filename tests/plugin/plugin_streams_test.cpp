@@ -35,6 +35,27 @@ class PluginStreamsTest : public plugintest::BrowserTest {
     return m_DownloadManager == nullptr ? nullptr : m_DownloadManager->FindRequest(kPageLocationUrl);
   }
 
+  // Play, with the page's location arrived: the applet's download runs.
+  void Play_applet() {
+    ASSERT_NE(Play(), nullptr);
+    NPStream page = {};
+    page.url = kPageLocationUrl;
+    uint16_t type = 0;
+    ASSERT_EQ(NPP_NewStream(&instance_, nullptr, &page, 0, &type), 0);
+    char page_url[] = "http://127.0.0.1:9/page.html";
+    ASSERT_EQ(NPP_Write(&instance_, &page, 0, int32_t(sizeof page_url - 1), page_url), int32_t(sizeof page_url - 1));
+    NPP_DestroyStream(&instance_, &page, kNPReasonDone);
+    ASSERT_TRUE(Has_plugin_thread(g_thread)) << "the applet download runs";
+  }
+
+  // Waits until the splash has taken both sizes.
+  static void Wait_for_sizes() {
+    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while ((g_totalAppletSize == 0 || g_currentAppletSize == 0) && std::chrono::steady_clock::now() < give_up) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+
   NPP_t instance_ = {};
   uint32_t pixels_[16] = {};
   NPPort port_ = {pixels_, 4, 4, 0, 0};
@@ -89,32 +110,37 @@ TEST_F(PluginStreamsTest, ImpossibleBlocksAndLateCallsAreRefused) {
 // An applet of 2 GB or more (the browser's stream length is unsigned 32-bit) is counted as it is: the splash
 // shows its size, never a negative one.
 TEST_F(PluginStreamsTest, TheSplashCountsAnAppletOfMoreThanTwoGigabytes) {
-  IHttpRequest* location = Play();
-  ASSERT_NE(location, nullptr);
-  NPStream page = {};
-  page.url = kPageLocationUrl;
+  ASSERT_NO_FATAL_FAILURE(Play_applet());
   uint16_t type = 0;
-  ASSERT_EQ(NPP_NewStream(&instance_, nullptr, &page, 0, &type), 0);
-  char page_url[] = "http://127.0.0.1:9/page.html";
-  ASSERT_EQ(NPP_Write(&instance_, &page, 0, int32_t(sizeof page_url - 1), page_url), int32_t(sizeof page_url - 1));
-  NPP_DestroyStream(&instance_, &page, kNPReasonDone);
-  ASSERT_TRUE(Has_plugin_thread(g_thread)) << "the applet download runs";
-
   NPStream applet = {};
   applet.url = "http://127.0.0.1:9/a.ovvm";
   applet.end = 3000000000u;
   ASSERT_EQ(NPP_NewStream(&instance_, nullptr, &applet, 0, &type), 0);
   char block[1024] = {};
   ASSERT_EQ(NPP_Write(&instance_, &applet, 0, 1024, block), 1024);
-  auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (g_totalAppletSize == 0 && std::chrono::steady_clock::now() < give_up) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  Wait_for_sizes();
   EXPECT_TRUE(g_drawProgressText) << "a known size shows the counts";
   EXPECT_EQ(Splash_text(g_currentAppletSize, g_totalAppletSize), "1.0 KB of 2.79 GB");
   EXPECT_STREQ(Splash_picture_name(g_currentAppletSize, g_totalAppletSize, false), "empty.jpg");
   NPP_Destroy(&instance_, nullptr);  // stopped first: the splash draws nothing more
   EXPECT_EQ(NPP_DestroyStream(&instance_, &applet, kNPReasonNetworkError), 0);
+}
+
+// Past 4 GB, as the self-fetch back end reports an applet's sizes on its request, the splash counts it whole.
+TEST_F(PluginStreamsTest, TheSplashCountsAnAppletPastFourGigabytes) {
+  ASSERT_NO_FATAL_FAILURE(Play_applet());
+  IHttpRequest* request = m_DownloadManager->FindRequest("http://127.0.0.1:9/a.ovvm");
+  ASSERT_NE(request, nullptr);
+  const uint64_t total = (uint64_t(5) << 30) + 10;
+  const uint64_t received = (uint64_t(9) << 29) + 10;  // 4.5 GB
+  request->SetDownloadedSize(received);
+  request->SetSize(total);
+  Wait_for_sizes();
+  EXPECT_EQ(g_totalAppletSize, int64_t(total));
+  EXPECT_EQ(g_currentAppletSize, int64_t(received));
+  EXPECT_EQ(Splash_text(g_currentAppletSize, g_totalAppletSize), "4.50 GB of 5.00 GB");
+  EXPECT_STREQ(Splash_picture_name(g_currentAppletSize, g_totalAppletSize, false), "80percent.jpg");
+  NPP_Destroy(&instance_, nullptr);
 }
 
 }  // namespace
