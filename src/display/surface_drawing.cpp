@@ -13,8 +13,10 @@
 #include "display/clip_planes.h"
 #include "display/ogl_state.h"
 #include "display/z_texture.h"
+#include "foundation/coord_axes.h"
 #include "foundation/transform_stack.h"
 #include "modeller/b_rep.h"
+#include "modeller/extents.h"
 #include "render/materials.h"
 #include "render/render_state.h"
 #include "render/render_traversal.h"
@@ -115,9 +117,20 @@ void End_cap_parity(const stencil_state& s, const clipping_plane_type* planes) {
   if (!s.enabled) glDisable(GL_STENCIL_TEST);
 }
 
-// Culling and two-sided lighting of a closed or open surface; clipped closed surfaces are not culled.
-void Set_sides(const surface_type* surface, bool clipped) {
-  bool closed = Closed(surface);
+// Whether the eye (the origin of eye space) lies in the unit box of a surface placed by T: the software
+// pipeline then keeps every face, so that a closed surface around the eye shows its inside.
+bool Eye_inside(const trans_type& T) {
+  coord_axes_type axes;
+  Trans_to_axes(&axes, &T);
+  vector_type eye = zero_vector;
+  Transform_point_to_axes(&eye, &axes);
+  return Point_in_extent_box(eye, unit_extent_box);
+}
+
+// Culling and two-sided lighting of a closed or open surface; clipped closed surfaces are not culled, and a
+// closed surface around the eye is drawn as an open one.
+void Set_sides(const surface_type* surface, bool clipped, bool around_eye = false) {
+  bool closed = Closed(surface) && !around_eye;
   Two_sided(!closed);
   if (closed && !clipped) {
     glEnable(GL_CULL_FACE);
@@ -245,7 +258,7 @@ void DrawSurface(surface_type* surface, trans_stack_type* stack, const object_at
   Set_front_face(clockwise);
   const clipping_plane_type* planes = clipping_planes_ptr;
   bool solid = Closed(surface) && planes && doSolidClipping;
-  Set_sides(surface, planes != nullptr);
+  Set_sides(surface, planes != nullptr, Closed(surface) && Eye_inside(T));
   stencil_state stencil{};
   if (solid) {
     stencil = Saved_stencil();
