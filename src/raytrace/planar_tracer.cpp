@@ -10,10 +10,20 @@
 
 namespace {
 
+// Whether a direction runs parallel to z = 0: its z below 1e-6, and below 1e-6 of its length when shorter than
+// 1 (a large shape's frame shortens every direction, so a head-on ray may have a z of 1e-6 or less).
+bool Runs_parallel(vector_type d) {
+  constexpr float kParallel = 1e-6f;
+  if (!(std::fabs(d.z) < kParallel)) return false;
+  if (d.z == 0.0f) return true;
+  const double length = std::sqrt(double(d.x) * d.x + double(d.y) * d.y + double(d.z) * d.z);
+  return length >= 1.0 || std::fabs(d.z) < kParallel * length;
+}
+
 // Where the ray crosses z = 0 inside the span (bounds count): false when it runs parallel or crosses outside.
 bool Plane_crossing(const ray_type& ray, float t_min, float t_max, float* t, float* x, float* y) {
   const vector_type o = ray.origin, d = ray.direction;
-  if (std::fabs(d.z) < 1e-6f) return false;
+  if (Runs_parallel(d)) return false;
   *t = -o.z / d.z;
   if (*t < t_min || *t > t_max) return false;
   *x = o.x + *t * d.x;

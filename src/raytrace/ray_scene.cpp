@@ -1,6 +1,7 @@
 // The ray tracer's copy of the scene, its declaration table, stack and record free lists.
 #include "raytrace/ray_scene.h"
 
+#include <cmath>
 #include <vector>
 
 #include "foundation/errors.h"
@@ -91,11 +92,24 @@ bool Carries_mesh_data(object_kind_type kind) {
          kind == torus_object || (kind >= shaded_polygon_object && kind <= volume_object);
 }
 
-// The unit cube of a declaration onto its extent box; an empty box keeps the unit cube.
+// The unit cube of a declaration onto its extent box; an empty box keeps the unit cube. An axis on which the box
+// is so long that the cube would round the declaration's origin to coarser than 1/16 (half a length of 2^20 or
+// more), and whose near end lies nearer the origin than that half length, is widened to be symmetric about the
+// origin: members near the origin then keep the precision they have outside the cube.
 coord_axes_type Extent_axes(const float* extent_box) {
   if (Null_extent_box(extent_box)) return unit_axes;
+  constexpr double kLongest = 1 << 20;
+  float widened[kExtentBoxSize];
+  for (int side = 0; side < kExtentBoxSize; side += 2) {
+    const double low = extent_box[side], high = extent_box[side + 1], half = (high - low) / 2;
+    const double nearest = low > 0 ? low : high < 0 ? -high : 0;
+    const bool widen = half >= kLongest && nearest < half;
+    const float reach = static_cast<float>(std::fmax(std::fabs(low), std::fabs(high)));
+    widened[side] = widen ? -reach : extent_box[side];
+    widened[side + 1] = widen ? reach : extent_box[side + 1];
+  }
   trans_type box;
-  Extent_box_trans(&box, extent_box);
+  Extent_box_trans(&box, widened);
   coord_axes_type axes;
   Trans_to_axes(&axes, &box);
   return axes;
