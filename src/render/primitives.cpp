@@ -115,6 +115,17 @@ struct contour_points_type {
   std::vector<vector_type*> outer, all, normals;
 };
 
+// The normal of an outline from all its corners (Newell's sum), in the sense in which three corners in turn
+// give it: for an outline whose first three corners are repeated or in line.
+vector_type Outline_normal(const std::vector<vector_type*>& outline) {
+  vector_type n = zero_vector;
+  for (size_t i = 0; i < outline.size(); ++i) {
+    const vector_type p = *outline[i], q = *outline[(i + 1) % outline.size()];
+    n += vector_type{(q.y - p.y) * (p.z + q.z), (q.z - p.z) * (p.x + q.x), (q.x - p.x) * (p.y + q.y)};
+  }
+  return n;
+}
+
 template <typename contour_type>
 contour_points_type Contour_points(contour_type* polygon) {
   contour_points_type points;
@@ -136,6 +147,7 @@ bool Frame_polygon(contour_type* polygon, trans_type* trans) {
   if (points.outer.size() < 3) return false;
   vector_type a = *points.outer[0], b = *points.outer[1], c = *points.outer[2];
   vector_type n = Cross_product(a - b, c - b);
+  if (Vector_length(n) == 0.0f) n = Outline_normal(points.outer);
   trans_type plane = Vector_to_trans(&a, &n);
   coord_axes_type axes;
   Trans_to_axes(&axes, &plane);
