@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <set>
+#include <vector>
 
 #include "foundation/errors.h"
 #include "foundation/string_functions.h"
@@ -46,6 +48,9 @@ class Field_writer final : public Tree_fields {
   std::string text;                      // the text written so far
   int64_t written[kAsmBlocks] = {};      // nodes of each family numbered so far
   int depth = 0;                         // the nesting of the node being written
+  // Classes written up to their parent but not yet to their interfaces: the reader makes a class's dispatch
+  // table there, and a class below or a method of the class must find it made.
+  std::set<const type_type*> classes_without_table;
 
   void Integer(const char*, int32_t* value) override { Word(string_printf("%d", *value)); }
   void Byte(const char*, uint8_t* value) override { Word(string_printf("%d", int(*value))); }
@@ -150,6 +155,8 @@ void Field_writer::Code(const char*, code_type** node, tree_link_type) {
   Mnemonic(Asm_mnemonic(asm_code_family, code->kind));
   Write_nesting nesting(&depth);
   Walk_code_fields(code, this);
+  // The reader enters a dynamic method in its class's dispatch table here: the class must have made it.
+  if (dynamic_method_set.In(code->method_kind) && classes_without_table.count(code->type)) Disasm_error();
 }
 
 void Field_writer::Type(const char*, type_type** node, tree_link_type) {
@@ -158,6 +165,7 @@ void Field_writer::Type(const char*, type_type** node, tree_link_type) {
   if (!Number(&type->asm_index, asm_type_block, kTypeRefMnemonic)) return;
   Mnemonic(Asm_mnemonic(asm_type_family, type->kind));
   Write_nesting nesting(&depth);
+  if (type->kind == class_type) classes_without_table.insert(type);
   Walk_type_fields(type, this);
 }
 
@@ -198,6 +206,9 @@ void Field_writer::Subrange(const char*, array_subrange_type** node) {
 }
 
 void Field_writer::Interfaces(type_type* type) {
+  // A class met inside its own parent's parent field: its parent would have no dispatch table yet.
+  if (type->parent && classes_without_table.count(type->parent)) Disasm_error();
+  classes_without_table.erase(type);
   for (type_reference_type* ref = type->interfaces; ref; ref = ref->next) {
     if (!ref->type) Disasm_error();
     Type(nullptr, &ref->type, back_link);
@@ -210,15 +221,16 @@ void Field_writer::Interfaces(type_type* type) {
 // replaces the case of a value met again, rebuilds the same table.
 void Field_writer::Case_constants(stmt_type* stmt) {
   switch_array_type* table = stmt->case_of.case_table;
+  std::vector<const case_constant_type*> last(kSwitchArraySize, nullptr);  // the last constant of each value
+  for (case_constant_type* constant = stmt->case_of.case_constants; constant; constant = constant->next) {
+    if (constant->value >= 0 && constant->value < kSwitchArraySize) last[size_t(constant->value)] = constant;
+  }
   for (case_constant_type* constant = stmt->case_of.case_constants; constant; constant = constant->next) {
     if (constant->value < 0 || constant->value >= kSwitchArraySize) Disasm_error();
     Mnemonic(kCaseConstantMnemonic);
     Write_nesting nesting(&depth);
     Word(string_printf("%d", constant->value));
-    bool later = false;
-    for (case_constant_type* other = constant->next; other; other = other->next) {
-      later |= other->value == constant->value;
-    }
+    bool later = last[size_t(constant->value)] != constant;
     switch_case_type* entry = table && !later ? table->cases[constant->value] : nullptr;
     decl_type* decls = entry ? entry->decls : nullptr;
     stmt_type* stmts = entry ? entry->stmts : nullptr;
