@@ -2,6 +2,7 @@
 #include "program/applet_tags.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -46,6 +47,15 @@ void Write_record_header(OVVMFILE* handle, const std::string& tag, uint32_t leng
   std::memcpy(header, tag.data(), std::min(tag.size(), kTagLength));
   Store_le32(length, reinterpret_cast<unsigned char*>(header) + 4);
   Write_all(handle, header, sizeof header);
+}
+
+// A header-tag value as the header line reads it back: in double quotes when it holds white space (a quoted
+// value has no escapes, so one that also holds a quote stays as it is).
+std::string Header_value(const std::string& value) {
+  bool white =
+      std::any_of(value.begin(), value.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; });
+  if (!white || value.find('"') != std::string::npos) return value;
+  return '"' + value + '"';
 }
 
 }  // namespace
@@ -121,7 +131,7 @@ std::string AppletHeaderTags::Write() const {
   for (const auto& [name, version] : requirements) {
     if (!text.empty()) text += ' ';
     const char* item = name == g_ovvm_def_comp_id ? "run" : "req";
-    text += std::string(item) + "=" + name + ":" + std::to_string(long(version));
+    text += std::string(item) + "=" + Header_value(name + ":" + std::to_string(long(version)));
   }
   for (const std::string& tag : extra_tags) {
     if (!text.empty()) text += ' ';

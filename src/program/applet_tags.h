@@ -57,6 +57,8 @@ class AppletHeaderTags {
   AppletHeaderTags();
   // The name's requirement becomes the larger of the stored one (0 when absent) and version.
   void AddReq(const std::string& name, long version);
+  // The name's requirement becomes version, lower or higher than the stored one.
+  void SetReq(const std::string& name, long version) { requirements[name] = int32_t(version); }
   // AddReq for each entry.
   void AddReqs(const std::map<std::string, long>& requirements);
   // Appends an extra tag.
