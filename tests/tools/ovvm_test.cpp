@@ -204,6 +204,22 @@ TEST_F(OvvmTool, SignAndKeygen) {
   EXPECT_NE(Ovvm_run({"info", dir_ / "signed.ovvm"}).out.find("tag copy: kept\n"), std::string::npos);
 }
 
+// Signing keeps the file's own interpreter requirement, lower than the tool's own one included.
+TEST_F(OvvmTool, SigningKeepsTheRunRequirement) {
+  std::string file = ovtest::Read_file(Pack("program text", "older"));
+  size_t at = file.find("interpreter1:13");
+  ASSERT_NE(at, std::string::npos) << file.substr(0, file.find('\n'));
+  file.replace(at, 15, "interpreter1:10");
+  ovtest::Write_file(dir_ / "older.ovvm", file);
+  ToolRun signed_run = Ovvm_run({"sign", dir_ / "older.ovvm", "--key",
+                                 Source_file("tests/program/data/test_applet_key.der"), "-o", dir_ / "signed.ovvm"});
+  ASSERT_EQ(signed_run.status, 0) << signed_run.err;
+  Set_public_key(Test_public_key_hex());
+  ToolRun info = Ovvm_run({"info", dir_ / "signed.ovvm"});
+  EXPECT_EQ(info.status, 0) << info.err;
+  EXPECT_NE(info.out.find("requires: interpreter1 10\n"), std::string::npos) << info.out;
+}
+
 TEST_F(OvvmTool, HeaderType1AndBareStreams) {
   std::string applet = Pack("old form", "old", {"--header-type", "1"});
   ToolRun info = Ovvm_run({"info", applet});

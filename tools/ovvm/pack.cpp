@@ -154,6 +154,20 @@ bool Apply_tags(const ToolArgs& args, int* status) {
   return true;
 }
 
+// The reader records the file's interpreter requirement no lower than the writer's own; the file keeps its own.
+void Keep_run_requirement(const std::string& path) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return;
+  std::string line;
+  bool read = FReadLine(line, file);
+  std::fclose(file);
+  bool unsupported = false;
+  Requirement run;
+  if (read && ReadOVVMPrereqs(unsupported, line, nullptr, &run, nullptr, nullptr) && !unsupported) {
+    g_AppletHeaderTags.SetReq(run.first, run.second);
+  }
+}
+
 }  // namespace
 
 int Run_pack(const std::vector<std::string>& list) {
@@ -187,6 +201,7 @@ int Run_sign(const std::vector<std::string>& list) {
   const std::string& path = args.positional[0];
   OVVMFILE* stream = Open_ovvm_for_reading(path.c_str(), path.c_str(), "rb", false, nullptr);
   if (!stream) return Tool_failure("cannot open " + path);
+  Keep_run_requirement(path);
   std::string text;
   char piece[16384];
   int got;
