@@ -181,7 +181,8 @@ void Draw_translucent(alphaSurfaces* node) {
   Set_front_face(Clockwise_front(surface, node->transformation));
   clipping_plane_type* planes = Linked(node->planes);
   bool solid = Closed(surface) && planes && doSolidClipping;
-  Two_sided(!Closed(surface));
+  // Sides as for an opaque surface: a closed one shows no inside through its translucent texels.
+  Set_sides(surface, planes != nullptr, Closed(surface) && Eye_inside(node->transformation));
   stencil_state stencil{};
   if (solid) {
     stencil = Saved_stencil();
@@ -245,7 +246,10 @@ void DrawSurface(surface_type* surface, trans_stack_type* stack, const object_at
     DrawSurface_picking(surface, stack, attributes);
     return;
   }
-  if (Translucent(attributes)) {
+  // Only filled faces are translucent: a hidden-line fill writes its depth and shows no colour, and points
+  // and lines show whatever their texture's alpha.
+  bool filled = attributes.render_mode == shaded || attributes.render_mode == shaded_line;
+  if (filled && Translucent(attributes)) {
     AddTransparentSurface(surface, T, attributes);
     return;
   }
@@ -384,6 +388,7 @@ void DrawSurfaceTranparent() {
   glDisable(GL_CULL_FACE);
   glMatrixMode(GL_MODELVIEW);
   for (alphaSurfaces* node : sorted) Draw_translucent(node);
+  glDisable(GL_CULL_FACE);
   Free_queue();
   glDisable(GL_NORMALIZE);
   Set_gl_depth_write(true);
