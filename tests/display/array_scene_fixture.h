@@ -36,7 +36,9 @@ inline uint32_t Red(uint32_t p) { return p >> 16 & 0xff; }
 inline uint32_t Green(uint32_t p) { return p >> 8 & 0xff; }
 inline uint32_t Blue(uint32_t p) { return p & 0xff; }
 
-class ArrayScene : public ogltest::OglTest {
+// A kSide × kSide headless OpenGL window under a 60-degree perspective, the eye at the world's origin, and the
+// units a picture draws with started afresh; the transformation stack is pushed, and freed after the test.
+class EyeView : public ogltest::OglTest {
  protected:
   void SetUp() override {
     OglTest::SetUp();
@@ -49,6 +51,19 @@ class ArrayScene : public ogltest::OglTest {
     stack_ = New_trans_stack();
     Push_trans_stack(stack_);
     world_to_eye = unit_trans;
+  }
+  void TearDown() override {
+    Free_trans_stack(&stack_);
+    OglTest::TearDown();
+  }
+
+  trans_stack_type* stack_ = nullptr;
+};
+
+class ArrayScene : public EyeView {
+ protected:
+  void SetUp() override {
+    EyeView::SetUp();
     ambient_color = kWhite;
     Clear();
     setLights();
@@ -56,13 +71,12 @@ class ArrayScene : public ogltest::OglTest {
   void TearDown() override {
     ResetOverlayObjects();
     ResetUnderlayObjects();
-    Free_trans_stack(&stack_);
     for (light_type*& l : lights_) delete l;
     light_list = nullptr;
     for (material_type*& m : materials_) Free_material(m);
     for (surface_type*& s : owned_) Free_surface(&s);
     Free_faceted_b_reps();
-    OglTest::TearDown();
+    EyeView::TearDown();
   }
 
   void Clear() {
@@ -136,7 +150,6 @@ class ArrayScene : public ogltest::OglTest {
     return Own(s);
   }
 
-  trans_stack_type* stack_ = nullptr;
   std::vector<light_type*> lights_;
   std::vector<material_type*> materials_;
   std::vector<surface_type*> owned_;

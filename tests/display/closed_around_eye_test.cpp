@@ -2,12 +2,12 @@
 // as the software pipeline lights it (the face turned to the eye); from outside the outside shows.
 #include <GL/gl.h>
 
+#include "array_scene_fixture.h"
 #include "display/array_passes.h"
 #include "modeller/b_rep_prims.h"
 #include "modeller/b_rep_quads.h"
 #include "modeller/clipping.h"
 #include "modeller/grid_prims.h"
-#include "ogl_fixture.h"
 #include "render/lights.h"
 #include "render/materials.h"
 #include "render/render_state.h"
@@ -15,22 +15,14 @@
 
 namespace {
 
-constexpr int32_t kSide = 33;
-constexpr color_type kBlack{0, 0, 0}, kWhite{1, 1, 1};
+using arraytest::kBlack;
+using arraytest::kSide;
+using arraytest::kWhite;
 
-class ClosedAroundEye : public ogltest::OglTest {
+class ClosedAroundEye : public arraytest::EyeView {
  protected:
   void SetUp() override {
-    OglTest::SetUp();
-    Init_object_units();
-    Init_state_vars();
-    Init_render_traversal();
-    Init_clip_planes();
-    Open_cleared("ogl", kSide, kSide);
-    Load_perspective(60, 0.5f, 100);
-    stack_ = New_trans_stack();
-    Push_trans_stack(stack_);
-    world_to_eye = unit_trans;
+    EyeView::SetUp();
     ambient_color = kBlack;
     Set_facets(16);
     light_.kind = distant_light_kind;
@@ -44,9 +36,8 @@ class ClosedAroundEye : public ogltest::OglTest {
     light_list = nullptr;
     Free_material(white_);
     for (surface_type*& s : owned_) Free_surface(&s);
-    Free_trans_stack(&stack_);
     Free_faceted_b_reps();
-    OglTest::TearDown();
+    EyeView::TearDown();
   }
 
   // The centre pixel's green after drawing the closed surface alone, placed by T (object to eye).
@@ -74,7 +65,6 @@ class ClosedAroundEye : public ogltest::OglTest {
   // One rasteriser thread: with more, the leak checker's stop of the threads at exit can fault after a
   // two-sided picture (a sanitizer limitation, not the drawing).
   ovtest::ScopedEnv one_thread_{"LP_NUM_THREADS", "1"};
-  trans_stack_type* stack_ = nullptr;
   light_type light_{};
   material_type* white_ = nullptr;
   std::vector<surface_type*> owned_;

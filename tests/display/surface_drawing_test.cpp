@@ -8,6 +8,7 @@
 #include <functional>
 #include <set>
 
+#include "array_scene_fixture.h"
 #include "display/array_passes.h"
 #include "display/z_texture.h"
 #include "modeller/b_rep_prims.h"
@@ -15,7 +16,6 @@
 #include "modeller/clipping.h"
 #include "modeller/grid_prims.h"
 #include "modeller/polygon_b_rep.h"
-#include "ogl_fixture.h"
 #include "render/graphics_pipeline.h"
 #include "render/lights.h"
 #include "render/materials.h"
@@ -27,8 +27,9 @@ namespace {
 
 using ogltest::picture_type;
 
-constexpr int32_t kSide = 33;  // odd: the centre pixel lies on the view axis
-constexpr color_type kBlack{0, 0, 0}, kWhite{1, 1, 1};
+using arraytest::kBlack;
+using arraytest::kSide;
+using arraytest::kWhite;
 
 // Object-to-eye: the unit square (xy plane) facing the eye at depth y, side 2 * half; turned shows its back.
 trans_type Facing(float y, float half, bool turned = false) {
@@ -39,32 +40,22 @@ trans_type Sphere_at(float y, float r, bool mirrored = false) {
   return {{0, y, 0}, {mirrored ? -r : r, 0, 0}, {0, r, 0}, {0, 0, r}};
 }
 
-class SurfaceDrawing : public ogltest::OglTest {
+class SurfaceDrawing : public arraytest::EyeView {
  protected:
   void SetUp() override {
-    OglTest::SetUp();
-    Init_object_units();
-    Init_state_vars();
-    Init_render_traversal();
-    Init_clip_planes();
-    Open_cleared("ogl", kSide, kSide);
-    Load_perspective(60, 0.5f, 100);
-    stack_ = New_trans_stack();
-    Push_trans_stack(stack_);
-    world_to_eye = unit_trans;
+    EyeView::SetUp();
     ambient_color = kWhite;
     Set_facets(16);  // at the start-up count of 1 a sphere has only its poles
     Clear();
   }
   void TearDown() override {
     Init_grid_prims();
-    Free_trans_stack(&stack_);
     for (light_type*& l : lights_) delete l;
     light_list = nullptr;
     for (material_type*& m : materials_) Free_material(m);
     for (surface_type*& s : owned_) Free_surface(&s);
     Free_faceted_b_reps();
-    OglTest::TearDown();
+    EyeView::TearDown();
   }
 
   // Starts a picture: colour and depth cleared, the lights loaded again (showing turns lighting off).
@@ -160,7 +151,6 @@ class SurfaceDrawing : public ogltest::OglTest {
     return colours;
   }
 
-  trans_stack_type* stack_ = nullptr;
   std::vector<light_type*> lights_;
   std::vector<material_type*> materials_;
   std::vector<surface_type*> owned_;

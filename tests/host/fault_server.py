@@ -4,6 +4,9 @@ import http.server
 import sys
 import time
 
+sys.dont_write_bytecode = True  # no cache beside the scripts
+from quiet_server import QuietErrors, serve  # noqa: E402
+
 OK_BODY = bytes(range(256)) * 40  # 10240 bytes
 
 
@@ -77,19 +80,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_error(404)
 
 
-class Server(http.server.ThreadingHTTPServer):
+class Server(QuietErrors, http.server.ThreadingHTTPServer):
     daemon_threads = True
-
-    def handle_error(self, request, client_address):
-        # Clients that give up early are part of the tests.
-        if not isinstance(sys.exc_info()[1], ConnectionError):
-            super().handle_error(request, client_address)
 
 
 def main():
-    server = Server(("127.0.0.1", 0), Handler)
-    print(server.server_address[1], flush=True)
-    server.serve_forever()
+    serve(Server, Handler)
 
 
 if __name__ == "__main__":

@@ -6,6 +6,9 @@ import socketserver
 import sys
 import zlib
 
+sys.dont_write_bytecode = True  # no cache beside the scripts
+from quiet_server import QuietErrors, serve  # noqa: E402
+
 BOMB_PLAIN = 64 << 20  # decoded size of the compressed bodies
 
 
@@ -103,7 +106,7 @@ class Handler(socketserver.StreamRequestHandler):
             pass
 
 
-class Server(socketserver.ThreadingTCPServer):
+class Server(QuietErrors, socketserver.ThreadingTCPServer):
     daemon_threads = True
     allow_reuse_address = True
 
@@ -115,15 +118,9 @@ class Server(socketserver.ThreadingTCPServer):
         except (ConnectionError, socket.error):
             pass
 
-    def handle_error(self, request, client_address):
-        if not isinstance(sys.exc_info()[1], ConnectionError):
-            super().handle_error(request, client_address)
-
 
 def main():
-    server = Server(("127.0.0.1", 0), Handler)
-    print(server.server_address[1], flush=True)
-    server.serve_forever()
+    serve(Server, Handler)
 
 
 if __name__ == "__main__":

@@ -3,13 +3,13 @@
 #include "natives/data_resource.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <random>
 
+#include "gzip_bytes.h"
 #include "natives/data_packer.h"
 #include "natives/exec_native_data_resource.h"
 #include "natives/exec_native_packer.h"
@@ -18,34 +18,17 @@
 
 namespace {
 
+using namespace gziptest;
 using namespace resourcetest;
 
 enum data_row : int32_t {
   kPackerNew = 130, kNew = 207, kFree = 208, kExtract = 209, kDownloadStatus = 210, kFinishLoading = 211,
 };
 
-// The deflate data of bytes, without header or trailer.
-std::string Deflated(const std::string& bytes) {
-  z_stream stream{};
-  deflateInit2(&stream, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&stream, uLong(bytes.size())), '\0');
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-  stream.avail_in = uInt(bytes.size());
-  stream.next_out = reinterpret_cast<Bytef*>(out.data());
-  stream.avail_out = uInt(out.size());
-  deflate(&stream, Z_FINISH);
-  out.resize(stream.total_out);
-  deflateEnd(&stream);
-  return out;
-}
-
 // A gzip header with the flags and the given optional fields (already encoded).
 std::string Header(uint8_t flags, const std::string& fields = "") {
   return std::string("\x1f\x8b\x08", 3) + char(flags) + std::string(6, '\0') + fields;
 }
-
-// A whole gzip member of bytes (a trailer that is never examined).
-std::string Member(const std::string& bytes) { return Header(0) + Deflated(bytes) + std::string(8, '\0'); }
 
 TEST(GzipHeader, OffsetsAndRejections) {
   struct Case {
@@ -120,14 +103,14 @@ bool Inflate_member(const std::string& member, uint64_t limit, std::string* out)
 
 TEST(GzipMember, OnlyTheFirstOfConcatenatedMembersIsInflated) {
   std::string out;
-  ASSERT_TRUE(Inflate_member(Member("first member") + Member("second member"), 1 << 20, &out));
+  ASSERT_TRUE(Inflate_member(Gzip_member("first member") + Gzip_member("second member"), 1 << 20, &out));
   EXPECT_EQ(out, "first member");
-  ASSERT_TRUE(Inflate_member(Member("first") + std::string(5000, '\xff'), 1 << 20, &out)) << "trailing garbage";
+  ASSERT_TRUE(Inflate_member(Gzip_member("first") + std::string(5000, '\xff'), 1 << 20, &out)) << "trailing garbage";
   EXPECT_EQ(out, "first");
 }
 
 TEST(GzipMember, DataThatExpandsPastTheLimitFailsWithNothingKept) {
-  const std::string member = Member(std::string(16 << 20, '\0'));
+  const std::string member = Gzip_member(std::string(16 << 20, '\0'));
   ASSERT_LT(member.size(), 32u << 10);
   std::string out;
   EXPECT_FALSE(Inflate_member(member, 1 << 20, &out));
@@ -147,7 +130,7 @@ TEST(GzipMember, DataThatExpandsPastTheLimitFailsWithNothingKept) {
 
 TEST_F(DataResourceNatives, InflatesOnlyGzipMembersAndOnlyForNewerApplets) {
   std::string text = "Some text that a data resource holds, compressed or not.";
-  std::string member = Member(text);
+  std::string member = Gzip_member(text);
   g_AppletInlineResources.Insert(std::string("text.gz"), member);
   g_AppletInlineResources.Insert(std::string("plain.txt"), text);
   g_AppletInlineResources.Insert(std::string("noname.gz"), Header(0x08, "abc"));
@@ -177,7 +160,7 @@ TEST_F(DataResourceNatives, InflatesOnlyGzipMembersAndOnlyForNewerApplets) {
 
 TEST_F(DataResourceNatives, LocalFilesMissingFilesAndDigests) {
   std::string text(100 * 1024, 'q');
-  ovtest::Write_file(folder_ / "big.gz", Member(text));
+  ovtest::Write_file(folder_ / "big.gz", Gzip_member(text));
   int32_t object = Loaded("big.gz");
   EXPECT_EQ(Extracted(object), text);
   int32_t missing = Loaded("missing.dat");
@@ -188,7 +171,7 @@ TEST_F(DataResourceNatives, LocalFilesMissingFilesAndDigests) {
               Boolean(false)});
   Call(kFinishLoading, {Object(mismatch)});
   EXPECT_EQ(Integer_of(kDownloadStatus, {Object(mismatch)}), 3);
-  EXPECT_EQ(Extracted(mismatch), Member(text)) << "status 3 still copies the bytes";
+  EXPECT_EQ(Extracted(mismatch), Gzip_member(text)) << "status 3 still copies the bytes";
   runtimetest::Outcome outcome = runtimetest::Outcome_of([&] {
     Call(kNew, {Object(New_object()), Handle(Text("big.gz")), Handle(Text_list({std::string(41, '0')})),
                 Boolean(false), Boolean(false)});

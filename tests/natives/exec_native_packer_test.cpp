@@ -9,9 +9,9 @@
 #include "interpreter/memrefs.h"
 #include "interpreter/operand_stack.h"
 #include "interpreter/typed_access.h"
-#include "native_test_support.h"
 #include "natives/data_packer.h"
 #include "natives/exec_native_packer.h"
+#include "packer_support.h"
 
 namespace {
 
@@ -27,44 +27,15 @@ enum packer_row : int32_t {
   kUnpackComplexes = 150, kUnpackVectors = 151,
 };
 
-class PackerNatives : public nativetest::NativeTest {
+class PackerNatives : public nativetest::PackerTest {
  protected:
   // An applet object of a container class: its type field and the field that holds the container.
   static int32_t Object() { return New_memref(2); }
 
-  // Calls a row with parameter 1 the object and then integers.
-  static void Call(int32_t row, int32_t object, std::vector<int32_t> integers = {}, long extra_locals = 0) {
-    Open_native_frame(1 + long(integers.size()) + extra_locals);
-    Set_local_memref(1, object);
-    for (size_t i = 0; i < integers.size(); i++) Set_local_integer(long(i) + 2, integers[i]);
-    Exec_native_method(row);
-    Pop_stack_frame();
-  }
-  static int32_t Question(int32_t row, int32_t object) {
-    Call(row, object);
-    return Pop_integer_operand();
-  }
   static int32_t New_container(int32_t minimum, int32_t row = kPackerNew) {
     int32_t object = Object();
     Call(row, object, {minimum});
     return object;
-  }
-  static void Pack(int32_t row, int32_t object, int32_t array) {
-    Open_native_frame(2);
-    Set_local_memref(1, object);
-    Set_local_handle(2, array);
-    Exec_native_method(row);
-    Pop_stack_frame();
-  }
-  // Unpacks count elements: the result array (owned by the caller) and the number read.
-  static int32_t Unpack(int32_t row, int32_t object, int32_t count, int32_t* got) {
-    Open_native_frame(3);
-    Set_local_memref(1, object);
-    Set_local_integer(2, count);
-    Exec_native_method(row);
-    *got = Get_local_integer(3);
-    Pop_stack_frame();
-    return Pop_handle_operand();
   }
   static void Copy(int32_t row, int32_t source, int32_t destination, int32_t from, int32_t to) {
     Open_native_frame(4);

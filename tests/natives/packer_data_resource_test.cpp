@@ -1,39 +1,26 @@
 // Data resources read back through the packer natives: extracted bytes replace a container's earlier data
 // and unpack to the values they encode; an inflated member leaves none of the earlier bytes behind.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "gzip_bytes.h"
 #include "natives/data_packer.h"
 #include "natives/exec_native_packer.h"
 #include "resource_natives_support.h"
 
 namespace {
 
+using namespace gziptest;
 using namespace resourcetest;
 
 enum row : int32_t {
   kGetIndex = 124, kSetIndex = 125, kSetEndian = 127, kPackerNew = 130, kSetLength = 133, kUnpackIntegers = 147,
   kUnpackDoubles = 149, kNew = 207, kExtract = 209, kFinishLoading = 211,
 };
-
-std::string Gzip_member(const std::string& bytes) {
-  z_stream stream{};
-  deflateInit2(&stream, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&stream, uLong(bytes.size())), '\0');
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-  stream.avail_in = uInt(bytes.size());
-  stream.next_out = reinterpret_cast<Bytef*>(out.data());
-  stream.avail_out = uInt(out.size());
-  deflate(&stream, Z_FINISH);
-  out.resize(stream.total_out);
-  deflateEnd(&stream);
-  return std::string("\x1f\x8b\x08\0\0\0\0\0\0\0", 10) + out + std::string(8, '\0');
-}
 
 class PackerDataResource : public ResourceNativesTest {
  protected:

@@ -17,7 +17,7 @@
 #include "interpreter/operand_stack.h"
 #include "interpreter/typed_access.h"
 #include "native_shape_support.h"
-#include "native_test_support.h"
+#include "packer_support.h"
 #include "natives/data_packer.h"
 #include "natives/exec_native_packer.h"
 
@@ -125,40 +125,13 @@ Bytes Entry_bytes(uint64_t v, uint32_t width, Endian order) {
   return b;
 }
 
-class PackerRoundTrip : public nativetest::NativeTest {
+class PackerRoundTrip : public nativetest::PackerTest {
  protected:
-  static void Call(int32_t row, int32_t object, std::vector<int32_t> integers = {}) {
-    Open_native_frame(1 + long(integers.size()));
-    Set_local_memref(1, object);
-    for (size_t i = 0; i < integers.size(); i++) Set_local_integer(long(i) + 2, integers[i]);
-    Exec_native_method(row);
-    Pop_stack_frame();
-  }
-  static int32_t Question(int32_t row, int32_t object) {
-    Call(row, object);
-    return Pop_integer_operand();
-  }
   static int32_t New_container(int32_t minimum, Endian order, int32_t row = kPackerNew) {
     int32_t object = New_memref(2);
     Call(row, object, {minimum});
     Call(kSetEndian, object, {order});
     return object;
-  }
-  static void Pack(int32_t row, int32_t object, int32_t array) {
-    Open_native_frame(2);
-    Set_local_memref(1, object);
-    Set_local_handle(2, array);
-    Exec_native_method(row);
-    Pop_stack_frame();
-  }
-  static int32_t Unpack(int32_t row, int32_t object, int32_t count, int32_t* got) {
-    Open_native_frame(3);
-    Set_local_memref(1, object);
-    Set_local_integer(2, count);
-    Exec_native_method(row);
-    *got = Get_local_integer(3);
-    Pop_stack_frame();
-    return Pop_handle_operand();
   }
   // A row array min..min+n-1 of the kind holding the entry values in order.
   static int32_t Array_of(const element_kind_type& k, const std::vector<uint64_t>& entries, int32_t min) {

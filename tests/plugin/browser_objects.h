@@ -4,12 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
+#include <string>
 
+#include "foundation/message_queue.h"
 #include "host/host_window.h"
+#include "ov_test.h"
 #include "plugin/np_interface.h"
 #include "plugin/plugin_entries.h"
 #include "plugin/plugin_instance.h"
+#include "plugin/plugin_scripting.h"
 #include "plugin/plugin_state.h"
 
 namespace plugintest {
@@ -63,6 +68,46 @@ class BrowserTest : public testing::Test {
   }
 
   NPBrowserFuncs funcs_ = {};
+};
+
+// The browser's identifiers: one interned name a pointer.
+inline NPIdentifier Identifier(const char* name) {
+  static std::set<std::string> interned;
+  return const_cast<char*>(interned.insert(name).first->c_str());
+}
+
+inline void Get_string_identifiers(const NPUTF8** names, int32_t count, NPIdentifier* identifiers) {
+  for (int32_t i = 0; i < count; i++) identifiers[i] = Identifier(names[i]);
+}
+
+// A browser whose page scripts the plug-in: objects are retained, names are identifiers, alerts start cleared
+// and the messages sent go to a fresh queue. A test sets more of funcs_ before this SetUp.
+class ScriptingBrowserTest : public BrowserTest {
+ protected:
+  void SetUp() override {
+    funcs_.retainobject = [](NPObject* object) {
+      object->referenceCount++;
+      return object;
+    };
+    funcs_.getstringidentifiers = Get_string_identifiers;
+    BrowserTest::SetUp();
+    ovtest::Clear_alerts();
+    g_MessageQueue = new OVMessageQueue;
+  }
+  void TearDown() override {
+    BrowserTest::TearDown();
+    delete g_MessageQueue;
+    g_MessageQueue = nullptr;
+  }
+
+  // SendMessage(text) on the object; its answer.
+  static bool Send(NPObject* object, const std::string& text) {
+    NPVariant argument = {};
+    argument.type = NPVariantType_String;
+    argument.value.stringValue = {text.data(), uint32_t(text.size())};
+    NPVariant result = {};
+    return object->_class->invoke(object, Identifier(kSendMessageMethod), &argument, 1, &result);
+  }
 };
 
 }  // namespace plugintest

@@ -4,7 +4,6 @@
 // the call in turn.
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 #include <vector>
 
@@ -30,14 +29,7 @@ namespace {
 // Enough failing positions to reach past the last allocation of each call below.
 constexpr long kFailingPositions = 48;
 
-NPIdentifier Identifier(const char* name) {
-  static std::set<std::string> interned;
-  return const_cast<char*>(interned.insert(name).first->c_str());
-}
-
-void Get_string_identifiers(const NPUTF8** names, int32_t count, NPIdentifier* identifiers) {
-  for (int32_t i = 0; i < count; i++) identifiers[i] = Identifier(names[i]);
-}
+using plugintest::Identifier;
 
 std::vector<std::string> s_NotifyUrls;
 
@@ -69,24 +61,12 @@ struct other_leaks_ignored {
 #endif
 };
 
-class PluginFailuresTest : public plugintest::BrowserTest {
+class PluginFailuresTest : public plugintest::ScriptingBrowserTest {
  protected:
   void SetUp() override {
-    funcs_.retainobject = [](NPObject* object) {
-      object->referenceCount++;
-      return object;
-    };
-    funcs_.getstringidentifiers = Get_string_identifiers;
     funcs_.geturlnotify = Get_url_notify;
-    BrowserTest::SetUp();
-    ovtest::Clear_alerts();
+    ScriptingBrowserTest::SetUp();
     s_NotifyUrls.clear();
-    g_MessageQueue = new OVMessageQueue;
-  }
-  void TearDown() override {
-    BrowserTest::TearDown();
-    delete g_MessageQueue;
-    g_MessageQueue = nullptr;
   }
 
   NPError New(NPP_t* instance) {
@@ -94,14 +74,6 @@ class PluginFailuresTest : public plugintest::BrowserTest {
     char* names[] = {name_.data(), command_name_.data()};
     char* values[] = {source_.data(), command_.data()};
     return NPP_New(type, instance, 1, 2, names, values, nullptr);
-  }
-
-  static bool Send(NPObject* object, const std::string& text) {
-    NPVariant argument = {};
-    argument.type = NPVariantType_String;
-    argument.value.stringValue = {text.data(), uint32_t(text.size())};
-    NPVariant result = {};
-    return object->_class->invoke(object, Identifier(kSendMessageMethod), &argument, 1, &result);
   }
 
   std::vector<std::string> Queued() {

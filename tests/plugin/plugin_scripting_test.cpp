@@ -2,9 +2,6 @@
 // one the page kept after its instance was destroyed.
 #include <gtest/gtest.h>
 
-#include <set>
-#include <string>
-
 #include "browser_objects.h"
 #include "foundation/message_queue.h"
 #include "host/script_messages.h"
@@ -17,45 +14,13 @@
 
 namespace {
 
-NPIdentifier Identifier(const char* name) {
-  static std::set<std::string> interned;
-  return const_cast<char*>(interned.insert(name).first->c_str());
-}
+using plugintest::Identifier;
 
-void Get_string_identifiers(const NPUTF8** names, int32_t count, NPIdentifier* identifiers) {
-  for (int32_t i = 0; i < count; i++) identifiers[i] = Identifier(names[i]);
-}
-
-class PluginScriptingTest : public plugintest::BrowserTest {
+class PluginScriptingTest : public plugintest::ScriptingBrowserTest {
  protected:
-  void SetUp() override {
-    funcs_.retainobject = [](NPObject* object) {
-      object->referenceCount++;
-      return object;
-    };
-    funcs_.getstringidentifiers = Get_string_identifiers;
-    BrowserTest::SetUp();
-    ovtest::Clear_alerts();
-    g_MessageQueue = new OVMessageQueue;
-  }
-  void TearDown() override {
-    BrowserTest::TearDown();
-    delete g_MessageQueue;
-    g_MessageQueue = nullptr;
-  }
-
   void New(NPP_t* instance) {
     char type[] = "application/x-orvantium";
     ASSERT_EQ(NPP_New(type, instance, 1, 0, nullptr, nullptr, nullptr), 0);
-  }
-
-  // SendMessage(text) on the object; its answer.
-  static bool Send(NPObject* object, const char* text) {
-    NPVariant argument = {};
-    argument.type = NPVariantType_String;
-    argument.value.stringValue = {text, uint32_t(std::string(text).size())};
-    NPVariant result = {};
-    return object->_class->invoke(object, Identifier(kSendMessageMethod), &argument, 1, &result);
   }
 
   NPP_t playing_ = {};  // the instances, alive until the fixture's end destroys the one still playing

@@ -12,15 +12,8 @@ using FlatScenes = RayPicture;
 // One frame of the scene model whose root holds the shape alone, copied for the ray tracer and placed in the
 // screen cells of the eye.
 void Place_alone(object_inst_type* shape) {
-  Begin_object_group(1);
-  object_decl_type* scene = New_object();
-  Inst_geom_prim(shape);
-  End_object();
-  Inst_geom_object(scene, unit_trans);
-  End_object_group();
-  Make_precalc();
-  Make_voxel_space(raytracing_decls_ptr, &eye_trans);
-  Next_object_group();
+  Frame_of({shape});
+  Trace_frame();
   Make_boxel_space(raytracing_scene_ptr, eye_trans);
 }
 

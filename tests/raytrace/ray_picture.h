@@ -7,6 +7,8 @@
 #include "../render/picture_window.h"
 #include "ray_decls.h"
 #include "raytrace/intersect.h"
+#include "raytrace/octree.h"
+#include "raytrace/ray_scene.h"
 #include "raytrace/raytrace_units.h"
 #include "render/camera.h"
 #include "render/display_windows.h"
@@ -47,3 +49,10 @@ inline void End_scene() {
   Make_voxel_space(raytracing_decls_ptr, &eye_trans);
 }
 
+
+// Copies the frame just ended for the ray tracer, its octrees built from the eye, and ends the group.
+inline void Trace_frame() {
+  Make_precalc();
+  Make_voxel_space(raytracing_decls_ptr, &eye_trans);
+  Next_object_group();
+}

@@ -28,15 +28,8 @@ class SceneExtremes : public RayPicture {
   // One frame of the scene model whose root holds the shapes, copied for the ray tracer; with cells, the
   // screen cells of the eye are made too.
   static void Place(const std::vector<object_inst_type*>& shapes, bool cells) {
-    Begin_object_group(1);
-    object_decl_type* scene = New_object();
-    for (object_inst_type* shape : shapes) Inst_geom_prim(shape);
-    End_object();
-    Inst_geom_object(scene, unit_trans);
-    End_object_group();
-    Make_precalc();
-    Make_voxel_space(raytracing_decls_ptr, &eye_trans);
-    Next_object_group();
+    Frame_of(shapes);
+    Trace_frame();
     if (cells) Make_boxel_space(raytracing_scene_ptr, eye_trans);
   }
 

@@ -48,12 +48,7 @@ class EndedRayObjects : public PictureWindowTest {
   void Frame(render_mode_type mode, int32_t facet_count, object_inst_type* shape) {
     Set_render_mode_attributes(Top_attributes(model_attr_stack_ptr), mode);
     facets = facet_count;
-    Begin_object_group(1);
-    object_decl_type* scene = New_object();
-    Inst_geom_prim(shape);
-    End_object();
-    Inst_geom_object(scene, unit_trans);
-    End_object_group();
+    Frame_of({shape});
     Draw_picture(&z_buffer_, &parity_, &scan_buffer_);
     Next_object_group();
   }

@@ -20,24 +20,15 @@
 
 namespace {
 
-constexpr uint32_t kBackground = 0x3f7fff;  // (0.25, 0.5, 1) in bytes
-
 class MixedPictureModes : public PictureWindowTest {
  protected:
   void SetUp() override {
     VideoTest::SetUp();
     Open_picture_window({64, 48}, "mixed modes");
-    eye_coords_kind = right_handed;
-    eye_point = zero_vector;
-    lookat_point = {0, 1, 0};
-    field_of_view = 60.0f;
-    background_color = {0.25f, 0.5f, 1.0f};
-    parallelogram_color = white_color;
+    Look_at_walls();
   }
   void TearDown() override {
-    Init_state_vars();
-    Free_lights();
-    Release_preview();
+    Release_pictures();
     VideoTest::TearDown();
   }
 
@@ -49,13 +40,7 @@ class MixedPictureModes : public PictureWindowTest {
 
   // A square of half-width k at depth 5 facing the eye, lit from the eye.
   static void Build_wall(float k) {
-    Begin_object_group(1);
-    object_decl_type* scene = New_object();
-    Inst_geom_prim(Init_parallelogram({-k, 5, -k}, {2 * k, 0, 0}, {0, 0, 2 * k}));
-    Inst_geom_prim(Init_point_light(1.0f, false));
-    End_object();
-    Inst_geom_object(scene, unit_trans);
-    End_object_group();
+    Frame_of({Init_parallelogram({-k, 5, -k}, {2 * k, 0, 0}, {0, 0, 2 * k}), Init_point_light(1.0f, false)});
   }
 
   // Draws a frame with the facets and returns its pixels; the objects are released after it.
@@ -115,18 +100,13 @@ TEST_F(MixedPictureModes, AFlattenedWallThatFillsTheViewIsDrawnByEveryDepthRende
     for (float k : {0.5f, 10.0f, 30.0f}) {
       SCOPED_TRACE(testing::Message() << r.name << ", half-width " << k);
       Use_mode(shaded);
-      Begin_object_group(1);
-      object_decl_type* scene = New_object();
-      Inst_geom_prim(Init_parallelogram({-k, 0, -k}, {2 * k, 0, 0}, {0, 0, 2 * k}));
-      Inst_geom_prim(Init_point_light(1.0f, false));
-      End_object();
-      Inst_geom_object(scene, trans_type{{0, 5, 0}, x_vector, zero_vector, z_vector});
-      End_object_group();
+      Frame_of({Init_parallelogram({-k, 0, -k}, {2 * k, 0, 0}, {0, 0, 2 * k}), Init_point_light(1.0f, false)},
+               trans_type{{0, 5, 0}, x_vector, zero_vector, z_vector});
       const std::vector<uint32_t> frame = Draw(r.facets);
       if (k < 1.0f)
-        EXPECT_GT(Count(frame, kBackground), 2000) << "a small wall leaves the background around it";
+        EXPECT_GT(Count(frame, kWallBackground), 2000) << "a small wall leaves the background around it";
       else
-        EXPECT_EQ(Count(frame, kBackground), 0);
+        EXPECT_EQ(Count(frame, kWallBackground), 0);
     }
   }
 }

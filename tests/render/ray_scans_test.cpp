@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../display/video_fixture.h"
+#include "../raytrace/ray_picture.h"
 #include "display/backend.h"
 #include "display/video_settings.h"
 #include "foundation/errors.h"
@@ -76,19 +77,14 @@ class RayScans : public videotest::VideoTest {
   // the scene. Spheres take their kind's colour, black until set.
   static void Build_scene() {
     sphere_color = white_color;
-    Begin_object_group(1);
-    object_decl_type* scene = New_object();
+    object_decl_type* scene = Open_frame();
     object_decl_type* ball = New_object();
     Inst_geom_prim(Init_sphere({0.3f, 0, 0}, 2.0f, 0, 360, -90, 90));
     End_object();
     Inst_geom_object(ball, unit_trans);
     Inst_geom_prim(Init_distant_light({0, -1, 0}, 1, false));
-    End_object();
-    Inst_geom_object(scene, unit_trans);
-    End_object_group();
-    Make_precalc();
-    Make_voxel_space(raytracing_decls_ptr, &eye_trans);
-    Next_object_group();
+    Close_frame(scene);
+    Trace_frame();
   }
 
   static void Clear_black() {

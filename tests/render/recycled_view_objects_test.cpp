@@ -26,31 +26,19 @@ class RecycledViewObjects : public PictureWindowTest {
   void SetUp() override {
     VideoTest::SetUp();
     Open_picture_window({64, 48}, "recycled ids");
-    eye_coords_kind = right_handed;
-    eye_point = zero_vector;
-    lookat_point = {0, 1, 0};
-    field_of_view = 60.0f;
-    background_color = {0.25f, 0.5f, 1.0f};
-    parallelogram_color = white_color;
+    Look_at_walls();
     Set_render_mode_attributes(Top_attributes(model_attr_stack_ptr), shaded);
   }
   void TearDown() override {
     Set_buffer_mode(single_buffered);
-    Init_state_vars();
-    Free_lights();
-    Release_preview();
+    Release_pictures();
     VideoTest::TearDown();
   }
 
   // A picture of one small square at depth 5, centred at h = x, lit from the eye; returns its object id.
   static int32_t Build(float x) {
-    Begin_object_group(1);
-    object_decl_type* scene = New_object();
-    Inst_geom_prim(Init_parallelogram({x - 0.5f, 5, -0.5f}, {1, 0, 0}, {0, 0, 1}));
-    Inst_geom_prim(Init_point_light(1.0f, false));
-    End_object();
-    Inst_geom_object(scene, unit_trans);
-    End_object_group();
+    const object_decl_type* scene =
+        Frame_of({Init_parallelogram({x - 0.5f, 5, -0.5f}, {1, 0, 0}, {0, 0, 1}), Init_point_light(1.0f, false)});
     return scene->id;
   }
 
@@ -66,7 +54,7 @@ class RecycledViewObjects : public PictureWindowTest {
     *left = *right = 0;
     for (int y = 0; y < w.height; y++)
       for (int x = 0; x < w.width; x++)
-        if (pixels[y * w.frame_stride + x] != 0x3f7fff) (x < w.width / 2 ? *left : *right)++;
+        if (pixels[y * w.frame_stride + x] != kWallBackground) (x < w.width / 2 ? *left : *right)++;
   }
 
   int32_t z_buffer_ = 0, parity_ = 0, scan_buffer_ = 0;

@@ -24,9 +24,7 @@ class ShearedPlacement : public PictureWindowTest {
     Open_picture_window({64, 48}, "sheared");
   }
   void TearDown() override {
-    Init_state_vars();
-    Free_lights();
-    Release_preview();  // as at the end of a run, before the next one starts the units again
+    Release_pictures();
     VideoTest::TearDown();
   }
 
@@ -47,12 +45,7 @@ class ShearedPlacement : public PictureWindowTest {
 // A wall ahead of the eye that covers the whole window, placed by a unit square under the scene's transformation.
 // Whatever shear that transformation has, the wall fills the frame: none of the background shows.
 TEST_F(ShearedPlacement, AShearedWallThatFillsTheViewIsDrawnEverywhere) {
-  eye_coords_kind = right_handed;
-  eye_point = zero_vector;
-  lookat_point = {0, 1, 0};
-  field_of_view = 60.0f;
-  background_color = {0.25f, 0.5f, 1.0f};
-  parallelogram_color = white_color;
+  Look_at_walls();
   const trans_type placements[] = {
       {{0, 5, 0}, {50, 0, 0}, {0, 0, 50}, {0, 1, 0}},
       {{0, 5, 0}, {50, 0, 0}, {0, 0, 50}, {0, 1, -3}},
@@ -60,22 +53,15 @@ TEST_F(ShearedPlacement, AShearedWallThatFillsTheViewIsDrawnEverywhere) {
   };
   for (const trans_type& m : placements) {
     SCOPED_TRACE(testing::Message() << "z axis " << m.z_axis.x << "," << m.z_axis.y << "," << m.z_axis.z);
-    Begin_object_group(1);
-    object_decl_type* scene = New_object();
-    Inst_geom_prim(Init_parallelogram({-1, -1, 0}, {2, 0, 0}, {0, 2, 0}));
-    Inst_geom_prim(Init_point_light(1.0f, false));
-    End_object();
-    Inst_geom_object(scene, m);
-    End_object_group();
+    Frame_of({Init_parallelogram({-1, -1, 0}, {2, 0, 0}, {0, 2, 0}), Init_point_light(1.0f, false)}, m);
     facets = 8;
     Draw(shaded, all_edges, face_shading);
     Next_object_group();
     const backend_window& w = *current_window_ptr;
     const auto* pixels = static_cast<const uint32_t*>(w.frame_buffer);
-    const uint32_t background = 0x3f7fff;  // (0.25, 0.5, 1) in bytes
     int shown = 0;
     for (int y = 0; y < w.height; y++)
-      for (int x = 0; x < w.width; x++) shown += pixels[y * w.frame_stride + x] == background;
+      for (int x = 0; x < w.width; x++) shown += pixels[y * w.frame_stride + x] == kWallBackground;
     EXPECT_EQ(shown, 0);
   }
 }
