@@ -150,7 +150,7 @@ TEST_F(PluginFailuresTest, AFirstWindowThatFailsIsTakenAgainWhenTheBrowserGivesI
     ASSERT_EQ(New(&playing), 0);
     NPError error = 0;
     {
-      other_leaks_ignored ignored;
+      [[maybe_unused]] other_leaks_ignored ignored;  // empty without the leak checker
       EXPECT_FALSE(Throws_with_failure(failing, [&] { error = NPP_SetWindow(&playing, &window_); })) << failing;
     }
     EXPECT_EQ(NPP_SetWindow(&playing, &window_), 0) << failing;
