@@ -5,6 +5,7 @@
 #include <string>
 
 #include "display/video_settings.h"
+#include "display/video_windows.h"
 #include "display/z_texture.h"
 #include "host/host_window.h"
 #include "interpreter/arrays.h"
@@ -327,6 +328,10 @@ void Get_rendering_window_data() {
   if (OVHostWindow* host = mainWindow.load()) {
     host->Fix_size(g_h_size, g_v_size);
     window_size = host->Size();
+    // The window shown there keeps the size of the last resize the engine took (Set_window_resize).
+    const display_window_type* shown = Current_display_window();
+    if (shown && shown->show_mode == show_in_video_window && get_current_window_hwnd() == host)
+      window_size = shown->size;
   }
   Copy_integer(h_center_data, &window_placement.h);
   Copy_integer(v_center_data, &window_placement.v);
