@@ -152,9 +152,16 @@ void Draw_layers(queue_ref q, layer_pass pass) {
     applyMaterial(&node->attributes, false);
     bool translucent = Translucent(node->attributes);
     if (translucent ? pass == layer_pass::opaque_only : pass == layer_pass::translucent_only) continue;
-    if (translucent) Set_translucent(true);
+    if (translucent) {
+      // A closed surface shows no inside through its translucent texels.
+      Cull_as_opaque(node->surface, node->transformation);
+      Set_translucent(true);
+    }
     Draw_object(*node, true);
-    if (translucent) Set_translucent(false);
+    if (translucent) {
+      Set_translucent(false);
+      glDisable(GL_CULL_FACE);
+    }
   }
 }
 

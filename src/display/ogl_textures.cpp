@@ -49,7 +49,7 @@ void Fit_image(z_texture_type* t, int64_t max_size) {
   Rescale_image(fitted, t->image);
   delete t->image;
   t->image = fitted;
-  t->transparent = false;
+  t->transparent = t->ogl_transparent = false;
 }
 
 // The image's pixels as RGBA bytes; marks the texture transparent when an alpha byte is below 255.
@@ -59,7 +59,7 @@ std::vector<uint8_t> Rgba_bytes(z_texture_type* t, const image_type& image) {
   for (size_t i = 0; i < pixels; i++) {
     std::copy_n(image.pixels + i * 3, 3, bytes.data() + i * 4);
     bytes[i * 4 + 3] = image.alpha[i];
-    if (image.alpha[i] != 255) t->transparent = true;
+    if (image.alpha[i] != 255) t->transparent = t->ogl_transparent = true;
   }
   return bytes;
 }
@@ -122,11 +122,13 @@ void Set_ogl_material(material_type* material, bool lit) {
     return;
   }
   if (texture == window->current_texture && !texture->changed) {
+    texture->transparent = texture->ogl_transparent;
     window->material_set->SetCurrent(material, lit);
     return;
   }
   if (texture->backend_data == 0) Create_texture_object(texture);
   if (texture->changed) Refresh_texture_object(texture);
+  texture->transparent = texture->ogl_transparent;
   texture->AddRef();
   Release_window_texture(window);
   window->current_texture = texture;

@@ -219,6 +219,16 @@ void Mult_trans_matrix(const trans_type& t) {
   glMultMatrixf(m);
 }
 
+void Cull_as_opaque(const surface_type* surface, const trans_type& t) {
+  if (!Closed(surface) || Eye_inside(t)) {
+    glDisable(GL_CULL_FACE);
+    return;
+  }
+  Set_front_face(Clockwise_front(surface, t));
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+}
+
 void SetRenderMode(const object_attributes_type& a) {
   switch (a.render_mode) {
     case pointplot:

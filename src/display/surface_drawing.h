@@ -61,5 +61,9 @@ int compare(const void* a, const void* b);
 void EnablePolygonOffset();
 void DisablePolygonOffset();
 
+// Culls the back faces of a closed surface placed by t, as an opaque one is culled (not around the eye);
+// culling off for any other surface.
+void Cull_as_opaque(const surface_type* surface, const trans_type& t);
+
 // Multiplies the current OpenGL matrix by t (axes and origin as columns).
 void Mult_trans_matrix(const trans_type& t);

@@ -31,6 +31,9 @@ class z_texture_type : public OVRefCountedObject {
   bool interpolate = false;     // linear filtering
   bool mipmap = false;          // mipmapped
   bool repeat = false;          // repeated rather than clamped texture coordinates
+  // OpenGL's own finding of alpha values below 255, put back into transparent whenever OpenGL uses the
+  // texture: the software rasteriser's finding differs (an alpha plane of 255 is opaque to OpenGL).
+  bool ogl_transparent = false;
 
   static std::vector<z_texture_type*> sm_AllTextures;         // every live texture, in creation order
   static std::vector<z_texture_type*> sm_IncompleteTextures;  // the textures whose image is loading

@@ -1,7 +1,7 @@
 // Textured surfaces through OpenGL's vertex-array renderer and through the software rasteriser: the same
 // square, placed and textured alike, shows the same texels in the same places and covers the same pixels;
-// translucent textures leave hidden-line fills, points, lines and the inside of closed surfaces as the
-// software path draws them.
+// translucent textures leave hidden-line fills, points, lines and the inside of closed surfaces (on overlay
+// layers too) as the software path draws them; an alpha plane of 255 stays opaque to OpenGL.
 #include <GL/gl.h>
 
 #include <set>
@@ -10,6 +10,7 @@
 
 #include "../raster/z_feed.h"
 #include "display/array_passes.h"
+#include "display/layered_object.h"
 #include "display/z_texture.h"
 #include "modeller/b_rep_prims.h"
 #include "modeller/clipping.h"
@@ -77,9 +78,10 @@ class TextureRenderers : public ogltest::OglTest {
 
   // The textured square (or, with block, the block whose face towards the eye lies where the square would)
   // of a material seen under white ambient light alone, drawn in the render mode through OpenGL, its
-  // translucent pass included, with an opaque grey square behind it when behind is set.
+  // translucent pass included, with an opaque grey square behind it when behind is set. On an overlay layer
+  // it is queued and drawn by the frame's end pass, after the translucent pass, with depth testing off.
   picture_type Ogl_picture(z_texture_type* texture, bool behind = false, render_mode_type mode = shaded,
-                           bool block = false) {
+                           bool block = false, int32_t layer = 0) {
     Open("ogl");
     Load_perspective(60, 0.5f, 100);
     setLights();
@@ -89,11 +91,15 @@ class TextureRenderers : public ogltest::OglTest {
     object_attributes_type a;
     Set_material_attributes(&a, material_);
     a.render_mode = mode;
+    a.draw_layer = layer;
     surface_type* square = block ? Block_b_rep() : Parallelogram_b_rep();
     auto draw = [&](const trans_type& T, const object_attributes_type& attributes) {
       stack_->levels[stack_->height] = T;
       if (!square->vertex_arrays.filled || !square->index_arrays.filled) FillSurfaceArrays(square, T);
-      DrawSurface(square, stack_, attributes, false);
+      if (attributes.draw_layer > 0)
+        AddOverlayObject(square, stack_, attributes);
+      else
+        DrawSurface(square, stack_, attributes, false);
     };
     backend.Set_material(material_, true);
     if (block)  // its face towards the eye where the square lies
@@ -108,6 +114,10 @@ class TextureRenderers : public ogltest::OglTest {
     }
     DrawSurfaceTranparent();
     DrawToolbar();
+    glDisable(GL_DEPTH_TEST);
+    DrawOverlayObjectsTransparent();
+    ResetOverlayObjects();
+    glEnable(GL_DEPTH_TEST);
     glReadPixels(kSide / 2, kSide / 2, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &centre_depth_);
     picture_type picture = Shown();
     Close();
@@ -227,6 +237,48 @@ TEST_F(TextureRenderers, ATexelOfAlphaZeroShowsWhatLiesBehind) {
 }
 
 
+// A texture whose alpha plane is all 255 draws as opaque through OpenGL, also after the software rasteriser
+// drew it in the same run: it writes its depth in the opaque pass, so a translucent square behind it (whose
+// origin is nearer, so the translucent pass draws it last) does not show through it.
+TEST_F(TextureRenderers, AnAlphaPlaneOf255StaysOpaqueInOpenGlAfterTheSoftwarePathDrewIt) {
+  for (bool software_first : {false, true}) {
+    SCOPED_TRACE(software_first ? "after the software path" : "OpenGL alone");
+    z_texture_type* opaque = z_texture_type::Create(Image(std::vector<uint8_t>(4, 255)), false, false, false);
+    z_texture_type* glass = z_texture_type::Create(Image(std::vector<uint8_t>(4, 128)), false, false, false);
+    if (software_first) T3d_picture(opaque);
+    Open("ogl");
+    Load_perspective(60, 0.5f, 100);
+    setLights();
+    stack_ = New_trans_stack();
+    Push_trans_stack(stack_);
+    material_ = New_material(kBlack, kBlack, 0, kWhite, kBlack, kBlack, kBlack, opaque, false);
+    material_type* behind = New_material(kBlack, kBlack, 0, kWhite, kBlack, kBlack, kBlack, glass, false);
+    surface_type* square = Parallelogram_b_rep();
+    auto draw = [&](material_type* material, const trans_type& T) {
+      object_attributes_type a;
+      Set_material_attributes(&a, material);
+      a.render_mode = shaded;
+      backend.Set_material(material, true);
+      stack_->levels[stack_->height] = T;
+      if (!square->vertex_arrays.filled || !square->index_arrays.filled) FillSurfaceArrays(square, T);
+      DrawSurface(square, stack_, a, false);
+    };
+    draw(material_, {{0, kDepth, 0}, {kHalf, 0, 0}, {0, 0, kHalf}, {0, 1, 0}});
+    // Slanted away: its origin is nearer than the first square, its faces behind it wherever they overlap.
+    draw(behind, {{-10, 5, 0}, {16, 8, 0}, {0, 0, 16}, {-0.447f, 0.894f, 0}});
+    DrawSurfaceTranparent();
+    DrawToolbar();
+    picture_type ogl = Shown();
+    backend.Set_material(nullptr, false);
+    Free_material(behind);
+    Close();
+    opaque->Release();
+    glass->Release();
+    for (int i = 0; i < 4; i++) EXPECT_EQ(Hex(Quarter(ogl, kQuarters[i])), Hex(kPixels[i])) << "quarter " << i;
+  }
+}
+
+
 // A texture whose image is still loading, or whose load failed, draws untextured in both: the material's
 // colour everywhere.
 TEST_F(TextureRenderers, ATextureNotCompleteDrawsTheMaterialsColour) {
@@ -289,22 +341,26 @@ TEST_F(TextureRenderers, PointsAndLinesOfATranslucentlyTexturedSurfaceAllShow) {
 
 // A closed surface shows only its outside, also where its texture is translucent: through a texel of alpha 0
 // of the face towards the eye no inside face shows, as the software shaders draw only the front faces of a
-// closed surface. With one opaque texel of four, only one quarter of that face is covered.
+// closed surface, also on an overlay layer. With one opaque texel of four, only one quarter of that face is
+// covered.
 TEST_F(TextureRenderers, ThroughATranslucentClosedSurfaceItsInsideDoesNotShow) {
-  z_texture_type* texture = z_texture_type::Create(Image({0, 0, 0, 255}), false, false, false);
-  picture_type ogl = Ogl_picture(texture, false, shaded, true);
-  texture->Release();
-  std::set<int> quarters;
-  int covered = 0;
-  for (int32_t v = 0; v < kSide; v++)
-    for (int32_t h = 0; h < kSide; h++) {
-      float x = h + 0.5f - kSide / 2.0f, y = v + 0.5f - kSide / 2.0f;
-      if (ogl.At(h, v) == 0 || std::abs(x) < 1.5f || std::abs(y) < 1.5f) continue;
-      covered++;
-      quarters.insert((x > 0) + 2 * (y > 0));
-    }
-  EXPECT_GT(covered, 0);
-  EXPECT_EQ(quarters.size(), 1u);
+  for (int32_t layer : {0, 1}) {
+    SCOPED_TRACE(layer ? "on an overlay layer" : "in the scene");
+    z_texture_type* texture = z_texture_type::Create(Image({0, 0, 0, 255}), false, false, false);
+    picture_type ogl = Ogl_picture(texture, false, shaded, true, layer);
+    texture->Release();
+    std::set<int> quarters;
+    int covered = 0;
+    for (int32_t v = 0; v < kSide; v++)
+      for (int32_t h = 0; h < kSide; h++) {
+        float x = h + 0.5f - kSide / 2.0f, y = v + 0.5f - kSide / 2.0f;
+        if (ogl.At(h, v) == 0 || std::abs(x) < 1.5f || std::abs(y) < 1.5f) continue;
+        covered++;
+        quarters.insert((x > 0) + 2 * (y > 0));
+      }
+    EXPECT_GT(covered, 0);
+    EXPECT_EQ(quarters.size(), 1u);
+  }
 }
 
 }  // namespace
