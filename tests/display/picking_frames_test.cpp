@@ -6,16 +6,8 @@
 #include <map>
 #include <vector>
 
-#include "array_scene_fixture.h"
-#include "display/picking.h"
 #include "display/video_windows.h"
-#include "host/frame_tracking.h"
-#include "raytrace/shading_coords.h"
-#include "render/graphics_pipeline.h"
-#include "render/projections.h"
-#include "render/view_objects.h"
-#include "render/viewports.h"
-#include "render/z_buffers.h"
+#include "picking_scene.h"
 
 namespace {
 
@@ -27,40 +19,11 @@ trans_type At(float x, float y, float z, float s = 1) { return {{x, y, z}, {s, 0
 const color_type kRed{1, 0, 0}, kGreen{0, 1, 0}, kBlue{0, 0, 1};
 const std::map<uint32_t, int32_t> kThreeIds = {{0xff0000, 7}, {0x00ff00, 8}, {0x0000ff, 9}};
 
-class PickingFrames : public ArrayScene {
+class PickingFrames : public PickingScene {
  protected:
-  void SetUp() override {
-    ArrayScene::SetUp();
-    Init_viewing();
-    Init_coords();
-    Init_graphics_pipeline();
-    use_z_hardware = true;
-    render_mode = shaded;
-    current_projection_ptr = New_projection(perspective, 60, {0, 0, kSide, kSide}, 1);
-    current_viewport_ptr = New_viewport(current_projection_ptr);
-    Init_z_buffer();
-    z_buffer_ = Open_z_buffer({kSide, kSide});
-  }
-  void TearDown() override {
-    while (viewing_decls_ptr) {
-      view_object_decl_type* decl = viewing_decls_ptr;
-      Free_view_object(&decl);
-    }
-    for (view_object_inst_type*& root : roots_) Free_view_object_inst(&root);
-    Free_viewport(&current_viewport_ptr);
-    Free_projection(&current_projection_ptr);
-    Close_z_buffer(z_buffer_);
-    s_GlobalMouseX = s_GlobalMouseY = 0;
-    ArrayScene::TearDown();
-  }
+  PickingFrames() : PickingScene(true) {}
 
  public:
-  static view_object_decl_type* Open() {
-    view_object_decl_type* decl = New_view_object_decl();
-    const float box[6] = {-50, 50, 1, 100, -50, 50};
-    std::copy(box, box + 6, decl->extent_box);
-    return decl;
-  }
   object_attributes_type Coloured(color_type c, int32_t selection) {
     object_attributes_type a = With(Flat(c));
     if (selection != 0) Set_selection_attributes(&a, selection);
@@ -69,13 +32,6 @@ class PickingFrames : public ArrayScene {
   void Block(const trans_type& T, color_type c, int32_t selection) {
     object_attributes_type a = Coloured(c, selection);
     Inst_view_prim(Block_b_rep(), T, &a, unit_trans, nullptr, nullptr, box_bounds);
-  }
-  view_object_inst_type* Root(view_object_decl_type* decl) {
-    Inst_view_object(decl, unit_trans, null_attributes, unit_trans, nullptr, nullptr, box_bounds);
-    view_object_inst_type* root = viewing_scene_ptr;
-    viewing_scene_ptr = nullptr;
-    roots_.push_back(root);
-    return root;
   }
   // One frame asking for ids with the mouse at (h, v); the picked id.
   int32_t Pick_at(view_object_inst_type* root, const trans_type& W, std::initializer_list<int> ids, int h,
@@ -120,8 +76,6 @@ class PickingFrames : public ArrayScene {
   static float Eye_depth(float d) { return 1.0f / (1.0f / glNear + (1.0f / glFar - 1.0f / glNear) * d); }
 
   float drawn_depth_ = 0;
-  std::vector<view_object_inst_type*> roots_;
-  int z_buffer_ = 0;
 };
 
 // The eye transformation of a left-handed world: eye-space x negated.

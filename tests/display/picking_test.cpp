@@ -4,15 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "array_scene_fixture.h"
-#include "host/frame_tracking.h"
 #include "modeller/b_rep_quads.h"
-#include "raytrace/shading_coords.h"
-#include "render/graphics_pipeline.h"
-#include "render/projections.h"
-#include "render/view_objects.h"
-#include "render/viewports.h"
-#include "render/z_buffers.h"
+#include "picking_scene.h"
 
 namespace {
 
@@ -66,32 +59,12 @@ TEST(PickHit, ARecordRunningPastTheBufferReadsOnlyTheNamesInIt) {
   EXPECT_EQ(id, 8);
 }
 
-class Picking : public ArrayScene {
+class Picking : public PickingScene {
  protected:
+  Picking() : PickingScene(false) {}
   void SetUp() override {
-    ArrayScene::SetUp();
-    Init_viewing();
-    Init_coords();
-    Init_graphics_pipeline();
-    use_z_hardware = false;
-    render_mode = shaded;
-    current_projection_ptr = New_projection(perspective, 60, {0, 0, kSide, kSide}, 1);
-    current_viewport_ptr = New_viewport(current_projection_ptr);
-    Init_z_buffer();
-    z_buffer_ = Open_z_buffer({kSide, kSide});
+    PickingScene::SetUp();
     Mouse(kSide / 2, kSide / 2);
-  }
-  void TearDown() override {
-    while (viewing_decls_ptr) {
-      view_object_decl_type* decl = viewing_decls_ptr;
-      Free_view_object(&decl);
-    }
-    for (view_object_inst_type*& root : roots_) Free_view_object_inst(&root);
-    Free_viewport(&current_viewport_ptr);
-    Free_projection(&current_projection_ptr);
-    Close_z_buffer(z_buffer_);
-    s_GlobalMouseX = s_GlobalMouseY = 0;
-    ArrayScene::TearDown();
   }
 
   static void Mouse(int32_t x, int32_t y) {
@@ -99,12 +72,6 @@ class Picking : public ArrayScene {
     s_GlobalMouseY = y;
   }
 
-  static view_object_decl_type* Open() {
-    view_object_decl_type* decl = New_view_object_decl();
-    const float box[6] = {-50, 50, 1, 100, -50, 50};
-    std::copy(box, box + 6, decl->extent_box);
-    return decl;
-  }
   static void Block(float y, int32_t selection) {
     object_attributes_type a;
     if (selection != 0) Set_selection_attributes(&a, selection);
@@ -115,13 +82,6 @@ class Picking : public ArrayScene {
     object_attributes_type a;
     if (selection != 0) Set_selection_attributes(&a, selection);
     Inst_view_object(decl, unit_trans, a, unit_trans, nullptr, nullptr, box_bounds);
-  }
-  view_object_inst_type* Root(view_object_decl_type* decl) {
-    Inst_view_object(decl, unit_trans, null_attributes, unit_trans, nullptr, nullptr, box_bounds);
-    view_object_inst_type* root = viewing_scene_ptr;
-    viewing_scene_ptr = nullptr;
-    roots_.push_back(root);
-    return root;
   }
   // One frame with a shape pick asking for the ids; the picked id.
   static int32_t Pick_shape(view_object_inst_type* root, std::initializer_list<int> ids) {
@@ -137,9 +97,6 @@ class Picking : public ArrayScene {
     ProcessPicking_overlay();
     return selectedObject_overlay;
   }
-
-  std::vector<view_object_inst_type*> roots_;
-  int z_buffer_ = 0;
 };
 
 TEST_F(Picking, TheNearerOfTwoObjectsIsPickedWhateverTheDrawingOrder) {
