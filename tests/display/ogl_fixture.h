@@ -58,6 +58,11 @@ class OglTest : public videotest::VideoTest {
 
   ovtest::ScopedEnv no_display_{"DISPLAY", nullptr};          // no X server
   ovtest::ScopedEnv no_wayland_{"WAYLAND_DISPLAY", nullptr};  // no Wayland compositor
+#if defined(__SANITIZE_ADDRESS__)
+  // Mesa's softpipe under AddressSanitizer: the leak checker's stop of the threads at exit faults now and then
+  // in a process that drew through llvmpipe.
+  ovtest::ScopedEnv softpipe_{"GALLIUM_DRIVER", "softpipe"};
+#endif
 
   // A perspective projection of the current window with a vertical field of view in degrees.
   void Load_perspective(float degrees, float near = 0.5f, float far = 100.0f) {
