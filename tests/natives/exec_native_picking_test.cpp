@@ -6,6 +6,7 @@
 
 #include "display/backend_window.h"
 #include "display/video_settings.h"
+#include "fake_picking_gl.h"
 #include "interpreter/typed_access.h"
 #include "native_test_support.h"
 #include "natives/exec_native_picking.h"
@@ -18,19 +19,6 @@ namespace {
 
 constexpr int32_t kIsShapeTouched = 248;
 constexpr int32_t kIsAnyShapeTouched = 259;
-
-// The OpenGL calls: a window that draws through OpenGL or not, and one depth for every pixel read.
-class FakePickingGL : public CPickingGL {
- public:
-  bool Ready() override { return ready; }
-  float Read_depth(int32_t x, int32_t y) override {
-    reads.push_back({x, y});
-    return depth;
-  }
-  bool ready = true;
-  float depth = 1.0f;
-  std::vector<pixel_type> reads;
-};
 
 // An answer: whether touched, and the distance written.
 struct touch_type {

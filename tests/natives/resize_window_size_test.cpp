@@ -8,6 +8,7 @@
 #include "display/video_windows.h"
 #include "host/host_window.h"
 #include "interpreter/typed_access.h"
+#include "fake_picking_gl.h"
 #include "native_test_support.h"
 #include "natives/exec_native_picking.h"
 #include "natives/native_copies.h"
@@ -19,17 +20,6 @@
 namespace {
 
 constexpr int32_t kIsAnyShapeTouched = 259;
-
-// Depth reads recorded, the background everywhere.
-class RecordingGL : public CPickingGL {
- public:
-  bool Ready() override { return true; }
-  float Read_depth(int32_t x, int32_t y) override {
-    reads.push_back({x, y});
-    return 1.0f;
-  }
-  std::vector<pixel_type> reads;
-};
 
 // A host window fixed at 48 x 30 with the software video layer and the display layer on it.
 class ResizedWindow : public nativetest::NativeTest {
@@ -78,7 +68,7 @@ class ResizedWindow : public nativetest::NativeTest {
   }
 
   OVHostWindow host_{true};
-  RecordingGL gl_;
+  FakePickingGL gl_;
   CPickingGL* previous_ = nullptr;
   std::vector<int32_t> opened_;
   ovtest::TempDir home_;
