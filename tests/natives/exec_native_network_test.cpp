@@ -219,6 +219,66 @@ TEST_F(NetworkNatives, UdpReceiveGivesTheSender) {
   EXPECT_EQ(Text_result(kIpString, from), "127.0.0.1");
 }
 
+TEST_F(NetworkNatives, UdpReceiveOfNoBytesTakesNoDatagramAndAnEmptyOneHasASender) {
+  int32_t sender = Made(kUdpNew);
+  int32_t receiver = Made(kUdpNew);
+  Call(kUdpOpen, {Object(sender), Integer(0)});
+  Call(kUdpOpen, {Object(receiver), Integer(0)});
+  int32_t sender_port = Integer_of(kUdpLocalPort, {Object(sender)});
+  int32_t receiver_port = Integer_of(kUdpLocalPort, {Object(receiver)});
+  int32_t from = Made(kAddressNew);
+  int32_t packer = Packer("");
+  // The count, then the pushed count and the sender's port.
+  auto receive = [&](int32_t count, int32_t* from_port) {
+    Call(kUdpReceive, {Object(receiver), Object(packer), Object(from), Integer(count)}, 1,
+         [&] { *from_port = Get_local_integer(5); });
+    return Pop_integer_operand();
+  };
+  Call(kUdpSend, {Object(sender), Object(Packer("first")), Object(Loopback()), Integer(receiver_port), Integer(0)});
+  int32_t from_port = -1;
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(receive(0, &from_port), 0);
+  EXPECT_EQ(from_port, 0);
+  ASSERT_TRUE(Eventually([&] { return receive(100, &from_port) > 0; })) << "the datagram still waits";
+  EXPECT_EQ(Bytes(packer), "first");
+
+  Call(kUdpSend, {Object(sender), Object(Packer("")), Object(Loopback()), Integer(receiver_port), Integer(0)});
+  EXPECT_EQ(Status(sender), 1);
+  from_port = 0;
+  ASSERT_TRUE(Eventually([&] {
+    receive(100, &from_port);
+    return Status(receiver) == 1;
+  }));
+  EXPECT_EQ(Get_data_packer(packer)->size, 0u);
+  EXPECT_EQ(from_port, sender_port) << "an empty datagram still names its sender";
+}
+
+TEST_F(NetworkNatives, AReceiveCountBeyondThePackerCapEndsTheRunAndTakesNoBytes) {
+  int32_t port = 0;
+  int32_t server = Server(&port);
+  int32_t client = Client(port);
+  int32_t slot = -1;
+  ASSERT_TRUE(Eventually([&] {
+    slot = Integer_of(kServerAccept, {Object(server)});
+    return Status(server) == 1;
+  }));
+  Integer_of(kServerSend, {Object(server), Object(Packer("waiting")), Integer(slot), Integer(0)});
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  int32_t packer = Packer("keep");
+  ovtest::Clear_alerts();
+  ovtest::ExitReport report = ovtest::Run_to_exit([&] {
+    Call(kClientReceive, {Object(client), Object(packer), Integer(INT32_MAX)});
+  });
+  Pop_stack_frame();
+  EXPECT_NE(report.status, INT_MIN);
+  ASSERT_FALSE(ovtest::Alerts().empty());
+  EXPECT_NE(ovtest::Alerts().back().title.find("Out of Memory"), std::string::npos);
+  EXPECT_EQ(Bytes(packer), "keep");
+  ASSERT_TRUE(
+      Eventually([&] { return Integer_of(kClientReceive, {Object(client), Object(packer), Integer(100)}) > 0; }));
+  EXPECT_EQ(Bytes(packer), "waiting") << "nothing was read into a buffer too small";
+}
+
 TEST_F(NetworkNatives, ThePluginOpensSocketsOnlyWhenTheSettingAllowsIt) {
   const char* old = std::getenv("HOME");
   std::string old_home = old ? old : "";
