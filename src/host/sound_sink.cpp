@@ -10,11 +10,12 @@ namespace {
 constexpr int kDeviceRate = 44100;
 constexpr Uint16 kDeviceBufferFrames = 1024;
 constexpr size_t kSilentChunkFrames = 4096;  // frames mixed at a time by the silent sink
+constexpr size_t kMixChunkFrames = 512;      // frames summed at a time before they are saturated
 
 int16_t Saturate(int32_t value) { return int16_t(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX)); }
 
-// Adds one voice's next frames to out; false when it reached its end without looping.
-bool Mix_voice(SoundVoice& voice, int16_t* out, size_t frames) {
+// Adds one voice's next frames to sum; false when it reached its end without looping.
+bool Mix_voice(SoundVoice& voice, int32_t* sum, size_t frames) {
   size_t length = voice.Frames();
   int32_t gain = int32_t(voice.gain * 65536.0f);  // 16.16 fixed point
   for (size_t i = 0; i < frames; i++) {
@@ -22,10 +23,7 @@ bool Mix_voice(SoundVoice& voice, int16_t* out, size_t frames) {
       if (!voice.looping || length == 0) return false;
       voice.frame = 0;
     }
-    for (size_t c = 0; c < 2; c++) {
-      int32_t sample = (voice.samples[2 * voice.frame + c] * gain) / 65536;
-      out[2 * i + c] = Saturate(out[2 * i + c] + sample);
-    }
+    for (size_t c = 0; c < 2; c++) sum[2 * i + c] += (voice.samples[2 * voice.frame + c] * gain) / 65536;
     voice.frame++;
   }
   return voice.looping || voice.frame < length;
@@ -34,8 +32,17 @@ bool Mix_voice(SoundVoice& voice, int16_t* out, size_t frames) {
 }  // namespace
 
 void Mix_voices(const std::vector<SoundVoice*>& voices, int16_t* out, size_t frames) {
-  for (SoundVoice* voice : voices)
-    if (voice->playing && !Mix_voice(*voice, out, frames)) voice->playing = false;
+  // The voices are summed in 32 bits and the sum saturated once, so the mix does not depend on their order.
+  int32_t sum[2 * kMixChunkFrames];
+  for (size_t done = 0; done < frames;) {
+    size_t n = std::min(kMixChunkFrames, frames - done);
+    int16_t* chunk = out + 2 * done;
+    std::copy(chunk, chunk + 2 * n, sum);
+    for (SoundVoice* voice : voices)
+      if (voice->playing && !Mix_voice(*voice, sum, n)) voice->playing = false;
+    for (size_t i = 0; i < 2 * n; i++) chunk[i] = Saturate(sum[i]);
+    done += n;
+  }
 }
 
 void SoundSink::Start(SoundVoice* voice) {

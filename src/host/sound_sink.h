@@ -23,8 +23,8 @@ struct SoundVoice {
   size_t Frames() const { return samples.size() / 2; }
 };
 
-// Adds the playing voices' next frames to out (stereo frames), saturating, and moves each voice on; a voice
-// that is not looping stops at its end. The caller holds the sink's lock.
+// Adds the playing voices' next frames to out (stereo frames), saturating their sum, and moves each voice on;
+// a voice that is not looping stops at its end. The caller holds the sink's lock.
 void Mix_voices(const std::vector<SoundVoice*>& voices, int16_t* out, size_t frames);
 
 class SoundSink {

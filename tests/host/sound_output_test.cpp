@@ -3,6 +3,7 @@
 #include <dirent.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "../foundation/scoped_env.h"
@@ -135,6 +136,48 @@ TEST_F(SoundOutputTest, VolumeScalesAndSoundsAddWithSaturation) {
   other->Play(0);
   sink_->Render_frames(10);
   EXPECT_EQ(sink_->Mix()[41], 32767);
+}
+
+// Starts, stops, moves, volume changes and the wrap of a looping sound land on exact frames of the mix: a
+// ramp whose frame i holds i shows which frame was heard at each output frame.
+TEST_F(SoundOutputTest, PlaybackLandsOnExactFrames) {
+  wavtest::WavSpec spec;
+  spec.samples = wavtest::Ramp16(4410, 2);  // 0.1 s
+  g_AppletInlineResources.Insert(std::string("ramp.wav"), wavtest::Wav_bytes(spec));
+  OVSoundDirectSound* sound = Loaded("ramp.wav");
+  testing::internal::CaptureStdout();
+  // Each step acts on the sound, then renders frames; heard(i) is what output frame i of the step holds.
+  const struct Step {
+    const char* name;
+    std::function<void()> act;
+    size_t frames;
+    std::function<int(size_t)> heard;
+    int slack = 0;  // frames a time in float seconds may miss by
+  } steps[] = {
+      {"play from 0.05 s", [&] { sound->Play(0.05f); }, 7, [](size_t i) { return int(2205 + i); }},
+      {"go on", [] {}, 3, [](size_t i) { return int(2212 + i); }},
+      {"stop", [&] { sound->Stop(); }, 5, [](size_t) { return 0; }},
+      {"play where it stopped", [&] { sound->Play(sound->Get_position()); }, 4, [](size_t i) { return int(2215 + i); }},
+      {"half volume", [&] { sound->Set_volume(0.5f); }, 4, [](size_t i) { return int(2219 + i) / 2; }},
+      {"full volume, move back 0.02 s", [&] { sound->Set_volume(1); sound->Set_position(-0.02f, false); }, 2,
+       [](size_t i) { return int(2223 - 882 + i); }, 1},
+      {"play to the end", [&] { sound->Play(0.099f); }, 50, [](size_t i) { return i < 45 ? int(4365 + i) : 0; }},
+      {"looping from near the end", [&] { sound->Set_looping(true); sound->Play(0.0995f); }, 30,
+       [](size_t i) { return int((4387 + i) % 4410); }},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    sink_->Render_frames(step.frames);
+  }
+  testing::internal::GetCapturedStdout();
+  size_t at = 0;
+  for (const Step& step : steps) {
+    for (size_t i = 0; i < step.frames; i++) {
+      ASSERT_NEAR(sink_->Mix()[2 * (at + i)], step.heard(i), step.slack) << step.name << ", frame " << i;
+      ASSERT_EQ(sink_->Mix()[2 * (at + i) + 1], sink_->Mix()[2 * (at + i)]) << step.name << ", frame " << i;
+    }
+    at += step.frames;
+  }
 }
 
 TEST_F(SoundOutputTest, OtherRatesAndMonoAreConverted) {
