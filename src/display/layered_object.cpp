@@ -170,8 +170,14 @@ void Draw_picking(queue_ref q) {
   if (nodes.empty()) return;
   Set_gl_lighting(false);
   glDisable(GL_CULL_FACE);
-  for (LayeredObject* node : nodes)
+  int32_t layer = nodes.front()->attributes.draw_layer;
+  for (LayeredObject* node : nodes) {
+    if (node->attributes.draw_layer != layer) {
+      Next_pick_layer();  // as the depth clear of the layer passes: a higher layer covers a lower one
+      layer = node->attributes.draw_layer;
+    }
     if (Prepare(*node)) Draw_object(*node, false);
+  }
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
   Set_gl_lighting(true);
 }

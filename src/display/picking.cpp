@@ -10,10 +10,8 @@
 #include "display/backend_window.h"
 #include "display/layered_object.h"
 #include "display/ogl_drawing.h"
-#include "display/plugin_rects.h"
 #include "display/video_settings.h"
 #include "host/frame_tracking.h"
-#include "host/host_window.h"
 #include "render/attributes.h"
 #include "render/render_state.h"
 #include "render/render_traversal.h"
@@ -22,43 +20,66 @@ namespace {
 
 constexpr double kPickSide = 4;
 
-// The mouse in the window's pixels, clamped to 0 below, kept in mouseX and mouseY.
+// The mouse in the picture's pixels from its top left, clamped to 0 below, kept in mouseX and mouseY.
 void Sample_pick_point() {
   float x = 0, y = 0;
   Get_mouse(&x, &y);
-  const backend_window* window = current_window_ptr;
-  if (g_Rect.right > g_Rect.left && window && window->host_window) {
-    x += float(g_Rect.left);
-    y -= float(window->host_window->Size().v - g_Rect.bottom);
-  }
   mouseX = int32_t(std::max(x, 0.0f));
   mouseY = int32_t(std::max(y, 0.0f));
+}
+
+// The selection pass under way: its buffer, the ids asked about and the result of the hits read so far.
+struct selection_pass {
+  std::array<GLuint, kSelectionBufferWords> buffer{};
+  const PickingObjects* listed;
+  float kept_depth;  // the depth before the pass, kept when nothing is hit
+  int32_t id;
+  float depth;
+};
+selection_pass* s_pass = nullptr;
+
+void Enter_selection(selection_pass* pass) {
+  pass->buffer.fill(0);
+  glSelectBuffer(GLsizei(pass->buffer.size()), pass->buffer.data());
+  glRenderMode(GL_SELECT);
+  glInitNames();
+}
+
+// Leaves selection mode; hits drawn since it was entered replace the result of those before them.
+void Leave_selection(selection_pass* pass) {
+  GLint hits = glRenderMode(GL_RENDER);
+  if (hits == 0) return;
+  pass->id = -1;
+  pass->depth = pass->kept_depth;
+  Pick_hit(pass->buffer, hits, *pass->listed, &pass->id, &pass->depth);
 }
 
 // Runs one selection pass of draw and reads its result into id and depth.
 template <class F>
 void Selection_pass(F draw, const PickingObjects& listed, int32_t* id, float* depth) {
   Sample_pick_point();
-  *id = -1;
-  std::array<GLuint, kSelectionBufferWords> buffer{};
-  glSelectBuffer(GLsizei(buffer.size()), buffer.data());
+  selection_pass pass{{}, &listed, *depth, -1, *depth};
   GLint viewport[4];
   glGetIntegerv(GL_VIEWPORT, viewport);
   glMatrixMode(GL_PROJECTION);
   glPushMatrix();
   glLoadIdentity();
-  glRenderMode(GL_SELECT);
-  gluPickMatrix(mouseX, viewport[3] - mouseY, kPickSide, kPickSide, viewport);
+  // The viewport is the picture's place in the window (in the plug-in, the area's place in its port).
+  gluPickMatrix(viewport[0] + double(mouseX), viewport[1] + double(viewport[3]) - mouseY, kPickSide, kPickSide,
+                viewport);
   if (current_window_ptr) Mult_ogl_projection(current_window_ptr->projection);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   gluLookAt(0, 0, 0, 0, 1, 0, 0, 0, 1);
-  glInitNames();
+  Enter_selection(&pass);
+  s_pass = &pass;
   processPicking = true;
   draw();
   processPicking = false;
-  GLint hits = glRenderMode(GL_RENDER);
-  Pick_hit(buffer, hits, listed, id, depth);
+  s_pass = nullptr;
+  Leave_selection(&pass);
+  *id = pass.id;
+  *depth = pass.depth;
   glMatrixMode(GL_PROJECTION);
   glPopMatrix();
   glMatrixMode(GL_MODELVIEW);
@@ -98,6 +119,12 @@ void ProcessPicking_overlay() {
 void ProcessPicking_underlay() {
   Selection_pass(DrawUnderlayObjects_picking, *pickingObjects_underlay, &selectedObject_underlay,
                  &selectedObjectDepth_underlay);
+}
+
+void Next_pick_layer() {
+  if (!s_pass) return;
+  Leave_selection(s_pass);
+  Enter_selection(s_pass);
 }
 
 void PushNameID(int32_t id) { glPushName(GLuint(id == 1 ? kPickingIdOne : id)); }

@@ -22,6 +22,9 @@ void ProcessPicking_shape(view_object_inst_type* root, visibility_type visibilit
 void ProcessPicking_overlay();
 void ProcessPicking_underlay();
 
+// In a selection pass, ends the hits of one layer: any hit of the layers drawn after it covers them.
+void Next_pick_layer();
+
 // Pushes id as a selection name (1 as 5001); pops the top name.
 void PushNameID(int32_t id);
 void PopNameID();

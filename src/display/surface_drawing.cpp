@@ -303,7 +303,7 @@ void DrawSurface_picking(surface_type* surface, trans_stack_type* stack, const o
   Set_arrays(surface->vertex_arrays, false);
   Set_front_face(Clockwise_front(surface, T));
   const clipping_plane_type* planes = clipping_planes_ptr;
-  Set_sides(surface, planes != nullptr);
+  Set_sides(surface, planes != nullptr, Closed(surface) && Eye_inside(T));  // the sides the frame draws
   addClipPlane(planes);
   Set_gl_lighting(false);
   glMatrixMode(GL_MODELVIEW);

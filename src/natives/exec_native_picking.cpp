@@ -4,13 +4,11 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <cstdint>
 
 #include "display/backend_window.h"
 #include "display/ogl_transport.h"
-#include "display/plugin_rects.h"
 #include "display/video_settings.h"
-#include "host/download_manager.h"
-#include "host/host_window.h"
 #include "interpreter/data_stack.h"
 #include "interpreter/native_params.h"
 #include "interpreter/operand_stack.h"
@@ -41,15 +39,11 @@ float Distance_along_ray(pixel_type pixel, float z) {
   return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) * z / d.y;
 }
 
-// The mouse pixel of the last picking pass; in the plug-in moved into the browser window's port.
-pixel_type Picked_pixel() {
-  pixel_type pixel = {mouseX, mouseY};
-  const backend_window* window = current_window_ptr;
-  if (g_IsPlugin && window && window->host_window) {
-    pixel.h += g_Rect.left;
-    pixel.v -= window->host_window->Size().v - g_Rect.bottom;
-  }
-  return pixel;
+// The distance from the eye to window depth d at pixel: along the ray through the pixel in perspective, and
+// evenly from the near to the far plane in an orthographic view.
+float Distance_at(pixel_type pixel, float d) {
+  if (!is_projection_perspective()) return (glFar - glNear) * d + glNear;
+  return Distance_along_ray(pixel, Perspective_depth(d));
 }
 
 // One layer's test over its request flag, id list and last result.
@@ -58,7 +52,7 @@ bool Layer_touched(int32_t id, float* distance, bool* request, PickingObjects* l
   *request = true;
   listed->pushObject(id);
   if (id != selected) return false;
-  *distance = Distance_along_ray(Picked_pixel(), Perspective_depth(depth));
+  *distance = Distance_at({mouseX, mouseY}, depth);
   return true;
 }
 
@@ -68,7 +62,12 @@ bool CPickingGL::Ready() { return current_window_ptr && current_window_ptr->z_ha
 
 float CPickingGL::Read_depth(int32_t x, int32_t y) {
   GLfloat depth = 1.0f;
-  glReadPixels(x, y, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+  // The picture lies at the viewport (in the plug-in, the area's place in its port).
+  GLint viewport[4] = {0, 0, 0, 0};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  int64_t h = int64_t(viewport[0]) + x, v = int64_t(viewport[1]) + y;
+  if (h < INT32_MIN || h > INT32_MAX || v < INT32_MIN || v > INT32_MAX) return depth;
+  glReadPixels(GLint(h), GLint(v), 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
   return depth;
 }
 
@@ -127,13 +126,7 @@ void Eval_is_any_shape_touched() {
   CPickingGL& gl = CPickingGL::Current();
   float d = gl.Ready() ? gl.Read_depth(pixel.h, pixel.v) : 1.0f;
   bool touched = d > 0.0f && d < kFarthestTouch;
-  if (touched) {
-    if (is_projection_perspective()) {
-      distance = Distance_along_ray(pixel, Perspective_depth(d));
-    } else {
-      distance = (glFar - glNear) * d + glNear;
-    }
-  }
+  if (touched) distance = Distance_at(pixel, d);
   Set_local_scalar(counter, distance);
   Push_boolean_operand(touched);
 }

@@ -4,9 +4,14 @@
 
 #include <cmath>
 #include <map>
+#include <string>
 #include <vector>
 
+#include "display/ogl_transport.h"
+#include "display/plugin_rects.h"
 #include "display/video_windows.h"
+#include "host/download_manager.h"
+#include "modeller/grid_prims.h"
 #include "picking_scene.h"
 
 namespace {
@@ -171,6 +176,27 @@ TEST_F(PickingFrames, OneSidedSquaresArePickedWhereTheyAreDrawn) {
   }
 }
 
+// A closed block and a closed sphere around the eye show their insides; a block inside them is picked where
+// it is drawn and the inside wherever else, whichever way the world is handed.
+TEST_F(PickingFrames, AClosedSurfaceAroundTheEyeIsPickedFromInside) {
+  auto around = [this](bool sphere) {
+    view_object_decl_type* scene = Open();
+    object_attributes_type a = Coloured(kRed, 7);
+    surface_type* shape = sphere ? Sphere_b_rep(0, 360, -90, 90) : Block_b_rep();
+    Inst_view_prim(shape, At(0, 2, 0, 30), &a, unit_trans, nullptr, nullptr, box_bounds);
+    Block(At(0, 12, 0, 2), kGreen, 8);
+    End_view_object_decl();
+    return Root(scene);
+  };
+  Set_facets(16);
+  for (bool sphere : {false, true})
+    for (const trans_type& W : {unit_trans, Mirrored(unit_trans)}) {
+      SCOPED_TRACE(std::string(sphere ? "sphere" : "block") + (W.x_axis.x < 0 ? ", mirrored" : ""));
+      Expect_picks_match_frame(this, around(sphere), W, kThreeIds, {7, 8});
+    }
+  Init_grid_prims();
+}
+
 TEST_F(PickingFrames, AClippedAwayPartIsNotPicked) {
   Open_cleared("ogl", 65, 65);
   Picture_of(65, 65);
@@ -192,6 +218,34 @@ TEST_F(PickingFrames, OtherWindowSizesAndAResizedWindowPickWhatTheyDraw) {
   Resize_video_window(26, 40, 0, 0);
   Picture_of(26, 40);
   Expect_picks_match_frame(this, root, unit_trans, kThreeIds, {7, 8, 9});
+}
+
+// In the plug-in OpenGL draws into the area's place in its port, whose height is the host window's first one;
+// here the area lies 12 rows above the port's bottom, as after a resize to a smaller height. The mouse, in the
+// area's pixels, picks what is drawn under it, in the rows above those 12 as well, and is kept as it was.
+TEST_F(PickingFrames, InThePlugInThePickFollowsTheAreaInItsPort) {
+  struct plug_in {
+    explicit plug_in(const OVRect& area) {
+      g_IsPlugin = true;
+      g_Rect = g_RectClip = area;
+      DD_OGL_MakeCurrent(current_window_ptr);
+    }
+    ~plug_in() {
+      g_IsPlugin = false;
+      g_Rect = g_RectClip = {};
+      glDisable(GL_SCISSOR_TEST);
+      DD_OGL_MakeCurrent(current_window_ptr);
+    }
+  };
+  view_object_inst_type* root = Three_blocks();
+  Open_cleared("ogl", kSide, kSide + 12);
+  const int32_t port_height = current_window_ptr->host_window->Size().v;
+  plug_in area({0, port_height - 12 - kSide, kSide, port_height - 12});
+  Picture_of(kSide, kSide);
+  Expect_picks_match_frame(this, root, unit_trans, kThreeIds, {7, 8, 9});
+  Pick_at(root, unit_trans, {7}, 5, 4);
+  EXPECT_EQ(mouseX, 5);
+  EXPECT_EQ(mouseY, 4);
 }
 
 TEST_F(PickingFrames, AnOrthographicViewPicksWhatItDraws) {

@@ -149,6 +149,48 @@ TEST_F(Picking, LayerQueuesArePickedInTheirOwnPasses) {
   EXPECT_EQ(selectedObject_underlay, 5001) << "selection id 1 is named 5001";
 }
 
+// A higher layer covers a lower one in the frame whatever their depths, and so in the pick: the object shown
+// under the mouse is picked, at its own depth.
+TEST_F(Picking, AHigherLayerCoversALowerOneWhateverTheirDepths) {
+  struct {
+    const char* name;
+    int32_t lower, higher;
+    void (*draw)();
+    void (*pick)();
+    const int32_t* picked;
+    const float* depth;
+  } const cases[] = {
+      {"overlay", 1, 2, DrawOverlayObjects, ProcessPicking_overlay, &selectedObject_overlay,
+       &selectedObjectDepth_overlay},
+      {"underlay", -2, -1, DrawUnderlayObjects, ProcessPicking_underlay,
+       &selectedObject_underlay, &selectedObjectDepth_underlay},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    surface_type* square = Square();
+    auto add = [&](const trans_type& T, const object_attributes_type& a) {
+      if (c.higher > 0)
+        Overlay(square, T, a);
+      else
+        Underlay(square, T, a);
+    };
+    add(Facing(10, 2), With(Flat({0, 1, 0}), c.higher, 4));  // farther, on top
+    add(Facing(5, 2), With(Flat({1, 0, 0}), c.lower, 2));
+    Clear();
+    c.draw();
+    ASSERT_EQ(Centre(), 0x00ff00u) << "the higher layer is shown";
+    pickingObjects_overlay->pushObject(2);
+    pickingObjects_overlay->pushObject(4);
+    pickingObjects_underlay->pushObject(2);
+    pickingObjects_underlay->pushObject(4);
+    c.pick();
+    EXPECT_EQ(*c.picked, 4);
+    EXPECT_NEAR(1.0f / (1.0f / glNear + (1.0f / glFar - 1.0f / glNear) * *c.depth), 10.0f, 0.1f);
+    ResetOverlayObjects();
+    ResetUnderlayObjects();
+  }
+}
+
 TEST_F(Picking, AMouseLeftOfTheWindowPicksAtXZero) {
   Overlay(Square(), Facing(10, 6), With(Flat(kWhite), 1, 4));
   Mouse(-40, kSide / 2);

@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "display/backend_window.h"
+#include "display/plugin_rects.h"
 #include "display/video_settings.h"
+#include "host/download_manager.h"
+#include "host/host_window.h"
 #include "fake_picking_gl.h"
 #include "interpreter/typed_access.h"
 #include "native_test_support.h"
@@ -42,6 +45,8 @@ class PickingNatives : public nativetest::NativeTest {
     glFar = 101.0f;
   }
   void TearDown() override {
+    g_IsPlugin = false;
+    g_Rect = {};
     current_window_ptr = nullptr;
     CPickingGL::Install(previous_);
     ResetPicking();
@@ -94,12 +99,52 @@ TEST_F(PickingNatives, AShapeIsTouchedOnlyWhenTheLastPassSelectedIt) {
   EXPECT_LT(picked.distance, z * 1.3f);
 }
 
+// A picked shape is as far away as "is_any_shape_touched" finds the same window depth: in an orthographic
+// view the depth runs evenly from the near to the far plane.
+TEST_F(PickingNatives, APickedShapeIsAsFarAsTheDepthAtTheMouse) {
+  gl_.depth = selectedObjectDepth_shape = 0.5f;
+  selectedObject_shape = 7;
+  for (bool orthographic : {false, true}) {
+    SCOPED_TRACE(orthographic);
+    window_.projection.orthographic = orthographic;
+    mouseX = 80;  // the centre, as "is_any_shape_touched" at (0, 0) reads it
+    mouseY = 60;
+    touch_type any = Any_touched({0, 0, 0});
+    EXPECT_NEAR(Shape_touched(7).distance, any.distance, 1e-3f);
+  }
+  EXPECT_FLOAT_EQ(Any_touched({0, 0, 0}).distance, 51.0f);
+}
+
 TEST_F(PickingNatives, SelectionIdOneIsLookedUpAs5001) {
   selectedObject_shape = 5001;
   selectedObjectDepth_shape = 0.25f;
   EXPECT_TRUE(Shape_touched(1).touched);
   EXPECT_TRUE(pickingObjects_shape->isPickingObject(5001));
   EXPECT_FALSE(pickingObjects_shape->isPickingObject(1));
+}
+
+// In the plug-in the pass keeps the mouse in the picture's pixels: the distance is along the ray through that
+// pixel wherever the plug-in's area lies in its port and whatever size the host window was first given.
+TEST_F(PickingNatives, InThePlugInTheDistanceIsAlongTheRayThroughTheMouse) {
+  OVHostWindow host(true);
+  host.Fix_size(160, 120);
+  window_.host_window = &host;
+  Free_projection(&current_projection_ptr);
+  current_projection_ptr = New_projection(perspective, 60.0f, {0, 0, 160, 80}, 1.0f);
+  selectedObject_shape = 7;
+  selectedObjectDepth_shape = 0.5f;
+  mouseX = 80;  // the centre of the picture: its ray runs along the viewing axis
+  mouseY = 40;
+  const float standalone = Shape_touched(7).distance;
+  EXPECT_NEAR(standalone, 1.0f / (1.0f - 0.5f * (1.0f - 1.0f / 101.0f)), 0.05f);
+  g_IsPlugin = true;
+  // The area after a resize from the host's first 160 x 120, moved within the port, and scrolled up.
+  const OVRect areas[] = {{0, 0, 160, 80}, {30, 20, 190, 100}, {0, -50, 160, 30}};
+  for (const OVRect& area : areas) {
+    SCOPED_TRACE(area.top);
+    g_Rect = area;
+    EXPECT_NEAR(Shape_touched(7).distance, standalone, 1e-4f);
+  }
 }
 
 TEST_F(PickingNatives, TheFirstCallRegistersTheIdAndTheNextPassAnswersIt) {
