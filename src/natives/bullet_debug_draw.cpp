@@ -153,7 +153,10 @@ void CBulletEngine::render(trans_stack_type* stack) {
   for (int i = 0; i < objects.size(); i++) {
     btTransform pose = objects[i]->getWorldTransform();
     const btRigidBody* body = btRigidBody::upcast(objects[i]);
-    if (body && body->getMotionState()) body->getMotionState()->getWorldTransform(pose);
+    // The library brings the motion states of awake moving bodies up to date only: the pose of a static or
+    // sleeping body that the applet moved is its world transform.
+    if (body && body->getMotionState() && !body->isStaticOrKinematicObject() && body->isActive())
+      body->getMotionState()->getWorldTransform(pose);
     btScalar matrix[16];
     pose.getOpenGLMatrix(matrix);
     drawOpenGL(gl, matrix, objects[i]->getCollisionShape(), stack, false);

@@ -167,6 +167,11 @@ void CBulletEngine::setDefaultSettings(vector_type gravity, float restitution, f
   m_defaultRestitution = restitution;
   m_defaultFriction = friction;
   m_World->setGravity(Bt(m_Gravity));
+  // The library passes the gravity on to awake bodies only: a body at rest kept the old one when woken.
+  const btCollisionObjectArray& objects = m_World->getCollisionObjectArray();
+  for (int i = 0; i < objects.size(); i++) {
+    if (btRigidBody* body = btRigidBody::upcast(objects[i])) body->setGravity(Bt(m_Gravity));
+  }
   m_ListMaterials[0] = {friction, restitution};
 }
 

@@ -118,8 +118,9 @@ class CBulletEngine {
   int createActorCompound(float mass, int material, const trans_type& pose);
 
   // Groups: join (group -1 for a new one), leave, and the queries. A join that would make a group's compound
-  // part of itself or a second compound's part, and a join or leave that the world has no room for, change
-  // nothing (a join gives -1). An actor already among a group's parts joins it no second time.
+  // part of itself or a second compound's part, or nest groups deeper than kGroupNesting levels, and a join or
+  // leave that the world has no room for, change nothing (a join gives -1). An actor already among a group's
+  // parts joins it no second time.
   int addShapeToGroup(int actor, int group, btTransform& group_pose);
   int removeShapeFromGroup(int actor, int group);
   int getGroupId(int actor) const;
@@ -151,6 +152,8 @@ class CBulletEngine {
   static btDiscreteDynamicsWorld* World() { return m_World.get(); }
   // The bodies the broadphase has handles for.
   static constexpr int kWorldBodies = 32766;
+  // The levels of groups within groups a group may reach (a group of actors is one level).
+  static constexpr int kGroupNesting = 64;
   // The triangles a mesh's tree can number: the library keeps the part number in the index's upper bits.
   static constexpr int kMeshTriangles = 1 << 21;
 
@@ -169,7 +172,10 @@ class CBulletEngine {
   void Join_group(btRigidBody* body, int group, const btTransform& actor_pose);
   void Dissolve_group(int group);
   void Enter_world(btRigidBody* body);
+  const btCompoundShape* Holder_of(const btCollisionShape* shape) const;
   bool Held_compound(const btCollisionShape* shape) const;
+  bool Nests_within_limit(const btCollisionShape* shape, int levels_above) const;
+  int Levels_above(const btCompoundShape* compound) const;
   int Add_constraint(btTypedConstraint* constraint, bool no_collision);
   btRigidBody* Anchor_for(btRigidBody* body_a);
   static void Enable_constraints();

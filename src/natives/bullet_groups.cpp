@@ -2,6 +2,8 @@
 // runs. Membership is not stored: an actor is in group g when its shape is a child of g's compound.
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "natives/bullet_engine.h"
@@ -135,27 +137,56 @@ void CBulletEngine::Join_group(btRigidBody* body, int group, const btTransform& 
   m_World->removeRigidBody(body);
   m_World->removeRigidBody(group_body);
   compound->addChildShape(child, body->getCollisionShape());
-  m_World->addRigidBody(group_body);
   float mass = Counted_mass(body) + Counted_mass(group_body);
   btVector3 inertia(0, 0, 0);
   compound->calculateLocalInertia(mass, inertia);
   group_body->setMotionState(Keep_motion_state(group_pose));  // also reads the world transform back
   group_body->setMassProps(mass, inertia);
   group_body->updateInertiaTensor();
+  // The world gives a body its gravity and its collision filter as it enters, static or movable by its mass
+  // then: a static group that gained mass entered as static, weightless and passing through static bodies.
+  m_World->addRigidBody(group_body);
   group_body->setDamping(m_linearDamping, m_angularDamping);
   group_body->activate(true);
+}
+
+// The compound that holds a compound among its children, or null.
+const btCompoundShape* CBulletEngine::Holder_of(const btCollisionShape* shape) const {
+  int index = 0;
+  for (const auto& owned : m_ListShapes) {
+    if (owned->isCompound() && isShapeInGroup(shape, static_cast<const btCompoundShape*>(owned.get()), index))
+      return static_cast<const btCompoundShape*>(owned.get());
+  }
+  return nullptr;
 }
 
 // A compound joins one compound at most, and once: a shape reached along two paths would double the work of
 // every query over the compounds above it, level after level.
 bool CBulletEngine::Held_compound(const btCollisionShape* shape) const {
-  if (!shape->isCompound()) return false;
-  int index = 0;
-  for (const auto& owned : m_ListShapes) {
-    if (owned->isCompound() && isShapeInGroup(shape, static_cast<const btCompoundShape*>(owned.get()), index))
-      return true;
+  return shape->isCompound() && Holder_of(shape);
+}
+
+// Whether a group holding shape, below levels_above compounds, stays within kGroupNesting levels: the library
+// walks nested compounds recursively, and a long enough chain of groups in groups overflowed the stack.
+bool CBulletEngine::Nests_within_limit(const btCollisionShape* shape, int levels_above) const {
+  int deepest = 0;  // compound levels in shape
+  std::vector<std::pair<const btCollisionShape*, int>> pending = {{shape, 0}};
+  while (!pending.empty()) {
+    auto [next, level] = pending.back();
+    pending.pop_back();
+    if (!next->isCompound()) continue;
+    deepest = std::max(deepest, level + 1);
+    const auto* compound = static_cast<const btCompoundShape*>(next);
+    for (int i = 0; i < compound->getNumChildShapes(); i++) pending.push_back({compound->getChildShape(i), level + 1});
   }
-  return false;
+  return levels_above + 1 + deepest <= kGroupNesting;
+}
+
+// The compounds that hold a compound, directly or through others.
+int CBulletEngine::Levels_above(const btCompoundShape* compound) const {
+  int levels = 0;
+  for (const btCollisionShape* shape = compound; (shape = Holder_of(shape)) != nullptr;) levels++;
+  return levels;
 }
 
 int CBulletEngine::addShapeToGroup(int actor, int group, btTransform& group_pose) {
@@ -167,17 +198,20 @@ int CBulletEngine::addShapeToGroup(int actor, int group, btTransform& group_pose
   if (group == -1) {
     int current = getGroupId(actor);
     if (current < 0) {
-      if (Held_compound(shape) || !Room_for(1 - leaving)) return -1;
+      if (Held_compound(shape) || !Nests_within_limit(shape, 0) || !Room_for(1 - leaving)) return -1;
       return New_group(body, actor_pose, group_pose);
     }
     group_pose = m_ListGroups[current]->getWorldTransform();
     return current;
   }
-  if (group < 0 || size_t(group) >= m_ListGroups.size()) return group - 1;
+  // The id minus one, wrapping as 32-bit arithmetic does for the lowest id.
+  if (group < 0 || size_t(group) >= m_ListGroups.size()) return int(unsigned(group) - 1u);
   group_pose = m_ListGroups[group]->getWorldTransform();
   int index = 0;
   if (isShapeInGroup(shape, Compound_of(m_ListGroups[group]), index)) return group;
-  if (Held_compound(shape) || Holds_shape(shape, Compound_of(m_ListGroups[group]))) return -1;
+  const btCompoundShape* compound = Compound_of(m_ListGroups[group]);
+  if (Held_compound(shape) || Holds_shape(shape, compound)) return -1;
+  if (shape->isCompound() && !Nests_within_limit(shape, Levels_above(compound))) return -1;
   if (!Room_for((In_world(m_ListGroups[group]) ? 0 : 1) - leaving)) return -1;
   Join_group(body, group, actor_pose);
   group_pose = m_ListGroups[group]->getWorldTransform();

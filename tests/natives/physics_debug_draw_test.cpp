@@ -2,6 +2,7 @@
 // nothing before the world or with debug mode off.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -69,12 +70,15 @@ class PhysicsDebugDraw : public physicstest::PhysicsTest {
   void SetUp() override {
     PhysicsTest::SetUp();
     previous_ = CPhysicsGL::Install(&gl_);
+    previous_mode_ = Get_trans_mode();
+    Set_trans_mode(postmultiply_trans);  // as the scene is drawn: a body's pose first, then world to eye
     stack_ = New_trans_stack();
     stack_->levels[0].origin = {0, 10, 0};  // world to eye: ten units ahead
     world_->setDebugMode(true);
   }
   void TearDown() override {
     Free_trans_stack(&stack_);
+    Set_trans_mode(previous_mode_);
     CPhysicsGL::Install(previous_);
     PhysicsTest::TearDown();
   }
@@ -83,6 +87,7 @@ class PhysicsDebugDraw : public physicstest::PhysicsTest {
   RecordingGL gl_;
   CPhysicsGL* previous_ = nullptr;
   trans_stack_type* stack_ = nullptr;
+  trans_mode_type previous_mode_ = premultiply_trans;
 };
 
 TEST_F(PhysicsDebugDraw, NothingBeforeTheWorldOrWithDebugModeOff) {
@@ -150,6 +155,74 @@ TEST_F(PhysicsDebugDraw, ACompoundOfThreePartsAndAPlane) {
   EXPECT_EQ(gl_.Count("begin quads"), 6);
   EXPECT_GE(gl_.Count("begin lines"), 1) << "the plane's triangles";
   EXPECT_EQ(gl_.Count("wire on"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The library brings the motion state of a moving body up to date each step, never that of a static one: a
+// static actor moved by the applet, or an actor fixed after it fell, was drawn where it no longer was.
+TEST_F(PhysicsDebugDraw, StaticActorsAreDrawnWhereTheyCollide) {
+  int ball = world_->createActorSphere(0.5f, 0, 0, At({0, 0, 0}));
+  world_->movePosition(ball, {5, 0, 0});
+  int box = world_->createActorBox(0.5f, 0.5f, 0.5f, 1, 0, At({0, 0, 20}));
+  Frames(30);
+  world_->setActorBodyFlag(box, false, true);
+  Frames(5);
+  const btVector3 fixed_at = world_->getActor(box, 0)->getWorldTransform().getOrigin();
+  Render();
+  char box_mult[64];
+  std::snprintf(box_mult, sizeof box_mult, "mult %g %g %g", fixed_at.x() == 0 ? 0.0 : double(fixed_at.x()),
+                double(fixed_at.y()) + 10, double(fixed_at.z()));
+  EXPECT_EQ(gl_.Starting("mult"), (std::vector<std::string>{"mult 5 10 0", box_mult}));
+}
+
+// A member moves its group without waking it; the library keeps no motion state of a body asleep.
+TEST_F(PhysicsDebugDraw, AGroupMovedInItsSleepIsDrawnWhereItWasMoved) {
+  world_->createActorPlane({0, 0, 1}, 0, 0);
+  int a = world_->createActorBox(0.5f, 0.5f, 0.5f, 1, 0, At({0, 0, 0.5f}));
+  int b = world_->createActorBox(0.5f, 0.5f, 0.5f, 1, 0, At({1, 0, 0.5f}));
+  btTransform pose;
+  int group = world_->addShapeToGroup(a, -1, pose);
+  world_->addShapeToGroup(b, group, pose);
+  Frames(300);
+  ASSERT_FALSE(world_->getGroup(group)->isActive()) << "the case needs the group asleep";
+  world_->movePosition(a, {20, 0, 0.5f});
+  Render();
+  const btVector3 at = world_->getGroup(group)->getWorldTransform().getOrigin();
+  ASSERT_NEAR(at.x(), 20, 1e-3f);
+  std::vector<std::string> mults = gl_.Starting("mult");
+  ASSERT_EQ(mults.size(), 4u) << "the plane, the group and its two boxes";
+  double x = 0, y = 0, z = 0;
+  ASSERT_EQ(std::sscanf(mults[1].c_str(), "mult %lf %lf %lf", &x, &y, &z), 3) << mults[1];
+  EXPECT_NEAR(x, at.x(), 1e-3) << "the group's pose";
+  EXPECT_NEAR(y, at.y() + 10, 1e-3);
+}
+
+// The body's pose applies first, the world-to-eye transformation after it, as for the scene's objects.
+TEST_F(PhysicsDebugDraw, ABodyIsPlacedByItsPoseThenByTheEye) {
+  stack_->levels[0] = {{0, 10, 0}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1}};  // a quarter turn about z, then ahead
+  world_->createActorBox(0.5f, 0.5f, 0.5f, 0, 0, At({1, 2, 3}));
+  Render();
+  EXPECT_EQ(gl_.Starting("mult"), (std::vector<std::string>{"mult -2 11 3"}));
+}
+
+// Each triangle of a mesh is one block of three red edges, in the applet's units and place.
+TEST_F(PhysicsDebugDraw, ATriangleMeshDrawsThreeEdgesPerTriangle) {
+  const float square[] = {-5, -5, 0, 5, -5, 0, 5, 5, 0, -5, 5, 0};
+  world_->createActorTriangulatedMesh(4, square, 2, {0, 1, 2, 0, 2, 3}, 0, 0, At({0, 0, 1}));
+  Render();
+  EXPECT_EQ(gl_.Starting("mult"), (std::vector<std::string>{"mult 0 10 1"}));
+  EXPECT_EQ(gl_.Count("begin lines"), 2);
+  EXPECT_EQ(gl_.Count("color 1 0 0"), 1 + 2 * 3);
+  std::vector<std::string> vertices = gl_.Starting("vertex");
+  ASSERT_EQ(vertices.size(), 12u);
+  std::vector<std::string> first(vertices.begin(), vertices.begin() + 6);
+  std::sort(first.begin(), first.end());
+  EXPECT_EQ(first, (std::vector<std::string>{"vertex -5 -5 0", "vertex -5 -5 0", "vertex 5 -5 0", "vertex 5 -5 0",
+                                             "vertex 5 5 0", "vertex 5 5 0"}))
+      << "each corner of the triangle ends two edges";
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Groups and compound actors, constraints and watched contact pairs.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "physics_test_support.h"
 
 namespace {
@@ -35,7 +37,9 @@ TEST_F(PhysicsGroups, GroupIdsOutOfRangeAndAMissingActor) {
   struct join_case_type {
     int actor, group, result;
   };
-  const join_case_type cases[] = {{loose, 5, 4}, {loose, 3, 2}, {loose, -2, -3}, {-1, 0, -1}, {1'000'000, -1, -1}};
+  constexpr int kLowest = std::numeric_limits<int>::min(), kHighest = std::numeric_limits<int>::max();
+  const join_case_type cases[] = {{loose, 5, 4},   {loose, 3, 2},       {loose, -2, -3},        {-1, 0, -1},
+                                  {1'000'000, -1, -1}, {loose, kHighest, kHighest - 1}, {loose, kLowest, kHighest}};
   for (const join_case_type& c : cases) {
     EXPECT_EQ(world_->addShapeToGroup(c.actor, c.group, pose), c.result) << c.actor << " " << c.group;
     EXPECT_EQ(pose.getOrigin().x(), 0) << "out not written";
@@ -125,6 +129,17 @@ TEST_F(PhysicsGroups, AStaticActorCountsAsMassZero) {
   EXPECT_FLOAT_EQ(world_->getGroup(0)->getInvMass(), 1);
   Frames(5);
   EXPECT_TRUE(std::isfinite(Origin_of(world_->getGroup(0)).z));
+}
+
+// A group that a movable actor joins moves as any body of its mass: it falls and lands on the floor.
+TEST_F(PhysicsGroups, AStaticGroupThatGainsMassFallsOntoTheFloor) {
+  world_->createActorPlane({0, 0, 1}, 0, 0);
+  int still = Box({0, 0, 3}, 0), box = Box({2, 0, 3});
+  Join(still, -1);
+  Join(box, 0);
+  Frames(180);
+  EXPECT_NEAR(world_->getGroupChildTrans(still, 0).getOrigin().z(), 0.5f, 0.05f);
+  EXPECT_NEAR(world_->getGroupChildTrans(box, 0).getOrigin().z(), 0.5f, 0.05f);
 }
 
 TEST_F(PhysicsGroups, MovingAMemberLandsItOnThePose) {
@@ -231,6 +246,49 @@ TEST_F(PhysicsGroups, GroupedAndCompoundPairsTouchButAreNotMeasured) {
   EXPECT_TRUE(world_->isPairTouching(a, b, depth));
   EXPECT_EQ(depth, -999);
   EXPECT_FALSE(world_->isPairTouching(a, c, depth)) << "members of one group";
+}
+
+}  // namespace
+
+namespace {
+
+// A watched pair follows its actors out of the world, into a group and back out of it, by the ids it was
+// given.
+TEST_F(PhysicsGroups, WatchedPairsFollowTheirActorsOutAndBack) {
+  int plane = world_->createActorPlane({0, 0, 1}, 0, 0);
+  int a = Box({0, 0, 0.5f}), b = Box({3, 0, 0.5f});
+  world_->addCollisionPair(a, plane);
+  world_->addCollisionPair(plane, b);
+  auto touching = [&](int x, int y) {
+    float depth = 0;
+    return world_->isPairTouching(x, y, depth);
+  };
+  struct step_type {
+    const char* name;
+    void (*change)(CBulletEngine* world, int a, int b);
+    bool a_touches, b_touches;
+  };
+  const step_type steps[] = {
+      {"both resting", [](CBulletEngine*, int, int) {}, true, true},
+      {"a disabled", [](CBulletEngine* w, int a, int) { w->setObjectEnabled(a, 0); }, false, true},
+      {"a enabled", [](CBulletEngine* w, int a, int) { w->setObjectEnabled(a, 1); }, true, true},
+      {"a and b grouped",
+       [](CBulletEngine* w, int a, int b) {
+         btTransform pose;
+         w->addShapeToGroup(b, w->addShapeToGroup(a, -1, pose), pose);
+       },
+       true, true},
+      {"the group disabled", [](CBulletEngine* w, int a, int) { w->setObjectEnabled(a, 0); }, false, false},
+      {"the group dissolved", [](CBulletEngine* w, int a, int) { w->removeShapeFromGroup(a, 0); }, true, true},
+  };
+  for (const step_type& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change(world_, a, b);
+    Frames(3);
+    EXPECT_EQ(touching(a, plane), step.a_touches);
+    EXPECT_EQ(touching(plane, b), step.b_touches);
+    EXPECT_FALSE(touching(a, b)) << "not watched";
+  }
 }
 
 }  // namespace

@@ -113,6 +113,25 @@ TEST_F(PhysicsHostile, ACompoundJoinsOneGroupAndOnlyOnce) {
   EXPECT_EQ(world_->getGroup(group)->getInvMass(), inverse_mass);
 }
 
+// The library walks nested compounds recursively: a chain of some ten thousand groups, each holding the body
+// of the one before, overflowed the stack in the first step.
+TEST_F(PhysicsHostile, GroupsNestNoDeeperThanTheLimit) {
+  world_->createActorPlane({0, 0, 1}, 0, 0);
+  int top = Join(Box({0, 0, 0.5f}), -1);
+  int depth = 1;
+  for (;;) {
+    int group = Join(Box({0, 0, 0.5f}), -1);
+    ASSERT_GE(group, 0);
+    if (Join(Body_of(top), group) < 0) break;
+    top = group;
+    ASSERT_LE(++depth, CBulletEngine::kGroupNesting);
+  }
+  EXPECT_EQ(depth, CBulletEngine::kGroupNesting);
+  EXPECT_EQ(Join(Body_of(top), -1), -1) << "nor a new group over the deepest";
+  EXPECT_EQ(Join(Box({0, 0, 0.5f}), top), top) << "an actor joins the deepest group";
+  Frames(2);
+}
+
 // A hull without points has no supporting vertex: the library read before its empty point list.
 TEST_F(PhysicsHostile, DegenerateConvexMeshes) {
   const float none[] = {0};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "foundation/exit.h"
@@ -52,13 +53,14 @@ class PhysicsNatives : public nativetest::NativeTest {
     Set_local_vector(next_, v);
     next_ += 3;
   }
-  void Put_trans(vector_type origin) {
+  void Put_trans(const trans_type& t) {
     Set_local_integer(next_++, 0);
-    Put(x_vector);
-    Put(y_vector);
-    Put(z_vector);
-    Put(origin);
+    Put(t.x_axis);
+    Put(t.y_axis);
+    Put(t.z_axis);
+    Put(t.origin);
   }
+  void Put_trans(vector_type origin) { Put_trans(trans_type{origin, x_vector, y_vector, z_vector}); }
   void Put_array(const std::vector<vector_type>& values) {
     int32_t h = New_row_array(1, int32_t(values.size()), 3);
     for (size_t i = 0; i < values.size(); i++) Set_handle_vector(h, long(4 + 3 * i), values[i]);
@@ -148,6 +150,27 @@ TEST_F(PhysicsNatives, PosesComeBackThroughTheOutTrans) {
   EXPECT_EQ(t.origin, (vector_type{1, 2, 3}));
   t = Pose_of(kGetObjectTrans, box, 2);
   EXPECT_EQ(t.origin, (vector_type{1, 2, 3})) << "a member's pose inside its group";
+}
+
+// The axes come in and go out in the order x, y, z, then the origin, and are the body's basis columns.
+TEST_F(PhysicsNatives, ATurnedPoseComesBackAsItWasGiven) {
+  const trans_type turned = {{1, 2, 3}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1}};
+  Open(18);
+  Put(2.0f);
+  Put(0.5f);
+  Put(0.25f);
+  Put(0.0f);
+  Put(0);
+  Put_trans(turned);
+  int box = Integer_of(kAddBox);
+  const btMatrix3x3& basis = CBulletEngine::Instance()->getActor(box, 0)->getWorldTransform().getBasis();
+  EXPECT_TRUE(basis.getColumn(0) == btVector3(0, 1, 0));
+  EXPECT_TRUE(basis.getColumn(1) == btVector3(-1, 0, 0));
+  trans_type t = Pose_of(kGetObjectTrans, box, 2);
+  EXPECT_EQ(t.x_axis, turned.x_axis);
+  EXPECT_EQ(t.y_axis, turned.y_axis);
+  EXPECT_EQ(t.z_axis, turned.z_axis);
+  EXPECT_EQ(t.origin, turned.origin);
 }
 
 TEST_F(PhysicsNatives, MissingIdsGetTheDocumentedAnswers) {
@@ -256,6 +279,46 @@ TEST_F(PhysicsNatives, ATriangleMeshTakesRunningSumsAndChecksItsIndices) {
     });
     EXPECT_EQ(outcome.ending, Ending::applet_error) << bad.message;
     EXPECT_EQ(outcome.message, bad.message);
+  }
+}
+
+// Mesh arrays that are not arrays of vectors, or freed, stop the run; no array is a mesh without points.
+TEST_F(PhysicsNatives, MeshArraysOfTheWrongKind) {
+  struct array_case_type {
+    const char* name;
+    int32_t (*make)();
+    Ending convex, triangles;  // how each mesh native ends
+  };
+  const array_case_type arrays[] = {
+      {"scalars", [] { return New_row_array(1, 3, 1); }, Ending::applet_error, Ending::applet_error},
+      {"freed",
+       [] {
+         int32_t h = New_row_array(1, 3, 3);
+         int32_t copy = h;
+         Free_handle(&h);
+         return copy;
+       },
+       Ending::internal_error, Ending::internal_error},
+      {"none", [] { return int32_t(0); }, Ending::returned, Ending::applet_error},
+  };
+  for (const array_case_type& a : arrays) {
+    for (int32_t row : {kAddConvexMesh, kAddTriangulatedMesh}) {
+      SCOPED_TRACE(std::string(a.name) + (row == kAddConvexMesh ? " convex" : " triangles"));
+      int32_t bad = a.make();
+      runtimetest::Outcome outcome = runtimetest::Outcome_of([&] {
+        Open(row == kAddConvexMesh ? 16 : 17);
+        Set_local_handle(next_++, bad);
+        if (row == kAddTriangulatedMesh) Put_array({{1, 2, 3}});
+        Put(1.0f);
+        Put(0);
+        Put_trans(zero_vector);
+        Run(row);
+        Close();
+        EXPECT_EQ(Pop_integer_operand(), -1);
+      });
+      EXPECT_EQ(outcome.ending, row == kAddConvexMesh ? a.convex : a.triangles) << outcome.output;
+      if (std::string(a.name) == "scalars") Free_handle(&bad);
+    }
   }
 }
 
