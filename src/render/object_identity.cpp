@@ -66,15 +66,15 @@ void Append(id_list_type* list, object_id_type* record) {
   list->last = record;
 }
 
-// Takes a record out of a list that may hold it.
-void Unlink(id_list_type* list, const object_id_type* record) {
-  object_id_type* previous = nullptr;
-  for (object_id_type* r = list->first; r; previous = r, r = r->next) {
-    if (r != record) continue;
-    (previous ? previous->next : list->first) = r->next;
-    if (list->last == r) list->last = previous;
-    return;
+// Keeps, in order, the records of a list whose declaration has not been freed.
+void Drop_freed(id_list_type* list) {
+  id_list_type kept;
+  for (object_id_type* r = list->first; r;) {
+    object_id_type* next = r->next;
+    if (r->decl) Append(&kept, r);
+    r = next;
   }
+  *list = kept;
 }
 
 // A record with a new id, its table entry made.
@@ -281,18 +281,23 @@ void Release_held_object() {
 
 void Next_object_group() {
   int32_t freed = 0;
-  while (object_id_type* record = s_Ids->terminated) {
-    s_Ids->terminated = record->next_terminated;
+  for (object_id_type* record = s_Ids->terminated; record; record = record->next_terminated) {
     Free_ray_object_of(record->id);   // a picture that was not traced left it
     Free_view_object_of(record->id);  // and one that made no view objects this
     Free_geom_object(record->decl);
     record->decl = nullptr;
-    Unlink(&s_Ids->ended, record);
-    Unlink(&s_Ids->created, record);
+    freed++;
+  }
+  // The freed records leave the ended and created lists in one pass each, before their links serve the free list.
+  if (freed > 0) {
+    Drop_freed(&s_Ids->ended);
+    Drop_freed(&s_Ids->created);
+  }
+  while (object_id_type* record = s_Ids->terminated) {
+    s_Ids->terminated = record->next_terminated;
     record->next_terminated = nullptr;
     record->next = s_Ids->free_ids;
     s_Ids->free_ids = record;
-    freed++;
   }
   s_Ids->terminated_cursor = nullptr;
   s_Ids->created_cursor = nullptr;
