@@ -1,8 +1,6 @@
 // The XML wrapper over expat: the handler tables, the gathered text and the parse calls.
 #include "natives/xml_expat.h"
 
-#include <cxxabi.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -141,10 +139,12 @@ void XML_Expat::Guarded(const Call& call) {
   if (handler_failure_) return;
   try {
     call();
-  } catch (abi::__forced_unwind&) {
-    throw;  // the engine thread is ending: it cannot wait for the parse to return
   } catch (...) {
-    handler_failure_ = std::current_exception();
+    // Only the forced unwind of an ending engine thread cannot be kept: it cannot wait for the parse to
+    // return. (Naming its type in a handler binds a reference to no object.)
+    std::exception_ptr failure = std::current_exception();
+    if (!failure) throw;
+    handler_failure_ = failure;
     XML_StopParser(parser_, XML_FALSE);
   }
 }

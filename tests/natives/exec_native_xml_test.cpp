@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "../interpreter/exec_test_support.h"
 #include "host/host_window.h"
@@ -57,7 +58,7 @@ class XmlNatives : public exectest::ExecTest {
   static int32_t String(const std::string& text) {
     if (text.empty()) return 0;
     int32_t h = New_row_array(1, int32_t(text.size()), 1);
-    Set_string(h, text.c_str());
+    Set_chars(h, text);  // every byte, a zero byte too
     return h;
   }
   // Registers a handler for an element with the frame that holds its outer names.
@@ -95,6 +96,37 @@ TEST_F(XmlNatives, ValueHandlersGetTheNameAndTheTextOrNil) {
   Register(kAddValue, "a", writer);
   EXPECT_EQ(Parse("<r><a>one<b>two</b>three</a><a/>"), "a=three;a=;");
   EXPECT_EQ(Live_handles(), 0) << "the handler's arrays are released";
+}
+
+TEST_F(XmlNatives, AwkwardTextArrivesByteForByte) {
+  code_type* writer = Writer();
+  Ready();
+  struct awkward_case {
+    const char* what;
+    std::vector<std::string> strings;  // parsed in turn
+    std::string written;
+  };
+  const awkward_case cases[] = {
+      {"multi-byte name and text", {"<r><\xC3\xA9>\xE6\xBC\xA2\xF0\x9D\x84\x9E</\xC3\xA9>"},
+       "\xC3\xA9=\xE6\xBC\xA2\xF0\x9D\x84\x9E;"},
+      {"a character split between two strings", {"<r><a>\xE6\xBC", "\xA2</a>"}, "a=\xE6\xBC\xA2;"},
+      {"a reference split between two strings", {"<r><a>&#x10F", "FFF;&am", "p;</a>"}, "a=\xF4\x8F\xBF\xBF&;"},
+      {"runs of text joined", {"<r><a>1&lt;<![CDATA[2]]><!--c-->&#x33;\r\n4</a>"}, "a=1<23\n4;"},
+      {"white space only", {"<r><a> </a>"}, "a= ;"},
+      {"ISO-8859-1 text", {"<?xml version='1.0' encoding='ISO-8859-1'?><r><a>\xE9</a>"}, "a=\xC3\xA9;"},
+      {"UTF-16 with a byte order mark, split inside a character",
+       {std::string("\xFF\xFE<\0r\0>\0<\0a\0>\0\x22", 15), std::string("\x6F<\0/\0a\0>\0", 9)},
+       "a=\xE6\xBC\xA2;"},
+  };
+  for (const awkward_case& c : cases) {
+    Init_exec_native_xml();
+    Register(kAddValue, "a", writer);
+    Register(kAddValue, "\xC3\xA9", writer);
+    std::string written;
+    for (const std::string& text : c.strings) written += Parse(text);
+    EXPECT_EQ(written, c.written) << c.what;
+  }
+  EXPECT_EQ(Live_handles(), 0) << "the handlers' arrays are released";
 }
 
 TEST_F(XmlNatives, AttributeHandlersGetAnArrayOfNamesAndValues) {

@@ -189,6 +189,7 @@ TEST_F(XmlWrapper, HostileEntitiesExpandToNothingHarmful) {
   };
   const hostile_case cases[] = {
       {"billion laughs", laughs + "]><r><a>&l12;</a></r>", true},
+      {"billion laughs in an attribute", laughs + "]><r><a k='&l12;'/></r>", true},
       {"external entity", "<!DOCTYPE r [<!ENTITY s SYSTEM \"file://" + secret + "\">]><r><a>&s;</a></r>", false},
       {"external entity by path", "<!DOCTYPE r [<!ENTITY s SYSTEM \"" + secret + "\">]><r><a>&s;</a></r>", false},
       {"external subset", "<!DOCTYPE r SYSTEM \"" + secret + "\"><r><a>&s;</a></r>", false},
@@ -198,6 +199,7 @@ TEST_F(XmlWrapper, HostileEntitiesExpandToNothingHarmful) {
   for (const hostile_case& c : cases) {
     XML_Expat::Instance().Reset();
     Log().clear();
+    On_start("a", kFirst);
     On_end("a");
     EXPECT_EQ(Parse(c.document).rfind("Parse error at line ", 0) == 0, c.refused) << c.what;
     for (const std::string& line : Log()) {
