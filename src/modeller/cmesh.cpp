@@ -177,6 +177,34 @@ void Dump_vertex_triples(const CMesh& mesh, FILE* file, const char* prefix, cons
   std::fprintf(file, "%s];\n", prefix);
 }
 
+// The index of a point among points[begin, end), which agree exactly in the coordinates before `axis` and are
+// sorted by it, that equals p within tolerance; 0 when there is none. Walks the runs of equal values of the
+// coordinate whose values lie within tolerance of p's, and each run by the next coordinate.
+int32_t Tolerant_match(const CMesh& mesh, const _POINT& p, double tolerance, int32_t begin, int32_t end, int axis) {
+  if (axis == 3) {
+    for (int32_t i = begin; i < end; ++i)
+      if (mesh.PointEqualAttributes(p, mesh.points[i], tolerance)) return mesh.points[i].index;
+    return 0;
+  }
+  const double v = p.position[axis];
+  // |v − q| < t·(1 + max(|v|, |q|)) implies |v − q| < t·(1 + |v|) / (1 − t).
+  const double reach = tolerance * (1.0 + std::fabs(v)) / (1.0 - tolerance) * (1.0 + 1e-9);
+  if (!(reach < 1e300)) return 0;
+  const _POINT* first = mesh.points + begin;
+  const _POINT* last = mesh.points + end;
+  const _POINT* run = std::partition_point(first, last, [&](const _POINT& q) { return q.position[axis] <= v - reach; });
+  while (run < last && run->position[axis] < v + reach) {
+    const double value = run->position[axis];
+    const _POINT* run_end = std::partition_point(run, last, [&](const _POINT& q) { return q.position[axis] <= value; });
+    if (run_end <= run) run_end = run + 1;  // a NaN coordinate: a run of its own
+    int32_t found = Tolerant_match(mesh, p, tolerance, int32_t(run - mesh.points), int32_t(run_end - mesh.points),
+                                   axis + 1);
+    if (found) return found;
+    run = run_end;
+  }
+  return 0;
+}
+
 }  // namespace
 
 CMesh::CMesh(int32_t significantDigits, bool ignoreTextures, bool ignoreNormals, bool smoothing, bool mending)
@@ -273,6 +301,10 @@ int32_t CMesh::AddPointToMesh(const _POINT& p) {
     else
       hi = mid - 1;
   }
+  // The search visits only some of the points within tolerance: sorted order can put points that differ
+  // exactly, but not beyond the tolerance, between them (coordinates truncated on either side of a digit,
+  // or near zero).
+  if (int32_t index = Tolerant_match(*this, p, precision / 2, 0, pointCount, 0)) return index;
   std::memmove(static_cast<void*>(points + lo + 1), points + lo, sizeof(_POINT) * size_t(pointCount - lo));
   points[lo] = p;
   points[lo].index = ++pointCount;
