@@ -12,9 +12,7 @@
 #include "display/ogl_state.h"
 #include "display/ogl_textures.h"
 #include "display/overlay_text.h"
-#include "display/plugin_rects.h"
 #include "display/video_settings.h"
-#include "host/download_manager.h"
 #include "host/host_window.h"
 #include "host/ov_log.h"
 #include "platform/gl_layer.h"
@@ -86,15 +84,6 @@ void Finish_and_destroy() {
     glFinish();
   }
   Destroy_context_record();
-}
-
-// The plug-in's area in the browser window: the viewport, and the scissor box of its visible part.
-void Set_plugin_viewport(const backend_window* window) {
-  int32_t port_height = window->host_window->Size().v;
-  glViewport(g_Rect.left, port_height - g_Rect.bottom, g_Rect.right - g_Rect.left, g_Rect.bottom - g_Rect.top);
-  glScissor(g_RectClip.left, port_height - g_RectClip.bottom, g_RectClip.right - g_RectClip.left,
-            g_RectClip.bottom - g_RectClip.top);
-  glEnable(GL_SCISSOR_TEST);
 }
 
 const backend_type ogl_transport = {
@@ -173,10 +162,8 @@ void DD_OGL_MakeCurrent(backend_window* window) {
     return;
   }
   s_OGLContext->context->Make_current(window->width, window->height);
-  if (g_IsPlugin) {
-    Set_plugin_viewport(window);
-    return;
-  }
+  // The drawable holds the window's picture alone, in the plug-in too: there the host window puts it at the
+  // area's current place in the browser's port, within the visible clip, when it is presented.
   glViewport(0, 0, window->width, window->height);
 }
 

@@ -220,9 +220,9 @@ TEST_F(PickingFrames, OtherWindowSizesAndAResizedWindowPickWhatTheyDraw) {
   Expect_picks_match_frame(this, root, unit_trans, kThreeIds, {7, 8, 9});
 }
 
-// In the plug-in OpenGL draws into the area's place in its port, whose height is the host window's first one;
-// here the area lies 12 rows above the port's bottom, as after a resize to a smaller height. The mouse, in the
-// area's pixels, picks what is drawn under it, in the rows above those 12 as well, and is kept as it was.
+// In the plug-in the drawable holds the picture alone, wherever the area lies in its port; here the area lies
+// 12 rows above the port's bottom, as after a resize to a smaller height. The mouse, in the area's pixels,
+// picks what is drawn under it, in every row, and is kept as it was.
 TEST_F(PickingFrames, InThePlugInThePickFollowsTheAreaInItsPort) {
   struct plug_in {
     explicit plug_in(const OVRect& area) {
@@ -233,7 +233,6 @@ TEST_F(PickingFrames, InThePlugInThePickFollowsTheAreaInItsPort) {
     ~plug_in() {
       g_IsPlugin = false;
       g_Rect = g_RectClip = {};
-      glDisable(GL_SCISSOR_TEST);
       DD_OGL_MakeCurrent(current_window_ptr);
     }
   };
