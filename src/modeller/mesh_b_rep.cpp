@@ -37,9 +37,10 @@ surface_type* Isosurface_b_rep(const volume_type* volume, bool smooth, bool clos
   return surface;
 }
 
-void Place_blob_surface(surface_type* surface, vector_type centre, vector_type scale) {
+// The surface comes out in the -1..1 frame of the metaball's box: scaled by its radius, moved by its centre.
+void Place_blob_surface(surface_type* surface, const metaball_type* metaball, vector_type scale) {
   for (point_geometry_type* p = surface->geometry->first_point; p; p = p->next)
-    p->position = Vector_divide(p->position + centre, scale);
+    p->position = Vector_divide(p->position * metaball->radius + metaball->centre, scale);
 }
 
 }  // namespace
@@ -75,7 +76,7 @@ surface_type* Blob_b_rep(const metaball_type* metaballs, float threshold, vector
     float box[kExtentBoxSize];
     Blob_to_volume(metaballs, volume, Metaball_extents(box, metaball));
     surface_type* surface = Isosurface_b_rep(volume, true, true);
-    Place_blob_surface(surface, metaball->centre, scale);
+    Place_blob_surface(surface, metaball, scale);
     surface->next = surfaces;
     surfaces = surface;
   }
