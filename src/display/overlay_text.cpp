@@ -84,7 +84,11 @@ int32_t Pixel_coordinate(float f) {
 // Box corners are held where every window lies far inside them.
 GLint Box_coordinate(int64_t c) { return GLint(std::clamp<int64_t>(c, -(1 << 30), 1 << 30)); }
 
+// Filled and never culled, whatever culling, front face and polygon mode the picture's last surface left.
 void Fill_box(const color_type& c, int64_t left, int64_t top, int64_t right, int64_t bottom) {
+  glPushAttrib(GL_POLYGON_BIT);
+  glDisable(GL_CULL_FACE);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
   glColor3f(c.red, c.green, c.blue);
   glBegin(GL_QUADS);
   glVertex2i(Box_coordinate(left), Box_coordinate(top));
@@ -92,6 +96,7 @@ void Fill_box(const color_type& c, int64_t left, int64_t top, int64_t right, int
   glVertex2i(Box_coordinate(right), Box_coordinate(bottom));
   glVertex2i(Box_coordinate(left), Box_coordinate(bottom));
   glEnd();
+  glPopAttrib();
 }
 
 std::vector<OVOverlayInstruction*> Take_overlays(backend_window* window) {
