@@ -21,13 +21,7 @@ namespace {
 
 constexpr uint32_t kLoopback = 0x7F000001;
 
-bool Eventually(const std::function<bool()>& condition) {
-  for (int i = 0; i < 1000; i++) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return false;
-}
+using ovtest::Eventually;
 
 // A client connected to a plain blocking socket of the test, which plays the peer.
 struct RawPeer {

@@ -23,13 +23,7 @@ constexpr uint32_t kLoopback = 0x7F000001;  // 127.0.0.1
 CAddress Loopback() { return CAddress{kLoopback, 1}; }
 
 // Polls the condition for up to five seconds.
-bool Eventually(const std::function<bool()>& condition) {
-  for (int i = 0; i < 1000; i++) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return false;
-}
+using ovtest::Eventually;
 
 // A listening server on a free port and a client connected to it, its connection accepted into slot.
 struct Link {

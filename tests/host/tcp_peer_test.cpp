@@ -19,13 +19,7 @@ namespace {
 
 constexpr uint32_t kLoopback = 0x7F000001;
 
-bool Eventually(const std::function<bool()>& condition) {
-  for (int i = 0; i < 1000; i++) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return false;
-}
+using ovtest::Eventually;
 
 int Open_descriptors() {
   int count = 0;

@@ -44,13 +44,7 @@ enum network_row : int32_t {
 };
 
 // Polls until the condition holds, for at most five seconds.
-bool Eventually(const std::function<bool()>& condition) {
-  for (auto end = Clock::now() + std::chrono::seconds(5); Clock::now() < end;) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return condition();
-}
+using ovtest::Eventually;
 
 class NetworkNatives : public ResourceNativesTest {
  protected:

@@ -52,6 +52,9 @@ class TempDir {
   std::string path_;
 };
 
+// Whether condition holds within five seconds, asked every 5 ms (and once more at the end).
+bool Eventually(const std::function<bool()>& condition);
+
 // Writes bytes to a file, replacing it.
 void Write_file(const std::string& path, const std::string& bytes);
 
