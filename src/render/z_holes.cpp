@@ -34,10 +34,33 @@ void Reverse_z_list(z_vertex_list_type* list) {
   list->orientation = !list->orientation;
 }
 
-// Whether segment h -> v crosses no ring of the lists from polygon up to (not including) end.
-bool Bridge_is_clear(z_vertex_list_type* polygon, z_vertex_list_type* end, z_vertex_type* h, z_vertex_type* v) {
-  for (z_vertex_list_type* list = polygon; list != end; list = list->next)
+bool At_same_place(const z_vertex_type* a, const z_vertex_type* b) {
+  return a->position.x == b->position.x && a->position.y == b->position.y;
+}
+
+// Whether w lies on the segment from a to b, between its ends (exact for float positions but for the last
+// rounding).
+bool On_segment(const z_vertex_type* a, const z_vertex_type* b, const z_vertex_type* w) {
+  double ax = a->position.x, ay = a->position.y, bx = b->position.x, by = b->position.y;
+  double wx = w->position.x, wy = w->position.y;
+  if ((bx - ax) * (wy - ay) - (by - ay) * (wx - ax) != 0.0) return false;
+  return std::min(ax, bx) <= wx && wx <= std::max(ax, bx) && std::min(ay, by) <= wy && wy <= std::max(ay, by);
+}
+
+// Whether segment h -> v crosses no ring of the lists from polygon up to (not including) end, and, when
+// strict, passes through none of their vertices: a bridge through a vertex could run along the inside of a
+// hole.
+bool Bridge_is_clear(z_vertex_list_type* polygon, z_vertex_list_type* end, z_vertex_type* h, z_vertex_type* v,
+                     bool strict) {
+  for (z_vertex_list_type* list = polygon; list != end; list = list->next) {
     if (Edge_intersection(list->first, h, v)) return false;
+    if (!strict) continue;
+    z_vertex_type* w = list->first;
+    do {
+      if (!At_same_place(w, h) && !At_same_place(w, v) && On_segment(h, v, w)) return false;
+      w = w->next;
+    } while (w != list->first);
+  }
   return true;
 }
 
@@ -61,16 +84,63 @@ void Bridge(z_vertex_list_type* polygon, z_vertex_list_type* hole, z_vertex_type
   hole->vertex_number = 0;
 }
 
-// Tries every polygon vertex, from the first, as the other end of a bridge from the hole's first vertex.
-bool Bridge_hole(z_vertex_list_type* polygon, z_vertex_list_type* hole, z_vertex_list_type* end) {
-  z_vertex_type* v = polygon->first;
+// Twice the signed area of the triangle a, b, c in x and y.
+double Twice_area(const z_vertex_type* a, const z_vertex_type* b, const z_vertex_type* c) {
+  return (double(b->position.x) - a->position.x) * (double(c->position.y) - a->position.y) -
+         (double(b->position.y) - a->position.y) * (double(c->position.x) - a->position.x);
+}
+
+// Whether the segment from a to c starts into the face at a, between a's ring neighbours, the face lying to
+// the left of the ring for sense 1 and to the right for -1. Of the copies of a bridged vertex only one has
+// the new bridge inside its corner; a bridge from another copy would cross the ring there.
+bool Into_face(const z_vertex_type* a, const z_vertex_type* c, double sense) {
+  const z_vertex_type* pred = a->prev;
+  const z_vertex_type* next = a->next;
+  if (sense * Twice_area(pred, a, next) >= 0.0)
+    return sense * Twice_area(a, c, pred) > 0.0 && sense * Twice_area(c, a, next) > 0.0;
+  return !(sense * Twice_area(a, c, next) >= 0.0 && sense * Twice_area(c, a, pred) >= 0.0);
+}
+
+// Twice the signed area of the polygon's ring.
+double Twice_area(const z_vertex_list_type* polygon) {
+  double sum = 0.0;
+  const z_vertex_type* a = polygon->first;
   do {
-    if (Bridge_is_clear(polygon, end, hole->first, v)) {
+    const z_vertex_type* b = a->next;
+    sum += double(a->position.x) * b->position.y - double(b->position.x) * a->position.y;
+    a = b;
+  } while (a != polygon->first);
+  return sum;
+}
+
+// Tries every polygon vertex, from the first, as the other end of a bridge from the hole's first vertex.
+// Strict (for an outline with area): the bridge must also start into the face at both ends and pass through
+// no vertex. An outline without area (a face seen edge-on in x and y) is bridged by crossings alone.
+bool Bridge_hole(z_vertex_list_type* polygon, z_vertex_list_type* hole, z_vertex_list_type* end, bool strict) {
+  z_vertex_type* v = polygon->first;
+  double sense = polygon->orientation ? 1.0 : -1.0;
+  do {
+    if ((!strict || (Into_face(v, hole->first, sense) && Into_face(hole->first, v, sense))) &&
+        Bridge_is_clear(polygon, end, hole->first, v, strict)) {
       Bridge(polygon, hole, v->prev, v);
       return true;
     }
     v = v->next;
   } while (v != polygon->first);
+  return false;
+}
+
+// Bridges the hole from the first of its other vertices that can be bridged.
+bool Bridge_hole_elsewhere(z_vertex_list_type* polygon, z_vertex_list_type* hole, z_vertex_list_type* end,
+                           bool strict) {
+  z_vertex_type* first = hole->first;
+  for (z_vertex_type* h = first->next; h != first; h = h->next) {
+    hole->first = h;
+    hole->last = h->prev;
+    if (Bridge_hole(polygon, hole, end, strict)) return true;
+  }
+  hole->first = first;
+  hole->last = first->prev;
   return false;
 }
 
@@ -173,8 +243,8 @@ bool Edge_intersection(z_vertex_type* ring, z_vertex_type* a, z_vertex_type* b) 
 }
 
 // Holes are bridged one at a time from the hole after the polygon; a hole that cannot be bridged moves to
-// the back. When a whole round of the remaining holes bridges none, they are dropped and the outline is
-// drawn alone.
+// the back. When a whole round of the remaining holes bridges none, each is tried from its other vertices;
+// when that round bridges none either, the remaining holes are dropped.
 void Remove_z_holes(z_vertex_list_type* polygon, z_vertex_list_type** holes) {
   z_vertex_list_type* chain = *holes;
   *holes = nullptr;
@@ -187,14 +257,24 @@ void Remove_z_holes(z_vertex_list_type* polygon, z_vertex_list_type** holes) {
   Orient_z_polygon(polygon);
   int remaining = Prepare_holes(polygon, chain);
   Close_ring(polygon);
-  for (int failures = 0; remaining > 0;) {
+  bool strict = Twice_area(polygon) != 0.0;
+  for (int failures = 0, failures_elsewhere = 0; remaining > 0;) {
     if (failures == remaining) {
-      Drop_first_hole(polygon);
-      remaining--;
-      failures = remaining;
+      if (failures_elsewhere == remaining) {
+        Drop_first_hole(polygon);
+        remaining--;
+        failures = failures_elsewhere = remaining;
+      } else if (Bridge_hole_elsewhere(polygon, polygon->next, end, strict)) {
+        Drop_first_hole(polygon);
+        remaining--;
+        failures = failures_elsewhere = 0;
+      } else {
+        Move_first_hole_back(polygon, end);
+        failures_elsewhere++;
+      }
       continue;
     }
-    if (Bridge_hole(polygon, polygon->next, end)) {
+    if (Bridge_hole(polygon, polygon->next, end, strict)) {
       Drop_first_hole(polygon);
       remaining--;
       failures = 0;

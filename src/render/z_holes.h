@@ -6,8 +6,9 @@
 
 #include "render/z_vertices.h"
 
-// Merges every hole of *holes into the polygon with bridge edges and clears *holes. A hole that cannot be
-// bridged is returned to the pools and the outline drawn without it.
+// Merges every hole of *holes into the polygon with bridge edges and clears *holes. A bridge runs inside the
+// face and through no vertex. A hole that cannot be bridged from any of its vertices is returned to the pools
+// and the outline drawn without it.
 void Remove_z_holes(z_vertex_list_type* polygon, z_vertex_list_type** holes);
 
 // Sets every vertex's direction and convex flag and the list's orientation.

@@ -30,10 +30,109 @@ ear_walk_type Start_walk(z_vertex_list_type* list) {
   return {list, list->first, list->last, list->vertex_number};
 }
 
+// Twice the signed area of the triangle a, b, c in x and y, in double precision (exact for float positions
+// but for the last rounding).
+double Twice_area(const z_vertex_type* a, const z_vertex_type* b, const z_vertex_type* c) {
+  return (double(b->position.x) - a->position.x) * (double(c->position.y) - a->position.y) -
+         (double(b->position.y) - a->position.y) * (double(c->position.x) - a->position.x);
+}
+
+bool At_same_place(const z_vertex_type* a, const z_vertex_type* b) {
+  return a->position.x == b->position.x && a->position.y == b->position.y;
+}
+
+// Whether the diagonal from a to c starts into the ring's inside at a, between its neighbours pred and next.
+bool In_cone(const z_vertex_type* pred, const z_vertex_type* a, const z_vertex_type* next, const z_vertex_type* c,
+             double sense) {
+  if (sense * Twice_area(pred, a, next) >= 0.0)
+    return sense * Twice_area(a, c, pred) > 0.0 && sense * Twice_area(c, a, next) > 0.0;
+  return !(sense * Twice_area(a, c, next) >= 0.0 && sense * Twice_area(c, a, pred) >= 0.0);
+}
+
+// Whether the diagonal from a to c starts strictly outside the ring at a: into the outside, or into the other
+// side of a bridge.
+bool Out_of_cone(const z_vertex_type* pred, const z_vertex_type* a, const z_vertex_type* next,
+                 const z_vertex_type* c, double sense) {
+  if (sense * Twice_area(pred, a, next) >= 0.0)
+    return sense * Twice_area(a, c, pred) < 0.0 || sense * Twice_area(c, a, next) < 0.0;
+  return sense * Twice_area(a, c, next) > 0.0 && sense * Twice_area(c, a, pred) > 0.0;
+}
+
+// Whether the ear (v, b, n) turns against the list's sense, its diagonal leaves the ring at v or n, or
+// another vertex of the ring lies strictly inside it. The crossing test alone misses both: it skips the edges at v and n and sees no crossing where a
+// vertex lies on the diagonal's line, so an ear could reach over a zero-length edge or a bridge. A vertex at
+// one of the corners (a bridge's copy, a repeated point) touches the ear without entering it.
+bool Ear_is_wrong(const ear_walk_type& walk) {
+  const z_vertex_type* v = walk.v;
+  const z_vertex_type* b = v->next;
+  const z_vertex_type* n = b->next;
+  double sense = walk.list->orientation ? 1.0 : -1.0;
+  if (sense * Twice_area(v, b, n) < 0.0) return true;
+  if (Out_of_cone(walk.pred, v, b, n, sense) || Out_of_cone(b, n, n->next, v, sense)) return true;
+  for (const z_vertex_type* w = n->next; w != v; w = w->next) {
+    if (At_same_place(w, v) || At_same_place(w, b) || At_same_place(w, n)) continue;
+    if (sense * Twice_area(v, b, w) > 0.0 && sense * Twice_area(b, n, w) > 0.0 && sense * Twice_area(n, v, w) > 0.0)
+      return true;
+  }
+  return false;
+}
+
+// Whether segments p-q and r-s cross at a point inside both.
+bool Cross_properly(const z_vertex_type* p, const z_vertex_type* q, const z_vertex_type* r, const z_vertex_type* s) {
+  double d1 = Twice_area(p, q, r), d2 = Twice_area(p, q, s), d3 = Twice_area(r, s, p), d4 = Twice_area(r, s, q);
+  return ((d1 > 0.0 && d2 < 0.0) || (d1 < 0.0 && d2 > 0.0)) && ((d3 > 0.0 && d4 < 0.0) || (d3 < 0.0 && d4 > 0.0));
+}
+
+// An ear judged from positions alone, sound in a ring that touches itself (bridges run both ways, copies of a
+// vertex): it turns the list's way, its diagonal starts inside the ring at both ends, no other vertex lies in
+// or on it and no edge crosses its diagonal. Vertices at its corners' places are passed over: their edges
+// leave the corner outside the ear. An ear over a zero-length edge covers nothing and is always sound.
+bool Is_sound_ear(const ear_walk_type& walk) {
+  const z_vertex_type* v = walk.v;
+  const z_vertex_type* b = v->next;
+  const z_vertex_type* n = b->next;
+  if (At_same_place(b, v) || At_same_place(b, n)) return true;
+  double sense = walk.list->orientation ? 1.0 : -1.0;
+  if (!(sense * Twice_area(v, b, n) > 0.0) || !In_cone(walk.pred, v, b, n, sense) ||
+      !In_cone(b, n, n->next, v, sense))
+    return false;
+  for (const z_vertex_type* w = n->next; w != v; w = w->next) {
+    bool at_corner = At_same_place(w, v) || At_same_place(w, b) || At_same_place(w, n);
+    if (!at_corner && sense * Twice_area(v, b, w) >= 0.0 && sense * Twice_area(b, n, w) >= 0.0 &&
+        sense * Twice_area(n, v, w) >= 0.0)
+      return false;
+    const z_vertex_type* x = w->next;
+    if (x != v && !At_same_place(w, v) && !At_same_place(w, n) && !At_same_place(x, v) && !At_same_place(x, n) &&
+        Cross_properly(v, n, w, x))
+      return false;
+  }
+  return true;
+}
+
+// Whether some corner of the ring turns against the list's sense or turns back on itself (a spike without
+// area, as a bridge to a hole without area makes); repeated points are passed over.
+bool Has_reflex_corner(const ear_walk_type& walk) {
+  double sense = walk.list->orientation ? 1.0 : -1.0;
+  const z_vertex_type* a = walk.pred;
+  do {
+    const z_vertex_type* b = a->next;
+    const z_vertex_type* c = b->next;
+    while (c != a && At_same_place(c, b)) c = c->next;
+    if (!At_same_place(a, b)) {
+      double turn = sense * Twice_area(a, b, c);
+      double ahead = (double(b->position.x) - a->position.x) * (double(c->position.x) - b->position.x) +
+                     (double(b->position.y) - a->position.y) * (double(c->position.y) - b->position.y);
+      if (turn < 0.0 || (turn == 0.0 && ahead < 0.0)) return true;
+    }
+    a = b;
+  } while (a != walk.pred);
+  return false;
+}
+
 bool Is_ear(const ear_walk_type& walk) {
   z_vertex_type* b = walk.v->next;
   z_vertex_type* n = b->next;
-  return b->convex && (!walk.v->convex || !n->convex) && !Edge_intersection(walk.v, walk.v, n);
+  return b->convex && (!walk.v->convex || !n->convex) && !Edge_intersection(walk.v, walk.v, n) && !Ear_is_wrong(walk);
 }
 
 // Takes b = v.next out of the ring and updates the turns at v and at the new successor.
@@ -64,6 +163,33 @@ void Cut_ears(ear_walk_type* walk, OnEar& on_ear) {
     walk->pred = walk->v;
     walk->v = walk->v->next;
     if (walk->v == stop) return;
+  }
+}
+
+// After a walk that stalled on a ring with a reflex corner: cuts sound ears wherever they are,
+// and when a whole round finds none, an ear without area (collinear or repeated corners), which leaves the
+// covered region as it is; then sound ears again. Whatever is left goes to the fan. A convex ring is left to
+// the fan as it is.
+template <typename OnEar>
+void Cut_sound_ears(ear_walk_type* walk, OnEar& on_ear) {
+  if (walk->remaining <= 3 || !Has_reflex_corner(*walk)) return;
+  z_vertex_type* stop = walk->v;
+  bool flat = false;  // looking for an ear without area
+  while (walk->remaining > 3) {
+    z_vertex_type* b = walk->v->next;
+    if (flat ? Twice_area(walk->v, b, b->next) == 0.0 : Is_sound_ear(*walk)) {
+      on_ear(walk->v, b, b->next);
+      on_ear.Removed(Cut_ear(walk));
+      stop = walk->v;
+      flat = false;
+      continue;
+    }
+    walk->pred = walk->v;
+    walk->v = b;
+    if (walk->v == stop) {
+      if (flat) return;
+      flat = true;
+    }
   }
 }
 
@@ -119,6 +245,7 @@ void Triangulate_z_poly(z_vertex_list_type* list, z_triangle_type* triangles) {
   ear_walk_type walk = Start_walk(list);
   triangle_sink_type sink{triangles, list, nullptr, nullptr};
   Cut_ears(&walk, sink);
+  Cut_sound_ears(&walk, sink);
   z_vertex_type* v = walk.v;
   while (walk.remaining > 3) {
     sink(v, v->next, v->next->next);

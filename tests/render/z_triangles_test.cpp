@@ -140,20 +140,22 @@ TEST_F(ZTriangleTest, NoHolesLeavesThePolygonAlone) {
   Free_z_vertex_list(&outline);
 }
 
-// A hole whose first vertex is walled in by its own ring can never be bridged: it is dropped after a whole
-// round, and the outline is drawn alone.
+// A hole inside another hole can never be bridged, from any of its vertices: it is dropped after a whole
+// round, and the outline is drawn with the other hole.
 TEST_F(ZTriangleTest, AnUnbridgeableHoleFinishesAndTheOutlineIsDrawn) {
   Open(40, 40);
   ztest::Feed_polygon({{1, 1, 1}, {31, 1, 1}, {31, 31, 1}, {1, 31, 1}}, {1, 0, 0});
-  Begin_z_hole();
-  for (vector_type p : std::vector<vector_type>{
-           {15, 16, 1}, {17, 15, 1}, {17, 20, 1}, {10, 20, 1}, {10, 10, 1}, {20, 10, 1}, {20, 17, 1}, {13, 17, 1}})
-    Add_z_vertex(&p);
+  for (float inset : {10.0f, 5.0f}) {
+    Begin_z_hole();
+    for (vector_type p : std::vector<vector_type>{
+             {1 + inset, 1 + inset, 1}, {31 - inset, 1 + inset, 1}, {31 - inset, 31 - inset, 1}, {1 + inset, 31 - inset, 1}})
+      Add_z_vertex(&p);
+  }
   int lists = Pooled_z_vertex_lists();
   Draw_z_polygon();
   EXPECT_EQ(z_hole_list, nullptr);
-  EXPECT_EQ(Pooled_z_vertex_lists(), lists + 2);
-  EXPECT_EQ(ztest::Recorded().hits.size(), 30u * 30u);
+  EXPECT_EQ(Pooled_z_vertex_lists(), lists + 3);
+  EXPECT_EQ(ztest::Recorded().hits.size(), 30u * 30u - 20u * 20u);
 }
 
 TEST_F(ZTriangleTest, ConvexifyKeepsBothPolygonsAndTheirEars) {
