@@ -7,11 +7,15 @@
 #include "interpreter/array_assignments.h"
 
 #include <cstdint>
+#include <iterator>
+#include <vector>
 
 #include "foundation/console.h"
 #include "interpreter/addresses.h"
 #include "interpreter/array_exprs.h"
 #include "interpreter/expressions.h"
+#include "interpreter/handles.h"
+#include "interpreter/memrefs.h"
 #include "interpreter/new_arrays.h"
 #include "interpreter/operand_stack.h"
 #include "interpreter/runtime_error.h"
@@ -99,16 +103,53 @@ bool Destination_is_nil(const stmt_type* stmt) {
   return Subrange_base(stmt->array_assign.lhs_subrange)->base_array.handle == 0;
 }
 
+// A subrange base that a running assignment holds: a destination's address, or a source's handle.
+struct held_base_type {
+  const expr_type* base;  // the array_base node
+  bool is_source;         // it owns base_array.handle; else base_array.addr names the destination
+};
+
+// The bases the running assignments hold, innermost last: a collection marks what they hold, since nothing
+// else may reach it (a source that a function answered, an object holding the destination).
+std::vector<held_base_type> s_held_bases;
+
+void Hold_base(const array_subrange_type* s, bool is_source) {
+  if (s->array_expr) s_held_bases.push_back({Subrange_base(s), is_source});
+}
+
+void Release_base(const array_subrange_type* s) {
+  if (!s->array_expr) return;
+  const expr_type* base = Subrange_base(s);
+  for (auto it = s_held_bases.rbegin(); it != s_held_bases.rend(); ++it) {
+    if (it->base == base) {
+      s_held_bases.erase(std::next(it).base());
+      return;
+    }
+  }
+}
+
+void Eval_destination(array_subrange_type* lhs) {
+  Eval_array_subrange(lhs);
+  Hold_base(lhs, false);
+}
+
+void Free_destination(array_subrange_type* lhs) {
+  Release_base(lhs);
+  Free_array_subrange_handle(lhs);
+}
+
 // One level of an array assignment: its destination and its source.
 void Eval_level(array_subrange_type* lhs, array_subrange_type* rhs) {
   Require_operand(lhs);
   Require_operand(rhs);
-  Eval_array_subrange(lhs);
+  Eval_destination(lhs);
   Eval_array_value_subrange(rhs);
+  Hold_base(rhs, true);
 }
 
 void Free_level(array_subrange_type* lhs, array_subrange_type* rhs) {
-  Free_array_subrange_handle(lhs);
+  Free_destination(lhs);
+  Release_base(rhs);
   Free_array_value_subrange_handle(rhs);
 }
 
@@ -170,6 +211,21 @@ void Assign_elements(array_subrange_type* lhs, expr_type* first, expr_type* targ
 
 }  // namespace
 
+void Touch_held_array_bases() {
+  for (const held_base_type& held : s_held_bases) {
+    const expr_type* base = held.base;
+    if (held.is_source) {
+      Touch_handle(base->base_array.handle);
+    } else if (base->base_array.addr.kind == handle_addr) {
+      Touch_handle(base->base_array.addr.index);
+    } else if (base->base_array.addr.kind == memref_addr) {
+      Touch_memref(base->base_array.addr.index);
+    }
+  }
+}
+
+void Release_held_array_bases() { s_held_bases.clear(); }
+
 void Exec_array_assign(stmt_type* stmt) {
   array_assign_operands_type& assign = stmt->array_assign;
   Eval_level(assign.lhs_subrange, assign.rhs_subrange);
@@ -198,10 +254,10 @@ void Exec_array_expr_assign(stmt_type* stmt, expr_type* array_expression) {
   array_assign_operands_type& assign = stmt->array_assign;
   expr_type* list = Walked_array(array_expression);
   Require_operand(assign.lhs_subrange);
-  Eval_array_subrange(assign.lhs_subrange);
+  Eval_destination(assign.lhs_subrange);
   for (stmt_type* s = assign.element_stmt; Is_subarray_expr(s); s = s->subarray.inner_stmt) {
     Require_operand(s->subarray.lhs_subrange);
-    Eval_array_subrange(s->subarray.lhs_subrange);
+    Eval_destination(s->subarray.lhs_subrange);
   }
   if (Destination_is_nil(stmt)) {
     Transfer_expr_bounds(stmt, list);
@@ -209,9 +265,9 @@ void Exec_array_expr_assign(stmt_type* stmt, expr_type* array_expression) {
   }
   Exec_subarray_expr_assign(assign.lhs_subrange, list->array_expr.bounds->head, list->array_expr.elements,
                             assign.rhs_array, assign.element_stmt);
-  Free_array_subrange_handle(assign.lhs_subrange);
+  Free_destination(assign.lhs_subrange);
   for (stmt_type* s = assign.element_stmt; Is_subarray_expr(s); s = s->subarray.inner_stmt) {
-    Free_array_subrange_handle(s->subarray.lhs_subrange);
+    Free_destination(s->subarray.lhs_subrange);
   }
 }
 

@@ -27,6 +27,13 @@ void Exec_array_expr_assign(stmt_type* stmt, expr_type* array_expression);
 void Exec_subarray_expr_assign(array_subrange_type* lhs, array_bounds_type* bounds, expr_type* first,
                                expr_type* target, stmt_type* inner);
 
+// Marks, for a collection, what the running array assignments hold in their subrange bases: the sources'
+// handles and the arrays or objects that hold the destinations.
+void Touch_held_array_bases();
+
+// Forgets the bases of assignments that a stopped run left running.
+void Release_held_array_bases();
+
 // Kind 47: binds the destination and the source to the copier of the struct type and runs it.
 void Exec_struct_assign(stmt_type* stmt);
 

@@ -8,6 +8,7 @@
 
 #include "foundation/errors.h"
 #include "foundation/memory.h"
+#include "interpreter/array_assignments.h"
 #include "interpreter/data_stack.h"
 #include "interpreter/handles.h"
 #include "interpreter/memrefs.h"
@@ -119,6 +120,7 @@ void Collect_garbage() {
   Touch_stack();
   Touch_operand_stacks();
   Touch_destroyed_memrefs();
+  Touch_held_array_bases();
   // A destructor may allocate and even collect again; the bound and the marks are read anew each time.
   for (int32_t m = 1; m < MaxMemrefs; m++) {
     if (memrefs[m].size == 0 || memrefs[m].touched) continue;

@@ -70,12 +70,14 @@ void Exec_reference_assign(expr_type* t, expr_type* v) {
   Assign(t, v, Eval_reference, element ? Store_addr_element_operand : Store_addr_operand);
 }
 
+// The target's address stays on the operand stack while the value is evaluated: a collection that the value
+// starts must keep the object that holds the target.
 void Exec_proto_assign(expr_type* target, expr_type* value, int32_t scope_level) {
   Eval_addr(target);
-  addr_type a = Pop_addr_operand();
   Eval_proto(value);
   int32_t static_link = Pop_stack_index_operand();
   code_type* code = Pop_code_operand();
+  addr_type a = Pop_addr_operand();
   if (code && code->scope_level > scope_level) Runtime_error("Cannot assign a subprogram to an outer scope.");
   Set_addr_code(a, code);
   Set_addr_stack_index(Get_offset_addr(a, 1), static_link);

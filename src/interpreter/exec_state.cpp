@@ -1,5 +1,6 @@
 // The control-flow state of statement execution and its reset.
 #include "host/check_events.h"
+#include "interpreter/array_assignments.h"
 #include "interpreter/function_kernels.h"
 #include "interpreter/runtime_error.h"
 #include "interpreter/statements.h"
@@ -19,6 +20,7 @@ void Init_exec_stmts() {
   breaking_out = false;
   continuing_on = false;
   Clear_function_kernels();
+  Release_held_array_bases();
 }
 
 void Init_event_counter() {
