@@ -3,7 +3,9 @@
 
 #include <GL/gl.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include "display/backend_window.h"
 #include "display/ogl_batches.h"
@@ -24,11 +26,15 @@ int32_t rcOGLPrepared = 0;
 
 namespace {
 
-// The context shared by the windows of a run.
+// The context shared by the windows of a run. A GL context is current on one thread at a time: a window made
+// current on another thread (the browser's, resizing the plug-in between frames) takes its new geometry at
+// once, while its drawable follows on the context's own thread at its next drawing call (see Defer_current).
 struct ogl_context_record {
   std::unique_ptr<OVGLContext> context;  // the GL layer's context
   int32_t references = 0;                // windows using it
   int32_t driver_kind = kOglAny;         // what it was made on
+  std::atomic<std::thread::id> thread;   // the thread it is current on; none after a release
+  backend_type table_before_deferral{};  // the table the deferred slots replaced, while they are installed
 };
 
 ogl_context_record* s_OGLContext = nullptr;
@@ -51,11 +57,50 @@ bool Create_context(backend_window* window) {
   auto record = std::make_unique<ogl_context_record>();
   record->context = OVGLContext::Create(window->host_window->Sdl_window(), window->width, window->height);
   if (!record->context) return false;
+  record->thread = std::this_thread::get_id();  // made current by its creation
   record->driver_kind = Driver_kind(record->context->Accelerated());
   if (record->driver_kind < 0) return false;
   s_OGLContext = record.release();
   return true;
 }
+
+// Whether the calling thread may make the context current: it is current on no other thread.
+bool Context_free_here() {
+  const std::thread::id on = s_OGLContext->thread.load();
+  return on == std::thread::id() || on == std::this_thread::get_id();
+}
+
+// Makes the current window's drawable current on this thread when a make-current was deferred to it, with
+// the table as it was before; false, and nothing done, while the context is current on another thread.
+bool Finish_deferred_current() {
+  if (!s_OGLContext || !Context_free_here()) return false;
+  backend = s_OGLContext->table_before_deferral;
+  Make_ogl_window_current(current_window_ptr);
+  return true;
+}
+
+// A drawing slot while a make-current waits for the context's thread: on that thread it finishes the
+// make-current, then calls the slot that the make-current installed; on any other thread it does nothing.
+template <typename Slot>
+struct deferred_slot;
+template <typename... Args>
+struct deferred_slot<void (*backend_type::*)(Args...)> {
+  template <void (*backend_type::*slot)(Args...)>
+  static void Call(Args... args) {
+    if (Finish_deferred_current()) (backend.*slot)(args...);
+  }
+};
+template <auto slot>
+constexpr auto Deferred = &deferred_slot<decltype(slot)>::template Call<slot>;
+
+template <auto... slots>
+void Install_deferred_slots() {
+  static_assert(sizeof...(slots) == kBackendSlots - 4, "every drawing slot waits");
+  ((backend.*slots = Deferred<slots>), ...);
+}
+
+// Whether the deferred slots are installed.
+bool Deferring() { return backend.Show_window == Deferred<&backend_type::Show_window>; }
 
 void Log_string(const char* format, GLenum name) {
   const GLubyte* text = glGetString(name);
@@ -70,6 +115,7 @@ void Log_driver() {
 }
 
 void Destroy_context_record() {
+  if (Deferring()) backend = s_OGLContext->table_before_deferral;
   OVOverlayTextCache::ResetFontCache();  // the fonts' display lists go with the context
   delete s_OGLContext;
   s_OGLContext = nullptr;
@@ -86,8 +132,34 @@ void Finish_and_destroy() {
   Destroy_context_record();
 }
 
+// The make-current of a window on a thread where the context cannot be made current: the window becomes the
+// current one now and slots 4 to 40 wait for the context's thread.
+void Defer_current(backend_window* window) {
+  if (!Deferring()) {
+    s_OGLContext->table_before_deferral = backend;
+    using b = backend_type;
+    Install_deferred_slots<&b::Show_window, &b::Restore_window, &b::Update_window, &b::Set_stereo_buffer,
+                           &b::Set_double_buffer, &b::Set_persistent_display, &b::Set_color,
+                           &b::Set_dynamic_color_selection, &b::Set_normal_color_selection, &b::Set_dither,
+                           &b::Clear_window, &b::Clear_z_buffer, &b::Move_to, &b::Draw_to, &b::Draw_h_line,
+                           &b::Draw_line, &b::Draw_span, &b::Draw_pixel, &b::Draw_rect, &b::Set_3d_projection,
+                           &b::Draw_3d_polygon, &b::Draw_3d_line, &b::Draw_3d_thick_line, &b::Draw_3d_points,
+                           &b::Set_fog, &b::Set_material, &b::Set_light_model, &b::Set_ambient_light,
+                           &b::Add_light, &b::Clear_lights, &b::Draw_text, &b::SetVertexArray, &b::SetNormalArray,
+                           &b::SetTextureArray, &b::DrawTriangleArray, &b::DrawQuadArray, &b::DrawLineArray>();
+  }
+  current_window_ptr = window;
+}
+
+// Slot 1: the window's make-current, deferred on a thread where the context is current elsewhere.
+void Make_transport_window_current(backend_window* window) {
+  if (window && window->open && s_OGLContext && !Context_free_here()) return Defer_current(window);
+  if (Deferring()) backend = s_OGLContext->table_before_deferral;
+  Make_ogl_window_current(window);
+}
+
 const backend_type ogl_transport = {
-    Close_ogl_window, Make_ogl_window_current, Delete_ogl_texture, Get_ogl_caps,
+    Close_ogl_window, Make_transport_window_current, Delete_ogl_texture, Get_ogl_caps,
     Noop, Noop, Noop, Noop1i, Noop1b, Noop1b, Noop3f, Noop, Noop, Noop1b, Noop, Noop, Noop2i, Noop2i, Noop3i,
     Noop4i, Noop3i3f, Noop2i, Noop4i, Nooppp, Noop, Noop, Noop1f, Noop, Noopcp1f, Set_stub_material,
     Set_stub_light_model, Set_stub_ambient_light, Add_stub_light, Noop, Draw_stub_text, NoopPtrF, NoopPtrF,
@@ -156,12 +228,14 @@ void Get_ogl_caps(backend_caps& caps) {
 }
 
 void DD_OGL_MakeCurrent(backend_window* window) {
-  if (!s_OGLContext) return;
+  if (!s_OGLContext || !Context_free_here()) return;
   if (!window) {
     s_OGLContext->context->Release_current();
+    s_OGLContext->thread = std::thread::id();
     return;
   }
   s_OGLContext->context->Make_current(window->width, window->height);
+  s_OGLContext->thread = std::this_thread::get_id();
   // The drawable holds the window's picture alone, in the plug-in too: there the host window puts it at the
   // area's current place in the browser's port, within the visible clip, when it is presented.
   glViewport(0, 0, window->width, window->height);

@@ -1,7 +1,9 @@
 // The OpenGL rasteriser's window side: its entry in the rasteriser table, the one context shared by every
 // window of a run (made by the first window through the GL layer, destroyed with the last), making a
 // window's drawable current, presenting, closing, the capabilities query, and the context's end when the
-// host stops the engine. Engine thread only, but for Is_context_valid_C, which only reads.
+// host stops the engine. Engine thread only, but for Is_context_valid_C, which only reads, and the window
+// make-current of the table (slot 1), which the host may call under g_Lock between frames: the window takes
+// its new size at once and its drawable follows at the engine's next drawing call.
 #pragma once
 
 #include <cstdint>
@@ -47,7 +49,7 @@ void Close_ogl_window(backend_window* window);
 void Get_ogl_caps(backend_caps& caps);
 
 // Makes the context current on the window's drawable with the viewport of its picture; null makes no
-// context current.
+// context current. Nothing on a thread other than the one the context is current on.
 void DD_OGL_MakeCurrent(backend_window* window);
 
 // Presents the window's back buffer.

@@ -1,7 +1,7 @@
 // Where the plug-in's OpenGL frames land in the browser's port: the whole frame with its top-left corner at
 // the area's place, inside the port and the browser's clip rectangle only, at the first size, after the
 // engine's window takes a smaller or larger size, with the area offset in its port, clipped, partly scrolled
-// out of the port, and moved after the window was made current.
+// out of the port, moved after the window was made current, and resized from the browser's thread.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -146,11 +146,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<place_case>& info) { return std::string(info.param.name); });
 
 // The plug-in resizes the engine's window from the browser's thread (between frames, holding the engine
-// lock), while the context stays current on the engine's thread, which draws the next frame at the new size.
-// Disabled: the resize does not reach the engine's drawable yet.
-TEST_F(PluginPicturePlace, DISABLED_AResizeFromTheBrowserThreadReachesTheNextFrame) {
-  for (const pixel_type size : {pixel_type{28, 20}, pixel_type{52, 44}}) {
-    SCOPED_TRACE(size.h);
+// lock), once or twice, while the context stays current on the engine's thread, which draws the next frame
+// at the last size.
+TEST_F(PluginPicturePlace, AResizeFromTheBrowserThreadReachesTheNextFrame) {
+  const std::vector<std::vector<pixel_type>> cases = {{{28, 20}}, {{52, 44}}, {{28, 20}, {52, 44}}};
+  for (const std::vector<pixel_type>& sizes : cases) {
+    const pixel_type last = sizes.back();
+    SCOPED_TRACE(testing::Message() << sizes.size() << " resizes to " << last.h << " x " << last.v);
     Restart();
     std::fill(pixels_.begin(), pixels_.end(), kPortBackground);
     g_h_size = 40;
@@ -158,11 +160,13 @@ TEST_F(PluginPicturePlace, DISABLED_AResizeFromTheBrowserThreadReachesTheNextFra
     Place(kOffset, 40, 30);
     Open_cleared("ogl", 40, 30);
     Draw_pattern();
-    Place(kOffset, size.h, size.v);
-    std::thread([&] { Resize_video_window(size.h, size.v, size.h / 2, size.v / 2); }).join();
+    Place(kOffset, last.h, last.v);
+    std::thread([&] {
+      for (const pixel_type size : sizes) Resize_video_window(size.h, size.v, size.h / 2, size.v / 2);
+    }).join();
     std::fill(pixels_.begin(), pixels_.end(), kPortBackground);
     Draw_pattern();
-    Expect_port_shows_frame(kOffset, size.h, size.v);
+    Expect_port_shows_frame(kOffset, last.h, last.v);
   }
 }
 
