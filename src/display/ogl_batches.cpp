@@ -118,10 +118,28 @@ void Batch_triangulated(OVMaterial* material, OVVertexBuffer* buffer, bool unpro
   Recycle_z_triangles(&s_triangles);
 }
 
+// Whether a quad, in the plane of the picture, turns opposite ways at its second and fourth corners and alike
+// at its first and third: concave at the second or fourth, so the diagonal from its first corner runs outside.
+bool Concave_at_second_or_fourth(const z_vertex_list_type* list, bool projected) {
+  vector_type p[4];
+  const z_vertex_type* v = list->first;
+  for (vector_type& q : p) {
+    q = v->position;
+    if (!projected) To_image_plane(q);
+    v = v->next;
+  }
+  auto turn = [&p](int i) {
+    const vector_type &a = p[(i + 3) % 4], &b = p[i], &c = p[(i + 1) % 4];
+    return (double(b.x) - a.x) * (double(c.y) - a.y) - (double(b.y) - a.y) * (double(c.x) - a.x);
+  };
+  return turn(1) * turn(3) < 0.0 && turn(0) * turn(2) > 0.0;
+}
+
 void Batch_pending(OVMaterial* material, OVVertexBuffer* buffer, bool projected) {
   z_vertex_list_type* list = z_polygon_list;
   if (list->vertex_number < 3) return;
-  if (z_hole_list || list->vertex_number > 4) {
+  if (z_hole_list || list->vertex_number > 4 ||
+      (list->vertex_number == 4 && Concave_at_second_or_fourth(list, projected))) {
     Batch_triangulated(material, buffer, !projected);
     return;
   }

@@ -268,6 +268,13 @@ void Triangulate_z_quad(z_vertex_list_type* list, z_triangle_type* triangles) {
   z_vertex_type* c = b->next;
   z_vertex_type* d = c->next;
   if (Same_position(a, c)) return;
+  // Concave at b or d: b and d turn opposite ways while a and c turn alike, so the diagonal a-c runs outside
+  // and b-d inside. A crossed quad turns opposite ways at a and c too and keeps the a-c split.
+  if (Twice_area(a, b, c) * Twice_area(c, d, a) < 0.0 && Twice_area(b, c, d) * Twice_area(d, a, b) > 0.0) {
+    Add_new_z_triangle(triangles, list->kind, &list->color, b, c, d);
+    Add_new_z_triangle(triangles, list->kind, &list->color, d, a, b);
+    return;
+  }
   if (!Same_position(a, b) && !Same_position(b, c)) Add_new_z_triangle(triangles, list->kind, &list->color, a, b, c);
   if (!Same_position(a, d) && !Same_position(c, d)) Add_new_z_triangle(triangles, list->kind, &list->color, a, c, d);
 }

@@ -351,9 +351,9 @@ bool In_face(const Face& face, vector2_type p) {
   return inside;
 }
 
-// The first fault of a cut of a valid face: a triangle turned against the outline, areas that do not add up
-// to the face's, a sample point covered other than once inside the face and never outside it, a corner that
-// is not the face's. Empty when the cut is sound.
+// The first fault of a cut of a valid face: a triangle turned against the outline beyond rounding, areas that
+// do not add up to the face's, a sample point covered other than once inside the face and never outside it, a
+// corner that is not the face's. Empty when the cut is sound.
 std::string Fault(const Face& face, const Cut& cut, std::mt19937& random, int samples) {
   if (cut.foreign_vertex) return "a corner is not a vertex of the face";
   double outline = Twice_area(face[0]);
@@ -362,7 +362,13 @@ std::string Fault(const Face& face, const Cut& cut, std::mt19937& random, int sa
   for (size_t k = 0; k < cut.triangles.size(); ++k) {
     const Triangle& t = cut.triangles[k];
     double twice = Twice_area(t[0], t[1], t[2]);
-    if (twice * outline < 0) return "triangle " + std::to_string(k) + " is turned against the outline";
+    // Corners of a collinear run, rounded to float, may turn either way by a rounding's worth.
+    if (twice * outline < 0 && std::fabs(twice) > 1e-7 * std::fabs(outline)) {
+      char text[96];
+      std::snprintf(text, sizeof text, "triangle %zu is turned against the outline, %g of its area", k,
+                    twice / outline);
+      return text;
+    }
     sum += std::fabs(twice);
   }
   if (std::fabs(sum - expected) > 1e-5 * std::fabs(outline))
@@ -423,24 +429,48 @@ class FaceCuttingPaths : public ::testing::Test {
 };
 
 TEST_F(FaceCuttingPaths, RandomFacesWithHolesAreCoveredExactlyByEveryCutter) {
-  Face_maker maker(20261216);
-  std::mt19937 random(5);
-  int holes = 0;
-  for (int number = 0; number < 300; ++number) {
-    Face face = maker.Make(number);
-    for (const Ring& ring : face) {
-      Ring distinct = ring;
-      distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-      ASSERT_FALSE(Self_crossing(distinct)) << "face " << number << " is simple:\n" << Describe(face);
+  for (uint32_t seed : {20261216u, 7u}) {
+    Face_maker maker(seed);
+    std::mt19937 random(seed + 5);
+    int holes = 0;
+    for (int number = 0; number < 300; ++number) {
+      Face face = maker.Make(number);
+      for (const Ring& ring : face) {
+        Ring distinct = ring;
+        distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+        ASSERT_FALSE(Self_crossing(distinct)) << "face " << number << " is simple:\n" << Describe(face);
+      }
+      holes += int(face.size()) - 1;
+      Face rings;
+      for (const Cut& cut : Cuts(face, &rings)) {
+        std::string fault = Fault(rings, cut, random, 60);
+        EXPECT_EQ(fault, "") << cut.path << ", seed " << seed << ", face " << number << ":\n" << Describe(rings);
+      }
     }
-    holes += int(face.size()) - 1;
-    Face rings;
-    for (const Cut& cut : Cuts(face, &rings)) {
-      std::string fault = Fault(rings, cut, random, 60);
-      EXPECT_EQ(fault, "") << cut.path << ", face " << number << ":\n" << Describe(rings);
-    }
+    EXPECT_GT(holes, 300) << "most faces have holes";
   }
-  EXPECT_GT(holes, 300) << "most faces have holes";
+}
+
+// Concave quads from every start vertex in both windings, so that the reflex corner takes each place of the
+// list: every cutter covers them exactly.
+TEST_F(FaceCuttingPaths, ConcaveQuadsAreCoveredExactlyByEveryCutter) {
+  const Ring quads[] = {
+      {{0.1f, 0.1f}, {0.9f, 0.5f}, {0.1f, 0.9f}, {0.3f, 0.5f}},      // chevron
+      {{0.05f, 0.2f}, {0.95f, 0.1f}, {0.6f, 0.25f}, {0.5f, 0.9f}},  // dart, reflex corner near an edge
+  };
+  std::mt19937 random(11);
+  for (const Ring& quad : quads)
+    for (bool reversed : {false, true})
+      for (long start = 0; start < 4; ++start) {
+        Ring ring = quad;
+        if (reversed) std::reverse(ring.begin(), ring.end());
+        std::rotate(ring.begin(), ring.begin() + start, ring.end());
+        Face rings;
+        for (const Cut& cut : Cuts({ring}, &rings)) {
+          std::string fault = Fault(rings, cut, random, 400);
+          EXPECT_EQ(fault, "") << cut.path << ":\n" << Describe(rings);
+        }
+      }
 }
 
 // Degenerate faces: every cutter ends, uses the face's vertices only and covers nothing outside the outline;

@@ -73,6 +73,34 @@ TEST_F(ZTriangleTest, SmallListsAndQuads) {
   }
 }
 
+// A chevron from every start vertex in both windings: the cut runs along the diagonal inside, a-c unless the
+// reflex corner is b or d, and keeps the winding. A crossed quad keeps the a-c cut.
+TEST_F(ZTriangleTest, AConcaveQuadIsCutAlongTheDiagonalInside) {
+  using T = std::vector<vector_type>;
+  const std::vector<vector_type> chevron{{0, 0, 0}, {4, 2, 0}, {0, 4, 0}, {1, 2, 0}};  // reflex at (1, 2)
+  for (bool reversed : {false, true})
+    for (size_t start = 0; start < 4; ++start) {
+      std::vector<vector_type> q = chevron;
+      if (reversed) std::reverse(q.begin(), q.end());
+      std::rotate(q.begin(), q.begin() + long(start), q.end());
+      size_t reflex = size_t(std::find(q.begin(), q.end(), vector_type{1, 2, 0}) - q.begin());
+      std::vector<T> expected = reflex % 2 ? std::vector<T>{{q[1], q[2], q[3]}, {q[3], q[0], q[1]}}
+                                           : std::vector<T>{{q[0], q[1], q[2]}, {q[0], q[2], q[3]}};
+      z_vertex_list_type* list = Make_list(q);
+      Recycle_z_triangles(&head_);
+      Triangulate_z_polygons(list, &head_);
+      EXPECT_EQ(Triangles(&head_), expected) << "reversed " << reversed << ", reflex corner " << reflex;
+      for (const T& t : Triangles(&head_)) EXPECT_GT(Signed_area(t) * Signed_area(q), 0.0f);
+      Free_z_vertex_list(&list);
+    }
+  const vector_type P{0, 0, 0}, Q{2, 2, 0}, R{2, 0, 0}, S{0, 2, 0};
+  z_vertex_list_type* crossed = Make_list({P, Q, R, S});
+  Recycle_z_triangles(&head_);
+  Triangulate_z_polygons(crossed, &head_);
+  EXPECT_EQ(Triangles(&head_), (std::vector<T>{{P, Q, R}, {P, R, S}}));
+  Free_z_vertex_list(&crossed);
+}
+
 TEST_F(ZTriangleTest, RecycledElementsAreRefilledFromTheHead) {
   z_vertex_list_type* list = Make_list({A, B, C, D, E});
   Triangulate_z_polygons(list, &head_);
