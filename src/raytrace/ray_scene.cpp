@@ -256,8 +256,13 @@ void Place_scene_root() {
   Inst_ray_object(decl, object, nullptr, unit_axes);
 }
 
+// A shared mesh borrows the modeller's cached unit surface without a reference; the modeller may have freed
+// that surface already (a change of facets, the end of a run), so only the mesh's own records are freed.
 void Free_shared_meshes() {
-  for (shared_mesh_type& shared : prim_mesh_ptr_array) Free_ray_mesh_data(&shared.data);
+  for (shared_mesh_type& shared : prim_mesh_ptr_array) {
+    shared.data->surface = nullptr;
+    Free_ray_mesh_data(&shared.data);
+  }
   prim_mesh_ptr_array.clear();
 }
 

@@ -63,17 +63,16 @@ struct RunKind {
   Stop stop;
 };
 
-void* Engine(void*) {
+// The engine thread: runs OVXMain on the command line given (the program word first).
+void* Engine(void* words) {
   OVExitHook previous = Set_exit_hook(Thread_exit);
   Init_exit_handlers();  // as the plug-in's engine thread starts
-  char program[] = "Orvantium3D";
-  std::string path = kHello;
-  char* argv[] = {program, path.data(), nullptr};
+  Arguments arguments(*static_cast<const std::vector<std::string>*>(words));
   struct Restore {
     OVExitHook hook;
     ~Restore() { Set_exit_hook(hook); }
   } restore{previous};
-  OVXMain(2, argv);
+  OVXMain(arguments.count(), arguments.data());
   return nullptr;
 }
 
@@ -87,13 +86,15 @@ class RunRepeatTest : public StartupTest {
   }
 
   // One run on a thread of its own; false when it did not end within the time given.
-  bool Play(const RunKind& run) {
+  bool Play(const RunKind& run, std::vector<std::string> words = {"Orvantium3D", kHello}) {
     mainWindow = run.stop == Stop::kBeforeStart ? nullptr : &window_;
-    Init_video();  // started already, so that the run keeps the window below
-    current_window_ptr = run.keep_window ? reinterpret_cast<backend_window*>(&window_record_) : nullptr;
+    if (run.keep_window) {
+      Init_video();  // started already, so that the run keeps the window below
+      current_window_ptr = reinterpret_cast<backend_window*>(&window_record_);
+    }
     testing::internal::CaptureStdout();
     pthread_t engine;
-    if (pthread_create(&engine, nullptr, Engine, nullptr) != 0) return false;
+    if (pthread_create(&engine, nullptr, Engine, &words) != 0) return false;
     if (run.stop == Stop::kAfterProgram) {
       // The window is kept once the program has ended: the engine then waits for the host.
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -141,6 +142,33 @@ TEST_F(RunRepeatTest, ManyRunsLeaveNeitherMemoryNorHandlesNorThreadsBehind) {
     // A few pooled records may be kept; a run's own allocations may not pile up.
     EXPECT_LT(end.heap, warm.heap + 8 * 1024) << run.name << ": " << (end.heap - warm.heap) << " bytes more after "
                                                << (kRuns - kWarmRuns) << " runs";
+  }
+}
+
+// Applets that leave shapes, pictures and picking behind, each followed by another applet in the same
+// process: the next run starts from a clean graphics state and plays to its end.
+TEST_F(RunRepeatTest, TheNextAppletRunsAfterOneThatDrewAndPicked) {
+  const std::string applets = OV_BUILD_DIR "/tests/applets/";
+  struct Case {
+    std::vector<std::string> words;  // the command line after the program word
+    const char* prints;              // a line the run prints
+  };
+  const Case cases[] = {
+      {{applets + "natives_picking.ovvm", "-renderer", "ogl", "-frames", "41"}, "centre: TRUE 9\n"},
+      {{applets + "natives_collision.ovvm"}, "closest to plane: built 0.0000 0.0000 2.0000\n"},
+  };
+  const RunKind run = {"ends by itself", false, Stop::kNone};
+  for (const Case& c : cases) {
+    std::vector<std::string> words = {"Orvantium3D"};
+    words.insert(words.end(), c.words.begin(), c.words.end());
+    for (int i = 1; i <= 2; i++) {
+      ASSERT_TRUE(Play(run, words)) << c.words[0] << ": run " << i << " did not end";
+      EXPECT_NE(output_.find(c.prints), std::string::npos) << c.words[0] << ": run " << i << "\n" << output_;
+    }
+    ASSERT_TRUE(Play(run)) << "hello after " << c.words[0] << " did not end";
+    EXPECT_NE(output_.find("Hello from the Orvantium 3D Player!\n"), std::string::npos) << c.words[0] << output_;
+    EXPECT_EQ(g_MessageQueue, nullptr) << c.words[0];
+    EXPECT_EQ(Exit_handler_count(), 0) << c.words[0];
   }
 }
 
