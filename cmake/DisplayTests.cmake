@@ -12,11 +12,8 @@ function(ov_display_test name)
   else()
     add_test(NAME ${name} COMMAND sh -c "echo 'SKIP: Xvfb is not installed'; exit 77")
   endif()
-  # Under the sanitizers, the system libraries' own memory kept until exit is not reported. Mesa unloads its
-  # driver when the display closes, so the leak checker names the driver's frames only from full unwinding,
-  # which reaches the loader libraries that stay.
-  set(environment "OV_NO_ALERTS=1"
-      "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp:fast_unwind_on_malloc=0")
+  # Under the sanitizers, the system libraries' own memory kept until exit is not reported.
+  set(environment "OV_NO_ALERTS=1" "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp")
   set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 RESOURCE_LOCK xvfb TIMEOUT 300
                        ENVIRONMENT "${environment}")
 endfunction()
