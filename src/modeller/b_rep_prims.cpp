@@ -15,6 +15,8 @@ surface_type* unit_block_ptr = nullptr;
 
 namespace {
 
+uint32_t faceted_generation = 0;
+
 using enum row_form_type;
 
 constexpr row_listing_type kCentreShort{pole, short_row, short_row};
@@ -123,7 +125,10 @@ void Free_faceted_b_reps() {
   Free_faceted_quads();
   Force_free_surface(&unit_plane_ptr);
   Force_free_surface(&unit_disk_ptr);
+  ++faceted_generation;
 }
+
+uint32_t Faceted_b_reps_generation() { return faceted_generation; }
 
 void Free_b_rep_prims() {
   Free_faceted_b_reps();

@@ -24,6 +24,10 @@ void Init_b_rep_prims();
 // surfaces, the plane and the disk. The caller has dropped every surface that borrows them.
 void Free_faceted_b_reps();
 
+// How many times those caches have been released: a tessellation taken from them stays valid only while
+// this is unchanged.
+uint32_t Faceted_b_reps_generation();
+
 // Releases every cached primitive: the faceted ones, the unit triangle, parallelogram and block, and the
 // cached topologies. The caller has dropped every surface that borrows them.
 void Free_b_rep_prims();

@@ -4,6 +4,7 @@
 #include "foundation/errors.h"
 #include "foundation/memory.h"
 #include "modeller/b_rep.h"
+#include "modeller/b_rep_prims.h"
 #include "modeller/bounds.h"
 #include "modeller/geometry.h"
 #include "modeller/mesh_b_rep.h"
@@ -72,9 +73,11 @@ void Mesh_curved_member(ray_object_inst_type* inst, view_object_inst_type* view,
   }
 }
 
-// The curved members' facets at the picture's facet count; none at facets 0.
+// The curved members' facets at the picture's facet count; none at facets 0. Facets made before the modeller
+// released its tessellations (a facet change in between) are made again.
 void Mesh_curved_members(ray_object_decl_type* decl, const trans_type* eye_trans) {
-  if (decl->mesh_facets == facets) return;
+  const uint32_t generation = Faceted_b_reps_generation();
+  if (decl->mesh_facets == facets && (facets == 0 || decl->mesh_generation == generation)) return;
   view_object_decl_type* view = facets != 0 ? Find_view_object(decl->id) : nullptr;
   view_object_inst_type* view_inst = view ? view->first : nullptr;
   for (ray_object_inst_type* inst = decl->first; inst; inst = inst->next) {
@@ -85,6 +88,7 @@ void Mesh_curved_members(ray_object_decl_type* decl, const trans_type* eye_trans
     if (view_inst) view_inst = view_inst->next;
   }
   decl->mesh_facets = facets;
+  decl->mesh_generation = generation;
 }
 
 surface_type* Modeller_surface(ray_object_inst_type* inst) {

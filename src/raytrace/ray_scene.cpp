@@ -6,6 +6,7 @@
 
 #include "foundation/errors.h"
 #include "modeller/b_rep.h"
+#include "modeller/b_rep_prims.h"
 #include "modeller/extents.h"
 #include "modeller/triangulate.h"
 #include "raytrace/last_hit.h"
@@ -34,6 +35,7 @@ struct ray_decl_block_type {
 struct shared_mesh_type {
   object_kind_type kind;
   int32_t facets;
+  uint32_t generation;  // of the modeller's faceted caches its unit surface came from
   ray_mesh_data_type* data;
 };
 
@@ -258,11 +260,13 @@ void Place_scene_root() {
 
 // A shared mesh borrows the modeller's cached unit surface without a reference; the modeller may have freed
 // that surface already (a change of facets, the end of a run), so only the mesh's own records are freed.
+void Free_shared_mesh(shared_mesh_type& shared) {
+  shared.data->surface = nullptr;
+  Free_ray_mesh_data(&shared.data);
+}
+
 void Free_shared_meshes() {
-  for (shared_mesh_type& shared : prim_mesh_ptr_array) {
-    shared.data->surface = nullptr;
-    Free_ray_mesh_data(&shared.data);
-  }
+  for (shared_mesh_type& shared : prim_mesh_ptr_array) Free_shared_mesh(shared);
   prim_mesh_ptr_array.clear();
 }
 
@@ -509,12 +513,20 @@ bool Self_similar_surface(const ray_object_inst_type* inst) {
   }
 }
 
+// Meshes whose unit surface the modeller has released are dropped: their faces are gone. The members still
+// pointing at them are given new facets by the same pass before anything is traced.
 ray_mesh_data_type* Shared_prim_mesh(object_kind_type kind, int32_t facets) {
+  const uint32_t generation = Faceted_b_reps_generation();
+  std::erase_if(prim_mesh_ptr_array, [generation](shared_mesh_type& shared) {
+    if (shared.generation == generation) return false;
+    Free_shared_mesh(shared);
+    return true;
+  });
   for (const shared_mesh_type& shared : prim_mesh_ptr_array)
     if (shared.kind == kind && shared.facets == facets) return shared.data;
   return nullptr;
 }
 
 void Store_shared_prim_mesh(object_kind_type kind, int32_t facets, ray_mesh_data_type* data) {
-  prim_mesh_ptr_array.push_back({kind, facets, data});
+  prim_mesh_ptr_array.push_back({kind, facets, Faceted_b_reps_generation(), data});
 }

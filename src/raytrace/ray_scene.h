@@ -26,6 +26,7 @@ struct ray_object_decl_type {
   bool contains_plane;                        // a plane is a member, or a member declaration has one
   coord_axes_type axes;                       // the unit cube onto the extent box
   int32_t mesh_facets;                        // the facet count its curved members' mesh data were made at
+  uint32_t mesh_generation;                   // and the modeller's faceted caches they were made from
   ray_object_decl_type* next;                 // in the list in use, or the free list
   ray_object_decl_type* previous;
 };
@@ -98,6 +99,7 @@ bool Partial_surface(const ray_object_inst_type* inst);
 // A primitive whose tessellation is the same unit mesh for every instance.
 bool Self_similar_surface(const ray_object_inst_type* inst);
 
-// The shared unit mesh of a kind at a facet count, or null; storing one keeps it until Init_raytrace.
+// The shared unit mesh of a kind at a facet count, or null; storing one keeps it until Init_raytrace or until
+// the modeller releases the unit surface it was made from.
 ray_mesh_data_type* Shared_prim_mesh(object_kind_type kind, int32_t facets);
 void Store_shared_prim_mesh(object_kind_type kind, int32_t facets, ray_mesh_data_type* data);
