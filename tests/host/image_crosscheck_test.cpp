@@ -57,7 +57,7 @@ void Png_sink(png_structp png, png_bytep data, size_t count) {
   static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), count);
 }
 
-// The PNG file of the spec, written by libpng.
+// The PNG file the case describes, written by libpng.
 std::string Make_png(const PngSpec& s) {
   std::string out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -109,7 +109,7 @@ std::string Make_png(const PngSpec& s) {
   return out;
 }
 
-// The 8-bit RGBA of pixel (x, y) as the spec's file holds it.
+// The 8-bit RGBA of pixel (x, y) as the case's file holds it.
 std::array<uint8_t, 4> Png_expected(const PngSpec& s, int x, int y) {
   auto eight = [&](int v) { return uint8_t(s.depth == 16 ? v >> 8 : v * 255 / ((1 << s.depth) - 1)); };
   int v[4];
@@ -188,7 +188,7 @@ struct JpegSpec {
   bool exif;                    // with an APP1 block that turns the picture (orientation 6)
 };
 
-// The JPEG file of the spec, written by libjpeg.
+// The JPEG file the case describes, written by libjpeg.
 std::string Make_jpeg(const JpegSpec& s) {
   const int components = s.input == JCS_GRAYSCALE ? 1 : s.input == JCS_CMYK ? 4 : 3;
   std::vector<JSAMPLE> pixels(size_t(s.width) * size_t(s.height) * size_t(components));

@@ -12,6 +12,7 @@
 #include "raytrace/raytrace_units.h"
 #include "render/camera.h"
 #include "render/display_windows.h"
+#include "render/attributes.h"
 #include "render/picture_driver.h"
 #include "render/render_state.h"
 #include "render/view_builder.h"
@@ -30,6 +31,15 @@ class RayPicture : public PictureWindowTest {
     Release_preview();  // the view objects and the cached unit tessellations, as a run's end releases them
     Init_state_vars();
     VideoTest::TearDown();
+  }
+
+  // The window's own eye 10 units in front of the origin, looking at it, over a light blue background, shaded.
+  static void Look_at_origin_shaded() {
+    eye_point = {0, -10, 0};
+    lookat_point = zero_vector;
+    Set_window_viewing();
+    background_color = {0.25f, 0.5f, 1.0f};
+    Set_render_mode_attributes(Top_attributes(model_attr_stack_ptr), shaded);
   }
 
   // The eye at a world point, turned by an angle (degrees) about the up axis.

@@ -21,11 +21,7 @@ class SharedMeshes : public RayPicture {
  protected:
   void SetUp() override {
     RayPicture::SetUp();
-    eye_point = {0, -10, 0};
-    lookat_point = zero_vector;
-    Set_window_viewing();
-    background_color = {0.25f, 0.5f, 1.0f};
-    Set_render_mode_attributes(Top_attributes(model_attr_stack_ptr), shaded);
+    Look_at_origin_shaded();
     Set_reflection_attributes(Top_attributes(model_attr_stack_ptr), true);
   }
 
