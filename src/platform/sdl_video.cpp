@@ -3,6 +3,7 @@
 
 #include <SDL2/SDL.h>
 #include <X11/Xlib.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,15 @@ namespace {
 
 bool s_VideoStarted = false;
 uint32_t s_RequestEvent = 0;  // SDL's user event type of the requests
+void (*s_DisplayLost)() = nullptr;  // the player's end when the display is lost
+
+// Xlib's handler of a lost connection, which must not return.
+int Display_lost(Display* display) {
+  std::fprintf(stderr, "display: connection to %s lost\n", DisplayString(display));
+  if (s_DisplayLost) s_DisplayLost();
+  std::fflush(nullptr);
+  _exit(1);
+}
 
 void Set_gl_attributes() {
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
@@ -30,6 +40,7 @@ bool Start_sdl_video() {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) return false;
   if (!XInitThreads()) return false;
+  XSetIOErrorHandler(Display_lost);
   SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Software frames go to the window through X11, never through a GL renderer of the host thread's own.
@@ -48,6 +59,8 @@ bool Start_sdl_video() {
   s_VideoStarted = true;
   return true;
 }
+
+void Set_display_lost_handler(void (*handler)()) { s_DisplayLost = handler; }
 
 void Stop_sdl_video() {
   if (!s_VideoStarted) return;

@@ -8,6 +8,11 @@
 // GL attributes of the windows to come. False, with nothing started, without a display or when SDL fails.
 bool Start_sdl_video();
 
+// Host thread, before Start_sdl_video: what runs, on whichever thread finds it, when the connection to the
+// display is lost. It must end the process without the static destructors (Xlib's own handler runs them
+// while other threads still wait on what they destroy); should it return, the process ends with status 1.
+void Set_display_lost_handler(void (*handler)());
+
 // Host thread: stops SDL's video, if it was started.
 void Stop_sdl_video();
 

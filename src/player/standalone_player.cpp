@@ -4,11 +4,13 @@
 #include "player/standalone_player.h"
 
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
@@ -39,6 +41,10 @@ constexpr int32_t kPumpMs = 10;
 
 // The descriptor of the stop signals, once the player has made it; -1 before.
 int s_StopSignalFd = -1;
+
+// The application the host thread serves (null before there is one), and that thread.
+CarbonApp* s_App = nullptr;
+pthread_t s_HostThread;
 
 // Whether the descriptor can be read now (a negative one never).
 bool Readable(int fd) {
@@ -71,6 +77,16 @@ int Read_stop_signal(int signal_fd) {
   Stop_player(status);
   if (player && !player->Join_engine(kStopGraceMs)) Player_exit(Player_stop_status());
   OVExit(Player_stop_status());
+}
+
+// A lost display ends the player as a closed window does: on the host thread the engine has the grace time to
+// end; on any other thread, or when the end itself finds the display lost again, the process ends at once.
+void End_on_display_lost() {
+  static std::atomic<bool> s_Ending{false};
+  bool first = !s_Ending.exchange(true);
+  if (first && s_App && pthread_equal(pthread_self(), s_HostThread)) Stop_and_exit(0, s_App->OnlyWnd());
+  Stop_player(0);
+  Player_exit(0);
 }
 
 // The applet's requests to run scripts on a page: there is no page, so they are dropped, under the list's own
@@ -252,6 +268,8 @@ bool CarbonApp::Handle_file_key(const SDL_KeyboardEvent& key) {
 
 void Run_player(int argc, char** argv) {
   Set_exit_hook(Player_exit);
+  s_HostThread = pthread_self();
+  Set_display_lost_handler(End_on_display_lost);
   int signal_fd = Stop_signal_descriptor();
   s_StopSignalFd = signal_fd;
   bool window_only = argc > 1 && std::strcmp(argv[1], kWindowWord) == 0;
@@ -263,6 +281,7 @@ void Run_player(int argc, char** argv) {
   OVSdlDeviceHost devices;
   Set_device_host(&devices);
   CarbonApp app(&devices);
+  s_App = &app;
   if (window_only) app.New_window();
   else app.Open_command_line(argc, argv);
   Run_application(app, signal_fd);

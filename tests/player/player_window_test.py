@@ -3,7 +3,7 @@
 
 Usage: player_window_test.py CASE BUILD_DIR
 CASE is one of: picture, input, close-wm, close-key, quit, sigterm, open, open-missing, open-sigterm, window,
-picking, scripts.
+picking, scripts, display-lost.
 Each case starts its own orvplay with HOME and TMPDIR in fresh folders, and checks how it ends.
 """
 import os
@@ -391,6 +391,48 @@ def case_scripts(build, folder):
     expect_status(player, 143, "SIGTERM")
 
 
+def start_display():
+    """An X server of the case's own, which the case may end: the process and its display name."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten",
+                               "tcp"], pass_fds=(write_end,), stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as names:
+        number = names.readline().strip()
+    expect(number, "Xvfb gave no display")
+    return server, ":" + number
+
+
+def case_display_lost(build, folder):
+    """The X server goes away under a picture, an animation and an empty window: the player ends as when its
+    window is closed, and is not left waiting on a stop that never comes."""
+    own = os.environ.get("DISPLAY")
+    for arguments in ([os.path.join(build, "tests", "applets", "pictures", "sphere.ovvm")],
+                      [os.path.join(build, "tests", "player", "applets", "frames.ovvm")], ["--window"]):
+        server, display = start_display()
+        os.environ["DISPLAY"] = display
+        player = Player(build, arguments, folder)
+        try:
+            player_window()
+            if arguments[0] != "--window":
+                player.next_line("frame" if "frames.ovvm" in arguments[0] else "#### windowRef")
+            time.sleep(1.0)  # drawing
+            server.terminate()
+            server.wait(timeout=WAIT_SECONDS)
+            expect_status(player, 0, f"display lost under {os.path.basename(arguments[0])}")
+        finally:
+            if player.process.poll() is None:
+                player.process.kill()
+                player.process.wait()
+            if server.poll() is None:
+                server.kill()
+                server.wait()
+            if own is None:
+                os.environ.pop("DISPLAY", None)
+            else:
+                os.environ["DISPLAY"] = own
+
+
 def main():
     case, build = sys.argv[1], sys.argv[2]
     cases = {
@@ -406,6 +448,7 @@ def main():
         "input": case_input,
         "picking": case_picking,
         "scripts": case_scripts,
+        "display-lost": case_display_lost,
     }
     with tempfile.TemporaryDirectory() as folder:
         cases[case](build, folder)
