@@ -73,6 +73,17 @@ void Free_surface(surface_type** surface) {
   *surface = nullptr;
 }
 
+void Free_surface_list(surface_type** surface) {
+  surface_type* rest = *surface ? (*surface)->next : nullptr;
+  Free_surface(surface);
+  if (*surface) return;
+  while (rest) {
+    surface_type* next = rest->next;
+    Free_surface(&rest);
+    rest = next;
+  }
+}
+
 void Force_free_surface(surface_type** surface) {
   if (!*surface) return;
   (*surface)->kind = topo_similar;

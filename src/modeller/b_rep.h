@@ -65,6 +65,10 @@ surface_type* Copy_surface(surface_type* surface);
 // A null or self_similar surface is left alone.
 void Free_surface(surface_type** surface);
 
+// Free_surface on the head of a surface list (a blob's, one surface per metaball); once the head is released,
+// the surfaces that follow it too. While the head is held elsewhere, the list stays with it.
+void Free_surface_list(surface_type** surface);
+
 // Frees a surface whatever its kind and count, leaving its topology to the cache that owns it.
 void Force_free_surface(surface_type** surface);
 

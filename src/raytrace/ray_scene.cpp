@@ -449,7 +449,7 @@ void Free_ray_object_copy(ray_object_inst_type** inst_ptr) {
 void Free_ray_mesh_data(ray_mesh_data_type** data_ptr) {
   ray_mesh_data_type* data = *data_ptr;
   if (!data) return;
-  Free_surface(&data->surface);
+  Free_surface_list(&data->surface);  // a blob's: the last holder of its head releases the rest
   Free_triangles(&data->triangles);
   Free_face_nodes(&data->face_nodes);
   Free_mesh_voxels(&data->mesh_voxels);

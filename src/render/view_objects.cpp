@@ -279,16 +279,7 @@ void Inst_view_clip(trans_type trans, object_attributes_type attributes, trans_t
 }
 
 void Free_view_object_inst(view_object_inst_type** inst) {
-  if ((*inst)->kind == surface_view_inst) {
-    // A blob's surface heads a list of one surface per metaball, released with it.
-    surface_type* rest = (*inst)->surface ? (*inst)->surface->next : nullptr;
-    Free_surface(&(*inst)->surface);
-    while (rest && !(*inst)->surface) {
-      surface_type* next = rest->next;
-      Free_surface(&rest);
-      rest = next;
-    }
-  }
+  if ((*inst)->kind == surface_view_inst) Free_surface_list(&(*inst)->surface);  // a blob's: all its surfaces
   delete *inst;
   *inst = nullptr;
 }
