@@ -139,12 +139,7 @@ class MemberFacetRoundTrips : public RayPicture,
 
   std::vector<uint32_t> Draw() {
     Draw_picture(&z_buffer_, &parity_, &scan_buffer_);
-    const backend_window& w = *current_window_ptr;
-    const auto* pixels = static_cast<const uint32_t*>(w.frame_buffer);
-    std::vector<uint32_t> frame;
-    for (int y = 0; y < w.height; y++)
-      for (int x = 0; x < w.width; x++) frame.push_back(pixels[y * w.frame_stride + x]);
-    return frame;
+    return Window_pixels();
   }
 
   int32_t z_buffer_ = 0, parity_ = 0, scan_buffer_ = 0;

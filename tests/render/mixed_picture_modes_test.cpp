@@ -49,12 +49,7 @@ class MixedPictureModes : public PictureWindowTest {
     Set_window_viewing();
     Draw_picture(&z_buffer_, &parity_, &scan_buffer_);
     Next_object_group();
-    const backend_window& w = *current_window_ptr;
-    const auto* pixels = static_cast<const uint32_t*>(w.frame_buffer);
-    std::vector<uint32_t> frame;
-    for (int y = 0; y < w.height; y++)
-      for (int x = 0; x < w.width; x++) frame.push_back(pixels[y * w.frame_stride + x]);
-    return frame;
+    return Window_pixels();
   }
 
   static int Count(const std::vector<uint32_t>& frame, uint32_t value) {

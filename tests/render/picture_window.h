@@ -44,6 +44,16 @@ class PictureWindowTest : public videotest::VideoTest {
     parallelogram_color = white_color;
   }
 
+  // The current window's pixels, row by row from the top.
+  static std::vector<uint32_t> Window_pixels() {
+    const backend_window& w = *current_window_ptr;
+    const auto* pixels = static_cast<const uint32_t*>(w.frame_buffer);
+    std::vector<uint32_t> frame;
+    for (int y = 0; y < w.height; y++)
+      for (int x = 0; x < w.width; x++) frame.push_back(pixels[y * w.frame_stride + x]);
+    return frame;
+  }
+
   // Ends the pictures as the end of a run does, before the next one starts the units again.
   static void Release_pictures() {
     Init_state_vars();

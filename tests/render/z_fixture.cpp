@@ -69,6 +69,16 @@ z_vertex_list_type* Make_list(const std::vector<vector_type>& points, z_vertex_l
   return list;
 }
 
+z_vertex_list_type* Make_hole_chain(const std::vector<std::vector<vector_type>>& holes) {
+  z_vertex_list_type* chain = nullptr;
+  for (size_t h = holes.size(); h-- > 0;) {
+    z_vertex_list_type* hole = Make_list(holes[h]);
+    hole->next = chain;
+    chain = hole;
+  }
+  return chain;
+}
+
 std::vector<vector_type> Positions(const z_vertex_list_type* list) {
   std::vector<vector_type> out;
   for (const z_vertex_type* v = list->first; v; v = v->next) out.push_back(v->position);

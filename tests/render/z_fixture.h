@@ -59,6 +59,9 @@ z_vertex_list_type* Make_list(const std::vector<vector_type>& points, z_vertex_l
 // The positions of a list's vertices, in order.
 std::vector<vector_type> Positions(const z_vertex_list_type* list);
 
+// The holes as a chain of lists, in their order.
+z_vertex_list_type* Make_hole_chain(const std::vector<std::vector<vector_type>>& holes);
+
 // Feeds a flat polygon of the points in the colour.
 void Feed_polygon(const std::vector<vector_type>& points, color_type color);
 

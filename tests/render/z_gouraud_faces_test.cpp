@@ -85,12 +85,7 @@ class ZGouraudFacesTest : public ztest::ZTest {};
 TEST_F(ZGouraudFacesTest, ConvexPiecesCoverTheFaceExactly) {
   For_each_variant([](const char* name, int turn, size_t start, const Ring& outline, const std::vector<Ring>& holes) {
     z_vertex_list_type* list = ztest::Make_list(outline);
-    z_vertex_list_type* hole_chain = nullptr;
-    for (size_t h = holes.size(); h-- > 0;) {
-      z_vertex_list_type* hole = ztest::Make_list(holes[h]);
-      hole->next = hole_chain;
-      hole_chain = hole;
-    }
+    z_vertex_list_type* hole_chain = ztest::Make_hole_chain(holes);
     Remove_z_holes(list, &hole_chain);
     Convexify_z_polygons(list);
     std::vector<Ring> pieces;

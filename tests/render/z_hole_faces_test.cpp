@@ -62,12 +62,7 @@ class ZHoleFacesTest : public ztest::ZTest {
   // Merges the holes into the outline, cuts it and returns the first fault of the cut, or "".
   std::string Cut_fault(const Ring& outline, const std::vector<Ring>& holes) {
     z_vertex_list_type* list = ztest::Make_list(outline);
-    z_vertex_list_type* hole_chain = nullptr;
-    for (size_t h = holes.size(); h-- > 0;) {
-      z_vertex_list_type* hole = ztest::Make_list(holes[h]);
-      hole->next = hole_chain;
-      hole_chain = hole;
-    }
+    z_vertex_list_type* hole_chain = ztest::Make_hole_chain(holes);
     Remove_z_holes(list, &hole_chain);
     Recycle_z_triangles(&head_);
     Triangulate_z_polygons(list, &head_);
