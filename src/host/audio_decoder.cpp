@@ -224,7 +224,16 @@ bool AudioDecoderWAV::ReadBlock() {
   block_valid_ = false;
   if (block_start_ >= data_size_) return false;
   uint32_t n = std::min(kBlockBytes, data_size_ - block_start_);
-  block_valid_ = source_.read(n, block_storage_, block_);
+  if (source_.read(n, block_storage_, block_)) {
+    block_valid_ = true;
+    return true;
+  }
+  // A data chunk cut short (a download or a recording ended early): keep the whole frames that came. Frames
+  // count from the first sample byte; a block need not start on one.
+  uint64_t frame = uint64_t(channels_) * bytes_per_sample_;
+  uint64_t end = (block_start_ + uint64_t(block_.size())) / frame * frame;
+  block_ = block_.substr(0, end > block_start_ ? size_t(end - block_start_) : 0);
+  block_valid_ = !block_.empty();
   return block_valid_;
 }
 

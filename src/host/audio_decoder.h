@@ -97,7 +97,8 @@ class AudioDecoderWAV : public AudioDecoder {
   // Finds the chunk with the id, giving its size; false when a header cannot be read in full.
   bool SkipToChunk(const char* id, uint32_t& size);
   bool Read_chunk_header(std::string& id, uint32_t& size);
-  // Reads the block at block start from the source's position; false when it comes up short.
+  // Reads the block at block start from the source's position. A block cut short by the end of the source
+  // keeps its whole frames; false when not one whole frame came.
   bool ReadBlock();
   // The bytes of whole frames in seconds of sound (0 for none, huge for more than any data).
   uint64_t Bytes_for(float seconds) const;

@@ -1,6 +1,7 @@
 // The WAV reader over Python-made and hand-built bytes: header fields, seeks, decoding by time and across
 // blocks, short data, and the headers it refuses.
 #include <memory>
+#include <optional>
 
 #include "host/audio_decoder.h"
 #include "wav_fixture.h"
@@ -123,20 +124,80 @@ TEST(AudioDecoderWAV, AThreeSecondFileDecodesAcrossBlocks) {
   EXPECT_GT(out.size(), kBlock);
 }
 
-TEST(AudioDecoderWAV, AClaimedSizeBeyondTheBytesGivesWhatWasReadThenNothing) {
-  WavSpec spec;
-  spec.samples = Ramp16(kBlock / 4 + 100, 2);
-  spec.data_size = 2 * kBlock;
-  std::string bytes = Wav_bytes(spec);
-  auto decoder = Decoder(bytes);  // the bytes outlive the decoder
-  ASSERT_TRUE(decoder);
-  std::string all;
-  decoder->Decode(all);
-  EXPECT_TRUE(all == spec.samples.substr(0, kBlock)) << all.size() << "the short second block is not handed out";
-  float seconds = 1.0f;
-  std::string out;
-  EXPECT_EQ(decoder->Decode(seconds, out), 0);
-  EXPECT_TRUE(out.empty());
+// Pseudo-random sample bytes, so that a byte out of place shows.
+std::string Noise(size_t count) {
+  std::string out(count, '\0');
+  uint32_t seed = 7;
+  for (size_t i = 0; i < count; i++) {
+    seed = seed * 1664525u + 1013904223u;
+    out[i] = char(seed >> 24);
+  }
+  return out;
+}
+
+// A data chunk cut short keeps every whole frame that is there, across blocks and from a file as from memory;
+// exact sizes read as before, a partial last frame included.
+TEST(AudioDecoderWAV, ACutDataChunkGivesItsWholeFrames) {
+  constexpr uint32_t kFar = 0xFFFFFFFFu;
+  const struct {
+    const char* name;
+    uint16_t channels, bits;
+    uint32_t present;                  // sample bytes in the file
+    std::optional<uint32_t> claimed;   // the data chunk's size (default: exact)
+    std::string after;                 // chunks after the samples
+    uint32_t delivered;
+  } cases[] = {
+      {"cut on a frame in the first block", 2, 16, 4000, 100000, "", 4000},
+      {"cut inside a frame", 2, 16, 4003, 100000, "", 4000},
+      {"24-bit stereo cut inside a frame", 2, 24, 3005, 6000, "", 3000},
+      {"less than one frame", 2, 24, 5, 600, "", 0},
+      {"no sample bytes", 1, 16, 0, 1000, "", 0},
+      {"cut at a block's end", 2, 16, kBlock, 2 * kBlock, "", kBlock},
+      {"cut just past a block", 2, 16, kBlock + 10, 3 * kBlock, "", kBlock + 8},
+      {"24-bit mono cut in the third block", 1, 24, 2 * kBlock + 101, kFar, "", 2 * kBlock + 100},
+      {"claim of the largest size", 1, 8, 777, kFar, "", 777},
+      {"exact", 2, 16, 4000, std::nullopt, "", 4000},
+      {"exact with a chunk after", 2, 16, 4000, std::nullopt, Chunk("LIST", "odd"), 4000},
+      {"exact with a partial last frame", 2, 16, 4003, std::nullopt, "", 4003},
+      {"24-bit mono exact across blocks", 1, 24, 3 * 100000, std::nullopt, "", 3 * 100000},
+  };
+  ovtest::TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WavSpec spec;
+    spec.channels = c.channels;
+    spec.bits = c.bits;
+    spec.rate = 8000;
+    spec.samples = Noise(c.present);
+    spec.data_size = c.claimed;
+    std::string bytes = Wav_bytes(spec) + c.after;
+    ovtest::Write_file(dir / "cut.wav", bytes);
+    std::unique_ptr<AudioDecoder> decoders[] = {std::unique_ptr<AudioDecoder>(AudioDecoder::NewDecoder(bytes)),
+                                                std::unique_ptr<AudioDecoder>(AudioDecoder::NewDecoder(
+                                                    OVFile(dir / "cut.wav")))};
+    for (auto& decoder : decoders) {
+      ASSERT_TRUE(decoder);
+      std::string all;
+      decoder->Decode(all);
+      EXPECT_EQ(all.size(), c.delivered);
+      EXPECT_TRUE(all == spec.samples.substr(0, c.delivered));
+      float seconds = 1.0f;
+      std::string out;
+      EXPECT_EQ(decoder->Decode(seconds, out), c.claimed ? 0 : 1) << "a cut chunk never reaches its claimed end";
+      EXPECT_TRUE(out.empty());
+      EXPECT_EQ(seconds, 0.0f);
+      // Read again from the start in small steps: the same bytes.
+      ASSERT_EQ(decoder->SetPosition(0.0f), 0);
+      std::string stepped;
+      for (int i = 0; i < 1000; i++) {
+        seconds = 0.7f;
+        size_t before = stepped.size();
+        int result = decoder->Decode_appending(seconds, stepped);
+        if (result != 0 || stepped.size() == before) break;
+      }
+      EXPECT_TRUE(stepped == all) << stepped.size();
+    }
+  }
 }
 
 TEST(AudioDecoderWAV, RefusedHeaders) {

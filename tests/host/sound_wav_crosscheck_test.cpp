@@ -122,8 +122,9 @@ std::vector<WavCase> Awkward_files() {
       {"RIFF size beyond the file", Riff(Format(1, 2, 44100, 16) + Data(s16), 0xFFFFFFF0u), true, {}},
       {"RIFF size short of the data", Riff(Format(1, 2, 44100, 16) + Data(s16), 40), true, {}},
       {"zero-length data", Riff(Format(1, 2, 44100, 16) + Data("") + list), true, size_t(0)},
-      // A short block is not handed out: a small file claiming more than it holds delivers nothing.
-      {"data claiming more than the file", Riff(Format(1, 2, 44100, 16) + Data(s16, 100000)), true, size_t(0)},
+      // A file cut short delivers the whole frames it holds.
+      {"data claiming more than the file", Riff(Format(1, 2, 44100, 16) + Data(s16 + "abc", 100000)), true,
+       size_t(700)},
       {"12-bit in two bytes", Riff(Format(1, 1, 8000, 12) + Data(s16)), true, size_t(1400)},
       // Only plain PCM in one or two channels is read.
       {"32-bit float", Riff(Format(3, 2, 44100, 32) + Chunk("fact", Le(257, 4)) + Data(s32)), false, {}},
