@@ -29,6 +29,11 @@ struct MyResult : btDiscreteCollisionDetectorInterface::Result {
 
 btVector3 Bt(vector_type v) { return {v.x, v.y, v.z}; }
 
+// A watched pair's key: its two actor ids (not negative), the lower first.
+uint64_t Pair_key(int a, int b) {
+  return uint64_t(uint32_t(std::min(a, b))) << 32 | uint32_t(std::max(a, b));
+}
+
 bool Is_pair(const CollisionPair& pair, int a, int b) {
   return (pair.actorA == a && pair.actorB == b) || (pair.actorA == b && pair.actorB == a);
 }
@@ -134,14 +139,12 @@ void CBulletEngine::removeGeneric6DofConstraint(int id) { removeHingeConstraint(
 
 void CBulletEngine::addCollisionPair(int a, int b) {
   if (!getActor(a, 0) || !getActor(b, 0)) return;
-  for (const CollisionPair& pair : m_CollisionPair) {
-    if (Is_pair(pair, a, b)) return;
-  }
+  if (!m_watchedKeys.insert(Pair_key(a, b)).second) return;
   m_CollisionPair.push_back({a, b, false, -999});
 }
 
 void CBulletEngine::removeCollisionPair(int a, int b) {
-  if (!getActor(a, 0) || !getActor(b, 0)) return;
+  if (!getActor(a, 0) || !getActor(b, 0) || m_watchedKeys.erase(Pair_key(a, b)) == 0) return;
   for (auto pair = m_CollisionPair.begin(); pair != m_CollisionPair.end(); ++pair) {
     if (Is_pair(*pair, a, b)) {
       m_CollisionPair.erase(pair);

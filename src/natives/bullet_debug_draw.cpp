@@ -8,6 +8,11 @@
 
 namespace {
 
+// The half extent of the box whose triangles a concave shape draws. A plane fills the box: at 1e30 its
+// corners overflow to infinities and NaNs, so it is drawn over the box of the world's bounds.
+constexpr btScalar kMeshReach = btScalar(1e30);
+constexpr btScalar kPlaneReach = 1000;
+
 // The triangles of a concave shape, each drawn as its three edges.
 class GlDrawcallback : public btTriangleCallback {
  public:
@@ -134,7 +139,7 @@ void drawOpenGL(CPhysicsGL& gl, const btScalar matrix[16], const btCollisionShap
     Draw_convex(gl, shape);
     if (shape->isConcave()) {
       GlDrawcallback callback(gl);
-      const btScalar far = btScalar(1e30);
+      const btScalar far = shape->getShapeType() == STATIC_PLANE_PROXYTYPE ? kPlaneReach : kMeshReach;
       static_cast<const btConcaveShape*>(shape)->processAllTriangles(&callback, btVector3(-far, -far, -far),
                                                                       btVector3(far, far, far));
     }

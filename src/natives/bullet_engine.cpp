@@ -16,6 +16,7 @@ bool CBulletEngine::m_debugMode = false;
 std::vector<btRigidBody*> CBulletEngine::m_ListActors;
 std::vector<btRigidBody*> CBulletEngine::m_ListGroups;
 std::vector<CollisionPair> CBulletEngine::m_CollisionPair;
+std::unordered_set<uint64_t> CBulletEngine::m_watchedKeys;
 bool CBulletEngine::m_firstTime = true;
 uint64_t CBulletEngine::m_previousTime = 0;
 float CBulletEngine::m_fixedStep = 0;
@@ -111,6 +112,7 @@ void CBulletEngine::Destroy() {
   m_ListActors.clear();
   m_ListGroups.clear();
   m_CollisionPair.clear();
+  m_watchedKeys.clear();
   m_bodies.clear();
   m_motionStates.clear();
   m_masses.clear();

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include <LinearMath/btScalar.h>
@@ -212,6 +213,7 @@ class CBulletEngine {
   static std::vector<btRigidBody*> m_ListActors;    // actor bodies by id (group bodies too)
   static std::vector<btRigidBody*> m_ListGroups;    // group bodies by group id
   static std::vector<CollisionPair> m_CollisionPair;  // watched pairs in the order added
+  static std::unordered_set<uint64_t> m_watchedKeys;  // one per watched pair: lower actor id << 32, higher
   static bool m_firstTime;                       // updateTime not called yet in this run
   static uint64_t m_previousTime;                // microseconds of the previous updateTime
   static float m_fixedStep;                      // seconds of every step from ORV_PHYSICS_STEP, or 0

@@ -134,8 +134,9 @@ void CBulletEngine::Join_group(btRigidBody* body, int group, const btTransform& 
   btCompoundShape* compound = Compound_of(group_body);
   btTransform group_pose = group_body->getWorldTransform();
   btTransform child = group_pose.inverse() * actor_pose;
+  const bool enabled = In_world(group_body);
   m_World->removeRigidBody(body);
-  m_World->removeRigidBody(group_body);
+  if (enabled) m_World->removeRigidBody(group_body);
   compound->addChildShape(child, body->getCollisionShape());
   float mass = Counted_mass(body) + Counted_mass(group_body);
   btVector3 inertia(0, 0, 0);
@@ -145,7 +146,8 @@ void CBulletEngine::Join_group(btRigidBody* body, int group, const btTransform& 
   group_body->updateInertiaTensor();
   // The world gives a body its gravity and its collision filter as it enters, static or movable by its mass
   // then: a static group that gained mass entered as static, weightless and passing through static bodies.
-  m_World->addRigidBody(group_body);
+  // A disabled group stays out until it is enabled.
+  if (enabled) m_World->addRigidBody(group_body);
   group_body->setDamping(m_linearDamping, m_angularDamping);
   group_body->activate(true);
 }
@@ -212,7 +214,6 @@ int CBulletEngine::addShapeToGroup(int actor, int group, btTransform& group_pose
   const btCompoundShape* compound = Compound_of(m_ListGroups[group]);
   if (Held_compound(shape) || Holds_shape(shape, compound)) return -1;
   if (shape->isCompound() && !Nests_within_limit(shape, Levels_above(compound))) return -1;
-  if (!Room_for((In_world(m_ListGroups[group]) ? 0 : 1) - leaving)) return -1;
   Join_group(body, group, actor_pose);
   group_pose = m_ListGroups[group]->getWorldTransform();
   return group;
@@ -243,9 +244,8 @@ int CBulletEngine::removeShapeFromGroup(int actor, int group) {
   if (current != group) return current;
   btRigidBody* group_body = m_ListGroups[group];
   btCompoundShape* compound = Compound_of(group_body);
-  // The members enter the world before the group body leaves it; a member that leaves a larger group, alone
-  // (with the group body when that was out of the world).
-  int entering = compound->getNumChildShapes() <= 2 ? compound->getNumChildShapes() : In_world(group_body) ? 1 : 2;
+  // The members enter the world before the group body leaves it; a member that leaves a larger group, alone.
+  int entering = compound->getNumChildShapes() <= 2 ? compound->getNumChildShapes() : 1;
   if (!Room_for(entering)) return group;
   if (compound->getNumChildShapes() <= 2) {
     Dissolve_group(group);
@@ -255,6 +255,10 @@ int CBulletEngine::removeShapeFromGroup(int actor, int group) {
   btTransform pose = getGroupChildTrans(actor, group);
   Enter_world(body);
   body->setWorldTransform(pose);
+  if (!In_world(group_body)) {  // a disabled group stays out of the world
+    compound->removeChildShape(body->getCollisionShape());
+    return group;
+  }
   m_World->removeRigidBody(group_body);
   compound->removeChildShape(body->getCollisionShape());
   m_World->addRigidBody(group_body);

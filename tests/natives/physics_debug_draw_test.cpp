@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -223,6 +224,39 @@ TEST_F(PhysicsDebugDraw, ATriangleMeshDrawsThreeEdgesPerTriangle) {
   EXPECT_EQ(first, (std::vector<std::string>{"vertex -5 -5 0", "vertex -5 -5 0", "vertex 5 -5 0", "vertex 5 -5 0",
                                              "vertex 5 5 0", "vertex 5 5 0"}))
       << "each corner of the triangle ends two edges";
+}
+
+}  // namespace
+
+namespace {
+
+// A plane's triangles come from a box around the origin: at the mesh's reach of 1e30 the corners overflowed to
+// infinities and NaNs. Each plane is drawn with finite corners on it, out past the world's bounds.
+TEST_F(PhysicsDebugDraw, APlaneIsDrawnWithFiniteCornersOnIt) {
+  const struct {
+    vector_type normal;
+    float constant;
+  } planes[] = {{{0, 0, 1}, 0}, {{0, 0, 1}, -2}, {{1, 0, 0}, 3}, {{0, -1, 0}, 0}, {{0.6f, 0, 0.8f}, 1}};
+  for (const auto& plane : planes) {
+    SCOPED_TRACE(plane.constant);
+    CBulletEngine::Release();
+    world_ = CBulletEngine::Instance();
+    world_->setDebugMode(true);
+    world_->createActorPlane(plane.normal, plane.constant, 0);
+    gl_.calls.clear();
+    Render();
+    std::vector<std::string> vertices = gl_.Starting("vertex");
+    ASSERT_FALSE(vertices.empty());
+    double reach = 0;
+    for (const std::string& vertex : vertices) {
+      double x = 0, y = 0, z = 0;
+      ASSERT_EQ(std::sscanf(vertex.c_str(), "vertex %lf %lf %lf", &x, &y, &z), 3) << vertex;
+      ASSERT_TRUE(std::isfinite(x) && std::isfinite(y) && std::isfinite(z)) << vertex;
+      EXPECT_NEAR(plane.normal.x * x + plane.normal.y * y + plane.normal.z * z, plane.constant, 0.05) << vertex;
+      reach = std::max({reach, std::fabs(x), std::fabs(y), std::fabs(z)});
+    }
+    EXPECT_GE(reach, 1000) << "out to the world's bounds";
+  }
 }
 
 }  // namespace

@@ -164,8 +164,8 @@ TEST_F(PhysicsHostile, AMeshWithMoreTrianglesThanItsTreeNumbersIsRefused) {
   Frames(30);
 }
 
-// New groups of actors outside the world, joins into a group outside it and a member leaving such a group
-// each add a body; at the broadphase's limit the next handle corrupted the broadphase.
+// New groups of actors outside the world and a member leaving a group outside it each add a body; at the
+// broadphase's limit the next handle corrupted the broadphase.
 TEST_F(PhysicsHostile, GroupsNeverTakeTheWorldPastItsBroadphase) {
   std::vector<int> loose;
   for (int k = 0; k < 20; k++) {
@@ -185,14 +185,23 @@ TEST_F(PhysicsHostile, GroupsNeverTakeTheWorldPastItsBroadphase) {
     small.push_back(id);
   }
   ASSERT_EQ(Objects(), CBulletEngine::kWorldBodies);
+  auto members = [this] {
+    return static_cast<btCompoundShape*>(world_->getGroup(0)->getCollisionShape())->getNumChildShapes();
+  };
   for (int actor : loose) EXPECT_EQ(Join(actor, -1), -1) << "no room for a new group body";
-  EXPECT_EQ(Join(loose[0], 0), -1) << "no room for the group body to come back";
+  EXPECT_EQ(Join(loose[0], 0), 0) << "the disabled group takes a member and stays out";
   EXPECT_EQ(Objects(), CBulletEngine::kWorldBodies);
+  world_->removeShapeFromGroup(c, 0);
+  EXPECT_EQ(members(), 4) << "no room for c to leave";
   world_->setObjectEnabled(small[0], 0);
-  EXPECT_EQ(world_->removeShapeFromGroup(c, 0), 0) << "room for c but not for the group body";
-  EXPECT_EQ(static_cast<btCompoundShape*>(world_->getGroup(0)->getCollisionShape())->getNumChildShapes(), 3);
-  EXPECT_EQ(Join(loose[0], -1), 1) << "one slot: a new group from an actor outside the world";
+  world_->removeShapeFromGroup(c, 0);
+  EXPECT_EQ(members(), 3) << "room for c alone: the group stays out";
   EXPECT_EQ(Objects(), CBulletEngine::kWorldBodies);
+  world_->setObjectEnabled(small[1], 0);
+  EXPECT_EQ(Join(loose[1], -1), 1) << "one slot: a new group from an actor outside the world";
+  EXPECT_EQ(Objects(), CBulletEngine::kWorldBodies);
+  world_->setObjectEnabled(a, 1);
+  EXPECT_EQ(world_->getGroup(0)->getBroadphaseHandle(), nullptr) << "no room to enable the group";
   Frames(1);
 }
 
