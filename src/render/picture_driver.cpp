@@ -38,7 +38,11 @@ namespace {
 // Hidden-line, shaded and shaded-line pictures draw with depth; point plots and wireframes do not.
 bool Depth_mode() { return render_mode == hidden_line || render_mode == shaded || render_mode == shaded_line; }
 
-bool Ray_traced() { return Depth_mode() && facets == 0; }
+// A shaded picture with no facets is ray traced. A hidden-line or shaded-line one draws its lines as with
+// facets, its curved shapes tessellated with 4 as in a point plot or wireframe: a trace has no lines.
+bool Ray_traced() { return render_mode == shaded && facets == 0; }
+
+bool Tessellated_line_picture() { return facets == 0 && (render_mode == hidden_line || render_mode == shaded_line); }
 
 // Step 4: the plug-in's drawing area into the applet's bound "width", "height", "h_center" and "v_center".
 void Store_window_size_globals() {
@@ -88,7 +92,7 @@ void Select_scan_buffer(int32_t* slot) {
 
 // Step 8: the picture's depth and parity buffers, or its scan buffer.
 void Select_picture_buffers(int32_t* z_buffer_slot, int32_t* parity_slot, int32_t* scan_buffer_slot) {
-  if (facets == 0) {
+  if (Ray_traced()) {
     Select_scan_buffer(scan_buffer_slot);
     return;
   }
@@ -112,8 +116,8 @@ void Prepare_scene() {
   if (!Depth_mode()) {
     Set_facets(facets > 0 ? facets : 4);
     Make_preview();
-  } else if (facets > 0) {
-    Set_facets(facets);
+  } else if (facets > 0 || Tessellated_line_picture()) {
+    Set_facets(facets > 0 ? facets : 4);
     if (reflections || refractions) Make_precalc();
     Make_preview();
     if (reflections || refractions) Make_voxel_space(raytracing_decls_ptr, &eye_trans);

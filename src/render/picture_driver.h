@@ -24,10 +24,10 @@ void Set_window_viewing();
 // holds, or opens one and stores its id there.
 void Init_window(const char* name, int32_t* window_slot);
 
-// Draws one frame of the current picture into the current window. A shaded or hidden-line picture keeps
-// its z-buffer in *z_buffer_slot and a parity buffer of the same size in *parity_slot; a ray-traced one
-// (facets 0) keeps its scan buffer in *scan_buffer_slot. A buffer whose size differs from window_size is
-// resized under the same id.
+// Draws one frame of the current picture into the current window. A shaded, hidden-line or shaded-line
+// picture keeps its z-buffer in *z_buffer_slot and a parity buffer of the same size in *parity_slot; a
+// ray-traced one (shaded, facets 0) keeps its scan buffer in *scan_buffer_slot. A line picture with facets 0
+// is drawn, not traced. A buffer whose size differs from window_size is resized under the same id.
 void Draw_picture(int32_t* z_buffer_slot, int32_t* parity_slot, int32_t* scan_buffer_slot);
 
 // Clears the current window to the background colour and draws the view scene once as seen from eye.
