@@ -1,8 +1,11 @@
 // The shape instance cache.
 //
-// Id k lives in block (k - 1) / 64 at slot (k - 1) mod 64. Parameter copies are recycled through a free
-// list; entries and blocks are released when they go.
+// Id k lives in block (k - 1) / 64 at slot (k - 1) mod 64. Besides their chain, the blocks are kept by number,
+// so that a lookup takes one step. Parameter copies are recycled through a free list; entries and blocks are
+// released when they go.
 #include "interpreter/shape_cache.h"
+
+#include <vector>
 
 #include "foundation/errors.h"
 #include "foundation/memory.h"
@@ -16,6 +19,7 @@ int32_t number_of_entries = 0;
 namespace {
 
 param_type* param_free_list = nullptr;  // released parameter copies
+std::vector<inst_block_type*> inst_blocks;  // the chain's blocks in order: block n holds ids 64n + 1 .. 64n + 64
 
 // A zero-filled record from OVMalloc; an exhausted heap is error type 8.
 template <class Record>
@@ -93,6 +97,7 @@ void Init_params() {
   Free_param_list(param_free_list);
   param_free_list = nullptr;
   first_inst_block_ptr = last_inst_block_ptr = nullptr;
+  inst_blocks.clear();
   number_of_entries = 0;
 }
 
@@ -105,12 +110,7 @@ void Index_inst_list(int32_t id, inst_block_type** block, int32_t* slot) {
     return;
   }
   *slot = (id - 1) % kInstBlockSize + 1;
-  if (id == number_of_entries) {
-    *block = last_inst_block_ptr;
-    return;
-  }
-  *block = first_inst_block_ptr;
-  for (int32_t links = (id - 1) / kInstBlockSize; links > 0; links--) *block = (*block)->next;
+  *block = inst_blocks[(id - 1) / kInstBlockSize];
 }
 
 param_type* Get_params(int32_t count) {
@@ -147,6 +147,7 @@ void Add_method_inst_data(param_type* params, object_decl_type* object, int32_t 
     inst_block_type* block = New_inst_block();
     (last_inst_block_ptr ? last_inst_block_ptr->next : first_inst_block_ptr) = block;
     last_inst_block_ptr = block;
+    inst_blocks.push_back(block);
     number_of_entries += kInstBlockSize;
   }
   inst_type** head = List_head(id);

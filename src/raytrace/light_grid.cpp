@@ -38,6 +38,7 @@ int number_of_relevant_lights = 0;
 light_block_type* first_light_block_ptr = nullptr;
 light_block_type* last_light_block_ptr = nullptr;
 light_block_type* light_block_free_list = nullptr;
+std::vector<light_block_type*> light_blocks;  // the relevant lights' blocks in chain order, for lookups in one step
 
 bool Ranged(const light_type* light) { return light->kind == point_light_kind || light->kind == spot_light_kind; }
 
@@ -141,6 +142,7 @@ void Free_relevant_lights() {
     light_block_free_list = first_light_block_ptr;
   }
   first_light_block_ptr = last_light_block_ptr = nullptr;
+  light_blocks.clear();
   number_of_relevant_lights = 0;
 }
 
@@ -217,9 +219,7 @@ light_type* Index_light(int n) {
     OVPrintf("Error - id index out of range\n");
     return nullptr;
   }
-  light_block_type* block = first_light_block_ptr;
-  for (int b = (n - 1) / kLightBlockSlots; b > 0; b--) block = block->next;
-  return block->slots[(n - 1) % kLightBlockSlots];
+  return light_blocks[(n - 1) / kLightBlockSlots]->slots[(n - 1) % kLightBlockSlots];
 }
 
 bool Light_in_range(const light_type* light, const vector_type* point) {
@@ -241,6 +241,7 @@ void Add_light_ref_to_block(light_type* light) {
     light_block_type* block = New_light_block();
     (last_light_block_ptr ? last_light_block_ptr->next : first_light_block_ptr) = block;
     last_light_block_ptr = block;
+    light_blocks.push_back(block);
   }
   last_light_block_ptr->slots[number_of_relevant_lights % kLightBlockSlots] = light;
   number_of_relevant_lights++;

@@ -25,7 +25,8 @@ namespace {
 
 constexpr int kDeclSlots = 64;  // slots of a table block
 
-// One block of the declaration table: id n in block (n - 1) div 64, slot (n - 1) mod 64.
+// One block of the declaration table: id n in block (n - 1) div 64, slot (n - 1) mod 64. The blocks are chained
+// and kept by number too, so that a lookup takes one step instead of a walk along the chain.
 struct ray_decl_block_type {
   ray_object_decl_type* slots[kDeclSlots];
   ray_decl_block_type* next;
@@ -41,6 +42,7 @@ struct shared_mesh_type {
 
 ray_decl_block_type* first_decl_block_ptr = nullptr;
 ray_decl_block_type* last_decl_block_ptr = nullptr;
+std::vector<ray_decl_block_type*> decl_blocks;  // the chain's blocks in order
 int32_t number_of_entries = 0;
 
 ray_object_decl_type* stack[kRayObjectStackSize];  // stack[0] stays empty
@@ -54,9 +56,7 @@ std::vector<shared_mesh_type> prim_mesh_ptr_array;
 
 ray_object_decl_type** Decl_slot(int32_t id) {
   if (id < 1 || id > number_of_entries) return nullptr;
-  ray_decl_block_type* block = first_decl_block_ptr;
-  for (int32_t n = (id - 1) / kDeclSlots; n > 0; n--) block = block->next;
-  return &block->slots[(id - 1) % kDeclSlots];
+  return &decl_blocks[(id - 1) / kDeclSlots]->slots[(id - 1) % kDeclSlots];
 }
 
 void Grow_decl_table(int32_t id) {
@@ -64,6 +64,7 @@ void Grow_decl_table(int32_t id) {
     auto* block = Make_record<ray_decl_block_type>();
     (last_decl_block_ptr ? last_decl_block_ptr->next : first_decl_block_ptr) = block;
     last_decl_block_ptr = block;
+    decl_blocks.push_back(block);
     number_of_entries += kDeclSlots;
   }
 }
@@ -71,6 +72,7 @@ void Grow_decl_table(int32_t id) {
 void Free_decl_table() {
   Release_free_list(&first_decl_block_ptr);
   last_decl_block_ptr = nullptr;
+  decl_blocks.clear();
   number_of_entries = 0;
 }
 

@@ -2,6 +2,7 @@
 #include "render/object_identity.h"
 
 #include <cstring>
+#include <vector>
 
 #include "foundation/console.h"
 #include "foundation/errors.h"
@@ -15,7 +16,8 @@ constexpr int kIdsPerBlock = 64;
 constexpr int kStackSlots = 257;  // slot 0 holds the null base
 constexpr int kStackTop = kStackSlots - 1;
 
-// A block of the id table.
+// A block of the id table. The blocks are chained from the first; the state also keeps them by number, so that
+// a lookup takes one step instead of a walk along the chain.
 struct id_block_type {
   object_id_type* entries[kIdsPerBlock];
   id_block_type* next;
@@ -31,6 +33,7 @@ struct identity_state_type {
   int32_t number_of_entries = 0;            // the largest id issued
   id_block_type* first_block = nullptr;
   id_block_type* last_block = nullptr;
+  std::vector<id_block_type*> blocks;       // the chain's blocks in order: block n holds ids 64n + 1 .. 64n + 64
   object_id_type* free_ids = nullptr;       // records of freed objects, keeping their ids
   id_list_type ended;                       // ended since the last group end
   id_list_type created;                     // what the last group end took out of the ended list
@@ -83,6 +86,7 @@ object_id_type* Issue_id() {
     auto* block = new id_block_type{};
     (s_Ids->last_block ? s_Ids->last_block->next : s_Ids->first_block) = block;
     s_Ids->last_block = block;
+    s_Ids->blocks.push_back(block);
   }
   auto* record = new object_id_type{};
   record->id = ++s_Ids->number_of_entries;
@@ -150,9 +154,7 @@ object_id_type* Index_decl_list(int32_t id) {
     OVPrintf("Error - id index out of range\n");
     return nullptr;
   }
-  id_block_type* block = s_Ids->first_block;
-  for (int32_t hops = (id - 1) / kIdsPerBlock; hops > 0; hops--) block = block->next;
-  return block->entries[(id - 1) % kIdsPerBlock];
+  return s_Ids->blocks[(id - 1) / kIdsPerBlock]->entries[(id - 1) % kIdsPerBlock];
 }
 
 object_decl_type* New_object() {

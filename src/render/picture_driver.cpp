@@ -1,6 +1,8 @@
 // The picture driver: the seventeen steps of a frame, the eye's picture, and the window and viewing set-up.
 #include "render/picture_driver.h"
 
+#include <vector>
+
 #include "display/backend.h"
 #include "display/backend_window.h"
 #include "display/overlay_text.h"
@@ -268,12 +270,24 @@ void Render_picture(trans_type eye) {
   OVError(kErrBadCase, render_mode, __FILE__, __LINE__, nullptr);
 }
 
+// Depth first with a stack of its own, so that objects nested however deep enter no deeper into the call stack.
 void Copy_lights(object_inst_type* first, trans_type parent) {
-  for (object_inst_type* inst = first; inst; inst = inst->next) {
+  struct level_type {
+    object_inst_type* inst;  // the next instance of the level's list
+    trans_type parent;       // what places the list
+  };
+  std::vector<level_type> levels{{first, parent}};
+  while (!levels.empty()) {
+    object_inst_type* inst = levels.back().inst;
+    if (!inst) {
+      levels.pop_back();
+      continue;
+    }
+    levels.back().inst = inst->next;
     trans_type t = inst->trans;
-    Transform_trans(&t, &parent);
+    Transform_trans(&t, &levels.back().parent);
     if (inst->kind == complex_object) {
-      if (inst->decl && inst->decl->has_lights) Copy_lights(inst->decl->first, t);
+      if (inst->decl && inst->decl->has_lights) levels.push_back({inst->decl->first, t});
     } else {
       Copy_light(inst, t);
     }

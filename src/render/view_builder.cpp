@@ -1,6 +1,8 @@
 // The view table and the per-frame update of the view objects from the scene model.
 #include "render/view_builder.h"
 
+#include <vector>
+
 #include "foundation/errors.h"
 #include "modeller/b_rep.h"
 #include "modeller/b_rep_prims.h"
@@ -21,9 +23,11 @@ ray_object_inst_type* ray_object_ptr = nullptr;
 
 namespace {
 
-// The view table: its blocks and its number of slots.
+// The view table: its blocks and its number of slots. The blocks are kept by number too, so that a lookup takes
+// one step instead of a walk along the chain.
 decl_block_type* first_decl_block_ptr = nullptr;
 decl_block_type* last_decl_block_ptr = nullptr;
+std::vector<decl_block_type*> decl_blocks;  // the chain's blocks in order: block n holds ids 64n + 1 .. 64n + 64
 int32_t number_of_entries = 0;
 
 view_object_decl_type** Slot(int32_t id) {
@@ -39,6 +43,7 @@ void Free_table_blocks() {
     delete block;
   }
   last_decl_block_ptr = nullptr;
+  decl_blocks.clear();
   number_of_entries = 0;
 }
 
@@ -50,6 +55,7 @@ void Grow_table_to(int32_t id) {
     else
       first_decl_block_ptr = block;
     last_decl_block_ptr = block;
+    decl_blocks.push_back(block);
     number_of_entries += kDeclBlockSlots;
   }
 }
@@ -227,13 +233,7 @@ void Index_decl_list(int32_t id, decl_block_type** block, int* index) {
     return;
   }
   *index = (id - 1) % kDeclBlockSlots + 1;
-  if (id == number_of_entries) {
-    *block = last_decl_block_ptr;
-    return;
-  }
-  decl_block_type* found = first_decl_block_ptr;
-  for (int32_t links = (id - 1) / kDeclBlockSlots; links > 0; links--) found = found->next;
-  *block = found;
+  *block = decl_blocks[(id - 1) / kDeclBlockSlots];
 }
 
 void Free_view_object_of(int32_t id) {

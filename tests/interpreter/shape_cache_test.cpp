@@ -147,6 +147,42 @@ TEST_F(ShapeCache, IndexingNamesTheBlockAndTheSlotFromOne) {
   }
 }
 
+// Over many blocks, grown out of order, emptied by a new run and grown again: every id's block is the one the
+// chain reaches, and entries dropped and stored again under an id are found there.
+TEST_F(ShapeCache, EveryIdIsIndexedInTheBlockTheChainReaches) {
+  constexpr int32_t kBlocks = 40;
+  auto expect_chain_agrees = [] {
+    inst_block_type* chain = first_inst_block_ptr;
+    for (int32_t id = 1; id <= number_of_entries; id++) {
+      if (id > 1 && (id - 1) % kInstBlockSize == 0) chain = chain->next;
+      inst_block_type* block = nullptr;
+      int32_t slot = -1;
+      Index_inst_list(id, &block, &slot);
+      ASSERT_EQ(block, chain) << id;
+      EXPECT_EQ(slot, (id - 1) % kInstBlockSize + 1) << id;
+    }
+    EXPECT_EQ(chain, last_inst_block_ptr);
+  };
+  for (int run = 0; run < 2; run++) {
+    SCOPED_TRACE(run);
+    Init_params();
+    Cache(7 * kInstBlockSize, &a, {});
+    Cache(kBlocks * kInstBlockSize - 1, &b, {Integer_to_data(run)});
+    Cache(3, &c, {});
+    EXPECT_EQ(number_of_entries, kBlocks * kInstBlockSize);
+    expect_chain_agrees();
+    EXPECT_EQ(Find(7 * kInstBlockSize, {}), &a);
+    EXPECT_EQ(Find(kBlocks * kInstBlockSize - 1, {Integer_to_data(run)}), &b);
+    Free_method_decl_data(kBlocks * kInstBlockSize - 1);
+    Free_method_inst_data(&a, 7 * kInstBlockSize);
+    EXPECT_EQ(Find(kBlocks * kInstBlockSize - 1, {Integer_to_data(run)}), nullptr);
+    EXPECT_EQ(Find(7 * kInstBlockSize, {}), nullptr);
+    Cache(7 * kInstBlockSize, &b, {});
+    EXPECT_EQ(Find(7 * kInstBlockSize, {}), &b);
+    EXPECT_EQ(Find(3, {}), &c);
+  }
+}
+
 TEST_F(ShapeCache, AnEntryLeavesWithItsObject) {
   Cache(5, &a, {Scalar_to_data(1.0f)});
   Cache(5, &b, {Scalar_to_data(1.0f)});
