@@ -80,7 +80,10 @@ int Receive_once(int descriptor, void* buffer, uint32_t& n) {
 // refused connect shows as writable, so the socket's pending error decides.
 int Connect_state(int descriptor) {
   pollfd watched = {descriptor, POLLOUT, 0};
-  if (poll(&watched, 1, 0) < 0) return OVNetStatus::kConnectFailed;
+  int ready;
+  do ready = poll(&watched, 1, 0);
+  while (ready < 0 && errno == EINTR);  // a signal is no answer about the connect
+  if (ready < 0) return OVNetStatus::kConnectFailed;
   if (watched.revents == 0) return OVNetStatus::kConnecting;
   int error = 0;
   socklen_t size = sizeof error;

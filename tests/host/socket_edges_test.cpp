@@ -1,6 +1,6 @@
 // Sockets against a raw peer on 127.0.0.1: bytes trickling in one at a time, a message split at every
 // boundary, a reset right after the connect, empty sends and datagrams, a close with the peer's bytes
-// unread, and names that are no IPv4 host.
+// unread, names that are no IPv4 host, and signals arriving while a connect is checked.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <functional>
 #include <string>
 #include <thread>
@@ -192,6 +193,48 @@ TEST(SocketEdges, NamesThatAreNoIPv4HostFailWithoutAnAddress) {
   CAddress address{kLoopback, 1};
   address.GetHostByName(nullptr);
   EXPECT_EQ(address.status, 12);
+}
+
+// A connect that stays under way: the listener's one-place queue is full, so its first packet is dropped.
+struct StalledConnect {
+  StalledConnect() {
+    listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in local = {};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(kLoopback);
+    socklen_t size = sizeof local;
+    bind(listener, reinterpret_cast<sockaddr*>(&local), sizeof local);
+    listen(listener, 0);
+    getsockname(listener, reinterpret_cast<sockaddr*>(&local), &size);
+    filler = socket(AF_INET, SOCK_STREAM, 0);
+    connect(filler, reinterpret_cast<sockaddr*>(&local), sizeof local);
+    CAddress to{kLoopback, 1};
+    client.Open(&to, ntohs(local.sin_port), 0);
+  }
+  ~StalledConnect() {
+    close(filler);
+    close(listener);
+  }
+  int listener = -1;
+  int filler = -1;
+  CTCPClientSocket client;
+};
+
+TEST(SocketEdges, ASignalWhileTheConnectIsCheckedIsNoFailure) {
+  StalledConnect stalled;
+  ASSERT_EQ(stalled.client.Status(), 19);
+  struct sigaction on_alarm = {}, before = {};
+  on_alarm.sa_handler = [](int) {};
+  sigaction(SIGALRM, &on_alarm, &before);
+  itimerval often = {{0, 20}, {0, 20}};  // a signal every 20 microseconds
+  setitimer(ITIMER_REAL, &often, nullptr);
+  int seen = 19;
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  while (seen == 19 && std::chrono::steady_clock::now() < until) seen = stalled.client.Status();
+  itimerval stop = {};
+  setitimer(ITIMER_REAL, &stop, nullptr);
+  sigaction(SIGALRM, &before, nullptr);
+  EXPECT_EQ(seen, 19) << "the connect is still under way";
 }
 
 }  // namespace
