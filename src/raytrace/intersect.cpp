@@ -4,6 +4,7 @@
 
 #include "foundation/coord_axes.h"
 #include "foundation/errors.h"
+#include "foundation/transform.h"
 #include "raytrace/last_hit.h"
 #include "raytrace/mesh_tracer.h"
 #include "raytrace/planar_tracer.h"
@@ -103,7 +104,9 @@ bool Is_curved(object_kind_type kind) {
 float Dispatch(const ray_type& ray, float t_min, float t_max, const ray_object_inst_type* inst,
                intersection_type which) {
   if (inst->mesh_data && Is_curved(inst->kind)) {
-    return Fast_mesh_intersection(ray, t_min, t_max, inst->mesh_data->mesh_voxels);
+    ray_type faces_ray = ray;  // distances along it are those along the ray
+    if (inst->mesh_data->framed) Transform_ray(&faces_ray, &inst->mesh_data->to_faces);
+    return Fast_mesh_intersection(faces_ray, t_min, t_max, inst->mesh_data->mesh_voxels);
   }
   if (inst->kind > volume_object || inst->kind < complex_object) {
     OVError(kErrBadCase, 0, kSource, 0, nullptr);

@@ -140,19 +140,22 @@ float Coordinate(vector_type v, int side) { return Component(v, side / 2); }
 void Voxelize_mesh(ray_object_inst_type* inst, const trans_type* object_trans, const trans_type* eye_trans) {
   ray_mesh_data_type* data = inst->mesh_data;
   if (!data || data->face_nodes || !data->surface) return;
-  surface_type* surface = data->surface;
-  Set_geometry(surface->geometry);
-  Bind_point_geometry(surface, surface->geometry);
-  Bind_face_geometry(surface, surface->geometry);
+  // A blob's facets are a chain of surfaces, one per metaball: every one of them takes part.
+  for (surface_type* surface = data->surface; surface; surface = surface->next) {
+    Set_geometry(surface->geometry);
+    Bind_point_geometry(surface, surface->geometry);
+    Bind_face_geometry(surface, surface->geometry);
+  }
   if (draw_voxels) Draw_mesh_surface(inst, object_trans, eye_trans);
   mesh_voxel_type* root = New_root(New_mesh_voxel);
   face_node_type** tail = &data->face_nodes;
-  for (face_type* face = surface->topology->first_face; face; face = face->next) {
-    face_node_type* node = New_face_node_of(face);
-    *tail = node;
-    tail = &node->next;
-    Add_ref(&root->faces, node);
-  }
+  for (surface_type* surface = data->surface; surface; surface = surface->next)
+    for (face_type* face = surface->topology->first_face; face; face = face->next) {
+      face_node_type* node = New_face_node_of(face);
+      *tail = node;
+      tail = &node->next;
+      Add_ref(&root->faces, node);
+    }
   Build_passes(root);
   data->mesh_voxels = root;
   if (draw_voxels) Update_window();

@@ -3,6 +3,7 @@
 
 #include "foundation/errors.h"
 #include "foundation/memory.h"
+#include "foundation/transform.h"
 #include "modeller/b_rep.h"
 #include "modeller/b_rep_prims.h"
 #include "modeller/bounds.h"
@@ -19,6 +20,7 @@
 #include "render/kind_colors.h"
 #include "render/projections.h"
 #include "render/render_state.h"
+#include "render/scene_objects.h"
 #include "render/show_b_rep.h"
 #include "render/show_lines.h"
 #include "render/view_builder.h"
@@ -285,7 +287,15 @@ void Make_voxel_space(ray_object_decl_type* decls, const trans_type* eye_trans) 
 void Voxelize_ray_mesh(ray_object_inst_type* inst, view_object_inst_type* view, const trans_type* eye_trans) {
   inst->mesh_data = New_ray_mesh_data();
   inst->mesh_data->surface = Copy_surface(view->surface);
-  Bind_surface(inst->mesh_data->surface);
+  for (surface_type* surface = inst->mesh_data->surface; surface; surface = surface->next) Bind_surface(surface);
+  // A blob's facets were scaled into the unit cube before its placing: its rays are taken back there.
+  if (inst->kind == blob_object && view->object_inst) {
+    trans_type placing_inverse, unitize = view->trans;
+    Inverse_trans(&placing_inverse, &view->object_inst->trans);
+    Transform_trans(&unitize, &placing_inverse);
+    Inverse_trans(&inst->mesh_data->to_faces, &unitize);
+    inst->mesh_data->framed = true;
+  }
   const coord_axes_type axes = inst->object_axes;
   inst->object_axes = unit_axes;
   Voxelize_mesh(inst, &unit_trans, eye_trans);

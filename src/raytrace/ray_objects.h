@@ -44,6 +44,8 @@ struct ray_mesh_data_type {
   mesh_voxel_type* mesh_voxels;
   triangle_node_type* triangle_nodes;
   triangle_voxel_type* triangle_voxels;
+  bool framed;                              // the faces lie in a frame of their own (a blob's unit facets)
+  trans_type to_faces;                      // when framed: from the primitive's frame into the faces'
   ray_mesh_data_type* next;                 // free-list link
 };
 

@@ -9,6 +9,7 @@
 
 #include "modeller/polygons.h"
 #include "modeller/polymeshes.h"
+#include "modeller/volumes.h"
 #include "ray_picture.h"
 #include "raytrace/intersection_kinds.h"
 #include "raytrace/traverse.h"
@@ -127,6 +128,47 @@ TEST_F(RayMeshes, AMirrorSeesTheFacetedSphere) {
   const float exact = 1.5f - std::sqrt(1 - 0.25f * 0.25f - 0.1f * 0.1f);
   EXPECT_GT(std::fabs(t - exact), 1e-3f);
   EXPECT_LT(std::fabs(t - exact), 0.1f);
+}
+
+// A blob drawn from facets keeps one surface per metaball, each cut at that metaball's box. A row of three
+// joined metaballs reaches well beyond any one box, so rays at every lobe must meet the facets near where
+// they meet the exact surface.
+TEST_F(RayMeshes, RaysMeetEveryMetaballOfAFacetedBlob) {
+  Set_reflection_attributes(Top_attributes(model_attr_stack_ptr), true);
+  metaball_type* balls = nullptr;
+  for (float x : {-1.2f, 0.0f, 1.2f}) {
+    metaball_type* ball = New_metaball({x, 0, 0}, 1, 1);
+    ball->next = balls;
+    balls = ball;
+  }
+  Begin_object_group(1);
+  object_decl_type* scene = New_object();
+  Inst_geom_prim(Init_blob(balls, 0.4f));
+  End_object();
+  Inst_geom_object(scene, unit_trans);
+  End_object_group();
+  const float xs[] = {-1.6f, -1.2f, -0.6f, 0.0f, 0.6f, 1.2f, 1.6f};
+  auto distances = [&]() {
+    Coverage();
+    std::vector<float> ts;
+    for (float x : xs) {
+      hierarchical_object_type hit;
+      Init_hierarchical_obj(&hit);
+      ts.push_back(Primary_ray_intersection({{x, 0.05f, -5}, z_vector}, 1e-6f, kMissDistance, &hit));
+      EXPECT_TRUE(hit.primitive && hit.primitive->kind == blob_object) << "x " << x;
+    }
+    return ts;
+  };
+  facets = 0;
+  const std::vector<float> exact = distances();
+  facets = 8;
+  scan_buffer_ = 0;
+  const std::vector<float> faceted = distances();
+  EXPECT_EQ(scan_buffer_, 0) << "drawn through the z-buffer";
+  for (size_t k = 0; k < exact.size(); k++) {
+    ASSERT_LT(exact[k], 5) << "x " << xs[k];
+    EXPECT_NEAR(faceted[k], exact[k], 0.03f) << "x " << xs[k];
+  }
 }
 
 }  // namespace
