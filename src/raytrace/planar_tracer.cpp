@@ -86,6 +86,35 @@ float Cube_faces(const ray_type& ray, float t_min, float t_max, bool exit, const
   return result;
 }
 
+// Where a ray that passes through the inside of the cube enters and leaves it, by the distances between the
+// planes of each pair of faces; false when it misses the cube or only touches its boundary. At an edge or a
+// corner no single face counts the point (their bounds are strict), so these distances stand in there.
+// leaving_axes gets a bit for each axis whose exit face the ray leaves through.
+bool Cube_passage(const ray_type& ray, float* entering, float* leaving, int* leaving_axes) {
+  float near = -kMissDistance, far = kMissDistance;
+  float exits[3] = {kMissDistance, kMissDistance, kMissDistance};
+  for (int axis = 0; axis < 3; ++axis) {
+    const float d = Component(ray.direction, axis), o = Component(ray.origin, axis);
+    if (d == 0.0f) {
+      if (!(std::fabs(o) < 1.0f)) return false;
+      continue;
+    }
+    const float entry = ((d > 0.0f ? -1.0f : 1.0f) - o) / d;
+    exits[axis] = ((d > 0.0f ? 1.0f : -1.0f) - o) / d;
+    near = std::fmax(near, entry);
+    far = std::fmin(far, exits[axis]);
+  }
+  if (!(near < far)) return false;
+  *entering = near;
+  *leaving = far;
+  *leaving_axes = 0;
+  for (int axis = 0; axis < 3; ++axis)
+    if (exits[axis] == far) *leaving_axes |= 1 << axis;
+  return true;
+}
+
+bool In_span(float t, float t_min, float t_max) { return t_min < t && t < t_max; }
+
 // The axes a ray starting on the cube may not leave through: the face it lies on, and, from beyond the cube,
 // the whole dominant axis.
 void Start_faces(const ray_type& ray, bool skip[3]) {
@@ -182,12 +211,26 @@ float Unit_cube_intersection(ray_type ray, float t_min, float t_max, intersectio
   switch (which) {
     case closest_hit: {
       const bool none[3] = {false, false, false};
-      return std::fmin(Cube_faces(ray, t_min, t_max, true, none), Cube_faces(ray, t_min, t_max, false, none));
+      float exit = Cube_faces(ray, t_min, t_max, true, none), entry = Cube_faces(ray, t_min, t_max, false, none);
+      float entering, leaving;
+      int leaving_axes;
+      if ((exit == kMissDistance || entry == kMissDistance) &&
+          Cube_passage(ray, &entering, &leaving, &leaving_axes)) {
+        if (entry == kMissDistance && In_span(entering, t_min, t_max)) entry = entering;
+        if (exit == kMissDistance && In_span(leaving, t_min, t_max)) exit = leaving;
+      }
+      return std::fmin(exit, entry);
     }
     case second_closest_hit: {
       bool skip[3];
       Start_faces(ray, skip);
-      return Cube_faces(ray, t_min, t_max, true, skip);
+      const float exit = Cube_faces(ray, t_min, t_max, true, skip);
+      float entering, leaving;
+      int leaving_axes;
+      if (exit != kMissDistance || !Cube_passage(ray, &entering, &leaving, &leaving_axes)) return exit;
+      for (int axis = 0; axis < 3; ++axis)
+        if ((leaving_axes & (1 << axis)) && !skip[axis] && In_span(leaving, t_min, t_max)) return leaving;
+      return kMissDistance;
     }
   }
   OVError(kErrBadCase, 0, "renderer/nonplanar_tracer", 0, nullptr);

@@ -53,7 +53,7 @@ TEST_F(PlanarTracer, UnitCube) {
   // From the centre: the face it leaves through.
   EXPECT_EQ(Unit_cube_intersection(Ray({0, 0, 0}, {1, 0, 0}), 1e-6f, miss, closest_hit), 1);
   EXPECT_EQ(Unit_cube_intersection(Ray({-5, 0.5f, 0}, {1, 0, 0}), 1e-6f, miss, closest_hit), 4);
-  // Bounds strict: the entry at exactly t_max and an edge do not count.
+  // Bounds strict: the entry at exactly t_max does not count, nor a ray along a face.
   EXPECT_EQ(Unit_cube_intersection(Ray({-5, 0, 0}, {1, 0, 0}), 0, 4, closest_hit), miss);
   EXPECT_EQ(Unit_cube_intersection(Ray({-5, 1, 0}, {1, 0, 0}), 0, miss, closest_hit), miss);
   // From a face, the opposite face is where the ray leaves (glass blocks must not act as sheets).
@@ -68,6 +68,38 @@ TEST_F(PlanarTracer, UnitCube) {
               Unit_cube_intersection(Ray({-5, 0, 0}, {1, 0, 0}), 0, miss, static_cast<intersection_type>(3));
             }),
             0);
+}
+
+// A ray through the inside of the cube meets it where it enters, also when it enters or leaves through an edge
+// or a corner; one that only touches the boundary (along a face, an edge or at a single point) misses.
+TEST_F(PlanarTracer, UnitCubeEdgesAndCorners) {
+  constexpr float miss = kMissDistance;
+  auto closest = [](ray_type r) { return Unit_cube_intersection(r, 1e-6f, miss, closest_hit); };
+  auto closest_before_4 = [](ray_type r) { return Unit_cube_intersection(r, 1e-6f, 4, closest_hit); };
+  auto far_side = [](ray_type r) { return Unit_cube_intersection(r, 1e-6f, miss, second_closest_hit); };
+  const float h = 0.70710677f, c = 0.57735026f;
+  const traced_case cases[] = {
+      {"diagonal plane, edge to edge", closest, Ray({-5, -5, 0}, {1, 1, 0}), 4},
+      {"diagonal plane, unit direction", closest, Ray({-5, -5, 0.3f}, {h, h, 0}), 4 / h},
+      {"diagonal plane, entering at t_max", closest_before_4, Ray({-5, -5, 0}, {1, 1, 0}), miss},
+      {"body diagonal, corner to corner", closest, Ray({-5, -5, -5}, {1, 1, 1}), 4},
+      {"body diagonal, unit direction", closest, Ray({-5, -5, -5}, {c, c, c}), 4 / c},
+      {"in through an edge, out through a face", closest, Ray({-2, -1.5f, 0}, {1, 0.5f, 0}), 1},
+      {"in through a face, out through a corner", closest, Ray({-3, -1, -1}, {2, 1, 1}), 1},
+      {"from the centre to a corner", closest, Ray({0, 0, 0}, {1, 1, 1}), 1},
+      {"from the centre to an edge", closest, Ray({0, 0, 0.3f}, {-1, 1, 0}), 1},
+      {"just inside an edge", closest, Ray({-5, -4.99f, 0}, {1, 1, 0}), 4},
+      {"just outside an edge", closest, Ray({-5, -2.99f, 0}, {1, 1, 0}), miss},
+      {"touching an edge only", closest, Ray({-5, -3, 0}, {1, 1, 0}), miss},
+      {"touching a corner only", closest, Ray({-3, -3, -1}, {1, 1, 0}), miss},
+      {"along an edge", closest, Ray({-5, 1, 1}, {1, 0, 0}), miss},
+      {"along a face diagonal", closest, Ray({-5, -5, 1}, {1, 1, 0}), miss},
+      {"far side from a face, through an edge", far_side, Ray({-1, -0.5f, 0}, {1, 0.75f, 0}), 2},
+      {"far side from a face, through a corner", far_side, Ray({-1, 0, 0}, {2, 1, 1}), 1},
+      {"far side from an edge, through the opposite edge", far_side, Ray({-1, -1, 0.2f}, {1, 1, 0}), 2},
+      {"far side from beyond along the dominant axis", far_side, Ray({-5, -3, 0}, {1, 0.5f, 0}), miss},
+  };
+  for (const auto& k : cases) Expect_distance(k.trace(k.ray), k.expected, k.name);
 }
 
 TEST_F(PlanarTracer, ShadedTriangleBlendsItsCornerNormals) {
