@@ -26,6 +26,7 @@ class RayPicture : public PictureWindowTest {
     facets = 0;
   }
   void TearDown() override {
+    draw_voxels = false;  // set by a picture's octree builds, it would have later builds draw into no window
     Free_boxel_space();
     Init_precalc();
     Release_preview();  // the view objects and the cached unit tessellations, as a run's end releases them
