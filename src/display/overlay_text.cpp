@@ -28,19 +28,41 @@ std::string Trimmed(const std::string& s) {
   return s.substr(first, s.find_last_not_of(" \t\r\n\f\v") - first + 1);
 }
 
-// The application font, then the system font, with the size fitted to the request.
-void Resolve_fallback(OVQDFontType* font, OVFontServices& fonts) {
+// CheckFont; when it fails and beyond_reach is set, the largest size fonts are made at for a height the font
+// does not reach even at that size.
+bool Fit_height(OVFontServices& fonts, int16_t font, uint8_t face, uint32_t& height, bool beyond_reach) {
+  if (CheckFont(fonts, font, height, face)) return true;
+  font_info_type info{};
+  if (!beyond_reach || height <= uint32_t(kMaxFontSize) || !fonts.RealFont(font, kMaxFontSize) ||
+      !fonts.GetFontInfo(font, face, kMaxFontSize, &info) || info.ascent <= 0 || info.descent <= 0 ||
+      uint32_t(info.ascent + info.descent) >= height)
+    return false;
+  height = uint32_t(kMaxFontSize);
+  return true;
+}
+
+// The first requested family that fits, else the application font, else the system font; false when none.
+bool Resolve(OVQDFontType* font, OVFontServices& fonts, bool beyond_reach) {
+  for (const std::string& family : font->family_list) {
+    int16_t number = fonts.GetFNum(family);
+    uint32_t height = font->size;
+    if (number == 0 || !Fit_height(fonts, number, font->face, height, beyond_reach)) continue;
+    font->font_number = number;
+    font->chosen_family = family;
+    const double asked = double(font->size) * (strcasecmp(family.c_str(), "arial") == 0 ? 0.85 : 1.0);
+    font->fitted_size = int32_t(std::min(asked, double(kMaxFontSize)));  // drawn at most at the largest size
+    return true;
+  }
   const std::pair<int16_t, const char*> fallbacks[] = {{fonts.GetAppFont(), "app"}, {fonts.GetSysFont(), "sys"}};
   for (const auto& [number, name] : fallbacks) {
     uint32_t height = font->size;
-    if (number != 0 && CheckFont(fonts, number, height, font->face)) {
-      font->font_number = number;
-      font->fitted_size = int32_t(height);
-      font->chosen_family = name;
-      return;
-    }
+    if (number == 0 || !Fit_height(fonts, number, font->face, height, beyond_reach)) continue;
+    font->font_number = number;
+    font->fitted_size = int32_t(height);
+    font->chosen_family = name;
+    return true;
   }
-  font->chosen_family.clear();
+  return false;
 }
 
 // One glyph's display list: its bitmap, and for an underlined font a row under the baseline as wide as
@@ -128,17 +150,8 @@ void OVQDFontType::BackendInit(OVFontServices& fonts) {
   fitted_size = int32_t(size);
   info = {};
   chosen_family.clear();
-  for (const std::string& family : family_list) {
-    int16_t number = fonts.GetFNum(family);
-    uint32_t height = size;
-    if (number == 0 || !CheckFont(fonts, number, height, face)) continue;
-    font_number = number;
-    chosen_family = family;
-    fitted_size = strcasecmp(family.c_str(), "arial") == 0 ? int32_t(double(size) * 0.85) : int32_t(size);
-    break;
-  }
-  if (chosen_family.empty()) Resolve_fallback(this, fonts);
-  if (chosen_family.empty()) return;
+  // Only a text taller than every font reaches is drawn at the largest size.
+  if (!Resolve(this, fonts, false) && !Resolve(this, fonts, true)) return;
   fonts.GetFontInfo(font_number, face, fitted_size, &info);
 }
 
@@ -249,10 +262,10 @@ void Draw_ogl_text_overlay(OVOverlayTextInstruction* instruction) {
   const color_type& c = instruction->color;
   glColor3f(c.red, c.green, c.blue);
   // From the window's centre, which is always a valid raster position, so that text beginning left of or
-  // above the window still draws.
+  // above the window still draws. The baseline lies on the box's edge at y: glyphs stand in the row above it.
   const backend_window* window = current_window_ptr;
   glRasterPos2i(window->width / 2, window->height / 2);
-  glBitmap(0, 0, 0, 0, float(x - window->width / 2), float(window->height / 2 - y - 1), nullptr);
+  glBitmap(0, 0, 0, 0, float(x - window->width / 2), float(window->height / 2 - y), nullptr);
   glPushAttrib(GL_LIST_BIT);
   glListBase(GLuint(font->list_base));
   glCallLists(GLsizei(instruction->text.size()), GL_UNSIGNED_BYTE, instruction->text.data());

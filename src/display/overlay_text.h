@@ -48,7 +48,8 @@ class OVFontType {
 class OVQDFontType : public OVFontType {
  public:
   explicit OVQDFontType(const OVFontType& request) : OVFontType(request) {}
-  // Chooses the first family that exists and fits, else the application font, else the system font.
+  // Chooses the first family that exists and fits, else the application font, else the system font. A
+  // height that no font reaches is drawn at the largest size fonts are made at (kMaxFontSize).
   void BackendInit(OVFontServices& fonts) override;
 
   int16_t font_number = -1;   // -1 until resolved

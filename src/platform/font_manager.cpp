@@ -16,6 +16,8 @@ namespace {
 
 constexpr size_t kMaxFamilyBytes = 255;
 constexpr int16_t kMaxFonts = 32767;
+// Bytes below the blank and from 127 up are not drawn: no mark, no advance.
+constexpr unsigned char kFirstDrawn = 32, kPastDrawn = 127;
 
 // A pattern for the family (added as a plain string, never parsed) with the style, configured for matching.
 FcPattern* Family_pattern(const std::string& family, uint8_t face) {
@@ -139,11 +141,11 @@ int32_t OVFontManager::TextWidth(int16_t font, uint8_t face, int32_t size, std::
   // Each glyph is loaded once; a text too wide for the result gives the widest width there is.
   using Limits = std::numeric_limits<int32_t>;
   constexpr int32_t kNotLoaded = Limits::min();
-  int32_t advances[127];
+  int32_t advances[kPastDrawn];
   std::fill(std::begin(advances), std::end(advances), kNotLoaded);
   int64_t width = 0;
   for (unsigned char c : text) {
-    if (c >= 127) continue;
+    if (c < kFirstDrawn || c >= kPastDrawn) continue;
     if (advances[c] == kNotLoaded)
       advances[c] = FT_Load_Char(ft, c, FT_LOAD_TARGET_MONO) == 0 ? Pixels(ft->glyph->advance.x) : 0;
     width += advances[c];
@@ -153,7 +155,12 @@ int32_t OVFontManager::TextWidth(int16_t font, uint8_t face, int32_t size, std::
 
 bool OVFontManager::Glyph(int16_t font, uint8_t face, int32_t size, unsigned char code, glyph_bitmap_type* glyph) {
   FT_Face ft = Face(font, face, size);
-  if (!ft || FT_Load_Char(ft, code, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) return false;
+  if (!ft) return false;
+  if (code < kFirstDrawn) {  // control characters: the font's missing-glyph box otherwise
+    *glyph = glyph_bitmap_type{};
+    return true;
+  }
+  if (FT_Load_Char(ft, code, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) return false;
   const FT_GlyphSlot slot = ft->glyph;
   if (slot->bitmap.pixel_mode != FT_PIXEL_MODE_MONO && slot->bitmap.rows != 0) return false;
   glyph->width = int32_t(slot->bitmap.width);

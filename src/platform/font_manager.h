@@ -41,9 +41,11 @@ class OVFontServices {
   virtual bool RealFont(int16_t font, int32_t size) = 0;
   // The font's metrics with the face at the size; false when unavailable.
   virtual bool GetFontInfo(int16_t font, uint8_t face, int32_t size, font_info_type* info) = 0;
-  // The sum of the advances of the text's bytes below 127 (the glyphs that are drawn), at most INT32_MAX.
+  // The sum of the advances of the text's bytes from 32 to 126 (the glyphs that are drawn), at most
+  // INT32_MAX.
   virtual int32_t TextWidth(int16_t font, uint8_t face, int32_t size, std::string_view text) = 0;
-  // The glyph of a character code; false when the font cannot render it.
+  // The glyph of a character code (control characters below 32: empty, no advance); false when the font
+  // cannot render it.
   virtual bool Glyph(int16_t font, uint8_t face, int32_t size, unsigned char code, glyph_bitmap_type* glyph) = 0;
 };
 

@@ -197,7 +197,8 @@ TEST_F(OverlayText, AlignedTextEndsAtItsPosition) {
   ogltest::extent_type e = ogltest::Lit(Shown(), 0xffffffu);
   EXPECT_LE(e.right, 100);
   EXPECT_GE(e.right, 95);
-  EXPECT_NEAR(e.bottom, 50, 1) << "the descent ends at y";
+  EXPECT_LE(e.bottom, 49) << "the descent ends at y";
+  EXPECT_GE(e.bottom, 46);
   Clear();
   Text("Hello", -12, -6, h_align_left, v_align_top);
   EXPECT_EQ(ogltest::Lit(Shown(), 0xffffffu).left, 0) << "text beginning outside the window still draws";
@@ -220,7 +221,7 @@ TEST_F(OverlayText, UnderlineAddsARowUnderTheBaselineAndItalicDoesNot) {
     Text("mmm", 20, 40, h_align_left, OVVTextAlign(0), underline, italic);
     picture_type picture = Shown();
     int lit = 0;
-    for (int h = 0; h < kWidth; h++) lit += picture.At(h, 41) == 0xffffffu;
+    for (int h = 0; h < kWidth; h++) lit += picture.At(h, 40) == 0xffffffu;  // the first row under y
     return lit;
   };
   EXPECT_GT(row_under_baseline(true, false), 20);

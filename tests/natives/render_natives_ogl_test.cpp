@@ -166,8 +166,8 @@ TEST_F(RenderNativesOgl, HostileArgumentsDrawOnlyWhatFallsInTheWindow) {
       {"y infinite", "Hgy", 0, -inf, 20, false},
       {"far right", "Hgy", 1e9f, 0, 20, false},
       {"far above", "Hgy", 0, 1e12f, 20, false},
-      {"largest height", "Hgy", -1, 1, most, false},
-      {"height past a billion", "Hgy", -1, 1, 600000000, false},
+      {"largest height", "Hgy", -1, 1, most, true},  // drawn at the largest font size
+      {"height past a billion", "Hgy", -1, 1, 600000000, true},
       {"negative height", "Hgy", -1, 1, -5, false},
       {"control and high bytes", "a\x01\t\n\x7f\x80\xc3\xa9\xff" "b", -1, 1, 20, true},
       {"long text", std::string(20000, 'W'), -1, 1, 20, true},

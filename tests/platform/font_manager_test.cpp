@@ -29,8 +29,9 @@ TEST(FontManager, TextWidthSumsTheAdvancesOfTheDrawnBytes) {
   int32_t a = fonts.TextWidth(font, 0, 20, "a");
   ASSERT_GT(a, 0);
   EXPECT_EQ(fonts.TextWidth(font, 0, 20, "aaa"), 3 * a);
-  // Bytes from 127 up draw nothing and add nothing.
+  // Control characters and bytes from 127 up draw nothing and add nothing.
   EXPECT_EQ(fonts.TextWidth(font, 0, 20, "a\x7f\x80\xff" "a"), 2 * a);
+  EXPECT_EQ(fonts.TextWidth(font, 0, 20, "a\x01\t\n\r\x1f" "a"), 2 * a);
   EXPECT_EQ(fonts.TextWidth(font, 0, 20, ""), 0);
   EXPECT_EQ(fonts.TextWidth(0, 0, 20, "a"), 0);
   EXPECT_EQ(fonts.TextWidth(font, 0, kMaxFontSize + 1, "a"), 0);
