@@ -31,7 +31,10 @@ void Order_range(float* start, float end) {
   if (end < *start) *start -= 360.0f;
 }
 
+// Longitudes arrive with each end in 0..360, so a whole turn that does not begin at 0 (-180 to 180, say)
+// has equal ends: those take a turn off the start too, instead of sweeping nothing.
 sweep_type Longitude_sweep(float start, float end) {
+  if (end == start) start -= 360.0f;
   Order_range(&start, end);
   return {start == 0.0f && end == 360.0f, start * degrees_to_radians, end * degrees_to_radians};
 }
