@@ -111,9 +111,10 @@ void Interpret_shape(const shape_param_type& shape) {
   Interpret_stmt(object_stmt_ptr);
 }
 
-// Steps 2 to 5 of every query: the facet count, then the shapes in order in a fresh local group.
+// Steps 2 to 5 of every query: the facet count, then the shapes in order in a fresh local group. A ray-traced
+// picture (facets 0 or less) tessellates at 4, as the picture driver does: at 1 a sphere is only its poles.
 void Build_local_group(std::initializer_list<shape_param_type> shapes) {
-  Set_facets(facets);
+  Set_facets(facets > 0 ? facets : 4);
   object_decl_type* decl = Begin_local_object_group();
   {
     query_level_type level;
