@@ -94,8 +94,11 @@ std::vector<float> Interval_roots(const double sum[5], double from, double to, f
   return found;
 }
 
+// Both sweeps whole, so that no root needs its angles tested. The scene stores a whole tube as 0 to 360; -90
+// to 90 counts as whole too.
 bool Full_torus_sweeps(float long_start, float long_end, float tube_start, float tube_end) {
-  return long_start == 0.0f && long_end == 360.0f && tube_start == -90.0f && tube_end == 90.0f;
+  const bool whole_tube = (tube_start == 0.0f && tube_end == 360.0f) || (tube_start == -90.0f && tube_end == 90.0f);
+  return long_start == 0.0f && long_end == 360.0f && whole_tube;
 }
 
 }  // namespace

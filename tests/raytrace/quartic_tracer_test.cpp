@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <utility>
 
 #include "distance_checks.h"
 #include "ov_test.h"
@@ -61,11 +63,11 @@ TEST_F(TorusTracer, AnUnknownCrossingIsABadCase) {
 }
 
 // Rays leaving the tube's surface (r 1/3: radially r across, 1 high) through the tube's centre circle leave the
-// tube again at twice that distance, whether the sweeps are full or cut (a tube swept 0 to 360 degrees counts as cut): the start's root,
-// rounded to either side of 0, is the one passed over.
+// tube again at twice that distance, whether the sweeps are whole or cut (a tube cut at 180 degrees that still
+// reaches all round): the start's root, rounded to either side of 0, is the one passed over.
 TEST_F(TorusTracer, ARayLeavingTheSurfaceFindsTheFarWallOfTheTube) {
   constexpr float r = 1.0f / 3.0f;
-  for (float tube_start : {-90.0f, 0.0f}) {
+  for (auto [tube_start, tube_end] : {std::pair{-90.0f, 90.0f}, {0.0f, 360.0f}, {180.0f, 180.0f}}) {
     int wrong = 0;
     for (int i = 0; i < 40; i++)
       for (int j = 0; j < 40; j++) {
@@ -74,11 +76,32 @@ TEST_F(TorusTracer, ARayLeavingTheSurfaceFindsTheFarWallOfTheTube) {
         const vector_type start = centre + vector_type{r * std::cos(tube) * std::cos(longitude),
                                                        r * std::cos(tube) * std::sin(longitude), std::sin(tube)};
         const float t = Torus_intersection(Ray(start, centre - start), 1e-6f, kMissDistance, second_closest_hit, r, 0,
-                                           360, tube_start, tube_start + (tube_start < 0 ? 180 : 360));
+                                           360, tube_start, tube_end);
         wrong += !(std::fabs(t - 2.0f) < 1e-3f);
       }
     EXPECT_EQ(wrong, 0) << "tube from " << tube_start;
   }
+}
+
+// A whole torus, its tube given as -90 to 90 or stored as 0 to 360, is traced as one whose sweeps are cut but
+// still reach all round: the same distances, nearest and second, for rays from everywhere around it.
+TEST_F(TorusTracer, AWholeTorusTracesAsACutOneThatReachesAllRound) {
+  uint32_t state = 12345u;
+  auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return float(state >> 8) / 16777216.0f * 6.0f - 3.0f;
+  };
+  int hits = 0;
+  for (int n = 0; n < 2000; n++) {
+    const ray_type ray = Ray({next(), next(), next()}, {next(), next(), next()});
+    for (intersection_type which : {closest_hit, second_closest_hit}) {
+      const float all_round = Torus_intersection(ray, 1e-6f, kMissDistance, which, 0.3f, 0, 360, 180, 180);
+      EXPECT_EQ(Torus_intersection(ray, 1e-6f, kMissDistance, which, 0.3f, 0, 360, 0, 360), all_round) << n;
+      EXPECT_EQ(Torus_intersection(ray, 1e-6f, kMissDistance, which, 0.3f, 0, 360, -90, 90), all_round) << n;
+      hits += all_round != kMissDistance;
+    }
+  }
+  EXPECT_GT(hits, 200) << "enough rays meet the torus";
 }
 
 }  // namespace
