@@ -47,6 +47,7 @@ int32_t Next_frame_number(int32_t frame) { return static_cast<int32_t>(static_ca
 void Open_picture_window(code_data_type* data) {
   Refuse_nested_picture();
   code_data_type* picture_data = Picture_data(data);
+  OVStackMutex lock(g_Lock, true);  // the host thread resizes the current window under it
   Get_picture_data();
   Set_window_viewing();
   Init_window(window_name.c_str(), &picture_data->window_id);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "host/download_manager.h"
+#include "host/host_window.h"
 #include "plugin/applet_download.h"
 #include "plugin/np_downloader.h"
 #include "plugin/plugin_events.h"
@@ -96,8 +97,16 @@ NPError NPP_SetWindow(NPP instance, NPWindow* window) {
   if (window == nullptr || window->window == nullptr || instance != g_instance) return kNPErrNoError;
   try {
     bool first = m_DownloadManager == nullptr;
-    if (g_pluginWindow == nullptr) g_pluginWindow = new OVPluginWindow(window->window);
-    g_pluginWindow->Set_port(window->window);
+    if (g_pluginWindow == nullptr) {
+      g_pluginWindow = new OVPluginWindow(window->window);
+      // The engine's pictures take the plug-in's size (no engine thread runs yet); an area out of range leaves
+      // the size to the engine, and a later window record resizes the picture.
+      if (Picture_size_in_range(window->width, window->height)) {
+        g_pluginWindow->Fix_size(int32_t(window->width), int32_t(window->height));
+      }
+    } else {
+      g_pluginWindow->Set_port(window->window);
+    }
     mainWindow = g_pluginWindow;
     g_npwindow = window;
     if (first) Make_download_manager();

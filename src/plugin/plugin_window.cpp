@@ -7,25 +7,29 @@
 
 #include "plugin/plugin_state.h"
 
+OVPluginWindow::OVPluginWindow(const NPPort* port) : OVHostWindow(true) { Set_port(port); }
+
+void OVPluginWindow::Set_port(const NPPort* port) {
+  std::lock_guard<std::mutex> hold(m_PluginLock);
+  port_ = port != nullptr ? *port : NPPort{};
+}
+
 void OVPluginWindow::Present_frame(const uint32_t* pixels, int32_t width, int32_t height, int32_t stride) {
-  NPPort* port = port_.load();
-  if (port == nullptr || port->pixels == nullptr) return;
-  OVRect clip;
-  {
-    std::lock_guard<std::mutex> hold(m_PluginLock);
-    clip = g_RectClip;
-  }
-  int64_t left = -int64_t(port->portx);
-  int64_t top = -int64_t(port->porty);
+  std::lock_guard<std::mutex> hold(m_PluginLock);
+  const NPPort& port = port_;
+  if (port.pixels == nullptr) return;
+  const OVRect clip = g_RectClip;
+  int64_t left = -int64_t(port.portx);
+  int64_t top = -int64_t(port.porty);
   // The frame's columns and rows that fall inside both the port and the visible clip.
   int64_t first_column = std::max<int64_t>({0, -left, int64_t(clip.left) - left});
-  int64_t last_column = std::min<int64_t>({width, port->width - left, int64_t(clip.right) - left});
+  int64_t last_column = std::min<int64_t>({width, port.width - left, int64_t(clip.right) - left});
   int64_t first_row = std::max<int64_t>({0, -top, int64_t(clip.top) - top});
-  int64_t last_row = std::min<int64_t>({height, port->height - top, int64_t(clip.bottom) - top});
+  int64_t last_row = std::min<int64_t>({height, port.height - top, int64_t(clip.bottom) - top});
+  if (first_column >= last_column) return;
   for (int64_t row = first_row; row < last_row; row++) {
-    if (first_column >= last_column) return;
     const uint32_t* from = pixels + row * stride + first_column;
-    uint32_t* to = port->pixels + (top + row) * port->width + left + first_column;
+    uint32_t* to = port.pixels + (top + row) * port.width + left + first_column;
     std::memcpy(to, from, size_t(last_column - first_column) * sizeof(uint32_t));
   }
 }

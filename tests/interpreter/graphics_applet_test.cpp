@@ -107,6 +107,8 @@ TEST_F(GraphicsApplet, EveryFrameIsDrawnUnderTheEngineLockAndTheSceneIsBuiltWith
   Run();
   for (const render_call_type& call : Render_calls()) {
     switch (call.kind) {
+      case set_window_viewing_call:  // once to open the window, once for the frame
+      case init_window_call:         // the window is opened or selected under the lock too
       case draw_picture_call:
       case next_object_group_call:
         EXPECT_TRUE(call.engine_locked) << call.kind;
@@ -117,10 +119,7 @@ TEST_F(GraphicsApplet, EveryFrameIsDrawnUnderTheEngineLockAndTheSceneIsBuiltWith
       case inst_geom_prim_call:
       case begin_object_group_call:
       case end_object_group_call:
-      case init_window_call:
         EXPECT_FALSE(call.engine_locked) << call.kind;
-        break;
-      case set_window_viewing_call:  // once to open the window, once under the lock for the frame
         break;
     }
   }

@@ -320,7 +320,8 @@ TEST_F(Graphics, AfterStatementsThatKeepTheTransformationPlaceTheShapeAsWithoutT
   EXPECT_EQ(placed[1]->trans.origin, (vector_type{1, 2, 3}));
 }
 
-// Each frame is drawn holding g_Lock, and the picture's scene is built without it.
+// Each frame is drawn holding g_Lock, and the picture's window is opened or selected holding it; the
+// picture's scene is built without it.
 TEST_F(Graphics, TheEngineLockIsHeldWhileAFrameIsDrawnAndFreeOutside) {
   Bind_model_globals();
   decl_type* box = Shape("box");
@@ -329,12 +330,10 @@ TEST_F(Graphics, TheEngineLockIsHeldWhileAFrameIsDrawnAndFreeOutside) {
   Output();
   int drawn = 0;
   for (const render_call_type& call : Render_calls()) {
-    bool drawing = call.kind == set_window_viewing_call || call.kind == draw_picture_call ||
-                   call.kind == next_object_group_call;
+    bool drawing = call.kind == set_window_viewing_call || call.kind == init_window_call ||
+                   call.kind == draw_picture_call || call.kind == next_object_group_call;
     drawn += call.kind == draw_picture_call ? 1 : 0;
-    if (call.kind != set_window_viewing_call) {
-      EXPECT_EQ(call.engine_locked, drawing) << call.kind;
-    }
+    EXPECT_EQ(call.engine_locked, drawing) << call.kind;
   }
   EXPECT_EQ(drawn, 2);
   ASSERT_TRUE(g_Lock.TryLock()) << "free once the run is over";
@@ -355,7 +354,7 @@ TEST_F(Graphics, AnErrorWhileAFrameIsDrawnReleasesTheEngineLock) {
   std::vector<bool> locked;
   for (const render_call_type& call : Render_calls())
     if (call.kind == set_window_viewing_call) locked.push_back(call.engine_locked);
-  EXPECT_EQ(locked, (std::vector<bool>{false, true})) << "the frame's viewing set under the lock";
+  EXPECT_EQ(locked, (std::vector<bool>{true, true})) << "the window's and the frame's viewing set under the lock";
   EXPECT_TRUE(Values(draw_picture_call).empty());
   ASSERT_TRUE(g_Lock.TryLock());
   g_Lock.Unlock();

@@ -64,6 +64,7 @@ class PluginPicturePlace : public ogltest::OglTest, public testing::WithParamInt
     port_.porty = -at.top;
     g_Rect = {at.left, at.top, at.left + width, at.top + height};
     g_RectClip = at.clip.right == 0 ? g_Rect : at.clip;
+    plugin_window_.Set_port(&port_);  // the browser hands over the changed record
   }
 
   void Draw_pattern() {
