@@ -64,7 +64,8 @@ code_type* Interface_target(stmt_type* stmt, code_type* named, receiver_value_ty
   bool found = false;
   int32_t offset = Find_method_offset(type, named->type, &found);
   if (!found) OVError(kErrInternal, 0, __FILE__, __LINE__, "interface method binding error");
-  code_type* code = Method_in_slot(type, named->method_index + offset);
+  // The offset comes from the applet file: the slot wraps at 32 bits and a slot outside the table is reported.
+  code_type* code = Method_in_slot(type, int32_t(uint32_t(named->method_index) + uint32_t(offset)));
   Set_static_link(code->static_link);
   return code;
 }

@@ -66,11 +66,12 @@ void Push_field_addr(expr_type* e) {
   Push_addr_operand(Memref_addr_to_addr(m, n));
 }
 
-// struct_offset and field_offset: the entry of field n of a struct held at an address.
+// struct_offset and field_offset: the entry of field n of a struct held at an address. The offset n - 1
+// wraps at 32 bits as the address arithmetic does, so a corrupt field number cannot overflow.
 void Push_offset_field_addr(expr_type* e, void (*eval_struct_addr)(expr_type*)) {
   eval_struct_addr(e->access.struct_expr);
   int32_t n = Field_number(e->access.field);
-  Push_addr_operand(Get_offset_addr(Pop_addr_operand(), n - 1));
+  Push_addr_operand(Get_offset_addr(Pop_addr_operand(), int32_t(uint32_t(n) - 1u)));
 }
 
 // A component of a vector held at an address.

@@ -71,7 +71,7 @@ int32_t Search_method_offset(const type_type* type, const type_type* interface, 
     for (const type_reference_type* ref = type->interfaces; ref; ref = ref->next) {
       if (searched->Contains(ref->type)) continue;
       int32_t below = Search_method_offset(ref->type, interface, found, searched);
-      if (*found) return ref->method_offset + below;
+      if (*found) return int32_t(uint32_t(ref->method_offset) + uint32_t(below));  // file offsets: wrap, never overflow
       searched->Add(ref->type);
     }
   }

@@ -1,5 +1,6 @@
 // Method calls and dispatch: static, virtual, interface and procedure-value calls, constructors and
 // destructors, shaders outside rendering, the frames calls leave behind, and the run-time error report.
+#include <cstdint>
 #include <string>
 
 #include "interpret_support.h"
@@ -127,6 +128,7 @@ class Interfaces : public MethodCalls {
     b.End_class();
     base->type->interfaces = New_type_ref(describable->type);
     base->type->interfaces->method_offset = 1;
+    base_type = base->type;
     derived = b.Begin_class("derived", base);
     b.End_class();
     plain = b.Begin_class("plain");
@@ -142,6 +144,7 @@ class Interfaces : public MethodCalls {
   }
 
   decl_type* describe = nullptr;  // the interface's method
+  type_type* base_type = nullptr;  // the class that implements it
   decl_type* derived = nullptr;   // a class whose parent implements the interface
   decl_type* plain = nullptr;     // a class that does not
   decl_type* object = nullptr;    // a global object
@@ -157,6 +160,30 @@ TEST_F(Interfaces, AClassThatDoesNotImplementTheInterfaceIsAnInternalError) {
   runtimetest::Outcome outcome = Run();
   EXPECT_EQ(outcome.ending, Ending::internal_error);
   EXPECT_EQ(outcome.message, "interface method binding error");
+}
+
+// An interface offset that a damaged applet gives at the top of the 32-bit range lands outside the table.
+TEST_F(Interfaces, AnOffsetBeyondTheDispatchTableIsAnInternalError) {
+  base_type->interfaces->method_offset = INT32_MAX;
+  b.Main({b.New(object, b.New_object(derived)), Describe()});
+  runtimetest::Outcome outcome = Run();
+  EXPECT_EQ(outcome.ending, Ending::internal_error);
+  EXPECT_EQ(outcome.message, "No method in slot -2147483648 of a dispatch table.");
+}
+
+// Offsets of an interface reached through another interface add up with the same wrap-around.
+TEST_F(Interfaces, OffsetsAlongAnInterfaceChainWrapToASlotOutsideTheTable) {
+  decl_type* outer = b.Begin_class("outer");
+  outer->type->class_kind = interface_class;
+  b.End_class();
+  outer->type->interfaces = New_type_ref(base_type->interfaces->type);  // outer extends the described interface
+  outer->type->interfaces->method_offset = 1;
+  base_type->interfaces->type = outer->type;
+  base_type->interfaces->method_offset = INT32_MAX;
+  b.Main({b.New(object, b.New_object(derived)), Describe()});
+  runtimetest::Outcome outcome = Run();
+  EXPECT_EQ(outcome.ending, Ending::internal_error);
+  EXPECT_EQ(outcome.message, "No method in slot -2147483647 of a dispatch table.");
 }
 
 // A global procedure variable of a verb without parameters.
