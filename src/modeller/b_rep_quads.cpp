@@ -22,7 +22,9 @@ constexpr row_listing_type kPolesLong{pole, long_row, pole};
 constexpr row_listing_type kShort{short_row, short_row, short_row};
 constexpr row_listing_type kLong{long_row, long_row, long_row};
 constexpr row_listing_type kShortFirst{short_row, long_row, long_row};
-constexpr row_listing_type kShortEnds{short_row, long_row, short_row};
+// The sphere sweep's north pole slot 0 shares its vertex with the seam slot, whose cell is the only face
+// that starts an edge there: it takes the seam node, so that cell does not span the whole texture.
+constexpr row_listing_type kShortEnds{short_row, long_row, closing_row};
 
 // The eight sphere cases, by longitude (complete or partial) and latitude (whole, from the south pole,
 // to the north pole, or between).

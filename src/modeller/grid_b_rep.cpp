@@ -12,6 +12,7 @@ int Row_nodes(row_form_type form, int width) {
     case row_form_type::pole:
       return 1;
     case row_form_type::short_row:
+    case row_form_type::closing_row:
       return width;
     case row_form_type::long_row:
       return width + 1;
@@ -30,7 +31,7 @@ void List_nodes(const grid_type* grid, const row_listing_type& listing, bool top
     int j = top_down ? rows - k : k;
     row_form_type form = k == 0 ? listing.first : k == rows ? listing.last : listing.inner;
     int count = Row_nodes(form, grid->width);
-    for (int i = 0; i < count; ++i) visit(i, j);
+    for (int i = 0; i < count; ++i) visit(i == 0 && form == row_form_type::closing_row ? grid->width : i, j);
   }
 }
 

@@ -14,6 +14,7 @@ enum class row_form_type {
   pole,       // the node (0, j) alone
   short_row,  // nodes i = 0..2f-1
   long_row,   // nodes i = 0..2f
+  closing_row,  // nodes i = 2f, 1..2f-1: a short row whose slot 0 serves only as the last cell's corner
   omitted,    // nothing (the row repeats row 0)
 };
 
