@@ -17,6 +17,7 @@
 #include "foundation/transform_stack.h"
 #include "modeller/b_rep.h"
 #include "modeller/extents.h"
+#include "render/edge_selection.h"
 #include "render/materials.h"
 #include "render/render_state.h"
 #include "render/render_traversal.h"
@@ -350,6 +351,39 @@ void DrawSilhouette(surface_type* surface, trans_stack_type* stack, const object
   Set_gl_texturing(true);
   glLineWidth(1.0f);
   e.Reset();
+  if (planes) disableClipPlanes();
+}
+
+void DrawEdges(surface_type* surface, trans_stack_type* stack, const object_attributes_type& attributes) {
+  if (processPicking) return;
+  // Every edge; the fills hide those behind them.
+  const geometryArray& g = surface->vertex_arrays;
+  static std::vector<uint32_t> ids;  // kept from surface to surface
+  ids.clear();
+  for (const edge_type* edge = surface->topology->first_edge; edge; edge = edge->next) {
+    if (!Wireframe_edge(edge, all_orientations)) continue;
+    int32_t a = edge->first_vertex->id, b = edge->second_vertex->id;
+    if (a < 0 || b < 0 || a >= g.count || b >= g.count) continue;
+    ids.push_back(uint32_t(a));
+    ids.push_back(uint32_t(b));
+  }
+  const clipping_plane_type* planes = clipping_planes_ptr;
+  addClipPlane(planes);
+  Set_gl_depth_test(true);
+  Set_gl_blending(false);
+  Set_gl_lighting(false);
+  Set_gl_texturing(false);
+  Set_arrays(g, false);
+  glLineWidth(edgeWidth);
+  glColor3f(attributes.color.red, attributes.color.green, attributes.color.blue);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  Mult_trans_matrix(Top(stack));
+  backend.DrawLineArray(int(ids.size()), ids.data());
+  glPopMatrix();
+  Set_gl_lighting(true);
+  Set_gl_texturing(true);
+  glLineWidth(1.0f);
   if (planes) disableClipPlanes();
 }
 

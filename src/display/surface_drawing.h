@@ -41,6 +41,10 @@ void DrawSurface_picking(surface_type* surface, trans_stack_type* stack, const o
 void DrawSilhouette(surface_type* surface, trans_stack_type* stack, const object_attributes_type& attributes,
                     bool drawEdges, bool drawSilhouettes, bool useAttributeColour);
 
+// Draws the surface's edges (not its duplicates, nor the inner edges of its faces' triangles) as lines in
+// the attributes' colour, unlit, under the top of stack; nothing in the selection pass.
+void DrawEdges(surface_type* surface, trans_stack_type* stack, const object_attributes_type& attributes);
+
 // Polygon mode, point size and shade model of the attributes' render mode.
 void SetRenderMode(const object_attributes_type& attributes);
 

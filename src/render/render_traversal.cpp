@@ -281,6 +281,11 @@ void Draw_array_edges(surface_type* surface, const object_attributes_type& a, bo
         DrawSurface(surface, trans_stack_ptr, a, false);
         return;
       }
+      // A line picture's edges are the faces' own, in the object's colour as the software hiders draw them.
+      if (surface->index_arrays.triangle_count != 0 || surface->index_arrays.quad_count != 0) {
+        DrawEdges(surface, trans_stack_ptr, a);
+        return;
+      }
       {
         // The lines drop the material's flag but keep its pointer for their colour; the reference the copy
         // took is given back once they are drawn.

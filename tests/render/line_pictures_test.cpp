@@ -11,6 +11,7 @@
 #include "modeller/grid_prims.h"
 #include "render/attributes.h"
 #include "render/kind_colors.h"
+#include "render/materials.h"
 #include "render/picture_driver.h"
 #include "render/primitives.h"
 #include "render/render_state.h"
@@ -51,11 +52,17 @@ class LinePictures : public PictureWindowTest {
 
   // A yellow square of half-width 1 at depth 5 facing the eye, lit from the eye, all of its edges drawn in the
   // picture's mode; with a sphere, a sphere of radius 0.5 in front of its left half.
-  static void Build_wall(render_mode_type mode, float brightness = 0.5f, bool sphere = false) {
+  // With red, the wall (and sphere) also have a red material.
+  static void Build_wall(render_mode_type mode, float brightness = 0.5f, bool sphere = false, bool red = false) {
     object_attributes_type* top = Top_attributes(model_attr_stack_ptr);
     Set_render_mode_attributes(top, mode);
     Set_edge_mode_attributes(top, all_edges);
     Set_color_attributes(top, kYellow);
+    if (red) {
+      material_type* material = New_material({1, 0, 0}, {}, 0, {1, 0, 0}, {}, {}, {}, nullptr, false);
+      Set_material_attributes(top, material);
+      Free_material(material);
+    }
     std::vector<object_inst_type*> prims = {Init_parallelogram({-1, 5, -1}, {2, 0, 0}, {0, 0, 2}),
                                             Init_point_light(brightness, false)};
     if (sphere) prims.push_back(Init_sphere({-0.5f, 4, 0}, 0.5f, 0, 360, -90, 90));
@@ -86,6 +93,23 @@ class LinePictures : public PictureWindowTest {
     return n;
   }
 
+  // The pixels of the colour in a that have none of it in b within one pixel.
+  static int Outside_band(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, uint32_t value) {
+    int n = 0;
+    for (int v = 0; v < 48; v++)
+      for (int h = 0; h < 64; h++) {
+        if (At(a, h, v) != value) continue;
+        bool near = false;
+        for (int dv = -1; dv <= 1 && !near; dv++)
+          for (int dh = -1; dh <= 1 && !near; dh++) {
+            int hh = h + dh, vv = v + dv;
+            near = hh >= 0 && hh < 64 && vv >= 0 && vv < 48 && At(b, hh, vv) == value;
+          }
+        n += !near;
+      }
+    return n;
+  }
+
   int32_t z_buffer_ = 0, parity_ = 0, scan_buffer_ = 0;
   bool open_ = false;
   ovtest::ScopedEnv no_display_{"DISPLAY", nullptr};
@@ -112,6 +136,54 @@ TEST_F(LinePictures, ALinePictureOnTheSoftwareRendererDrawsItsOutlineAtEveryFace
     EXPECT_EQ(Inner_count(frame, kYellowPixel), 0) << "no line across the middle";
     int background = Inner_count(frame, kWallBackground);
     EXPECT_EQ(background, c.mode == hidden_line ? 144 : 0) << "the middle hides, or is shaded";
+  }
+}
+
+// On OpenGL a line picture draws the same edges as the software renderer, within a pixel: the faces' own edges
+// in the object's colour (a material's too), unlit, and none of the inner edges of the triangles OpenGL fills
+// the faces with.
+TEST_F(LinePictures, ALinePictureOnOpenGLDrawsTheSoftwareRenderersEdgesInTheObjectsColour) {
+  for (render_mode_type mode : {hidden_line, shaded_line})
+    for (int32_t picture_facets : {4, 8, 0})
+      for (bool red : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "mode " << mode << " facets " << picture_facets << " material " << red);
+        Open("t3d");
+        Build_wall(mode, 0.5f, false, red);
+        const std::vector<uint32_t> software = Draw(picture_facets);
+        Open("ogl");
+        Build_wall(mode, 0.5f, false, red);
+        const std::vector<uint32_t> frame = Draw(picture_facets);
+        ASSERT_EQ(frame.size(), 64u * 48u);
+        EXPECT_GT(Count(software, kYellowPixel), 80);
+        EXPECT_GT(Count(frame, kYellowPixel), 80) << "the outline in the wall's own colour";
+        EXPECT_EQ(Outside_band(frame, software, kYellowPixel), 0) << "no edge the software path lacks";
+        EXPECT_EQ(Outside_band(software, frame, kYellowPixel), 0) << "every edge the software path draws";
+        // The middle is one colour: background (hidden line) or shading (shaded line), with no diagonal.
+        EXPECT_EQ(Inner_count(frame, At(frame, 32, 24)), 144);
+        EXPECT_NE(At(frame, 32, 24), kYellowPixel);
+      }
+}
+
+// A closed block turned to show three faces: OpenGL draws the edges the software renderer draws, those of the
+// faces towards the eye, and no diagonal across any face.
+TEST_F(LinePictures, AClosedBlockOnOpenGLShowsTheSoftwareRenderersEdges) {
+  for (render_mode_type mode : {hidden_line, shaded_line}) {
+    SCOPED_TRACE(testing::Message() << "mode " << mode);
+    std::vector<uint32_t> frames[2];
+    for (int i = 0; i < 2; i++) {
+      Open(i == 0 ? "t3d" : "ogl");
+      object_attributes_type* top = Top_attributes(model_attr_stack_ptr);
+      Set_render_mode_attributes(top, mode);
+      Set_edge_mode_attributes(top, all_edges);
+      Set_color_attributes(top, kYellow);
+      Frame_of({Init_block({-0.2f, 5.0f, -1.1f}, {1.0f, 0.6f, 0.3f}, {-0.8f, 1.0f, 0.2f}, {0.0f, -0.5f, 1.4f}),
+                Init_point_light(0.5f, false)});
+      frames[i] = Draw(8);
+    }
+    // The lines may end a pixel apart where they meet at a sharp corner.
+    EXPECT_GT(Count(frames[0], kYellowPixel), 100);
+    EXPECT_LE(Outside_band(frames[1], frames[0], kYellowPixel), 2) << "no edge the software path lacks";
+    EXPECT_LE(Outside_band(frames[0], frames[1], kYellowPixel), 2) << "every edge the software path draws";
   }
 }
 
