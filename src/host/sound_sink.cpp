@@ -12,10 +12,10 @@ constexpr Uint16 kDeviceBufferFrames = 1024;
 constexpr size_t kSilentChunkFrames = 4096;  // frames mixed at a time by the silent sink
 constexpr size_t kMixChunkFrames = 512;      // frames summed at a time before they are saturated
 
-int16_t Saturate(int32_t value) { return int16_t(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX)); }
+int16_t Saturate(int64_t value) { return int16_t(std::clamp<int64_t>(value, INT16_MIN, INT16_MAX)); }
 
 // Adds one voice's next frames to sum; false when it reached its end without looping.
-bool Mix_voice(SoundVoice& voice, int32_t* sum, size_t frames) {
+bool Mix_voice(SoundVoice& voice, int64_t* sum, size_t frames) {
   size_t length = voice.Frames();
   int32_t gain = int32_t(voice.gain * 65536.0f);  // 16.16 fixed point
   for (size_t i = 0; i < frames; i++) {
@@ -32,8 +32,9 @@ bool Mix_voice(SoundVoice& voice, int32_t* sum, size_t frames) {
 }  // namespace
 
 void Mix_voices(const std::vector<SoundVoice*>& voices, int16_t* out, size_t frames) {
-  // The voices are summed in 32 bits and the sum saturated once, so the mix does not depend on their order.
-  int32_t sum[2 * kMixChunkFrames];
+  // The voices are summed in 64 bits, which no number of voices overflows, and the sum saturated once, so the
+  // mix does not depend on their order.
+  int64_t sum[2 * kMixChunkFrames];
   for (size_t done = 0; done < frames;) {
     size_t n = std::min(kMixChunkFrames, frames - done);
     int16_t* chunk = out + 2 * done;
