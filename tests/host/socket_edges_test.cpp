@@ -24,19 +24,26 @@ constexpr uint32_t kLoopback = 0x7F000001;
 
 using ovtest::Eventually;
 
+// A listening socket on a free loopback port, with its address.
+int Listen_on_loopback(int backlog, sockaddr_in* local) {
+  int listener = socket(AF_INET, SOCK_STREAM, 0);
+  *local = {};
+  local->sin_family = AF_INET;
+  local->sin_addr.s_addr = htonl(kLoopback);
+  socklen_t size = sizeof *local;
+  bind(listener, reinterpret_cast<sockaddr*>(local), sizeof *local);
+  listen(listener, backlog);
+  getsockname(listener, reinterpret_cast<sockaddr*>(local), &size);
+  return listener;
+}
+
 // A client connected to a plain blocking socket of the test, which plays the peer.
 struct RawPeer {
   RawPeer() {
-    listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in local = {};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(kLoopback);
-    socklen_t size = sizeof local;
-    bind(listener, reinterpret_cast<sockaddr*>(&local), sizeof local);
-    listen(listener, 1);
+    sockaddr_in local;
+    listener = Listen_on_loopback(1, &local);
     timeval patience = {5, 0};  // accept gives up after this
     setsockopt(listener, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
-    getsockname(listener, reinterpret_cast<sockaddr*>(&local), &size);
     CAddress to{kLoopback, 1};
     client.Open(&to, ntohs(local.sin_port), 0);
     peer = accept(listener, nullptr, nullptr);
@@ -198,14 +205,8 @@ TEST(SocketEdges, NamesThatAreNoIPv4HostFailWithoutAnAddress) {
 // A connect that stays under way: the listener's one-place queue is full, so its first packet is dropped.
 struct StalledConnect {
   StalledConnect() {
-    listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in local = {};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(kLoopback);
-    socklen_t size = sizeof local;
-    bind(listener, reinterpret_cast<sockaddr*>(&local), sizeof local);
-    listen(listener, 0);
-    getsockname(listener, reinterpret_cast<sockaddr*>(&local), &size);
+    sockaddr_in local;
+    listener = Listen_on_loopback(0, &local);
     filler = socket(AF_INET, SOCK_STREAM, 0);
     connect(filler, reinterpret_cast<sockaddr*>(&local), sizeof local);
     CAddress to{kLoopback, 1};
