@@ -62,10 +62,11 @@ std::string ToUpper(const std::string& s) {
   return copy;
 }
 
-bool FReadLine(std::string& line, FILE* f) {
+bool FReadLine(std::string& line, FILE* f, size_t longest) {
   line.clear();
   for (int c = std::getc(f); c != EOF; c = std::getc(f)) {
     if (c != '\n' && c != '\r') {
+      if (line.size() == longest) return false;
       line += static_cast<char>(c);
       continue;
     }

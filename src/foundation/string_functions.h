@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -23,8 +24,9 @@ void ToUpper(std::string* s);
 std::string ToUpper(const std::string& s);
 
 // Reads one line without its break (LF, CR, CR LF or LF CR); false when the end of the file was met, in
-// which case line holds what was read before it.
-bool FReadLine(std::string& line, FILE* f);
+// which case line holds what was read before it, or when the line runs past longest bytes, after which
+// nothing more is read.
+bool FReadLine(std::string& line, FILE* f, size_t longest = SIZE_MAX);
 
 // Cuts source at its first delimiter: token gets the text before it, source the text after it. Without a
 // delimiter the whole source becomes the token. False only for an empty source without a delimiter.

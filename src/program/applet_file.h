@@ -33,6 +33,13 @@ constexpr uint64_t kDefaultAppletTagDataLimit = uint64_t(256) << 20;
 // That cap in bytes: the setting when it is a whole number of MiB from 1 to 4095, else the default.
 uint64_t Applet_tag_data_limit();
 
+// The longest header line read, line break not counted: far above any header the writer makes, and a
+// bound for a source that never ends, such as a device.
+constexpr size_t kMaxHeaderLine = size_t(64) << 10;
+
+// FReadLine bounded by kMaxHeaderLine: false when the file ends before a line break or the line runs past it.
+bool Read_header_line(FILE* file, std::string& line);
+
 // A component requirement: name and version.
 using Requirement = std::pair<std::string, long>;
 

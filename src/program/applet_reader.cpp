@@ -176,6 +176,8 @@ bool Mode_reads(const char* mode) { return mode && !std::strpbrk(mode, "wa") && 
 
 }  // namespace
 
+bool Read_header_line(FILE* file, std::string& line) { return FReadLine(line, file, kMaxHeaderLine); }
+
 uint64_t Applet_tag_data_limit() {
   std::string text = OVRegistryList::QuickGetString(kAppletTagDataLimitSetting);
   char* end = nullptr;
@@ -193,7 +195,7 @@ OVVMFILE* Open_ovvm_for_reading(const char* path, const char* name, const char* 
   FILE* file = Compress_File(handle);
   int64_t size = Measure(file);
   std::string line;
-  if (!FReadLine(line, file)) Fail_read();
+  if (!Read_header_line(file, line)) Fail_read();
   unsigned header_type = Check_header(line, name);
   OVSignature signature{};
   if (header_type == 0) Fail(kErrExpired, name);

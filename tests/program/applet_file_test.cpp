@@ -3,8 +3,11 @@
 #include "program/applet_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <string>
@@ -47,6 +50,14 @@ std::string Digest_of(const std::string& block) {
 // A valid type-2 file around block with a digest record.
 std::string Digest_file(const std::string& block, const std::string& header = kHeader) {
   return Type2_file(header, Signature_stream(kSignatureDigest, Digest_of(block)), block);
+}
+
+// A valid header line of length bytes before its line feed, padded with ignored header tags.
+std::string Header_of_length(size_t length) {
+  std::string line = "Orvantium3D: 2 13 0 run=interpreter1:13";
+  while (line.size() + 2 <= length) line += " x";
+  if (line.size() < length) line += " ";
+  return line + "\n";
 }
 
 std::string Type1_file(const std::string& signature, const std::string& text = kText) {
@@ -142,6 +153,7 @@ std::vector<BadFile> Bad_files() {
       {"endt with a length", Type2_file(kHeader, accept, Compress_string(Record("endt", "abcd"))), kErrInternal, format},
       {"no endt", Type2_file(kHeader, accept, Compress_string(Record("tags", "12345678"))), kErrInternal, format},
       {"header line without a line break", "Orvantium3D: 2 13 0 run=interpreter1:13", kErrFile, read},
+      {"header line past the longest read", Digest_file(block, Header_of_length(kMaxHeaderLine + 1)), kErrFile, read},
       {"empty file", "", kErrFile, read},
   };
 }
@@ -410,6 +422,109 @@ TEST_F(AppletFile, WriterTakesAGivenSignatureRecord) {
   OVSignature record{};
   EXPECT_EQ(Open_text(file, &record), "x");
   EXPECT_EQ(record.type, uint32_t(kSignatureAccept));
+}
+
+// ---- the header line's length ----
+
+// A read stream that never ends, as a device may be; counts what it delivers and stops at a backstop so
+// that a reader without a bound still returns.
+class EndlessSource {
+ public:
+  explicit EndlessSource(char fill) : fill_(fill) {
+    cookie_io_functions_t io{};
+    io.read = [](void* cookie, char* buffer, size_t size) -> ssize_t {
+      auto* self = static_cast<EndlessSource*>(cookie);
+      size = std::min<size_t>(size, kBackstop - self->delivered_);
+      std::fill(buffer, buffer + size, self->fill_);
+      self->delivered_ += size;
+      return ssize_t(size);
+    };
+    file_ = fopencookie(this, "rb", io);
+  }
+  ~EndlessSource() { std::fclose(file_); }
+  EndlessSource(const EndlessSource&) = delete;
+  EndlessSource& operator=(const EndlessSource&) = delete;
+  FILE* file() const { return file_; }
+  size_t delivered() const { return delivered_; }
+
+  static constexpr size_t kBackstop = size_t(64) << 20;
+
+ private:
+  char fill_;             // the byte delivered
+  size_t delivered_ = 0;  // bytes delivered so far
+  FILE* file_;            // the stream
+};
+
+TEST(HeaderLine, ReadsAsTheLineReaderUpToTheLongestLine) {
+  struct Case {
+    std::string bytes;  // the file
+    bool read;          // what the read returns
+    std::string line;   // the line read
+    std::string rest;   // what the file holds after it
+  };
+  const std::string longest(kMaxHeaderLine, 'h');
+  const Case cases[] = {
+      {std::string(kHeader) + "000001", true, std::string(kHeader, std::strlen(kHeader) - 1), "000001"},
+      {"a b\r\nrest", true, "a b", "rest"},
+      {"a\n\rrest", true, "a", "rest"},
+      {"a\rrest", true, "a", "rest"},
+      {"a\n\nrest", true, "a", "\nrest"},
+      {"\nrest", true, "", "rest"},
+      {longest + "\nrest", true, longest, "rest"},
+      {longest + "\r\nrest", true, longest, "rest"},
+      {"no line break", false, "no line break", ""},
+      {"", false, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes.substr(0, 40));
+    std::string bytes = c.bytes;
+    FILE* file = fmemopen(bytes.data(), bytes.size(), "rb");
+    ASSERT_NE(file, nullptr);
+    std::string line = "old";
+    EXPECT_EQ(Read_header_line(file, line), c.read);
+    EXPECT_EQ(line, c.line);
+    std::string rest;
+    for (int ch = std::getc(file); ch != EOF; ch = std::getc(file)) rest += static_cast<char>(ch);
+    EXPECT_EQ(rest, c.rest);
+    std::fclose(file);
+  }
+  std::string past = longest + "h\nrest";
+  FILE* file = fmemopen(past.data(), past.size(), "rb");
+  std::string line;
+  EXPECT_FALSE(Read_header_line(file, line));
+  EXPECT_EQ(std::ftell(file), long(kMaxHeaderLine + 1)) << "nothing past the longest line and one byte is read";
+  std::fclose(file);
+}
+
+TEST(HeaderLine, AnEndlessSourceIsReadNoFurtherThanTheLongestLine) {
+  for (char fill : {'\0', 'x'}) {
+    EndlessSource source(fill);
+    ASSERT_NE(source.file(), nullptr);
+    std::string line;
+    EXPECT_FALSE(Read_header_line(source.file(), line));
+    EXPECT_LE(line.size(), kMaxHeaderLine);
+    EXPECT_LT(source.delivered(), kMaxHeaderLine + (size_t(64) << 10)) << "read on past the longest line";
+  }
+}
+
+TEST_F(AppletFile, HeaderLinesUpToTheLongestOpen) {
+  std::string block = Block2();
+  for (size_t length : {size_t(1000), kMaxHeaderLine}) {
+    std::string header = Header_of_length(length);
+    ASSERT_EQ(header.size(), length + 1);
+    EXPECT_EQ(Open_text(Digest_file(block, header)), kText) << length;
+  }
+}
+
+TEST_F(AppletFile, AnEndlessDeviceIsARefusalAtTheHeaderLine) {
+  if (access("/dev/zero", R_OK) != 0) GTEST_SKIP() << "no /dev/zero";
+  int status = ovtest::Exit_status([&] { Open_ovvm_for_reading("/dev/zero", kName, "rb", false, nullptr); });
+  EXPECT_EQ(status, -1);
+  ASSERT_EQ(ovtest::Alerts().size(), 1u);
+  EXPECT_EQ(ovtest::Alerts()[0].title, Error_row(kErrFile)->title);
+  std::string text = ovtest::Alerts()[0].text;
+  EXPECT_EQ(text.substr(0, text.find("\n\n[")),
+            std::string(Error_row(kErrFile)->message) + ":\n\nError when reading from bytecode file.");
 }
 
 // ---- the second line ----

@@ -159,7 +159,7 @@ void Keep_run_requirement(const std::string& path) {
   FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) return;
   std::string line;
-  bool read = FReadLine(line, file);
+  bool read = Read_header_line(file, line);
   std::fclose(file);
   bool unsupported = false;
   Requirement run;

@@ -36,7 +36,7 @@ void Print_header(const std::string& path) {
   FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) return;
   std::string line;
-  FReadLine(line, file);
+  Read_header_line(file, line);
   std::fclose(file);
   bool unsupported = false;
   long version = 0;
