@@ -31,12 +31,12 @@ switch_case_type* Case_of(const switch_array_type* table, int32_t value) {
   return table->cases[value];
 }
 
-// A char selector is taken as a signed 8-bit value, so every negative char goes to the else branch.
+// A char selector indexes the table by its byte, 0 to 255, as the case constants of chars are stored.
 void Exec_case(stmt_type* stmt) {
   int32_t value = 0;
   if (stmt->kind == case_char_stmt) {
     Eval_char(stmt->case_of.selector);
-    value = int8_t(Pop_char_operand());
+    value = uint8_t(Pop_char_operand());
   } else {
     Eval_integer(stmt->case_of.selector);
     value = Pop_integer_operand();

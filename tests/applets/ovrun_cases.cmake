@@ -41,7 +41,7 @@ set(ov_run_applets strings writes arithmetic control scopes procedures recursion
     natives_packer_endian natives_convex natives_xml
     natives_triangle_mesh_error natives_physics natives_light_outside natives_picking
     natives_shader_lights answers element_subscripts method_loops method_recursion
-    method_bodies method_elements native_recursion break_call kernel_cache list_jump)
+    method_bodies method_elements native_recursion break_call kernel_cache list_jump case_chars)
 # Integer functions whose bodies run as kernels: recursion, nested answers, globals, calls in expressions.
 list(APPEND ov_run_applets functions function_report function_uninit)
 foreach(applet ${ov_run_applets})
@@ -60,6 +60,7 @@ ov_run_case(strings           strings        0)
 ov_run_case(writes            writes         0)
 ov_run_case(arithmetic        arithmetic     0)
 ov_run_case(control           control        0)
+ov_run_case(case_chars        case_chars     0)
 ov_run_case(procedures        procedures     0)
 ov_run_case(recursion         recursion      0)
 ov_run_case(scopes            scopes         0)

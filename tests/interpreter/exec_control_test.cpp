@@ -156,7 +156,7 @@ TEST_F(ExecControlTest, CaseTablesTakeTheElseBranchOutsideTheirValues) {
   EXPECT_EQ(run_char('b'), 2);
   EXPECT_EQ(run_char('a'), 1);
   EXPECT_EQ(run_char('c'), -1);
-  EXPECT_EQ(run_char(char(-5)), -1);  // a negative char has no entry
+  EXPECT_EQ(run_char(char(-5)), -1);  // a char above 127 without an entry
   EXPECT_EQ(run_char(char(0xE9)), -1);
   auto run_enum = [&](int32_t selector) {
     Set_global_integer(Index(taken), 7);
@@ -171,6 +171,22 @@ TEST_F(ExecControlTest, CaseTablesTakeTheElseBranchOutsideTheirValues) {
   EXPECT_EQ(run_enum(-1), -1);
   EXPECT_EQ(run_enum(INT_MIN), -1);
   Run({Case(case_enum_stmt, b.Int(3), {}, nullptr)});  // no case and no else: nothing runs
+}
+
+// A char selector indexes the table by its byte, so the labels of chars 128 to 255 are reached too.
+TEST_F(ExecControlTest, CharCaseLabelsCoverEveryByte) {
+  auto v = Integers(1);
+  decl_type* taken = v[0];
+  const std::vector<int> labels = {0, 'a', 127, 128, 0xE9, 255, 256};
+  auto run_char = [&](int code) {
+    Set_global_integer(Index(taken), 7);
+    std::vector<std::pair<int, stmt_type*>> cases;
+    for (int label : labels) cases.push_back({label, b.Assign(taken, b.Int(label))});
+    Run({Case(case_char_stmt, b.Char(char(code)), cases, b.Assign(taken, b.Int(-1)))});
+    return Value(taken);
+  };
+  for (int label : {0, int('a'), 127, 128, 0xE9, 255}) EXPECT_EQ(run_char(label), label) << "char " << label;
+  for (int code : {1, int('b'), 129, 0xE8, 254}) EXPECT_EQ(run_char(code), -1) << "char " << code;
 }
 
 TEST_F(ExecControlTest, AReturnSkipsTheRestButNotTheImplicitFrees) {
