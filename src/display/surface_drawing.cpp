@@ -10,8 +10,10 @@
 
 #include "display/array_lights.h"
 #include "display/backend.h"
+#include "display/backend_window.h"
 #include "display/clip_planes.h"
 #include "display/ogl_state.h"
+#include "display/video_settings.h"
 #include "display/z_texture.h"
 #include "foundation/coord_axes.h"
 #include "foundation/transform_stack.h"
@@ -354,37 +356,108 @@ void DrawSilhouette(surface_type* surface, trans_stack_type* stack, const object
   if (planes) disableClipPlanes();
 }
 
-void DrawEdges(surface_type* surface, trans_stack_type* stack, const object_attributes_type& attributes) {
-  if (processPicking) return;
-  // Every edge; the fills hide those behind them.
-  const geometryArray& g = surface->vertex_arrays;
-  static std::vector<uint32_t> ids;  // kept from surface to surface
-  ids.clear();
-  for (const edge_type* edge = surface->topology->first_edge; edge; edge = edge->next) {
-    if (!Wireframe_edge(edge, all_orientations)) continue;
-    int32_t a = edge->first_vertex->id, b = edge->second_vertex->id;
-    if (a < 0 || b < 0 || a >= g.count || b >= g.count) continue;
-    ids.push_back(uint32_t(a));
-    ids.push_back(uint32_t(b));
-  }
+namespace {
+
+// Draws lines in flat colours over the surface's vertex arrays under the top of stack: unlit, untextured,
+// opaque, depth-tested, at the edge width and clipped by the current planes. draw issues the line calls.
+template <class Draw>
+void Draw_flat_lines(surface_type* surface, trans_stack_type* stack, Draw draw) {
   const clipping_plane_type* planes = clipping_planes_ptr;
   addClipPlane(planes);
   Set_gl_depth_test(true);
   Set_gl_blending(false);
   Set_gl_lighting(false);
   Set_gl_texturing(false);
-  Set_arrays(g, false);
+  Set_arrays(surface->vertex_arrays, false);
   glLineWidth(edgeWidth);
-  glColor3f(attributes.color.red, attributes.color.green, attributes.color.blue);
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
   Mult_trans_matrix(Top(stack));
-  backend.DrawLineArray(int(ids.size()), ids.data());
+  draw();
   glPopMatrix();
   Set_gl_lighting(true);
   Set_gl_texturing(true);
   glLineWidth(1.0f);
   if (planes) disableClipPlanes();
+}
+
+}  // namespace
+
+void DrawEdges(surface_type* surface, trans_stack_type* stack, const object_attributes_type& attributes,
+               edge_orientation_type orientation) {
+  if (processPicking || !Known_orientation(orientation)) return;
+  // The front edges are those of a face towards the eye; with all, the fills hide those behind them.
+  if (orientation == front_edges) Prepare_silhouette_data(surface, &Top(stack), false);
+  const geometryArray& g = surface->vertex_arrays;
+  static std::vector<uint32_t> ids;  // kept from surface to surface
+  ids.clear();
+  for (const edge_type* edge = surface->topology->first_edge; edge; edge = edge->next) {
+    if (!Wireframe_edge(edge, orientation)) continue;
+    int32_t a = edge->first_vertex->id, b = edge->second_vertex->id;
+    if (a < 0 || b < 0 || a >= g.count || b >= g.count) continue;
+    ids.push_back(uint32_t(a));
+    ids.push_back(uint32_t(b));
+  }
+  Draw_flat_lines(surface, stack, [&attributes] {
+    glColor3f(attributes.color.red, attributes.color.green, attributes.color.blue);
+    backend.DrawLineArray(int(ids.size()), ids.data());
+  });
+}
+
+void DrawOutline(surface_type* surface, trans_stack_type* stack, const object_attributes_type& attributes) {
+  if (processPicking) return;
+  Prepare_silhouette_data(surface, &Top(stack), false);
+  const geometryArray& g = surface->vertex_arrays;
+  // The passes' edges by colour, in the order drawn: a later pass draws over an earlier one.
+  struct run {
+    color_type color;
+    std::vector<uint32_t> ids;
+  };
+  std::vector<run> runs;
+  color_type bold = attributes.color;
+  Outline_passes(
+      surface, attributes.edge_orientation, attributes.outline_kind, Weak_edge_color(bold), bold,
+      [&runs](color_type c) { runs.push_back({c, {}}); },
+      [&runs, &g](edge_type* edge) {
+        int32_t a = edge->first_vertex->id, b = edge->second_vertex->id;
+        if (runs.empty() || a < 0 || b < 0 || a >= g.count || b >= g.count) return;
+        runs.back().ids.push_back(uint32_t(a));
+        runs.back().ids.push_back(uint32_t(b));
+      });
+  Draw_flat_lines(surface, stack, [&runs] {
+    for (const run& r : runs) {
+      glColor3f(r.color.red, r.color.green, r.color.blue);
+      backend.DrawLineArray(int(r.ids.size()), r.ids.data());
+    }
+  });
+}
+
+void DrawPoints(surface_type* surface, trans_stack_type* stack, const object_attributes_type& attributes) {
+  if (processPicking) return;
+  const geometryArray& g = surface->vertex_arrays;
+  static std::vector<uint32_t> ids;  // kept from surface to surface
+  ids.clear();
+  for (const vertex_type* vertex = surface->topology->first_vertex; vertex; vertex = vertex->next)
+    if (vertex->id >= 0 && vertex->id < g.count) ids.push_back(uint32_t(vertex->id));
+  if (ids.empty()) return;
+  const clipping_plane_type* planes = clipping_planes_ptr;
+  addClipPlane(planes);
+  OGL3D(false);
+  Set_gl_blending(false);
+  Set_gl_lighting(false);
+  Set_gl_texturing(false);
+  Set_arrays(g, false);
+  glPointSize(1.0f);
+  glColor3f(attributes.color.red, attributes.color.green, attributes.color.blue);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  Mult_trans_matrix(Top(stack));
+  glDrawElements(GL_POINTS, GLsizei(ids.size()), GL_UNSIGNED_INT, ids.data());
+  glPopMatrix();
+  Set_gl_lighting(true);
+  Set_gl_texturing(true);
+  if (planes) disableClipPlanes();
+  if (current_window_ptr) current_window_ptr->changed = true;
 }
 
 void AddTransparentSurface(surface_type* surface, trans_type trans, const object_attributes_type& attributes) {

@@ -41,9 +41,18 @@ void DrawSurface_picking(surface_type* surface, trans_stack_type* stack, const o
 void DrawSilhouette(surface_type* surface, trans_stack_type* stack, const object_attributes_type& attributes,
                     bool drawEdges, bool drawSilhouettes, bool useAttributeColour);
 
-// Draws the surface's edges (not its duplicates, nor the inner edges of its faces' triangles) as lines in
-// the attributes' colour, unlit, under the top of stack; nothing in the selection pass.
-void DrawEdges(surface_type* surface, trans_stack_type* stack, const object_attributes_type& attributes);
+// Draws the surface's edges of the orientation (not its duplicates, nor the inner edges of its faces'
+// triangles) as lines in the attributes' colour, unlit, under the top of stack; nothing in the selection pass.
+void DrawEdges(surface_type* surface, trans_stack_type* stack, const object_attributes_type& attributes,
+               edge_orientation_type orientation);
+
+// Draws the surface's outline in the attributes' colour, and the hard edges the outline kind shows weak in
+// the colour halfway to the background, unlit, under the top of stack; nothing in the selection pass.
+void DrawOutline(surface_type* surface, trans_stack_type* stack, const object_attributes_type& attributes);
+
+// Draws the points of the surface's vertices as points of size 1 in the attributes' colour, unlit, under the
+// top of stack; nothing in the selection pass.
+void DrawPoints(surface_type* surface, trans_stack_type* stack, const object_attributes_type& attributes);
 
 // Polygon mode, point size and shade model of the attributes' render mode.
 void SetRenderMode(const object_attributes_type& attributes);

@@ -269,21 +269,39 @@ void Ensure_arrays(surface_type* surface, const trans_type& object_trans) {
   if (!surface->vertex_arrays.filled || !surface->index_arrays.filled) FillSurfaceArrays(surface, object_trans);
 }
 
+bool Has_faces(const surface_type* surface) {
+  return surface->index_arrays.triangle_count != 0 || surface->index_arrays.quad_count != 0;
+}
+
 // The edges of wireframe, hidden-line and shaded-line surfaces on the vertex-array path.
 void Draw_array_edges(surface_type* surface, const object_attributes_type& a, bool hidden) {
+  // A wireframe object is drawn as the software path draws it: its own lines (not the edges of the triangles
+  // OpenGL fills faces with), or its points when it has no edges, in the object's colour, unlit. The selection
+  // pass picks it by its faces.
+  bool wireframe_object = !hidden && !processPicking;
+  if (wireframe_object && !surface->topology->first_edge) {
+    DrawPoints(surface, trans_stack_ptr, a);
+    return;
+  }
   switch (a.edge_mode) {
-    case silhouette_edges:  // with the front hard edges, as the software path draws them
     case outline_edges:
+      if (wireframe_object) {
+        DrawOutline(surface, trans_stack_ptr, a);
+        return;
+      }
+      DrawSilhouette(surface, trans_stack_ptr, a, true, true, true);
+      return;
+    case silhouette_edges:  // with the front hard edges, as the software path draws them
       DrawSilhouette(surface, trans_stack_ptr, a, true, true, true);
       return;
     case all_edges:
-      if (!hidden) {
-        DrawSurface(surface, trans_stack_ptr, a, false);
+      // The edges of the object's orientation; a line picture's all of them, behind its fill.
+      if (wireframe_object || (hidden && Has_faces(surface))) {
+        DrawEdges(surface, trans_stack_ptr, a, hidden ? all_orientations : a.edge_orientation);
         return;
       }
-      // A line picture's edges are the faces' own, in the object's colour as the software hiders draw them.
-      if (surface->index_arrays.triangle_count != 0 || surface->index_arrays.quad_count != 0) {
-        DrawEdges(surface, trans_stack_ptr, a);
+      if (!hidden) {
+        DrawSurface(surface, trans_stack_ptr, a, false);
         return;
       }
       {
@@ -322,7 +340,12 @@ void Draw_array_surface(surface_type* surface, const trans_type& object_trans, c
       Without_shadows_if(true, [&] {
         Set_marked_material(a, material_attribute, a.material, lit);
         Ensure_arrays(surface, object_trans);
-        DrawSurface(surface, trans_stack_ptr, a, false);
+        // Every point in the object's colour, unlit, as the software path draws them; the selection pass
+        // picks by the faces.
+        if (processPicking)
+          DrawSurface(surface, trans_stack_ptr, a, false);
+        else
+          DrawPoints(surface, trans_stack_ptr, a);
       });
       return;
     case wireframe:
