@@ -48,8 +48,8 @@ void Face_mask(face_type* face, line_function line) {
   Set_z_color(&edge_color);
   auto draw = [line](edge_type* e) { line(e->first_vertex, e->second_vertex); };
   if (mode == all_edges) return Each_face_edge(face, false, [](const edge_type*) { return true; }, draw);
-  Each_face_edge(face, mode == outline_edges,
-                 [](const edge_type* e) { return e->kind == hard_edge && !Silhouette(e); }, draw);
+  // A face masks the hard edges it holds as repeats too, or its polygon may cover the line of their owner.
+  Each_face_edge(face, true, [](const edge_type* e) { return e->kind == hard_edge && !Silhouette(e); }, draw);
 }
 
 void Face_silhouette(face_type* face, thick_line_function line) {
