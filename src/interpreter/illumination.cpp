@@ -187,6 +187,7 @@ color_type Get_shadow_light_intensity(light_type* light, vector_type location) {
     Save_shader_state();
     ray_kind = shadow_ray;
     current_ray_weight = intensity;
+    shader_tmax = t;  // what passes a transparent surface goes on no further than the light
     result = Trace_secondary_ray(&ray, 1e-6f, t, &current_source_obj);
     Restore_shader_state();
   }

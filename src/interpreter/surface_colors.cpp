@@ -58,9 +58,11 @@ color_type Eval_surface_color(const vector_type* location, const vector_type* no
 color_type Eval_shader_color(const vector_type*, const vector_type*, const vector_type*,
                              const object_attributes_type* attributes, const hierarchical_object_type* path) {
   if (refraction_level == 0) {
-    shader_t = 0.0f;
     ray_inside = false;
-    shader_tmax = 1e38f;
+    if (ray_kind == shader_ray) {  // a shadow ray keeps its hit distance and the light's
+      shader_t = 0.0f;
+      shader_tmax = 1e38f;
+    }
   }
   Keep_source(path);
   Interpret_stmt(attributes->shader);

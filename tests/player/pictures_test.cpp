@@ -569,5 +569,21 @@ TEST_F(Pictures, GlassWeightsWhatLiesBehindByItsTransmissionTwice) {
   }
 }
 
+// A glass ball whose applet shader answers refract(1, (0.9, 0.9, 0.9)) at (-0.375, 1, 0), radius 0.3, between a
+// white wall y = 4 and a point light at the origin that casts shadows; a green ball of radius 0.4 lies beyond the
+// light on the same line, at (1.125, -3, 0). The wall point about (-1.48, 4, 0), pixel (40, 60), is lit through
+// the glass: light goes no further than the light itself, so the ball beyond it changes nothing, and the point
+// shows what it shows with that ball moved off the line. The wall point (0, 4, 1.48), pixel (80, 20), as far
+// from the light and as turned to it, has a free way: the glass lets through less than all of its light.
+TEST_F(Pictures, NothingBeyondTheLightShadowsAPointLitThroughGlass) {
+  const frame_type blocked = Play("glass_shadow", 160, 120);
+  const frame_type open = Play("glass_shadow_open", 160, 120);
+  const uint32_t through = blocked.At(40, 60), free = blocked.At(80, 20);
+  EXPECT_EQ(through, open.At(40, 60)) << std::hex << through;
+  EXPECT_GT(Green(through), 0u);
+  EXPECT_LT(Green(through), Green(free));
+  EXPECT_GT(Green(free), 100u);
+}
+
 }  // namespace
 }  // namespace playertest
