@@ -33,10 +33,12 @@ struct WrapAxes {
 // Wrap axes of kinds 7 to 9 (and 10 to 12, which share them).
 constexpr WrapAxes kWrapAxes[3] = {{0, 1, 2, false}, {1, 0, 2, true}, {2, 0, 1, false}};
 
-// Position in the box along an axis, 0 .. 1; a box of no extent along it puts every point in the middle.
+// Position in the box along an axis, 0 .. 1; a box of no extent along it, or one whose corners are not finite
+// numbers there, puts every point in the middle.
 double Unit(const MappingBox& box, const double* position, int axis) {
   if (box.extent[axis] == 0.0) return 0.5;
-  return (position[axis] - box.low[axis]) / box.extent[axis];
+  const double unit = (position[axis] - box.low[axis]) / box.extent[axis];
+  return std::isfinite(unit) ? unit : 0.5;
 }
 
 double Centred(const MappingBox& box, const double* position, int axis) { return 2.0 * Unit(box, position, axis) - 1.0; }

@@ -80,6 +80,33 @@ TEST(TextureMapping, ZeroExtentBoxGivesFiniteCoordinates) {
   EXPECT_DOUBLE_EQ(Texture_at(mesh, 0, 1, 0).second, 0.5) << "no extent puts points in the middle";
 }
 
+// Boxes an applet may give with corners that are not finite: every kind still gives finite coordinates, and
+// the axes that are finite keep their projection.
+TEST(TextureMapping, BoxesThatAreNotFiniteGiveFiniteCoordinates) {
+  const float inf = INFINITY;
+  const struct {
+    const char* name;
+    float low[3], high[3];
+  } boxes[] = {
+      {"NaN low", {NAN, 0, NAN}, {1, 1, 1}},
+      {"NaN high", {0, 0, 0}, {NAN, 1, NAN}},
+      {"infinite both ways", {-inf, 0, -inf}, {inf, 1, inf}},
+      {"infinite high", {0, 0, 0}, {inf, 1, inf}},
+  };
+  for (const auto& b : boxes)
+    for (int32_t kind = kMappingPlanarX; kind <= kMappingBox; ++kind) {
+      CMesh mesh(6, false, false, false, false);
+      Add_square(&mesh, 2);
+      mesh.ApplyMapping(kind, b.low[0], b.low[1], b.low[2], b.high[0], b.high[1], b.high[2]);
+      for (int32_t t = 0; t < mesh.rawCount; ++t)
+        for (const _POINT& p : mesh.rawTriangles[t].corners)
+          EXPECT_TRUE(std::isfinite(p.texture[0]) && std::isfinite(p.texture[1])) << b.name << ", kind " << kind;
+      if (kind == kMappingPlanarZ) {
+        EXPECT_DOUBLE_EQ(Texture_at(mesh, 1, 1, 0).second, 1.0) << b.name;
+      }
+    }
+}
+
 TEST(TextureMapping, OtherKindsLeaveCoordinatesAlone) {
   for (int32_t kind : {0, 2, 3, 14, -1}) {
     CMesh mesh(6, false, false, false, false);
