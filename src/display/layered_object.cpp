@@ -14,6 +14,7 @@
 #include "display/z_texture.h"
 #include "foundation/transform_stack.h"
 #include "modeller/b_rep.h"
+#include "render/graphics_pipeline.h"
 #include "render/materials.h"
 #include "render/render_state.h"
 #include "render/render_traversal.h"
@@ -133,6 +134,39 @@ void Draw_object(const LayeredObject& node, bool toggle_lighting) {
   PopNameID();
 }
 
+// Point-plot and wireframe objects are drawn as their points or lines, as the scene draws them.
+bool Drawn_as_lines(const object_attributes_type& a) {
+  return a.render_mode == pointplot || a.render_mode == wireframe;
+}
+
+// Draws the object's points, or its edges, outline or silhouette, unlit in its colours as the scene does, under
+// its selection name.
+void Draw_lines(const LayeredObject& node) {
+  surface_type* surface = node.surface;
+  const object_attributes_type& a = node.attributes;
+  trans_stack_type stack;
+  stack.height = 0;
+  stack.levels[0] = node.transformation;
+  PushNameID(a.selection);
+  if (a.render_mode == pointplot || !surface->topology->first_edge) {
+    DrawPoints(surface, &stack, a);
+  } else if (a.edge_mode == outline_edges) {
+    DrawOutline(surface, &stack, a);
+  } else if (a.edge_mode == silhouette_edges) {
+    // The silhouette is collected under the current attributes: the node's, its points placed straight by its
+    // transformation (an edge shader would only place them in the world first).
+    object_attributes_type saved;
+    saved = attributes;  // assigned, not copied: a copy renames selection id 1
+    attributes = a;
+    attributes.is_set[edge_shader_attribute] = false;
+    DrawSilhouette(surface, &stack, a, true, true, true);
+    attributes = saved;
+  } else if (a.edge_mode == all_edges) {
+    DrawEdges(surface, &stack, a, a.edge_orientation);
+  }
+  PopNameID();
+}
+
 // Which objects a layer pass draws, and how it draws the translucent ones.
 enum class layer_pass { opaque_only, blended_in_place, translucent_only };
 
@@ -152,6 +186,10 @@ void Draw_layers(queue_ref q, layer_pass pass) {
     applyMaterial(&node->attributes, false);
     bool translucent = Translucent(node->attributes);
     if (translucent ? pass == layer_pass::opaque_only : pass == layer_pass::translucent_only) continue;
+    if (Drawn_as_lines(node->attributes)) {
+      Draw_lines(*node);  // opaque: only faces show a texture's alpha
+      continue;
+    }
     if (translucent) {
       // A closed surface shows no inside through its translucent texels.
       Cull_as_opaque(node->surface, node->transformation);
