@@ -1,7 +1,8 @@
 // The OpenGL rasteriser's window side: its entry in the rasteriser table, the one context shared by every
 // window of a run (made by the first window through the GL layer, destroyed with the last), making a
 // window's drawable current, presenting, closing, the capabilities query, and the context's end when the
-// host stops the engine. Engine thread only, but for Is_context_valid_C, which only reads, and the window
+// host stops the engine. Engine thread only, but for Is_context_valid_C, which only reads (the host thread
+// calls it holding g_Lock, under which the engine opens and closes its windows), and the window
 // make-current of the table (slot 1), which the host may call under g_Lock between frames: the window takes
 // its new size at once and its drawable follows at the engine's next drawing call.
 #pragma once

@@ -152,6 +152,9 @@ int32_t Open_video_window(const char*, int32_t width, int32_t height, int32_t h,
 
 void Close_video_window(int32_t id) {
   if (id < 1 || id > window_number) Invalid_window_id();
+  // The host thread resizes the current window, through the shared context, under g_Lock: it sees the
+  // window either open and current or gone, never in the middle of its close.
+  OVStackMutex closing(g_Lock, !g_Lock.HeldByCaller());
   backend_window* window = window_ptr_array[id];
   if (!window) return;
   if (window == current_window_ptr) Set_video_window(0);
@@ -159,10 +162,7 @@ void Close_video_window(int32_t id) {
   CloseAttributesForWindow(window);
   backend.Close_window(window);
   Free_window_overlays(window);
-  {
-    OVStackMutex table(g_Lock, !g_Lock.HeldByCaller());  // other threads look windows up under it
-    window_ptr_array[id] = nullptr;
-  }
+  window_ptr_array[id] = nullptr;
   OVFree(window);
 }
 

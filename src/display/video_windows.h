@@ -23,8 +23,8 @@ void Cleanup_video(void*);
 // error. The name is not kept.
 int32_t Open_video_window(const char* name, int32_t width, int32_t height, int32_t h, int32_t v);
 
-// Closes a window (reporting its frame rate with -bench); an empty entry is ignored, an id out of range ends
-// the run with an error.
+// Closes a window (reporting its frame rate with -bench), under g_Lock; an empty entry is ignored, an id out
+// of range ends the run with an error.
 void Close_video_window(int32_t id);
 
 // Makes a window current; 0 makes none current. An id out of range ends the run with an error.

@@ -79,7 +79,7 @@ void Free_player() {
   g_npwindow = nullptr;
   {
     std::lock_guard<std::mutex> hold(m_PluginLock);
-    g_Port = nullptr;
+    g_Port = {};
   }
   delete g_pluginWindow;
   g_pluginWindow = nullptr;

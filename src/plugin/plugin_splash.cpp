@@ -23,15 +23,6 @@ constexpr auto kFinishedPause = std::chrono::milliseconds(100);
 // The text's place: this far right of the plug-in's left edge and above its bottom edge.
 constexpr int32_t kTextInset = 10;
 
-// What DrawLogo draws on: a copy of the geometry, taken under the plug-in's lock.
-struct splash_area_type {
-  NPPort* port;
-  OVRect rect;
-};
-
-// The browser's thread and the download thread both paint the splash: one paints at a time.
-std::mutex s_PaintLock;
-
 // Bytes read by the image library's callbacks.
 struct memory_source_type {
   const std::string* bytes;
@@ -76,30 +67,25 @@ bool Load_picture(const char* name, std::vector<unsigned char>* rgb) {
 
 // Sets the port's pixels of a rectangle given by its corner and size, clipped to the port.
 template <typename Color>
-void Paint(NPPort* port, int32_t x, int32_t y, int32_t width, int32_t height, Color color) {
-  for (int32_t row = std::max(0, -y); row < height && int64_t(y) + row < port->height; row++) {
-    for (int32_t column = std::max(0, -x); column < width && int64_t(x) + column < port->width; column++) {
-      port->pixels[int64_t(y + row) * port->width + x + column] = color(column, row);
+void Paint(const NPPort& port, int32_t x, int32_t y, int32_t width, int32_t height, Color color) {
+  for (int32_t row = std::max(0, -y); row < height && int64_t(y) + row < port.height; row++) {
+    for (int32_t column = std::max(0, -x); column < width && int64_t(x) + column < port.width; column++) {
+      port.pixels[int64_t(y + row) * port.width + x + column] = color(column, row);
     }
   }
 }
 
-void Draw_picture(NPPort* port, const OVRect& rect, const char* name) {
-  std::vector<unsigned char> rgb;
-  if (!Load_picture(name, &rgb)) return;
+// The area white, and the picture (rows of RGB; none when empty) centred in it. m_PluginLock held.
+void Paint_area(const NPPort& port, const OVRect& rect, const std::vector<unsigned char>& rgb) {
+  Paint(port, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+        [](int32_t, int32_t) { return kWhite; });
+  if (rgb.empty()) return;
   int32_t x = 0, y = 0;
   Splash_picture_corner(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, &x, &y);
   Paint(port, x, y, kSplashSide, kSplashSide, [&](int32_t column, int32_t row) {
     const unsigned char* p = rgb.data() + (size_t(row) * kSplashSide + column) * 3;
     return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
   });
-}
-
-bool Take_area(splash_area_type* area) {
-  std::lock_guard<std::mutex> hold(m_PluginLock);
-  area->port = g_Port;
-  area->rect = g_Rect;
-  return area->port != nullptr && area->port->pixels != nullptr;
 }
 
 }  // namespace
@@ -131,19 +117,23 @@ std::string Splash_folder() {
   return StringUtils::RemoveFileSpec(info.dli_fname) + "resources/";
 }
 
+// The picture and the text are made without a lock; each paint takes m_PluginLock and the port and the area
+// of the latest window record, so that the browser never frees pixels that a paint still writes into. The
+// lock also keeps the browser's thread and the download thread from painting at once.
 void DrawLogo(bool finished) {
-  splash_area_type area;
-  if (!g_drawProgress || m_DoAbort || !Take_area(&area)) return;
-  const OVRect& r = area.rect;
+  if (!g_drawProgress || m_DoAbort) return;
+  std::vector<unsigned char> rgb;
+  if (!Load_picture(Splash_picture_name(g_currentAppletSize, g_totalAppletSize, finished), &rgb)) rgb.clear();
   {
-    std::lock_guard<std::mutex> painting(s_PaintLock);
-    Paint(area.port, r.left, r.top, r.right - r.left, r.bottom - r.top, [](int32_t, int32_t) { return kWhite; });
-    Draw_picture(area.port, r, Splash_picture_name(g_currentAppletSize, g_totalAppletSize, finished));
+    std::lock_guard<std::mutex> hold(m_PluginLock);
+    if (g_Port.pixels == nullptr) return;
+    Paint_area(g_Port, g_Rect, rgb);
   }
   if (finished) std::this_thread::sleep_for(kFinishedPause);
   if (g_drawProgressText) {
-    std::lock_guard<std::mutex> painting(s_PaintLock);
-    Draw_splash_text(area.port, r.left + kTextInset, r.bottom - kTextInset,
-                     Splash_text(g_currentAppletSize, g_totalAppletSize));
+    std::vector<splash_glyph_type> glyphs = Splash_text_glyphs(Splash_text(g_currentAppletSize, g_totalAppletSize));
+    std::lock_guard<std::mutex> hold(m_PluginLock);
+    if (g_Port.pixels == nullptr) return;
+    Blend_splash_text(g_Port, g_Rect.left + kTextInset, g_Rect.bottom - kTextInset, glyphs);
   }
 }

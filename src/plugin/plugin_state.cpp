@@ -23,7 +23,7 @@ OVPluginWindow* g_pluginWindow = nullptr;
 std::vector<IHttpRequest*> g_GetUrlNotifyList;
 std::mutex g_GetUrlNotifyLock;
 std::mutex m_PluginLock;
-NPPort* g_Port = nullptr;
+NPPort g_Port = {};
 uint32_t g_WindowWidth = 0;
 uint32_t g_WindowHeight = 0;
 bool g_needResize = false;
@@ -67,7 +67,7 @@ void Init_plugin_state() {
   std::lock_guard<std::mutex> hold(m_PluginLock);
   g_Rect = {};
   g_RectClip = {};
-  g_Port = nullptr;
+  g_Port = {};
   g_WindowWidth = 0;
   g_WindowHeight = 0;
   g_needResize = false;

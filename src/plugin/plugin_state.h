@@ -52,8 +52,10 @@ extern std::mutex m_PluginLock;
 // g_Rect and g_RectClip (display/plugin_rects.h), written under this lock: the plug-in's rectangle in the
 // port (top = minus the port's vertical offset, left = minus its horizontal one, bottom and right from the
 // window record's size) and the browser's clip rectangle.
-// The port and the plug-in's size from the latest window record; null port before the first.
-extern NPPort* g_Port;
+// A copy of the port record and the plug-in's size from the latest window record; no pixels before the first.
+// The splash paints into the port only while it holds the lock: once NPP_SetWindow has stored a new record,
+// no thread writes into the pixels of an earlier one.
+extern NPPort g_Port;
 extern uint32_t g_WindowWidth;
 extern uint32_t g_WindowHeight;
 // A resize of the engine's window waits for the next null event that can take g_Lock at once.

@@ -42,7 +42,7 @@ int32_t Corner(int64_t value) {
 
 // The plug-in's rectangles and size from the window record; m_PluginLock held.
 void Store_geometry(const NPWindow& window) {
-  g_Port = window.window;
+  g_Port = *window.window;
   g_Rect.top = Corner(-int64_t(window.window->porty));
   g_Rect.left = Corner(-int64_t(window.window->portx));
   g_Rect.bottom = Corner(int64_t(g_Rect.top) + window.height);

@@ -28,24 +28,6 @@ bool Find_face(std::string* file, int* index) {
   return found;
 }
 
-// Darkens the port by a glyph's coverage, black at full coverage.
-void Blend_glyph(NPPort* port, const FT_Bitmap& bitmap, int32_t left, int32_t top) {
-  for (uint32_t row = 0; row < bitmap.rows; row++) {
-    int64_t y = int64_t(top) + row;
-    if (y < 0 || y >= port->height) continue;
-    for (uint32_t column = 0; column < bitmap.width; column++) {
-      int64_t x = int64_t(left) + column;
-      if (x < 0 || x >= port->width) continue;
-      uint32_t coverage = bitmap.buffer[row * bitmap.pitch + column];
-      uint32_t& pixel = port->pixels[y * port->width + x];
-      uint32_t kept = 255 - coverage;
-      uint32_t r = ((pixel >> 16) & 0xff) * kept / 255, g = ((pixel >> 8) & 0xff) * kept / 255;
-      uint32_t b = (pixel & 0xff) * kept / 255;
-      pixel = (r << 16) | (g << 8) | b;
-    }
-  }
-}
-
 struct FaceDeleter {
   void operator()(FT_Face face) const { FT_Done_Face(face); }
 };
@@ -55,22 +37,54 @@ struct LibraryDeleter {
 
 }  // namespace
 
-bool Draw_splash_text(NPPort* port, int32_t x, int32_t baseline, const std::string& text) {
+std::vector<splash_glyph_type> Splash_text_glyphs(const std::string& text) {
+  std::vector<splash_glyph_type> glyphs;
   std::string file;
   int index = 0;
   FT_Library raw_library = nullptr;
-  if (!Find_face(&file, &index) || FT_Init_FreeType(&raw_library) != 0) return false;
+  if (!Find_face(&file, &index) || FT_Init_FreeType(&raw_library) != 0) return glyphs;
   std::unique_ptr<FT_LibraryRec_, LibraryDeleter> library(raw_library);
   FT_Face raw_face = nullptr;
-  if (FT_New_Face(library.get(), file.c_str(), index, &raw_face) != 0) return false;
+  if (FT_New_Face(library.get(), file.c_str(), index, &raw_face) != 0) return glyphs;
   std::unique_ptr<FT_FaceRec_, FaceDeleter> face(raw_face);
-  if (FT_Set_Pixel_Sizes(face.get(), 0, kSplashFontPixels) != 0) return false;
-  int32_t pen = x;
+  if (FT_Set_Pixel_Sizes(face.get(), 0, kSplashFontPixels) != 0) return glyphs;
+  int32_t pen = 0;
   for (unsigned char c : text) {
     if (FT_Load_Char(face.get(), c, FT_LOAD_RENDER) != 0) continue;
-    FT_GlyphSlot glyph = face->glyph;
-    Blend_glyph(port, glyph->bitmap, pen + glyph->bitmap_left, baseline - glyph->bitmap_top);
-    pen += int32_t(glyph->advance.x >> 6);
+    FT_GlyphSlot slot = face->glyph;
+    const FT_Bitmap& bitmap = slot->bitmap;
+    splash_glyph_type glyph;
+    glyph.width = bitmap.width;
+    glyph.rows = bitmap.rows;
+    glyph.left = pen + slot->bitmap_left;
+    glyph.top = -slot->bitmap_top;
+    glyph.coverage.resize(size_t(bitmap.width) * bitmap.rows);
+    for (uint32_t row = 0; row < bitmap.rows; row++) {
+      for (uint32_t column = 0; column < bitmap.width; column++) {
+        glyph.coverage[size_t(row) * bitmap.width + column] = bitmap.buffer[row * bitmap.pitch + column];
+      }
+    }
+    glyphs.push_back(std::move(glyph));
+    pen += int32_t(slot->advance.x >> 6);
   }
-  return true;
+  return glyphs;
+}
+
+void Blend_splash_text(const NPPort& port, int32_t x, int32_t baseline, const std::vector<splash_glyph_type>& glyphs) {
+  for (const splash_glyph_type& glyph : glyphs) {
+    for (uint32_t row = 0; row < glyph.rows; row++) {
+      int64_t y = int64_t(baseline) + glyph.top + row;
+      if (y < 0 || y >= port.height) continue;
+      for (uint32_t column = 0; column < glyph.width; column++) {
+        int64_t at = int64_t(x) + glyph.left + column;
+        if (at < 0 || at >= port.width) continue;
+        uint32_t coverage = glyph.coverage[size_t(row) * glyph.width + column];
+        uint32_t& pixel = port.pixels[y * port.width + at];
+        uint32_t kept = 255 - coverage;
+        uint32_t r = ((pixel >> 16) & 0xff) * kept / 255, g = ((pixel >> 8) & 0xff) * kept / 255;
+        uint32_t b = (pixel & 0xff) * kept / 255;
+        pixel = (r << 16) | (g << 8) | b;
+      }
+    }
+  }
 }

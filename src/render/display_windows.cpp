@@ -10,6 +10,8 @@
 #include "foundation/exit.h"
 #include "foundation/memory.h"
 #include "host/host_window.h"
+#include "interpreter/engine_lock.h"
+#include "plugin/stack_mutex.h"
 
 pixel_type window_size;
 pixel_type window_center;
@@ -215,6 +217,7 @@ int32_t Open_window(const char* name, pixel_type size, pixel_type position) {
   Check_size(size);
   position = Centre_in_range(position);
   if (s_window_number >= kMaxDisplayWindows) Fail(kErrApplication, "Opened too many windows.");
+  OVStackMutex opening(g_Lock, !g_Lock.HeldByCaller());  // the host thread resizes the current window under it
   auto* w = static_cast<display_window_type*>(OVCalloc(1, sizeof(display_window_type)));
   Check_allocation(w, __FILE__, __LINE__);
   w->id = ++s_window_number;
@@ -238,6 +241,7 @@ int32_t Open_window(const char* name, pixel_type size, pixel_type position) {
 void Close_window(int32_t id) {
   display_window_type* w = Checked_window(id);
   if (w == nullptr) return;
+  OVStackMutex closing(g_Lock, !g_Lock.HeldByCaller());  // the host thread resizes the current window under it
   Free_color_buffer(&w->raster);
   if (w->video_id != 0) Close_video_window(w->video_id);
   if (s_current_window_ptr == w) s_current_window_ptr = nullptr;

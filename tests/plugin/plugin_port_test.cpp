@@ -1,6 +1,7 @@
 // The plug-in's window over the browser's port: the first pictures take the size of the plug-in's area,
-// frames shown on the engine's thread never touch a port record, or a port, that the browser has replaced,
-// and a resize from the browser's thread never switches the window that the engine's picture opened.
+// frames shown on the engine's thread and the splash painted on the download thread never touch a port
+// record, or a port, that the browser has replaced, and a resize from the browser's thread never switches
+// the window that the engine's picture opened, nor reaches a window that the engine is opening or closing.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -14,6 +15,7 @@
 #include "browser_objects.h"
 #include "display/plugin_rects.h"
 #include "display/video_settings.h"
+#include "display/ogl_transport.h"
 #include "display/video_windows.h"
 #include "display/window_attributes.h"
 #include "foundation/exit.h"
@@ -23,6 +25,8 @@
 #include "natives/native_copies.h"
 #include "platform/gl_layer.h"
 #include "plugin/plugin_streams.h"
+#include "plugin/plugin_splash.h"
+#include "plugin/splash_text.h"
 #include "plugin/plugin_window.h"
 #include "plugin/stack_mutex.h"
 #include "render/display_windows.h"
@@ -129,6 +133,50 @@ TEST_F(PluginPortTest, FramesShownWhileTheBrowserReplacesItsPortStayInTheCurrent
   EXPECT_EQ((*pixels)[bottom * size_t(port_.width) + right + 1], 0u) << "nothing beyond the area";
 }
 
+// The download thread paints the splash (the finished one before the engine starts) while the browser
+// replaces its port record and pixels as above: no paint lands in freed pixels or reads the record while the
+// browser writes it, and the last paint fills the area of the current port, white around the picture.
+TEST_F(PluginPortTest, TheSplashPaintedWhileTheBrowserReplacesItsPortStaysInTheCurrentPort) {
+  constexpr int32_t kSide = 280;  // the picture fits with a white margin
+  constexpr uint32_t kWhite = 0x00ffffffu;
+  Play(kSide, kSide);
+  g_totalAppletSize = 1000;
+  g_currentAppletSize = 450;
+  g_drawProgressText = true;
+  auto pixels = std::make_unique<std::vector<uint32_t>>(size_t(kSide) * kSide, 0u);
+  port_ = {pixels->data(), kSide, kSide, 0, 0};
+  ASSERT_EQ(NPP_SetWindow(&instance_, &window_), 0);
+  std::atomic<bool> done{false};
+  std::thread download([&] {
+    while (!done) DrawLogo(false);
+  });
+  for (int round = 0; round < 600; round++) {
+    const int32_t width = kSide + 1 + round % 7, height = kSide + 1 + round % 5;
+    auto fresh = std::make_unique<std::vector<uint32_t>>(size_t(width) * size_t(height), 0u);
+    port_.pixels = fresh->data();
+    port_.width = width;
+    port_.height = height;
+    port_.portx = -(round % 2);
+    port_.porty = -(round % 3);
+    window_.clipRect = {0, 0, int32_t(height), int32_t(width)};
+    EXPECT_EQ(NPP_SetWindow(&instance_, &window_), 0);
+    pixels = std::move(fresh);  // the old pixels are freed
+  }
+  done = true;
+  download.join();
+  DrawLogo(false);
+  const size_t left = size_t(-port_.portx), top = size_t(-port_.porty), width = size_t(port_.width);
+  const size_t right = left + kSide - 1;
+  EXPECT_EQ((*pixels)[top * width + left], kWhite);
+  EXPECT_EQ((*pixels)[top * width + right], kWhite);
+  EXPECT_EQ((*pixels)[top * width + right + 1], 0u) << "nothing beyond the area";
+  if (Splash_text_glyphs("0").empty()) return;  // no face to draw the byte counts with
+  int dark = 0;  // the byte counts, black on white, above the area's bottom edge and right of its left edge
+  for (size_t y = top + kSide - 10 - kSplashFontPixels; y < top + kSide - 10; y++)
+    for (size_t x = left + 10; x < left + 10 + 60; x++) dark += (*pixels)[y * width + x] != kWhite ? 1 : 0;
+  EXPECT_GT(dark, 0);
+}
+
 // The engine opens (or selects) each picture's window, then draws the picture under g_Lock; the browser's
 // thread resizes the current window whenever it gets g_Lock. The window current when the engine draws is
 // always the one its picture opened.
@@ -185,4 +233,78 @@ TEST_F(PluginPortTest, ABrowserResizeNeverSwitchesTheWindowThatAPictureOpened) {
   Init_video_settings();
 }
 
+
+// The engine opens and closes windows, the picture's under g_Lock, an applet's own window without it (the
+// window natives run between frames), while the browser's thread resizes the current window whenever it gets
+// g_Lock: the resize never reaches a window, or the OpenGL context, that an open is making or a close freeing.
+TEST_F(PluginPortTest, ABrowserResizeNeverReachesAWindowInTheMiddleOfItsOpenOrClose) {
+  struct opener_case {
+    const char* name;
+    int32_t (*open)();  // a new window of 24 x 20, current
+  };
+  const opener_case cases[] = {
+      {"picture", [] {
+         code_data_type picture = {};
+         Open_picture_window(&picture);
+         return picture.window_id;
+       }},
+      {"window native", [] { return Open_window("applet", {24, 20}, {12, 10}); }},
+  };
+  ovtest::TempDir home;
+  ovtest::ScopedEnv env_home("HOME", home.path().c_str());
+  ovtest::ScopedEnv no_display("DISPLAY", nullptr);  // an EGL pbuffer under Mesa's software renderer
+  ovtest::ScopedEnv no_wayland("WAYLAND_DISPLAY", nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+  ovtest::ScopedEnv softpipe("GALLIUM_DRIVER", "softpipe");
+#endif
+  for (const opener_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    Play(24, 20);
+    Init_exit_handlers();
+    Init_video_settings();
+    IWindowAttributeManager::Reset();
+    ResetInitVideo();
+    OVGLContext::Set_failing(false);
+    g_strForcedRenderer = "ogl";
+    Init_object_units();
+    Init_picture_units();
+    Init_picture_driver();
+    constexpr int kRounds = 30;  // a run opens 64 windows at most
+    std::atomic<bool> done{false};
+    int with_context = 0;
+    bool resized = false;
+    std::thread engine([&] {
+      for (int round = 0; round < kRounds; round++) {
+        const int32_t id = c.open();
+        {
+          OVStackMutex drawing(g_Lock, true);
+          const display_window_type* current = Current_display_window();
+          resized = resized || (current != nullptr && current->size != pixel_type{24, 20});
+          with_context += Ogl_context_references() > 0 ? 1 : 0;
+        }
+        Close_window(id);  // the last window: its context goes with it
+      }
+      done = true;
+    });
+    for (uint32_t round = 0; !done; round++) {
+      window_.width = 20 + round % 9;
+      window_.height = 16 + round % 7;
+      NPP_SetWindow(&instance_, &window_);
+    }
+    engine.join();
+    EXPECT_EQ(with_context, kRounds) << "every window drew through an OpenGL context";
+    EXPECT_TRUE(resized) << "the browser's resizes reached the windows";
+    Init_state_vars();
+    Free_lights();
+    Release_preview();
+    Init_display();
+    Cleanup_video(nullptr);
+    ResetInitVideo();
+    IWindowAttributeManager::Reset();
+    Init_exit_handlers();
+    Init_video_settings();
+  }
+}
 }  // namespace
