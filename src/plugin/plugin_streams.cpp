@@ -98,14 +98,12 @@ NPError NPP_SetWindow(NPP instance, NPWindow* window) {
   try {
     bool first = m_DownloadManager == nullptr;
     if (g_pluginWindow == nullptr) {
-      g_pluginWindow = new OVPluginWindow(window->window);
+      g_pluginWindow = new OVPluginWindow;
       // The engine's pictures take the plug-in's size (no engine thread runs yet); an area out of range leaves
       // the size to the engine, and a later window record resizes the picture.
       if (Picture_size_in_range(window->width, window->height)) {
         g_pluginWindow->Fix_size(int32_t(window->width), int32_t(window->height));
       }
-    } else {
-      g_pluginWindow->Set_port(window->window);
     }
     mainWindow = g_pluginWindow;
     g_npwindow = window;

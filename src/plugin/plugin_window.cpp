@@ -7,16 +7,9 @@
 
 #include "plugin/plugin_state.h"
 
-OVPluginWindow::OVPluginWindow(const NPPort* port) : OVHostWindow(true) { Set_port(port); }
-
-void OVPluginWindow::Set_port(const NPPort* port) {
-  std::lock_guard<std::mutex> hold(m_PluginLock);
-  port_ = port != nullptr ? *port : NPPort{};
-}
-
 void OVPluginWindow::Present_frame(const uint32_t* pixels, int32_t width, int32_t height, int32_t stride) {
   std::lock_guard<std::mutex> hold(m_PluginLock);
-  const NPPort& port = port_;
+  const NPPort& port = g_Port;
   if (port.pixels == nullptr) return;
   const OVRect clip = g_RectClip;
   int64_t left = -int64_t(port.portx);

@@ -13,6 +13,7 @@
 #include "../display/ogl_fixture.h"
 #include "display/plugin_rects.h"
 #include "host/download_manager.h"
+#include "plugin/plugin_state.h"
 #include "plugin/plugin_window.h"
 
 namespace {
@@ -56,6 +57,7 @@ class PluginPicturePlace : public ogltest::OglTest, public testing::WithParamInt
     OglTest::TearDown();
     g_IsPlugin = false;
     g_Rect = g_RectClip = {};
+    g_Port = {};
   }
 
   // What the browser's window record gives: the port's offsets and the plug-in's rectangles.
@@ -64,7 +66,7 @@ class PluginPicturePlace : public ogltest::OglTest, public testing::WithParamInt
     port_.porty = -at.top;
     g_Rect = {at.left, at.top, at.left + width, at.top + height};
     g_RectClip = at.clip.right == 0 ? g_Rect : at.clip;
-    plugin_window_.Set_port(&port_);  // the browser hands over the changed record
+    g_Port = port_;  // the browser hands over the changed record
   }
 
   void Draw_pattern() {
@@ -103,7 +105,7 @@ class PluginPicturePlace : public ogltest::OglTest, public testing::WithParamInt
 
   std::vector<uint32_t> pixels_ = std::vector<uint32_t>(size_t(kPortWidth) * kPortHeight, kPortBackground);
   NPPort port_ = {pixels_.data(), kPortWidth, kPortHeight, 0, 0};
-  OVPluginWindow plugin_window_{&port_};
+  OVPluginWindow plugin_window_;
 };
 
 TEST_P(PluginPicturePlace, ThePortShowsTheWholeFrameAtTheAreaWithinItsClip) {
