@@ -53,6 +53,9 @@ constexpr size_t kLeastPrefault = size_t(8) << 20;
 constexpr size_t kTableChunkBytes = (size_t(2) << 20) - 4096;
 static_assert(kTableChunkBytes >= 64 * sizeof(dispatch_table_type));
 
+// The most bytes the tables' first chunk may take when it is made before the reading (Reserve_dispatch_tables).
+constexpr size_t kMostFirstTableBytes = size_t(64) << 20;
+
 template <class T>
 asm_block_state& State() {
   return asm_blocks[Asm_block_of<T>::value];
@@ -211,6 +214,24 @@ void Widen_asm_dispatch_table(type_type* type, int32_t index) {
   type->dispatch_table = table;
 }
 
+// Makes the tables' first chunk, with room for a full table per type (at most kMostFirstTableBytes), before
+// the prefaulter starts: a block mapped while its thread faults pages in waits for the step it is in, and
+// the pages of the chunk that the tables never reach are never touched. Without the memory for it, chunks are
+// made as classes come.
+void Reserve_dispatch_tables() {
+  asm_table_pool& pool = s_DispatchTables;
+  int64_t types = Asm_block_length(asm_type_block);
+  if (!pool.chunks.empty() || types <= 0) return;
+  size_t bytes = std::min(size_t(types) * sizeof(dispatch_table_type), kMostFirstTableBytes);
+  if (bytes <= kTableChunkBytes) return;
+  pool.chunks.reserve(1);  // before the chunk, which then cannot be lost
+  auto* chunk = static_cast<char*>(OVMalloc_huge(bytes));
+  if (!chunk) return;
+  pool.chunks.push_back(chunk);
+  pool.next = chunk;
+  pool.left = bytes;
+}
+
 }  // namespace
 
 void Make_asm_dispatch_table(type_type* type, const type_type* parent) {
@@ -308,7 +329,9 @@ void Prefault_asm_blocks() {
   // first of the blocks that lead their reader equally, goes the other way round: the two meet half way
   // through the first pages.
   std::reverse(ranges.begin(), ranges.end());
-  if (total >= kLeastPrefault) s_Prefaulter.Start(std::move(ranges));
+  if (total < kLeastPrefault) return;
+  Reserve_dispatch_tables();
+  s_Prefaulter.Start(std::move(ranges));
 }
 
 void Start_asm_block_work(std::function<void()> work) {

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -321,6 +322,35 @@ TEST_F(Assembler, EveryClassOfALargeProgramHasAnEmptyDispatchTableOfItsOwn) {
     tables.insert(table);
   }
   EXPECT_EQ(tables.size(), size_t(kClasses));
+}
+
+// Enough classes for the reader's node blocks to be faulted in beside it, each taking a full table through its
+// last slot: the tables fill the chunk made for them before the reading and go on into further chunks.
+TEST_F(Assembler, TheFullTablesOfALargeProgramAreEachTheirOwnAndKeepTheirMethod) {
+  constexpr int kClasses = 20000;
+  std::string decls;
+  for (int i = 1; i <= kClasses; ++i) {
+    decls += "\ntyd cls 0 3 0 nil nil cdd 0 0 nil nil pro 0 2 0 1 0 " + std::to_string(kDispatchTableSize) + " trf " +
+             std::to_string(i) + " nil nil nil nil nil nil nil nil nil nil nil nil nil nil nil";
+  }
+  const std::string counts = std::to_string(2 * kClasses) + " " + std::to_string(kClasses) + " " +
+                             std::to_string(kClasses) + " 0 0 0 0 0 0 0 0 0";
+  syntax_tree_type* tree = asmtest::Assemble_text(Program(counts, "\nnil" + decls + "\nnil\nnil"));
+  std::map<uintptr_t, uintptr_t> spans;  // the bytes of each table, by first byte
+  int classes = 0;
+  for (decl_type* decl = tree->decls; decl; decl = decl->next, ++classes) {
+    const dispatch_table_type* table = decl->type->dispatch_table;
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->capacity, kDispatchTableSize);
+    ASSERT_EQ(Get_virtual_method(table, kDispatchTableSize), decl->type->member_decls->code) << classes;
+    uintptr_t first = reinterpret_cast<uintptr_t>(table);
+    spans[first] = first + Dispatch_table_bytes(table->capacity);
+  }
+  EXPECT_EQ(classes, kClasses);
+  ASSERT_EQ(spans.size(), size_t(kClasses));
+  for (auto span = spans.begin(), next = std::next(span); next != spans.end(); span = next++) {
+    ASSERT_LE(span->second, next->first) << "tables overlap";
+  }
 }
 
 TEST_F(Assembler, AClassListsItsInterfacesWithTheirOffsets) {
