@@ -139,6 +139,17 @@ bool Drawn_as_lines(const object_attributes_type& a) {
   return a.render_mode == pointplot || a.render_mode == wireframe;
 }
 
+// The silhouette is collected under the current attributes: the node's, its points placed straight by its
+// transformation (an edge shader would only place them in the world first).
+void Draw_silhouette(surface_type* surface, trans_stack_type* stack, const object_attributes_type& a) {
+  object_attributes_type saved;
+  saved = attributes;  // assigned, not copied: a copy renames selection id 1
+  attributes = a;
+  attributes.is_set[edge_shader_attribute] = false;
+  DrawSilhouette(surface, stack, a, true, true, true);
+  attributes = saved;
+}
+
 // Draws the object's points, or its edges, outline or silhouette, unlit in its colours as the scene does, under
 // its selection name.
 void Draw_lines(const LayeredObject& node) {
@@ -153,17 +164,47 @@ void Draw_lines(const LayeredObject& node) {
   } else if (a.edge_mode == outline_edges) {
     DrawOutline(surface, &stack, a);
   } else if (a.edge_mode == silhouette_edges) {
-    // The silhouette is collected under the current attributes: the node's, its points placed straight by its
-    // transformation (an edge shader would only place them in the world first).
-    object_attributes_type saved;
-    saved = attributes;  // assigned, not copied: a copy renames selection id 1
-    attributes = a;
-    attributes.is_set[edge_shader_attribute] = false;
-    DrawSilhouette(surface, &stack, a, true, true, true);
-    attributes = saved;
+    Draw_silhouette(surface, &stack, a);
   } else if (a.edge_mode == all_edges) {
     DrawEdges(surface, &stack, a, a.edge_orientation);
   }
+  PopNameID();
+}
+
+// Hidden-line and shaded-line objects are drawn as a fill (showing nothing for hidden line) with their edges
+// over it, as the scene draws them.
+bool Line_picture(const object_attributes_type& a) {
+  return a.render_mode == hidden_line || a.render_mode == shaded_line;
+}
+
+// The fill of a line picture, pushed back so that its own edges show over it.
+void Draw_line_picture_fill(const LayeredObject& node) {
+  bool hidden = node.attributes.render_mode == hidden_line;
+  bool offset = hidden || !shadows;
+  if (offset) EnablePolygonOffset();
+  if (hidden) glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  Draw_object(node, true);
+  if (hidden) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  if (offset) DisablePolygonOffset();
+}
+
+// The edges of a line picture over its fill, as the scene draws them: its silhouette (an outline too) or all of
+// its edges, unlit in its colour. A surface without faces has had its edges drawn with its fill.
+void Draw_line_picture_edges(const LayeredObject& node) {
+  surface_type* surface = node.surface;
+  const object_attributes_type& a = node.attributes;
+  if (!surface->topology->first_edge) return;
+  const topologyArray& t = surface->index_arrays;
+  bool faces = t.triangle_count != 0 || t.quad_count != 0;
+  if (a.edge_mode == all_edges && !faces) return;
+  trans_stack_type stack;
+  stack.height = 0;
+  stack.levels[0] = node.transformation;
+  PushNameID(a.selection);
+  if (a.edge_mode == all_edges)
+    DrawEdges(surface, &stack, a, all_orientations);
+  else
+    Draw_silhouette(surface, &stack, a);
   PopNameID();
 }
 
@@ -195,11 +236,15 @@ void Draw_layers(queue_ref q, layer_pass pass) {
       Cull_as_opaque(node->surface, node->transformation);
       Set_translucent(true);
     }
-    Draw_object(*node, true);
+    if (Line_picture(node->attributes))
+      Draw_line_picture_fill(*node);
+    else
+      Draw_object(*node, true);
     if (translucent) {
       Set_translucent(false);
       glDisable(GL_CULL_FACE);
     }
+    if (Line_picture(node->attributes)) Draw_line_picture_edges(*node);
   }
 }
 
