@@ -252,6 +252,9 @@ void Close_window(int32_t id) {
 void Set_window(int32_t id) {
   display_window_type* w = Checked_window(id);
   if (w == nullptr) Fail(kErrInternal, "invalid window id");
+  // The host thread resizes the current window, its raster and its backend buffers under g_Lock: selecting,
+  // drawing and reading back take it too, once per call.
+  OVStackMutex drawing(g_Lock, !g_Lock.HeldByCaller());
   s_current_window_ptr = w;
   if (raster_save_mode == save_raster) {
     w->raster_save_mode = save_raster;
@@ -261,12 +264,16 @@ void Set_window(int32_t id) {
   if (w->show_mode == show_in_video_window) Set_video_window(w->video_id);
 }
 
-int32_t Get_window() { return s_current_window_ptr == nullptr ? 0 : s_current_window_ptr->id; }
+int32_t Get_window() {
+  OVStackMutex drawing(g_Lock, !g_Lock.HeldByCaller());
+  return s_current_window_ptr == nullptr ? 0 : s_current_window_ptr->id;
+}
 
 display_window_type* Current_display_window() { return s_current_window_ptr; }
 
 void Set_buffer_mode(buffer_mode_type mode) {
   if (mode != single_buffered && mode != double_buffered) Fail(kErrBadCase, "buffer mode");
+  OVStackMutex drawing(g_Lock, !g_Lock.HeldByCaller());
   buffer_mode = mode;
   Set_double_buffer(mode == double_buffered);
 }
@@ -291,13 +298,18 @@ void Set_window_resize(pixel_type size) {
   Set_window(w->id);
 }
 
-void Show_window() { Show_video_window(); }
+void Show_window() {
+  OVStackMutex drawing(g_Lock, !g_Lock.HeldByCaller());
+  Show_video_window();
+}
 
 void Update_window() {
+  OVStackMutex drawing(g_Lock, !g_Lock.HeldByCaller());
   if (show_mode == show_in_video_window) Update_video_window();
 }
 
 void Move_to(pixel_type pixel) {
+  OVStackMutex drawing(g_Lock, !g_Lock.HeldByCaller());
   display_window_type* w = Changed_window();
   if (w == nullptr) return;
   if (Shown(*w)) backend.Move_to(pixel.h, pixel.v);
@@ -305,6 +317,7 @@ void Move_to(pixel_type pixel) {
 }
 
 void Draw_to(pixel_type pixel) {
+  OVStackMutex drawing(g_Lock, !g_Lock.HeldByCaller());
   display_window_type* w = Changed_window();
   if (w == nullptr) return;
   if (Shown(*w)) backend.Draw_to(pixel.h, pixel.v);
@@ -313,6 +326,7 @@ void Draw_to(pixel_type pixel) {
 }
 
 void Draw_line(pixel_type from, pixel_type to) {
+  OVStackMutex drawing(g_Lock, !g_Lock.HeldByCaller());
   display_window_type* w = Changed_window();
   if (w == nullptr) return;
   if (Shown(*w)) backend.Draw_line(from.h, from.v, to.h, to.v);
@@ -320,6 +334,7 @@ void Draw_line(pixel_type from, pixel_type to) {
 }
 
 void Draw_pixel(pixel_type pixel) {
+  OVStackMutex drawing(g_Lock, !g_Lock.HeldByCaller());
   display_window_type* w = Changed_window();
   if (w == nullptr) return;
   if (Shown(*w)) backend.Draw_pixel(pixel.h, pixel.v);
@@ -329,6 +344,7 @@ void Draw_pixel(pixel_type pixel) {
 }
 
 void Draw_h_line(int32_t from_h, int32_t to_h, int32_t v) {
+  OVStackMutex drawing(g_Lock, !g_Lock.HeldByCaller());
   display_window_type* w = Changed_window();
   if (w == nullptr) return;
   if (Shown(*w)) backend.Draw_h_line(from_h, to_h, v);
@@ -337,6 +353,7 @@ void Draw_h_line(int32_t from_h, int32_t to_h, int32_t v) {
 
 // The raster stores the window's pixel value along the span; the backend keeps the span's own colour.
 void Draw_span(int32_t from_h, int32_t to_h, int32_t v, color_type end_color) {
+  OVStackMutex drawing(g_Lock, !g_Lock.HeldByCaller());
   display_window_type* w = Changed_window();
   if (w == nullptr) return;
   ClipColorInPlace(&end_color);
@@ -345,6 +362,7 @@ void Draw_span(int32_t from_h, int32_t to_h, int32_t v, color_type end_color) {
 }
 
 void Draw_rect(pixel_type corner, pixel_type other_corner) {
+  OVStackMutex drawing(g_Lock, !g_Lock.HeldByCaller());
   display_window_type* w = Changed_window();
   if (w == nullptr) return;
   if (Shown(*w)) backend.Draw_rect(corner.h, corner.v, other_corner.h, other_corner.v);
@@ -353,15 +371,20 @@ void Draw_rect(pixel_type corner, pixel_type other_corner) {
 
 // A saving window without buffers gets them here.
 void Clear_window() {
+  OVStackMutex drawing(g_Lock, !g_Lock.HeldByCaller());
   display_window_type* w = Changed_window();
   if (w == nullptr) return;
   if (Shown(*w)) backend.Clear_window();
   if (w->raster_save_mode == save_raster) Clear_color_buffer(w);
 }
 
-color_type Get_color() { return s_current_window_ptr == nullptr ? white_color : s_current_window_ptr->color; }
+color_type Get_color() {
+  OVStackMutex drawing(g_Lock, !g_Lock.HeldByCaller());
+  return s_current_window_ptr == nullptr ? white_color : s_current_window_ptr->color;
+}
 
 color_type Pixel_color(pixel_type pixel) {
+  OVStackMutex drawing(g_Lock, !g_Lock.HeldByCaller());
   const display_window_type* w = s_current_window_ptr;
   if (raster_save_mode != save_raster || w == nullptr || w->raster.pixels == nullptr) return black_color;
   if (!In_raster(*w, pixel.h, pixel.v)) return black_color;

@@ -280,9 +280,17 @@ TEST_F(PluginPortTest, ABrowserResizeNeverReachesAWindowInTheMiddleOfItsOpenOrCl
         const int32_t id = c.open();
         {
           OVStackMutex drawing(g_Lock, true);
-          const display_window_type* current = Current_display_window();
-          resized = resized || (current != nullptr && current->size != pixel_type{24, 20});
           with_context += Ogl_context_references() > 0 ? 1 : 0;
+        }
+        // Until a resize has been seen, the window stays open for the browser to resize it (a busy host may
+        // give the browser's thread no turn between an open and its close).
+        for (int look = 0; !resized && look < 500; look++) {
+          {
+            OVStackMutex drawing(g_Lock, true);
+            const display_window_type* current = Current_display_window();
+            resized = current != nullptr && current->size != pixel_type{24, 20};
+          }
+          if (!resized) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         Close_window(id);  // the last window: its context goes with it
       }
@@ -307,4 +315,67 @@ TEST_F(PluginPortTest, ABrowserResizeNeverReachesAWindowInTheMiddleOfItsOpenOrCl
     Init_video_settings();
   }
 }
+
+// The window natives select, clear, draw into and update an applet's window between frames, on the engine's
+// thread, while the browser's thread resizes the current window whenever it gets g_Lock, reallocating its
+// raster: no drawing lands in a raster the resize freed, nor meets the window's size in the middle of a change.
+TEST_F(PluginPortTest, WindowNativesDrawingWhileTheBrowserResizesStayInTheCurrentRaster) {
+  Play(24, 20);
+  ovtest::TempDir home;
+  ovtest::ScopedEnv env_home("HOME", home.path().c_str());
+  Init_exit_handlers();
+  Init_video_settings();
+  IWindowAttributeManager::Reset();
+  ResetInitVideo();
+  OVGLContext::Set_failing(true);
+  g_strForcedRenderer = "t3d";
+  Init_object_units();
+  Init_picture_units();
+  Init_picture_driver();
+  code_data_type picture = {};
+  Open_picture_window(&picture);  // the window the browser's resizes reach
+  const int32_t id = picture.window_id;
+  ASSERT_NE(id, 0);
+  Set_raster_save_mode(save_raster);  // selecting the window gives it a raster
+  std::atomic<bool> done{false};
+  bool resized = false;
+  int unclear = 0;
+  std::thread engine([&] {
+    for (int round = 0; round < 4000; round++) {  // each native selects its window object's window first
+      Set_window(id);
+      Clear_window();
+      unclear += Pixel_color({3, 3}) == white_color ? 0 : 1;  // nothing drawn since the clear
+      Set_window(id);
+      Draw_line({-4, -3}, {60, 50});
+      Set_window(id);
+      Draw_rect({1, 1}, {40, 30});
+      Set_window(id);
+      Update_window();
+      OVStackMutex reading(g_Lock, true);
+      resized = resized || window_size != pixel_type{24, 20};
+    }
+    done = true;
+  });
+  for (uint32_t round = 0; !done; round++) {
+    window_.width = 20 + round % 9;
+    window_.height = 16 + round % 7;
+    NPP_SetWindow(&instance_, &window_);
+  }
+  engine.join();
+  EXPECT_EQ(unclear, 0);
+  EXPECT_TRUE(resized) << "the browser's resizes reached the window";
+  Close_window(id);
+  Set_raster_save_mode(no_raster_save);
+  Init_state_vars();
+  Free_lights();
+  Release_preview();
+  Init_display();
+  Cleanup_video(nullptr);
+  ResetInitVideo();
+  OVGLContext::Set_failing(false);
+  IWindowAttributeManager::Reset();
+  Init_exit_handlers();
+  Init_video_settings();
+}
+
 }  // namespace
