@@ -289,8 +289,7 @@ void Draw_array_edges(surface_type* surface, const object_attributes_type& a, bo
         DrawOutline(surface, trans_stack_ptr, a);
         return;
       }
-      DrawSilhouette(surface, trans_stack_ptr, a, true, true, true);
-      return;
+      [[fallthrough]];
     case silhouette_edges:  // with the front hard edges, as the software path draws them
       DrawSilhouette(surface, trans_stack_ptr, a, true, true, true);
       return;
