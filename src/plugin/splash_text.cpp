@@ -6,11 +6,17 @@
 #include FT_FREETYPE_H
 
 #include <memory>
+#include <mutex>
 
 namespace {
 
+// The browser's thread and the download thread both paint the splash: fontconfig, which makes its default
+// configuration on first use, is asked by one at a time.
+std::mutex s_FontconfigLock;
+
 // The file and face index of the best match for the family; false when none.
 bool Find_face(std::string* file, int* index) {
+  std::lock_guard<std::mutex> hold(s_FontconfigLock);
   FcPattern* pattern = FcPatternCreate();
   if (pattern == nullptr) return false;
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(kSplashFontFamily));
