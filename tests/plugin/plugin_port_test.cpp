@@ -44,6 +44,33 @@ class PluginPortTest : public plugintest::BrowserTest {
     g_h_size = g_v_size = 0;
   }
 
+  // The engine's picture units on the renderer, as a run starts them, with OpenGL contexts failing or not.
+  static void Start_picture_units(const char* renderer, bool contexts_fail) {
+    Init_exit_handlers();
+    Init_video_settings();
+    IWindowAttributeManager::Reset();
+    ResetInitVideo();
+    OVGLContext::Set_failing(contexts_fail);
+    g_strForcedRenderer = renderer;
+    Init_object_units();
+    Init_picture_units();
+    Init_picture_driver();
+  }
+
+  // What a run's end leaves: no lights, view objects, windows or video state, and contexts that do not fail.
+  static void End_picture_units() {
+    Init_state_vars();
+    Free_lights();
+    Release_preview();
+    Init_display();
+    Cleanup_video(nullptr);
+    ResetInitVideo();
+    OVGLContext::Set_failing(false);
+    IWindowAttributeManager::Reset();
+    Init_exit_handlers();
+    Init_video_settings();
+  }
+
   // A playing instance whose first window record has the given size, at the port's top-left corner.
   void Play(uint32_t width, uint32_t height) {
     char type[] = "application/x-orvantium";
@@ -184,15 +211,7 @@ TEST_F(PluginPortTest, ABrowserResizeNeverSwitchesTheWindowThatAPictureOpened) {
   Play(24, 20);
   ovtest::TempDir home;
   ovtest::ScopedEnv env_home("HOME", home.path().c_str());
-  Init_exit_handlers();
-  Init_video_settings();
-  IWindowAttributeManager::Reset();
-  ResetInitVideo();
-  OVGLContext::Set_failing(true);
-  g_strForcedRenderer = "t3d";
-  Init_object_units();
-  Init_picture_units();
-  Init_picture_driver();
+  Start_picture_units("t3d", true);
   code_data_type pictures[2] = {};
   std::atomic<bool> done{false};
   int wrong = 0;
@@ -221,16 +240,7 @@ TEST_F(PluginPortTest, ABrowserResizeNeverSwitchesTheWindowThatAPictureOpened) {
   for (const code_data_type& picture : pictures) {
     if (picture.window_id != 0) Close_window(picture.window_id);
   }
-  Init_state_vars();
-  Free_lights();
-  Release_preview();
-  Init_display();
-  Cleanup_video(nullptr);
-  ResetInitVideo();
-  OVGLContext::Set_failing(false);
-  IWindowAttributeManager::Reset();
-  Init_exit_handlers();
-  Init_video_settings();
+  End_picture_units();
 }
 
 
@@ -262,15 +272,7 @@ TEST_F(PluginPortTest, ABrowserResizeNeverReachesAWindowInTheMiddleOfItsOpenOrCl
     TearDown();
     SetUp();
     Play(24, 20);
-    Init_exit_handlers();
-    Init_video_settings();
-    IWindowAttributeManager::Reset();
-    ResetInitVideo();
-    OVGLContext::Set_failing(false);
-    g_strForcedRenderer = "ogl";
-    Init_object_units();
-    Init_picture_units();
-    Init_picture_driver();
+    Start_picture_units("ogl", false);
     constexpr int kRounds = 30;  // a run opens 64 windows at most
     std::atomic<bool> done{false};
     int with_context = 0;
@@ -304,15 +306,7 @@ TEST_F(PluginPortTest, ABrowserResizeNeverReachesAWindowInTheMiddleOfItsOpenOrCl
     engine.join();
     EXPECT_EQ(with_context, kRounds) << "every window drew through an OpenGL context";
     EXPECT_TRUE(resized) << "the browser's resizes reached the windows";
-    Init_state_vars();
-    Free_lights();
-    Release_preview();
-    Init_display();
-    Cleanup_video(nullptr);
-    ResetInitVideo();
-    IWindowAttributeManager::Reset();
-    Init_exit_handlers();
-    Init_video_settings();
+    End_picture_units();
   }
 }
 
@@ -323,15 +317,7 @@ TEST_F(PluginPortTest, WindowNativesDrawingWhileTheBrowserResizesStayInTheCurren
   Play(24, 20);
   ovtest::TempDir home;
   ovtest::ScopedEnv env_home("HOME", home.path().c_str());
-  Init_exit_handlers();
-  Init_video_settings();
-  IWindowAttributeManager::Reset();
-  ResetInitVideo();
-  OVGLContext::Set_failing(true);
-  g_strForcedRenderer = "t3d";
-  Init_object_units();
-  Init_picture_units();
-  Init_picture_driver();
+  Start_picture_units("t3d", true);
   code_data_type picture = {};
   Open_picture_window(&picture);  // the window the browser's resizes reach
   const int32_t id = picture.window_id;
@@ -366,16 +352,7 @@ TEST_F(PluginPortTest, WindowNativesDrawingWhileTheBrowserResizesStayInTheCurren
   EXPECT_TRUE(resized) << "the browser's resizes reached the window";
   Close_window(id);
   Set_raster_save_mode(no_raster_save);
-  Init_state_vars();
-  Free_lights();
-  Release_preview();
-  Init_display();
-  Cleanup_video(nullptr);
-  ResetInitVideo();
-  OVGLContext::Set_failing(false);
-  IWindowAttributeManager::Reset();
-  Init_exit_handlers();
-  Init_video_settings();
+  End_picture_units();
 }
 
 }  // namespace
