@@ -33,11 +33,7 @@ class LayeredLinePictures : public LinePictures {
     Set_color_attributes(top, kYellow);
     Set_draw_layer_attributes(top, layer);
     Set_selection_attributes(top, selection);
-    if (red) {
-      material_type* material = New_material({1, 0, 0}, {}, 0, {1, 0, 0}, {}, {}, {}, nullptr, false);
-      Set_material_attributes(top, material);
-      Free_material(material);
-    }
+    if (red) Set_red_material(top);
     std::vector<object_inst_type*> objects = prims();
     Reset_object_attributes(top, draw_layer_attribute);  // a root's set attributes go over its members'
     Reset_object_attributes(top, selection_attribute);

@@ -51,6 +51,13 @@ class LinePictures : public PictureWindowTest {
     Look_at_walls();
   }
 
+  // Gives the attributes a material of red diffuse and ambient colours.
+  static void Set_red_material(object_attributes_type* top) {
+    material_type* material = New_material({1, 0, 0}, {}, 0, {1, 0, 0}, {}, {}, {}, nullptr, false);
+    Set_material_attributes(top, material);
+    Free_material(material);
+  }
+
   // A yellow square of half-width 1 at depth 5 facing the eye, lit from the eye, all of its edges drawn in the
   // picture's mode; with a sphere, a sphere of radius 0.5 in front of its left half.
   // With red, the wall (and sphere) also have a red material.
@@ -59,11 +66,7 @@ class LinePictures : public PictureWindowTest {
     Set_render_mode_attributes(top, mode);
     Set_edge_mode_attributes(top, all_edges);
     Set_color_attributes(top, kYellow);
-    if (red) {
-      material_type* material = New_material({1, 0, 0}, {}, 0, {1, 0, 0}, {}, {}, {}, nullptr, false);
-      Set_material_attributes(top, material);
-      Free_material(material);
-    }
+    if (red) Set_red_material(top);
     std::vector<object_inst_type*> prims = {Init_parallelogram({-1, 5, -1}, {2, 0, 0}, {0, 0, 2}),
                                             Init_point_light(brightness, false)};
     if (sphere) prims.push_back(Init_sphere({-0.5f, 4, 0}, 0.5f, 0, 360, -90, 90));

@@ -35,11 +35,7 @@ class WireframeObjects : public LinePictures {
     Set_edge_orientation_attributes(top, look.orientation);
     Set_outline_kind_attributes(top, look.outline);
     Set_color_attributes(top, kYellow);
-    if (look.red) {
-      material_type* material = New_material({1, 0, 0}, {}, 0, {1, 0, 0}, {}, {}, {}, nullptr, false);
-      Set_material_attributes(top, material);
-      Free_material(material);
-    }
+    if (look.red) Set_red_material(top);
     std::vector<object_inst_type*> objects = prims();
     objects.push_back(Init_point_light(0.5f, false));
     Frame_of(objects);
