@@ -71,6 +71,15 @@ class PluginPortTest : public plugintest::BrowserTest {
     Init_video_settings();
   }
 
+  // The browser's thread: window records of changing sizes, one after another, until done.
+  void Resize_until(const std::atomic<bool>& done) {
+    for (uint32_t round = 0; !done; round++) {
+      window_.width = 20 + round % 9;
+      window_.height = 16 + round % 7;
+      NPP_SetWindow(&instance_, &window_);
+    }
+  }
+
   // A playing instance whose first window record has the given size, at the port's top-left corner.
   void Play(uint32_t width, uint32_t height) {
     char type[] = "application/x-orvantium";
@@ -229,11 +238,7 @@ TEST_F(PluginPortTest, ABrowserResizeNeverSwitchesTheWindowThatAPictureOpened) {
     }
     done = true;
   });
-  for (uint32_t round = 0; !done; round++) {
-    window_.width = 20 + round % 9;
-    window_.height = 16 + round % 7;
-    NPP_SetWindow(&instance_, &window_);
-  }
+  Resize_until(done);
   engine.join();
   EXPECT_EQ(wrong, 0);
   EXPECT_TRUE(resized) << "the browser's resizes reached the windows";
@@ -298,11 +303,7 @@ TEST_F(PluginPortTest, ABrowserResizeNeverReachesAWindowInTheMiddleOfItsOpenOrCl
       }
       done = true;
     });
-    for (uint32_t round = 0; !done; round++) {
-      window_.width = 20 + round % 9;
-      window_.height = 16 + round % 7;
-      NPP_SetWindow(&instance_, &window_);
-    }
+    Resize_until(done);
     engine.join();
     EXPECT_EQ(with_context, kRounds) << "every window drew through an OpenGL context";
     EXPECT_TRUE(resized) << "the browser's resizes reached the windows";
@@ -342,11 +343,7 @@ TEST_F(PluginPortTest, WindowNativesDrawingWhileTheBrowserResizesStayInTheCurren
     }
     done = true;
   });
-  for (uint32_t round = 0; !done; round++) {
-    window_.width = 20 + round % 9;
-    window_.height = 16 + round % 7;
-    NPP_SetWindow(&instance_, &window_);
-  }
+  Resize_until(done);
   engine.join();
   EXPECT_EQ(unclear, 0);
   EXPECT_TRUE(resized) << "the browser's resizes reached the window";

@@ -113,13 +113,7 @@ TEST_F(LayeredLinePictures, OnOpenGLTheyArePickedByTheirFaces) {
   for (render_mode_type mode : {hidden_line, shaded_line})
     for (int32_t layer : {1, -1}) {
       SCOPED_TRACE(testing::Message() << "mode " << mode << " layer " << layer);
-      auto ask = [layer] {
-        selectedObject_overlay = selectedObject_underlay = -1;
-        (layer > 0 ? picking_overlay : picking_underlay) = true;
-        (layer > 0 ? pickingObjects_overlay : pickingObjects_underlay)->pushObject(7);
-        s_GlobalMouseX = 32;  // the middle of the wall, inside its edges
-        s_GlobalMouseY = 24;
-      };
+      auto ask = [layer] { Ask_pick_in_the_middle(layer, 7); };
       const std::vector<uint32_t> frame = Picture("ogl", mode, all_edges, false, layer, Wall, 7, ask);
       ASSERT_EQ(frame.size(), 64u * 48u);
       EXPECT_NE(At(frame, 32, 24), kYellowPixel) << "no line under the mouse";

@@ -120,13 +120,7 @@ TEST_F(LayeredWireframeObjects, OnOpenGLTheyArePickedByTheirFaces) {
   for (render_mode_type mode : {pointplot, wireframe})
     for (int32_t layer : {1, -1}) {
       SCOPED_TRACE(testing::Message() << "mode " << mode << " layer " << layer);
-      auto ask = [layer] {
-        selectedObject_overlay = selectedObject_underlay = -1;
-        (layer > 0 ? picking_overlay : picking_underlay) = true;
-        (layer > 0 ? pickingObjects_overlay : pickingObjects_underlay)->pushObject(7);
-        s_GlobalMouseX = 32;  // the middle of the wall, inside its edges
-        s_GlobalMouseY = 24;
-      };
+      auto ask = [layer] { Ask_pick_in_the_middle(layer, 7); };
       const std::vector<uint32_t> frame =
           Picture("ogl", {mode, all_edges, front_edges, subtle_outline}, false, layer, Wall, 7, ask);
       ASSERT_EQ(frame.size(), 64u * 48u);

@@ -9,6 +9,7 @@
 
 #include "picture_window.h"
 #include "display/backend_window.h"
+#include "host/frame_tracking.h"
 #include "modeller/grid_prims.h"
 #include "render/attributes.h"
 #include "render/kind_colors.h"
@@ -49,6 +50,15 @@ class LinePictures : public PictureWindowTest {
     Set_window_viewing();
     Init_window("line pictures", &window_);
     Look_at_walls();
+  }
+
+  // Asks for a pick of the layer's objects, with the id as the one to look for, at the window's middle.
+  static void Ask_pick_in_the_middle(int32_t layer, int32_t id) {
+    selectedObject_overlay = selectedObject_underlay = -1;
+    (layer > 0 ? picking_overlay : picking_underlay) = true;
+    (layer > 0 ? pickingObjects_overlay : pickingObjects_underlay)->pushObject(id);
+    s_GlobalMouseX = 32;
+    s_GlobalMouseY = 24;
   }
 
   // Gives the attributes a material of red diffuse and ambient colours.
