@@ -150,25 +150,33 @@ void Draw_silhouette(surface_type* surface, trans_stack_type* stack, const objec
   attributes = saved;
 }
 
+// Runs draw with a stack of one level, the node's transformation, under the node's selection name.
+template <class Draw>
+void Draw_under_node(const LayeredObject& node, Draw draw) {
+  trans_stack_type stack;
+  stack.height = 0;
+  stack.levels[0] = node.transformation;
+  PushNameID(node.attributes.selection);
+  draw(&stack);
+  PopNameID();
+}
+
 // Draws the object's points, or its edges, outline or silhouette, unlit in its colours as the scene does, under
 // its selection name.
 void Draw_lines(const LayeredObject& node) {
   surface_type* surface = node.surface;
   const object_attributes_type& a = node.attributes;
-  trans_stack_type stack;
-  stack.height = 0;
-  stack.levels[0] = node.transformation;
-  PushNameID(a.selection);
-  if (a.render_mode == pointplot || !surface->topology->first_edge) {
-    DrawPoints(surface, &stack, a);
-  } else if (a.edge_mode == outline_edges) {
-    DrawOutline(surface, &stack, a);
-  } else if (a.edge_mode == silhouette_edges) {
-    Draw_silhouette(surface, &stack, a);
-  } else if (a.edge_mode == all_edges) {
-    DrawEdges(surface, &stack, a, a.edge_orientation);
-  }
-  PopNameID();
+  Draw_under_node(node, [&](trans_stack_type* stack) {
+    if (a.render_mode == pointplot || !surface->topology->first_edge) {
+      DrawPoints(surface, stack, a);
+    } else if (a.edge_mode == outline_edges) {
+      DrawOutline(surface, stack, a);
+    } else if (a.edge_mode == silhouette_edges) {
+      Draw_silhouette(surface, stack, a);
+    } else if (a.edge_mode == all_edges) {
+      DrawEdges(surface, stack, a, a.edge_orientation);
+    }
+  });
 }
 
 // Hidden-line and shaded-line objects are drawn as a fill (showing nothing for hidden line) with their edges
@@ -197,15 +205,12 @@ void Draw_line_picture_edges(const LayeredObject& node) {
   const topologyArray& t = surface->index_arrays;
   bool faces = t.triangle_count != 0 || t.quad_count != 0;
   if (a.edge_mode == all_edges && !faces) return;
-  trans_stack_type stack;
-  stack.height = 0;
-  stack.levels[0] = node.transformation;
-  PushNameID(a.selection);
-  if (a.edge_mode == all_edges)
-    DrawEdges(surface, &stack, a, all_orientations);
-  else
-    Draw_silhouette(surface, &stack, a);
-  PopNameID();
+  Draw_under_node(node, [&](trans_stack_type* stack) {
+    if (a.edge_mode == all_edges)
+      DrawEdges(surface, stack, a, all_orientations);
+    else
+      Draw_silhouette(surface, stack, a);
+  });
 }
 
 // Which objects a layer pass draws, and how it draws the translucent ones.
