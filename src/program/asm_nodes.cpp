@@ -104,6 +104,9 @@ constexpr bool Numbered(asm_block_type block) {
          block == asm_expr_block;
 }
 
+// Where the nodes of a block start after its marks and kinds: a cache line.
+constexpr size_t kNodeAlignment = 64;
+
 // The bytes of one node, its mark and its kind, if it has one.
 constexpr size_t Node_record_size(asm_block_type block) {
   return Node_and_mark_size(block) + (Numbered(block) ? sizeof(uint8_t) : 0);
@@ -114,16 +117,20 @@ void Make_block(asm_block_type block, int64_t count) {
   if (count > kLargestCount) Asm_error();
   if (count <= 0) return;
   asm_block_state& state = asm_blocks[block];
-  // One allocation for the nodes, their marks (which stay aligned after them: Make_block_of) and their kinds.
-  state.nodes = New_zeroed_block(size_t(count) * Node_record_size(block));
-  state.marks = reinterpret_cast<uint16_t*>(static_cast<char*>(state.nodes) + size_t(count) * Node_size(block));
+  // One allocation for the marks, the kinds and then the nodes: the reader starts on all three at once, and
+  // this way they start in the same pages.
+  size_t head = size_t(count) * (Node_record_size(block) - Node_size(block));
+  head = (head + kNodeAlignment - 1) & ~(kNodeAlignment - 1);
+  auto* first = static_cast<char*>(New_zeroed_block(head + size_t(count) * Node_size(block)));
+  state.marks = reinterpret_cast<uint16_t*>(first);
   if (Numbered(block)) state.kinds = reinterpret_cast<uint8_t*>(state.marks + count);
+  state.nodes = first + head;
   state.length = count;
 }
 
 template <class T>
 void Make_block_of(int64_t count) {
-  static_assert(Node_size(Asm_block_of<T>::value) == sizeof(T) && alignof(T) >= alignof(uint16_t));
+  static_assert(Node_size(Asm_block_of<T>::value) == sizeof(T) && alignof(T) <= kNodeAlignment);
   Make_block(Asm_block_of<T>::value, count);
 }
 
@@ -262,7 +269,7 @@ void Init_asm_block(asm_block_type block) {
     s_Prefaulter.Stop();
     Wait_asm_block_work();
   }
-  OVFree_huge(state.nodes);
+  OVFree_huge(state.marks);  // the first byte of the block's allocation
   state.nodes = nullptr;
   state.marks = nullptr;
   state.kinds = nullptr;

@@ -193,7 +193,7 @@ void Clear_asm_numbers();
 
 // One family's block. The reader's hot paths take nodes and set marks inline; asm_nodes.cpp keeps the rest.
 struct asm_block_state {
-  void* nodes;      // the node array, or null for a family without one; its marks and kinds follow it
+  void* nodes;      // the node array, or null for a family without one; its marks and kinds come before it
   uint16_t* marks;  // per node, from node 1: while reading, whether it stands in a list; then the walks'
   uint8_t* kinds;   // per node of a numbered family, from node 1, its kind (Asm_block_kinds); else null
   int64_t length;   // the count given in the text (0 without an array)

@@ -10,6 +10,7 @@
 #include "program/compressed_stream.h"
 
 #include <libdeflate.h>
+#include <sys/mman.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -61,12 +62,13 @@ constexpr unsigned char kFinalEmptyBlock[5] = {0x01, 0x00, 0x00, 0xFF, 0xFF};
 constexpr size_t kWholeExpansion = 64;
 constexpr size_t kMaxWholeOutput = size_t(16) << 20;
 
-// A program text inflates to several times its stored bytes. While the inflater fills the output's first
-// huge page (which it faults in itself), a thread faults in the pages after it, as far as this expansion
-// reaches, so that the inflater does not stop at each; a shorter text leaves the rest unused until the data
-// goes.
-constexpr size_t kLikelyExpansion = 8;
+// A program text inflates to several times its stored bytes (a large generated one to over fifteen times).
+// While the inflater fills the output's first huge page (which it faults in itself), a thread faults in the
+// pages after it, as far as this expansion reaches, so that the inflater does not stop at each; the huge
+// pages that a shorter text leaves unused are given back.
+constexpr size_t kLikelyExpansion = 16;
 constexpr size_t kInflaterFirstBytes = size_t(2) << 20;
+constexpr uintptr_t kHugePageBytes = uintptr_t(2) << 20;
 
 using block_ptr = std::unique_ptr<unsigned char[], OVHuge_release>;
 
@@ -280,6 +282,13 @@ struct Inflater_release {
   void operator()(libdeflate_decompressor* inflater) const { libdeflate_free_decompressor(inflater); }
 };
 
+// Gives back the whole huge pages of a mapped block between its first used bytes and its first faulted ones.
+void Release_unused_pages(unsigned char* block, size_t used, size_t faulted) {
+  uintptr_t from = (reinterpret_cast<uintptr_t>(block) + used + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
+  uintptr_t to = (reinterpret_cast<uintptr_t>(block) + faulted) & ~(kHugePageBytes - 1);
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+}
+
 // Inflates whole blocks (with the final one put after them) into a new block of room bytes; false when they
 // are not whole blocks, hold a final one of their own (which ends before the one put after them) or do not
 // fit.
@@ -293,15 +302,17 @@ bool Inflate_blocks(libdeflate_decompressor* inflater, const unsigned char* bloc
   std::unique_lock kept(s_KeptPrefaulterUse, std::try_to_lock);
   std::optional<Page_prefaulter> own;
   Page_prefaulter& prefaulter = kept.owns_lock() ? s_KeptPrefaulter : own.emplace();
-  if (size_t likely = std::min(room, size * kLikelyExpansion); likely > 2 * kInflaterFirstBytes) {
-    prefaulter.Start({{data->bytes.get() + kInflaterFirstBytes, likely - kInflaterFirstBytes}});
-  }
+  // Blocks of this size are mapped (OVMalloc_huge), so that their pages may be given back.
+  size_t likely = std::min(room, size * kLikelyExpansion);
+  bool prefaulted = likely > 2 * kInflaterFirstBytes;
+  if (prefaulted) prefaulter.Start({{data->bytes.get() + kInflaterFirstBytes, likely - kInflaterFirstBytes}});
   size_t used = 0;
   bool inflated =
       libdeflate_deflate_decompress_ex(inflater, blocks, size, data->bytes.get(), room, &used, &data->size) ==
           LIBDEFLATE_SUCCESS &&
       used == size;
   prefaulter.Stop();
+  if (inflated && prefaulted) Release_unused_pages(data->bytes.get(), data->size, likely);
   return inflated;
 }
 
