@@ -52,6 +52,8 @@ TEST(GzipHeader, OffsetsAndRejections) {
       {"comment without a NUL", Header(0x18, std::string("n\0c", 3)), -1},
       {"header CRC", Header(0x02, "cc"), 12},
       {"header CRC past the end", Header(0x0A, std::string("n\0c", 3)), -1},
+      {"every field", Header(0x1E, std::string("\x02\0XYname\0note\0hc", 16)) + "z", 26},
+      {"extra holding NULs before a name", Header(0x0C, std::string("\x02\0\0\0n\0", 6)), 16},
   };
   for (const Case& c : cases) EXPECT_EQ(Check_GZ_Header(c.data), c.offset) << c.what;
 }
@@ -136,6 +138,10 @@ TEST_F(DataResourceNatives, InflatesOnlyGzipMembersAndOnlyForNewerApplets) {
   g_AppletInlineResources.Insert(std::string("noname.gz"), Header(0x08, "abc"));
   g_AppletInlineResources.Insert(std::string("cut.gz"), member.substr(0, 20));
   g_AppletInlineResources.Insert(std::string("empty.gz"), Header(0x02, "cc"));
+  // Every optional header field, and no trailer: the trailer is never read.
+  g_AppletInlineResources.Insert(std::string("fields.gz"),
+                                 Header(0x1E, std::string("\x02\0XYname\0note\0hc", 16)) + Deflated(text));
+  g_AppletInlineResources.Insert(std::string("nothing.gz"), Gzip_member(""));
   struct Case {
     unsigned version;
     const char* name;
@@ -143,10 +149,13 @@ TEST_F(DataResourceNatives, InflatesOnlyGzipMembersAndOnlyForNewerApplets) {
   } cases[] = {
       {13, "text.gz", text},
       {10, "text.gz", member},  // no inflate flag before version 11
+      {11, "text.gz", text},
       {13, "plain.txt", text},
       {13, "noname.gz", Header(0x08, "abc")},
       {13, "cut.gz", ""},
       {13, "empty.gz", ""},
+      {13, "fields.gz", text},
+      {13, "nothing.gz", ""},
   };
   for (const Case& c : cases) {
     Applet_version(c.version);
