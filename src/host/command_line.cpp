@@ -2,7 +2,6 @@
 #include "host/command_line.h"
 
 #include <cctype>
-#include <cstring>
 
 namespace {
 
@@ -10,40 +9,43 @@ bool Is_space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0;
 
 bool Is_quote(char c) { return c == '"' || c == '\''; }
 
-// Removes the character at position, moving the rest of the string one place to the left.
-void Remove_char(char* position) { std::memmove(position, position + 1, std::strlen(position + 1) + 1); }
-
 // Whether the backslash at position escapes the character after it.
 bool Is_escape(const char* position) {
   return position[0] == '\\' && (Is_space(position[1]) || Is_quote(position[1]) || position[1] == '\\');
 }
 
 // Scans the argument that starts at start, ends it with a terminator and returns where the next scan
-// begins.
+// begins. Removed quotes and backslashes close up behind a separate write position, so the text is
+// copied once however many are removed.
 char* Scan_argument(char* start, bool escapes) {
   char quote = 0;             // the open quote character, or 0 outside quotes
   bool strip_quotes = false;  // the open quote stood first in the argument and was removed
-  char* position = start;
-  while (*position != '\0') {
-    char c = *position;
-    if (escapes && Is_escape(position)) {
-      Remove_char(position);
-      position++;
+  char* read = start;
+  char* write = start;
+  while (*read != '\0') {
+    char c = *read;
+    if (escapes && Is_escape(read)) {
+      *write++ = read[1];
+      read += 2;
     } else if (quote == 0 && Is_space(c)) {
-      *position = '\0';
-      return position + 1;
+      *write = '\0';
+      return read + 1;
     } else if (quote == 0 && Is_quote(c)) {
       quote = c;
-      strip_quotes = position == start;
-      if (strip_quotes) Remove_char(position); else position++;
+      strip_quotes = write == start;
+      if (!strip_quotes) *write++ = c;
+      read++;
     } else if (quote != 0 && c == quote) {
       quote = 0;
-      if (strip_quotes) Remove_char(position); else position++;
+      if (!strip_quotes) *write++ = c;
+      read++;
     } else {
-      position++;
+      *write++ = c;
+      read++;
     }
   }
-  return position;
+  *write = '\0';
+  return read;
 }
 
 void Split_command_line(char* line, int& argc, char** argv, bool escapes) {

@@ -59,6 +59,44 @@ TEST(CommandLine, BackslashEscapesOnlyInTheEscapingSplit) {
   for (const SplitCase& c : cases) EXPECT_EQ(Split(c.line, true), c.arguments) << c.line;
 }
 
+// Quotes and escapes that reopen, nest, stand alone or meet other white space.
+TEST(CommandLine, QuotesAndEscapesInCombination) {
+  const struct {
+    const char* line;
+    bool escapes;
+    Strings arguments;
+  } cases[] = {
+      {"'a'\"b\"", false, {"a\"b\""}},
+      {"\"a'b c'd\"", false, {"a'b c'd"}},
+      {"x\"\" y", false, {"x\"\"", "y"}},
+      {"\"\"\"\" z", false, {"", "z"}},
+      {"a\vb\fc\rd", false, {"a", "b", "c", "d"}},
+      {"caf\xe9 \xa0x", false, {"caf\xe9", "\xa0x"}},
+      {"'a\\'b'", true, {"a'b"}},
+      {"\"\\\\\"", true, {"\\"}},
+      {"\\\t \\ ", true, {"\t", " "}},
+      {"\\\\\\\\ end\\", true, {"\\\\", "end\\"}},
+      {"\\\"x\\\"y z\"", true, {"\"x\"y", "z\""}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Split(c.line, c.escapes), c.arguments) << c.line;
+}
+
+// Runs of quotes or backslashes as long as a page may pass: each character removed must not move the rest.
+TEST(CommandLine, LongRunsOfRemovedCharactersSplitQuickly) {
+  constexpr size_t kLength = 1 << 22;
+  const struct {
+    char repeated;
+    bool escapes;
+    size_t kept;
+  } cases[] = {{'"', false, 0}, {'\'', false, 0}, {'\\', true, kLength / 2}};
+  for (const auto& c : cases) {
+    Strings arguments = Split(std::string(kLength, c.repeated) + " tail", c.escapes);
+    ASSERT_EQ(arguments.size(), 2u) << c.repeated;
+    EXPECT_EQ(arguments[0], std::string(c.kept, c.repeated));
+    EXPECT_EQ(arguments[1], "tail");
+  }
+}
+
 TEST(CommandLine, StopsAtTheMostArgumentsWithoutANullEntry) {
   std::string line;
   for (int i = 0; i < 300; i++) line += "w" + std::to_string(i) + " ";

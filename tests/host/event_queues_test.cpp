@@ -1,6 +1,7 @@
 // The input event queues: overflow, what each frame sees, clicks by button, re-reading, caps lock, the
 // merge of kinds, and the queue of no window.
 #include <optional>
+#include <string>
 
 #include "event_fixture.h"
 
@@ -143,6 +144,88 @@ TEST_F(EventQueueTest, TheMergeNamesTheEarliestKindWithItsTies) {
     EXPECT_EQ(Get_next_event_kind(), c.expected)
         << c.key.value_or(-1) << " " << c.mouse.value_or(-1) << " " << c.wheel.value_or(-1);
   }
+}
+
+// Reads every readable event in the order the merge names their kinds: "k<code>", "m<button>", "w<delta>".
+std::string Read_in_merged_order() {
+  std::string order;
+  bool shift, option, control;
+  for (int32_t kind; (kind = Get_next_event_kind()) != 0;) {
+    if (kind == 1) order += "k" + std::to_string(Get_key(&shift, &option, &control)) + " ";
+    if (kind == 2) {
+      OVMouseAction action;
+      int32_t button;
+      float x, y;
+      bool caps;
+      Get_click(0, &action, &button, &x, &y, &shift, &option, &control, &caps);
+      order += "m" + std::to_string(button) + " ";
+    }
+    if (kind == 3) order += "w" + std::to_string(int(Get_wheel(&shift, &option, &control))) + " ";
+  }
+  return order;
+}
+
+TEST_F(EventQueueTest, InterleavedKindsComeOutByTimeFrameByFrame) {
+  Set_video_window(Open_current(100, 100));
+  int32_t window = Get_video_window();
+  struct {
+    char kind;
+    double time;
+    int32_t value;
+  } arrivals[] = {{'w', 3, 30}, {'k', 1, 10}, {'m', 2, 2}, {'k', 4, 11}, {'m', 6, 3}, {'w', 5, 31}, {'k', 6, 12}};
+  for (const auto& a : arrivals) {
+    if (a.kind == 'k') Enqueue_key_event(a.time, uint8_t(a.value), 0);
+    if (a.kind == 'm') Enqueue_mouse_event(window, a.time, kMousePress, a.value, 0, 0, 0);
+    if (a.kind == 'w') Enqueue_wheel_event(a.time, a.value, 0);
+  }
+  EXPECT_EQ(Read_in_merged_order(), "") << "nothing is readable in the frame of arrival";
+  End_frame_events();
+  Enqueue_key_event(0.5, 13, 0);  // arrives during the frame, with an early time
+  EXPECT_EQ(Read_in_merged_order(), "k10 m2 w30 k11 w31 m3 k12 ");
+  Reset_frame_events();
+  EXPECT_EQ(Read_in_merged_order(), "k10 m2 w30 k11 w31 m3 k12 ") << "a reset gives the frame again";
+  End_frame_events();
+  EXPECT_EQ(Read_in_merged_order(), "k13 ");
+  End_frame_events();
+  EXPECT_EQ(Read_in_merged_order(), "");
+}
+
+TEST_F(EventQueueTest, ClicksLeftByAFilterKeepTheirOrderAcrossFrames) {
+  Set_video_window(Open_current(100, 100));
+  int32_t window = Get_video_window();
+  const int32_t buttons[] = {1, 2, 1, 3, 2, 1};
+  for (int32_t i = 0; i < 6; ++i) Enqueue_mouse_event(window, i, kMousePress, buttons[i], float(i), 0, 0);
+  End_frame_events();
+  EXPECT_EQ(Next_click(2), "1 2 1 0");
+  EXPECT_EQ(Next_click(2), "1 2 4 0");
+  EXPECT_EQ(Next_click(2), "0 0 0 0");
+  End_frame_events();
+  const char* expected[] = {"1 1 0 0", "1 1 2 0", "1 3 3 0", "1 1 5 0", "0 0 0 0"};
+  for (const char* click : expected) EXPECT_EQ(Next_click(0), click);
+}
+
+// Each kind's store keeps its 63 oldest events and the newest, whatever the other kinds hold.
+TEST_F(EventQueueTest, EveryKindOverflowsOnItsOwn) {
+  Set_video_window(Open_current(100, 100));
+  int32_t window = Get_video_window();
+  for (int32_t i = 1; i <= 100; ++i) {
+    Enqueue_mouse_event(window, i, kMousePress, 1, float(i), 0, 0);
+    Enqueue_wheel_event(i, i, 0);
+    if (i <= 64) Enqueue_key_event(i, uint8_t(i), 0);
+  }
+  End_frame_events();
+  bool shift, option, control;
+  for (int32_t i = 1; i <= 64; ++i) {
+    int32_t expected = i == 64 ? 100 : i;
+    EXPECT_EQ(Next_click(0), "1 1 " + std::to_string(expected) + " 0");
+    EXPECT_EQ(Get_wheel(&shift, &option, &control), float(expected));
+    EXPECT_EQ(Next_key(), std::to_string(i) + " 000") << "a store of exactly 64 loses nothing";
+  }
+  EXPECT_EQ(Get_next_event_kind(), 0);
+  End_frame_events();
+  Enqueue_key_event(200, 65, 0);
+  End_frame_events();
+  EXPECT_EQ(Next_key(), "65 000") << "the frame end freed the store";
 }
 
 TEST_F(EventQueueTest, WithoutAWindowKeysReachTheNullQueueAndClicksAreDropped) {

@@ -162,6 +162,32 @@ TEST_F(StandardOptionsTest, PreferencesForceOrSuggestTheRenderer) {
   }
 }
 
+// Lines no editor writes: whatever their length or bytes, a line is one key and one value, and the lines
+// after it are still read.
+TEST_F(StandardOptionsTest, HostilePreferenceLinesAreReadWhole) {
+  using namespace std::string_literals;
+  const std::string long_text(1 << 16, 'x');
+  const struct {
+    std::string preferences;
+    std::string renderer;
+  } cases[] = {
+      {long_text + "FORCE_RENDERER=tail\n", ""},
+      {"OTHER=" + long_text + " FORCE_RENDERER=tail\nRENDERER=next\n", "next"},
+      {"FORCE_RENDERER=" + long_text + "\n", long_text},
+      {"FORCE_RENDERER=a\0b\nRENDERER=c\n"s, "a\0b"s},
+      {"FORCE\0RENDERER=a\nRENDERER=c\n"s, "c"},
+      {"\n\rFORCE_RENDERER=lfcr\n\r\n\r", "lfcr"},
+      {"FORCE_RENDERER\t=soft\n", "=soft"},
+      {"FORCE_RENDERER:\x01\x1b[2J\n", "\x01\x1b[2J"},
+  };
+  for (const auto& c : cases) {
+    Reset_startup_state();
+    Write_preferences(c.preferences);
+    ASSERT_TRUE(Parse({}));
+    EXPECT_EQ(g_strForcedRenderer, c.renderer) << c.preferences.substr(0, 40);
+  }
+}
+
 TEST_F(StandardOptionsTest, AMissingPreferencesFileOrHomeChangesNothing) {
   EXPECT_TRUE(Parse({"-renderer", "ogl"}));
   EXPECT_EQ(g_strForcedRenderer, "ogl");
