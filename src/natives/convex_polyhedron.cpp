@@ -1,8 +1,10 @@
 // Convex polyhedra: loading and checking the applet's arrays, and the shared geometric utilities.
 #include "natives/convex_polyhedron.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 #include "interpreter/native_params.h"
 #include "interpreter/runtime_error.h"
@@ -22,6 +24,32 @@ bool Reversed(const convex_polyhedron_type& p, size_t i) { return p.faces[i] < 0
 
 // A vertex number from 1 as an index from 0; the least integer has none and becomes -1, out of range as 0 is.
 int32_t Vertex_index(int32_t number) { return number == INT32_MIN ? -1 : number - 1; }
+
+// Where the foot of point lies along from-to: 0 at from, 1 at to (NaN for a segment of no length).
+float Segment_parameter(vector_type point, vector_type from, vector_type to) {
+  vector_type d = to - from;
+  return Dot_product(point - from, d) / Dot_product(d, d);
+}
+
+// The point at parameter s of from-to, clamped to the segment: from itself at or below 0 (and for NaN), to
+// itself at or above 1.
+vector_type Point_at(vector_type from, vector_type to, float s) {
+  if (s <= 0.0f || std::isnan(s)) return from;
+  if (s >= 1.0f) return to;
+  return from + s * (to - from);
+}
+
+// A difference of two points in double precision.
+struct dvec {
+  double x, y, z;
+};
+dvec Difference(vector_type a, vector_type b) { return {double(a.x) - b.x, double(a.y) - b.y, double(a.z) - b.z}; }
+double Dot(dvec a, dvec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+// Segments whose directions' squared sine is below this count as parallel.
+constexpr double kParallel = 1e-12;
+
+double Clamp_unit(double s) { return s < 0 ? 0 : s > 1 ? 1 : s; }
 
 }  // namespace
 
@@ -158,31 +186,71 @@ vector_type Closest_point_face_approach(vector_type point, const convex_polyhedr
   vector_type n = GetFaceNormal(p, first);
   vector_type v = Entry_first_vertex(p, first);
   vector_type q = point - Dot_product(point - v, n) * n;
+  bool inside = true;
   for (size_t j = first; j <= last; j++) {
     vector_type edge_normal = GetEdgeNormal(p, j, n);
     vector_type w = Entry_first_vertex(p, j);
-    if (Dot_product(edge_normal, q) > Dot_product(edge_normal, w)) q -= Dot_product(q - w, edge_normal) * edge_normal;
+    if (!(Dot_product(edge_normal, q) > Dot_product(edge_normal, w))) continue;
+    inside = false;
+    // Beyond this edge: the foot on its line is the nearest point of the face when it lies on the edge.
+    vector_type foot = q - Dot_product(q - w, edge_normal) * edge_normal;
+    float along = Segment_parameter(foot, w, Entry_second_vertex(p, j));
+    if (along >= 0.0f && along <= 1.0f) return foot;
   }
-  return q;
+  if (inside) return q;
+  // Beyond a corner: the nearest point of the boundary.
+  vector_type best = q;
+  float best_distance = std::numeric_limits<float>::infinity();
+  for (size_t j = first; j <= last; j++) {
+    vector_type from = Entry_first_vertex(p, j), to = Entry_second_vertex(p, j);
+    vector_type nearest = Point_at(from, to, Segment_parameter(q, from, to));
+    float distance = Vector_length(nearest - q);
+    if (distance < best_distance) {
+      best = nearest;
+      best_distance = distance;
+    }
+  }
+  return best;
 }
 
 void Line_closest_approach(vector_type p1, vector_type p2, vector_type q1, vector_type q2, vector_type* a,
                            vector_type* b) {
   vector_type u = Normalize(p2 - p1), w = Normalize(q2 - q1);
-  *a = p2;
-  *b = q2;
   vector_type n = Cross_product(u, w);
   float n_squared = Dot_product(n, n);
-  if (!(std::sqrt(n_squared) > 0.0f)) return;
-  vector_type d = q1 - p1;
-  float s = Dot_product(d, Cross_product(w, n)) / n_squared;
-  float t = Dot_product(d, Cross_product(u, n)) / n_squared;
-  if (s > Vector_length(p2 - p1)) *a = p2;
-  else if (s <= 0.0f) *a = p1;
-  else *a = p1 + s * u;
-  if (t > Vector_length(q2 - q1)) *b = q2;
-  else if (t <= 0.0f) *b = q1;
-  else *b = q1 + t * w;
+  if (std::sqrt(n_squared) > 0.0f) {
+    // The mutually nearest points of the two lines, when both lie on their segments.
+    vector_type d = q1 - p1;
+    float s = Dot_product(d, Cross_product(w, n)) / n_squared;
+    float t = Dot_product(d, Cross_product(u, n)) / n_squared;
+    if (s > 0.0f && s <= Vector_length(p2 - p1) && t > 0.0f && t <= Vector_length(q2 - q1)) {
+      *a = p1 + s * u;
+      *b = q1 + t * w;
+      return;
+    }
+  }
+  // Otherwise a segment's end is involved: clamp one parameter, then the other against it, in double.
+  dvec d1 = Difference(p2, p1), d2 = Difference(q2, q1), r = Difference(p1, q1);
+  double e11 = Dot(d1, d1), e22 = Dot(d2, d2), f = Dot(d2, r), c = Dot(d1, r);
+  double s = 0, t = 0;
+  if (e11 > 0 && e22 > 0) {
+    double e12 = Dot(d1, d2), denominator = e11 * e22 - e12 * e12;
+    s = denominator > kParallel * e11 * e22 ? Clamp_unit((e12 * f - c * e22) / denominator) : 0;
+    t = (e12 * s + f) / e22;
+    if (t < 0) {
+      t = 0;
+      s = Clamp_unit(-c / e11);
+    } else if (t > 1) {
+      t = 1;
+      s = Clamp_unit((e12 - c) / e11);
+    }
+  } else if (e22 > 0) {
+    t = Clamp_unit(f / e22);
+  } else if (e11 > 0) {
+    s = Clamp_unit(-c / e11);
+  }
+  *a = Point_at(p1, p2, float(s));
+  *b = Point_at(q1, q2, float(t));
 }
 
 size_t GetNumFaces(const std::vector<int32_t>& faces, size_t count) {

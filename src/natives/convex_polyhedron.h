@@ -80,13 +80,12 @@ bool IsPointInBounds(vector_type point, const convex_polyhedron_type& p);
 // Whether the segment from corner to t(corner) crosses a face of the polyhedron within its edges.
 bool DoesCornerHitFace(const convex_polyhedron_type& p, vector_type corner, const trans_type& t);
 
-// A point of the face of entries first..last close to point: its projection on the face's plane, moved
-// onto the line of each edge it lies outside of, in one pass.
+// The nearest point to point of the convex face of entries first..last: its projection on the face's plane
+// when that lies within the face, else the nearest point of the face's edges.
 vector_type Closest_point_face_approach(vector_type point, const convex_polyhedron_type& p, size_t first,
                                         size_t last);
 
-// Close points a on segment p1-p2 and b on q1-q2, each clamped to its segment on its own; parallel or
-// degenerate segments give p2 and q2.
+// The nearest points a on segment p1-p2 and b on q1-q2, parallel and zero-length segments included.
 void Line_closest_approach(vector_type p1, vector_type p2, vector_type q1, vector_type q2, vector_type* a,
                            vector_type* b);
 

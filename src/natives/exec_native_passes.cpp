@@ -51,20 +51,14 @@ void Project(const convex_polyhedron_type& p, vector_type axis, float* low, floa
   }
 }
 
-// Whether a vertex of p projects strictly inside (low, high).
-bool Projects_inside(const convex_polyhedron_type& p, vector_type axis, float low, float high) {
-  return std::any_of(p.vertices.begin(), p.vertices.end(), [&](vector_type v) {
-    float d = Dot_product(v, axis);
-    return low < d && d < high;
-  });
-}
-
+// Whether the projections on the axis are apart or only meet: solids that touch count as apart, as they do
+// for a face plane; projections that share more than a point overlap.
 bool Cached_axis_separates(const convex_polyhedron_type& a, const convex_polyhedron_type& b, vector_type axis) {
   vector_type n = Normalize(axis);
   float low_a, high_a, low_b, high_b;
   Project(a, n, &low_a, &high_a);
   Project(b, n, &low_b, &high_b);
-  return !Projects_inside(a, n, low_b, high_b) && !Projects_inside(b, n, low_a, high_a);
+  return high_a <= low_b || high_b <= low_a;
 }
 
 // A face of `faces` whose plane leaves every vertex of `others` on its outer side or on it.

@@ -237,15 +237,36 @@ TEST_F(ConvexNatives, TwoCubesPairAVertexWithTheFaceItFaces) {
   Expect_near(points.second, {0.5f, 0.5f, 1}, "on the second cube's face");
 }
 
-TEST_F(ConvexNatives, GeometricUtilitiesKeepTheirBoundaryRules) {
-  vector_type a, b;
-  Line_closest_approach({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {2, 1, 0}, &a, &b);
-  EXPECT_EQ(a, (vector_type{1, 0, 0})) << "parallel: the second end points";
-  EXPECT_EQ(b, (vector_type{2, 1, 0}));
-  Line_closest_approach({0, 0, 0}, {2, 0, 0}, {1, -1, 1}, {1, 1, 1}, &a, &b);
-  Expect_near(a, {1, 0, 0}, "crossing segments");
-  Expect_near(b, {1, 0, 1}, "crossing segments");
+// The nearest points of two segments, where a clamp to one segment's end moves the other's point too.
+TEST_F(ConvexNatives, SegmentsGiveTheirNearestPoints) {
+  struct segment_case_type {
+    const char* name;
+    vector_type p1, p2, q1, q2;
+    vector_type a, b;
+  };
+  const segment_case_type cases[] = {
+      {"crossing", {0, 0, 0}, {2, 0, 0}, {1, -1, 1}, {1, 1, 1}, {1, 0, 0}, {1, 0, 1}},
+      {"an end against an edge", {0, 0, 0}, {2, 0, 0}, {3, -1, 1}, {4, 1, 1}, {2, 0, 0}, {3.2f, -0.6f, 1}},
+      {"an edge against an end", {3, -1, 1}, {4, 1, 1}, {0, 0, 0}, {2, 0, 0}, {3.2f, -0.6f, 1}, {2, 0, 0}},
+      {"end to end", {0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 5, 0}, {1, 0, 0}, {2, 1, 0}},
+      {"parallel side by side", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {2, 1, 0}, {0, 0, 0}, {0, 1, 0}},
+      {"parallel, one beyond the other", {0, 0, 0}, {1, 0, 0}, {3, 1, 0}, {2, 1, 0}, {1, 0, 0}, {2, 1, 0}},
+      {"a point beside a segment", {0, 3, 0}, {0, 3, 0}, {-5, 0, 0}, {5, 0, 0}, {0, 3, 0}, {0, 0, 0}},
+      {"a segment beside a point", {-5, 0, 0}, {5, 0, 0}, {0, 3, 0}, {0, 3, 0}, {0, 0, 0}, {0, 3, 0}},
+      {"two points", {1, 2, 3}, {1, 2, 3}, {4, 6, 3}, {4, 6, 3}, {1, 2, 3}, {4, 6, 3}},
+      // A still sphere's short diagonal beside a path: the lines' nearest points lie beyond its start.
+      {"a path beside a short diagonal", {-5, 0, 0}, {5, 0, 0}, {0, 3, 0}, {0.0016f, 3.0016f, 0.0016f}, {0, 0, 0},
+       {0, 3, 0}},
+  };
+  for (const segment_case_type& c : cases) {
+    vector_type a, b;
+    Line_closest_approach(c.p1, c.p2, c.q1, c.q2, &a, &b);
+    Expect_near(a, c.a, c.name);
+    Expect_near(b, c.b, c.name);
+  }
+}
 
+TEST_F(ConvexNatives, GeometricUtilitiesKeepTheirBoundaryRules) {
   convex_polyhedron_type cube;
   solid_type unit = Unit_cube();
   cube.vertices = unit.vertices;
@@ -316,6 +337,11 @@ TEST_F(ConvexNatives, SeparatingPlanesComeFromTheCacheOrTheFaces) {
       {"a's face x = 2, its last face", Cube({2, 0, 0}), Unit_cube(), zero_vector, zero_vector, false, {-1, 0, 0},
        {2, 0, 0}},
       {"overlapping", Unit_cube(), Cube({0.5f, 0.5f, 0.5f}), {1, 0, 0}, {1, 0, 0}, true, zero_vector, zero_vector},
+      {"the same projections on the cached axis", Unit_cube(), Cube({0, 0.5f, 0}), {1, 0, 0}, {1, 0.5f, 0.5f}, true,
+       zero_vector, zero_vector},
+      {"the same cube", Unit_cube(), Unit_cube(), {0, 0, 1}, {0.5f, 0.5f, 1}, true, zero_vector, zero_vector},
+      {"projections meeting on the cached axis", Unit_cube(), Cube({1, 0.5f, 0}), {1, 0, 0}, {1, 0.5f, 0.5f}, false,
+       {1, 0, 0}, {1, 0.5f, 0.5f}},
   };
   for (const separation_case_type& c : cases) {
     Open(18);
@@ -334,26 +360,33 @@ TEST_F(ConvexNatives, SeparatingPlanesComeFromTheCacheOrTheFaces) {
 }
 
 TEST_F(ConvexNatives, SweptSpheresTouchStrictlyAndSweptVerticesInclusively) {
+  // Sphere 1 at the origin moves; both spheres have radius r.
   struct sphere_sweep_type {
+    float r;
     vector_type c2;
     vector_type motion;
     bool expected;
   };
   const sphere_sweep_type sweeps[] = {
-      {{2, 0, 0}, zero_vector, false},   // touching is no hit
-      {{1.9f, 0, 0}, zero_vector, true},
-      {{2.9f, 0, 0}, zero_vector, false},
-      {{2.9f, 0, 0}, {1, 0, 0}, true},   // the path comes within 2
-      {{0, 3, 0}, {1, 0, 0}, false},
+      {1, {2, 0, 0}, zero_vector, false},   // touching is no hit
+      {1, {1.9f, 0, 0}, zero_vector, true},
+      {1, {2.9f, 0, 0}, zero_vector, false},
+      {1, {2.9f, 0, 0}, {1, 0, 0}, true},   // the path comes within 2
+      {1, {0, 3, 0}, {1, 0, 0}, false},
+      {1.6f, {5, 3, 0}, {10, 0, 0}, true},  // passes 3 from the still centre, its middle nearest
+      {1.4f, {5, 3, 0}, {10, 0, 0}, false},
+      {1, {5, 5, 5}, {10, 10, 10}, true},   // straight through, along the still sphere's diagonal
+      {1, {5, 6, 5}, {10, 10, 10}, true},   // 0.8 beside that line
+      {1, {5, 8, 5}, {10, 10, 10}, false},
   };
   for (const sphere_sweep_type& s : sweeps) {
     Open(11);
-    Put(1.0f);
+    Put(s.r);
     Put(vector_type{0, 0, 0});
-    Put(1.0f);
+    Put(s.r);
     Put(s.c2);
     Put(s.motion);
-    EXPECT_EQ(Boolean_of(kSpherePassesSphere), s.expected) << s.c2.x << "," << s.c2.y;
+    EXPECT_EQ(Boolean_of(kSpherePassesSphere), s.expected) << s.r << " " << s.c2.x << "," << s.c2.y;
   }
 
   // A vertex exactly the radius from a still sphere is a hit.
@@ -367,6 +400,27 @@ TEST_F(ConvexNatives, SweptSpheresTouchStrictlyAndSweptVerticesInclusively) {
     Put_trans(zero_vector);
     Put(false);
     EXPECT_EQ(Boolean_of(kSpherePassesCp), expected) << r;
+  }
+}
+
+// A flat square slides by 10 along x past a still sphere in its plane, so that the sphere's centre path
+// never crosses a face plane and only the vertex paths can hit: its nearest corner passes 3 from the centre.
+TEST_F(ConvexNatives, ASweptVertexPassingBesideAStillSphereHits) {
+  const solid_type square = {{{-5, -1, 0}, {-4, -1, 0}, {-4, 0, 0}, {-5, 0, 0}},
+                             {{1, 2}, {2, 3}, {3, 4}, {4, 1}},
+                             {1, 2, 3, 4, 0, -4, -3, -2, -1, 0}};
+  const std::pair<float, bool> radii[] = {{3.2f, true}, {3.0f, true}, {2.9f, false}};
+  for (auto [r, expected] : radii) {
+    for (bool reverse : {false, true}) {
+      Open(4 + 3 + 26 + 1);
+      Put(square);
+      Put(r);
+      Put(vector_type{0, 3, 0});
+      Put_trans(reverse ? zero_vector : vector_type{10, 0, 0});
+      Put_trans(reverse ? vector_type{10, 0, 0} : zero_vector);
+      Put(reverse);
+      EXPECT_EQ(Boolean_of(kSpherePassesCp), expected) << r << " reverse " << reverse;
+    }
   }
 }
 

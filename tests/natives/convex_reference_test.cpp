@@ -1,6 +1,7 @@
 // The convex-solid natives against an independent reference computed here in double precision: exact
-// distances between boxes and from spheres to boxes, overlap by separating axes, and solids swept in a
-// straight line whose time of impact is known, on hand-built and on random solids.
+// distances between solids and from spheres to solids (boxes, slanted boxes with parallelogram faces and
+// tetrahedra), overlap by separating axes, and solids and spheres swept in a straight line whose time of
+// impact is known, on hand-built and on random solids.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,8 +19,8 @@
 
 namespace {
 
-constexpr int32_t kCpClosestCp = 250, kCpClosestSphere = 251, kCpPassesCp = 255, kCpSphereOverlap = 256,
-                  kCpCpOverlap = 258;
+constexpr int32_t kCpClosestCp = 250, kCpClosestSphere = 251, kSpherePassesSphere = 253, kCpPassesCp = 255,
+                  kCpSphereOverlap = 256, kCpCpOverlap = 258;
 
 // A point or direction in double precision.
 struct dvec {
@@ -337,6 +338,25 @@ solid_type Random_box(std::mt19937& random, dvec centre) {
              angle(random));
 }
 
+// A random box sheared at random about its centre: its faces are parallelograms with unequal angles.
+solid_type Random_slanted_box(std::mt19937& random, dvec centre) {
+  std::uniform_real_distribution<double> shear(-0.7, 0.7);
+  solid_type box = Random_box(random, centre);
+  for (;;) {
+    double m[3][3] = {{1, shear(random), shear(random)}, {shear(random), 1, shear(random)},
+                      {shear(random), shear(random), 1}};
+    double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                 m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+    if (det < 0.3) continue;  // keeps the faces turned outward
+    for (dvec& v : box.vertices) {
+      dvec d = v - centre;
+      v = centre + dvec{Dot({m[0][0], m[0][1], m[0][2]}, d), Dot({m[1][0], m[1][1], m[1][2]}, d),
+                        Dot({m[2][0], m[2][1], m[2][2]}, d)};
+    }
+    return box;
+  }
+}
+
 solid_type Random_tetrahedron(std::mt19937& random, dvec centre) {
   std::uniform_real_distribution<double> unit(-1, 1);
   std::array<dvec, 4> p;
@@ -371,6 +391,11 @@ TEST_F(ConvexReference, ClosestApproachOfHandBuiltSolids) {
       {"touching faces", Box({0.5, 0.5, 0.5}), Box({1.5, 0.7, 0.2}), 0, kAnywhere, kAnywhere},
       {"a flat square above", Box({0.5, 0.5, 0.5}), Flat_square(0.25, 0.25, 1.75), 0.75, kAnywhere, kAnywhere},
       {"a point beside", Box({0.5, 0.5, 0.5}), {{{0.5, -2, 0.5}}, {}}, 2, {0.5, 0, 0.5}, {0.5, -2, 0.5}},
+      {"a point beyond a sharp corner", Tetrahedron({{{0, 0, 0}, {4, 0, 0}, {0, 1, 0}, {0, 0, 1}}}),
+       {{{4.5, -0.3, -0.2}}, {}}, std::sqrt(0.38), {4, 0, 0}, {4.5, -0.3, -0.2}},
+      {"a corner beyond a sharp corner", Tetrahedron({{{0, 0, 0}, {4, 0, 0}, {0, 1, 0}, {0, 0, 1}}}),
+       Tetrahedron({{{4.5, -0.3, -0.2}, {5.5, -0.3, -0.2}, {4.5, -1.3, -0.2}, {4.5, -0.3, -1.2}}}), std::sqrt(0.38),
+       {4, 0, 0}, {4.5, -0.3, -0.2}},
   };
   for (const case_type& c : cases) {
     SCOPED_TRACE(c.name);
@@ -389,24 +414,31 @@ TEST_F(ConvexReference, ClosestApproachOfHandBuiltSolids) {
   }
 }
 
-// Boxes have rectangular faces, on which the face projection is exact; the pair found must be as close as
-// the two boxes and lie on them.
-TEST_F(ConvexReference, ClosestApproachOfRandomBoxesIsTheirDistance) {
+// A random solid of the kind numbered 0 (box), 1 (slanted box) or 2 (tetrahedron).
+solid_type Random_solid(int kind, std::mt19937& random, dvec centre) {
+  if (kind == 0) return Random_box(random, centre);
+  if (kind == 1) return Random_slanted_box(random, centre);
+  return Random_tetrahedron(random, centre);
+}
+
+// The pair found must be as close as the two solids and lie on them, whatever the shape of their faces.
+TEST_F(ConvexReference, ClosestApproachOfRandomSolidsIsTheirDistance) {
   std::mt19937 random(113);
   std::uniform_real_distribution<double> place(-3, 3);
-  int checked = 0;
-  for (int trial = 0; trial < 300; trial++) {
-    solid_type a = Random_box(random, {0, 0, 0});
-    solid_type b = Random_box(random, {place(random), place(random), place(random)});
-    if (Least_gap(a, b) < 0.05) continue;
-    checked++;
+  int checked[3] = {0, 0, 0};
+  for (int trial = 0; trial < 900; trial++) {
+    int kind = trial % 3;  // the kind of b; a is a box, a slanted box or a tetrahedron in turn
+    solid_type a = Random_solid(trial / 3 % 3, random, {0, 0, 0});
+    solid_type b = Random_solid(kind, random, {place(random), place(random), place(random)});
+    if (Thin(a) || Thin(b) || Least_gap(a, b) < 0.05) continue;
+    checked[kind]++;
     double reference = Solid_distance(a, b);
     auto [pa, pb] = Closest(a, b);
     EXPECT_NEAR(Length(pa - pb), reference, 1e-4 * (1 + reference)) << trial;
     EXPECT_LE(Outside_by(pa, a), 1e-4) << trial << " " << Where(pa);
     EXPECT_LE(Outside_by(pb, b), 1e-4) << trial << " " << Where(pb);
   }
-  EXPECT_GT(checked, 100);
+  for (int n : checked) EXPECT_GT(n, 80);
 }
 
 TEST_F(ConvexReference, OverlapOfRandomSolidsMatchesTheSeparatingAxes) {
@@ -425,6 +457,10 @@ TEST_F(ConvexReference, OverlapOfRandomSolidsMatchesTheSeparatingAxes) {
     decided[expected]++;
     vector_type normal = zero_vector, point = zero_vector;
     ASSERT_EQ(Overlap(a, b, &normal, &point), expected) << trial << " gap " << gap;
+    // Any of the candidate axes, cached, gives the same answer.
+    std::vector<dvec> axes = Axes(a, b);
+    vector_type cached_axis = F(axes[size_t(trial) % axes.size()]), cached_point = {1, 1, 1};
+    EXPECT_EQ(Overlap(a, b, &cached_axis, &cached_point), expected) << trial << " with a cached axis";
     if (expected) {
       EXPECT_EQ(normal, zero_vector) << trial;
       EXPECT_EQ(point, zero_vector) << trial;
@@ -468,36 +504,100 @@ TEST_F(ConvexReference, HandBuiltOverlaps) {
   }
 }
 
-// The nearest point of a box to a sphere outside it is exact; the sphere's point faces it.
-TEST_F(ConvexReference, SpheresOutsideRandomBoxes) {
+// The nearest point of a solid to a sphere outside it is exact; the sphere's point faces it.
+TEST_F(ConvexReference, SpheresOutsideRandomSolids) {
   std::mt19937 random(251);
   std::uniform_real_distribution<double> place(-2.5, 2.5), radius(0.05, 2);
   int decided[2] = {0, 0};
-  for (int trial = 0; trial < 300; trial++) {
-    solid_type box = Random_box(random, {0, 0, 0});
+  for (int trial = 0; trial < 900; trial++) {
+    solid_type solid = Random_solid(trial % 3, random, {0, 0, 0});
+    if (Thin(solid)) continue;
     dvec c = {place(random), place(random), place(random)};
-    if (Outside_by(c, box) < 0.01) continue;
-    dvec nearest = Nearest_on_surface(c, box);
+    if (Outside_by(c, solid) < 0.01) continue;
+    dvec nearest = Nearest_on_surface(c, solid);
     double r = radius(random), distance = Length(nearest - c);
     Open(7);
-    Put(box);
+    Put(solid);
     Put(float(r));
     Put(F(c));
-    auto [on_sphere, on_box] = Points_of(kCpClosestSphere);
+    auto [on_sphere, on_solid] = Points_of(kCpClosestSphere);
     if (r < distance) {  // an overlapping sphere is paired with the face whose distance is nearest its radius
-      EXPECT_LT(Length(on_box - nearest), 1e-4) << trial << " " << Where(on_box) << " " << Where(nearest);
+      EXPECT_LT(Length(on_solid - nearest), 1e-4) << trial << " " << Where(on_solid) << " " << Where(nearest);
       EXPECT_LT(Length(on_sphere - (c + Unit(nearest - c) * r)), 1e-4) << trial;
     }
     if (std::fabs(distance - r) < 1e-3) continue;
     decided[r > distance]++;
     Open(7);
-    Put(box);
+    Put(solid);
     Put(float(r));
     Put(F(c));
     EXPECT_EQ(Boolean_of(kCpSphereOverlap), r > distance) << trial;
   }
-  EXPECT_GT(decided[0], 50);
-  EXPECT_GT(decided[1], 50);
+  EXPECT_GT(decided[0], 150);
+  EXPECT_GT(decided[1], 150);
+}
+
+// Sphere 1 moves in a straight line past still sphere 2; they meet when its centre's path comes within
+// r1 + r2 of the still centre. The still sphere stands as a segment 0.0017 r2 long along (1, 1, 1), so paths
+// that come that close to touching are left undecided.
+TEST_F(ConvexReference, SweptSpheresHitWhenThePathComesWithinTheirRadii) {
+  std::mt19937 random(253);
+  std::uniform_real_distribution<double> place(-4, 4), radius(0.1, 1.5), reach(0.3, 2), jitter(-1.5, 1.5);
+  int decided[2] = {0, 0};
+  for (int trial = 0; trial < 600; trial++) {
+    dvec c1 = {place(random), place(random), place(random)}, c2 = {place(random), place(random), place(random)};
+    dvec motion = (c2 - c1) * reach(random) + dvec{jitter(random), jitter(random), jitter(random)};
+    if (trial % 4 == 0) motion = dvec{1, 1, 1} * Dot(c2 - c1, dvec{1, 1, 1}) * (reach(random) / 3);  // along it
+    double r1 = radius(random), r2 = radius(random);
+    double distance = Length(Nearest_on_segment(c2, c1, c1 + motion) - c2);
+    if (std::fabs(distance - (r1 + r2)) < 0.002 * r2 + 1e-4) continue;
+    bool expected = distance < r1 + r2;
+    decided[expected]++;
+    Open(11);
+    Put(float(r1));
+    Put(F(c1));
+    Put(float(r2));
+    Put(F(c2));
+    Put(F(motion));
+    EXPECT_EQ(Boolean_of(kSpherePassesSphere), expected) << trial << " distance " << distance << " radii " << r1 + r2;
+  }
+  EXPECT_GT(decided[0], 100);
+  EXPECT_GT(decided[1], 100);
+}
+
+// A cached axis on which the projections of the solids share more than a point does not separate them,
+// wherever their vertices fall; projections apart or meeting do, and the cached plane comes back.
+TEST_F(ConvexReference, ACachedAxisSeparatesOnlyProjectionsThatDoNotOverlap) {
+  const solid_type tetrahedron = Tetrahedron({{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}});
+  auto moved = [](solid_type s, dvec by) {
+    for (dvec& v : s.vertices) v = v + by;
+    return s;
+  };
+  struct case_type {
+    const char* name;
+    solid_type a, b;
+    dvec axis, point;
+    bool overlap;
+  };
+  const case_type cases[] = {
+      {"a cube moved across the axis", Box({0.5, 0.5, 0.5}), Box({0.5, 1, 0.5}), {1, 0, 0}, {1, 0.5, 0.5}, true},
+      {"a plate as wide as the cube", Box({0.5, 0.5, 0.5}), Box({0.5, 0.5, 0.5}, {1, 0.2, 0.2}), {1, 0, 0},
+       {1, 0.5, 0.5}, true},
+      {"the same tetrahedron", tetrahedron, tetrahedron, {1, 1, 1}, {0.5, 0.5, 0.5}, true},
+      {"a tetrahedron moved across the axis", tetrahedron, moved(tetrahedron, {0.2, -0.2, 0}), {0, 0, 1},
+       {0.5, 0.5, 0.5}, true},
+      {"cubes meeting on the axis", Box({0.5, 0.5, 0.5}), Box({1.5, 0.8, 0.5}), {1, 0, 0}, {1, 0.5, 0.5}, false},
+      {"cubes apart on the axis", Box({0.5, 0.5, 0.5}), Box({2.5, 0.8, 0.5}), {2, 0, 0}, {1.5, 0.5, 0.5}, false},
+      {"tetrahedra apart on a slanted axis", tetrahedron, moved(tetrahedron, {1, 1, 1}), {1, 1, 1}, {0.6, 0.6, 0.6},
+       false},
+  };
+  for (const case_type& c : cases) {
+    ASSERT_EQ(Least_gap(c.a, c.b) < 0, c.overlap) << c.name;
+    vector_type normal = F(c.axis), point = F(c.point);
+    EXPECT_EQ(Overlap(c.a, c.b, &normal, &point), c.overlap) << c.name;
+    EXPECT_EQ(normal, c.overlap ? zero_vector : F(c.axis)) << c.name;
+    EXPECT_EQ(point, c.overlap ? zero_vector : F(c.point)) << c.name;
+  }
 }
 
 // Box b moves by a motion towards box a; the time of impact is known.
