@@ -51,14 +51,15 @@ void Project(const convex_polyhedron_type& p, vector_type axis, float* low, floa
   }
 }
 
-// Whether the projections on the axis are apart or only meet: solids that touch count as apart, as they do
-// for a face plane; projections that share more than a point overlap.
-bool Cached_axis_separates(const convex_polyhedron_type& a, const convex_polyhedron_type& b, vector_type axis) {
-  vector_type n = Normalize(axis);
+// Whether the cached plane still separates: the projections on its axis are apart or only meet (solids that
+// touch count as apart, as they do for a face plane), and its point lies between them.
+bool Cached_plane_separates(const convex_polyhedron_type& a, const convex_polyhedron_type& b, plane_type cached) {
+  vector_type n = Normalize(cached.normal);
   float low_a, high_a, low_b, high_b;
   Project(a, n, &low_a, &high_a);
   Project(b, n, &low_b, &high_b);
-  return high_a <= low_b || high_b <= low_a;
+  float at = Dot_product(cached.point, n);
+  return (high_a <= at && at <= low_b) || (high_b <= at && at <= low_a);
 }
 
 // A face of `faces` whose plane leaves every vertex of `others` on its outer side or on it.
@@ -114,7 +115,7 @@ bool Edge_plane_separates(const convex_polyhedron_type& a, const convex_polyhedr
 // The separating-plane search; false when the polyhedra interpenetrate.
 bool Find_separating_plane(const convex_polyhedron_type& a, const convex_polyhedron_type& b, plane_type cached,
                            plane_type* plane) {
-  if (cached.normal != zero_vector && cached.point != zero_vector && Cached_axis_separates(a, b, cached.normal)) {
+  if (cached.normal != zero_vector && cached.point != zero_vector && Cached_plane_separates(a, b, cached)) {
     *plane = cached;
     return true;
   }

@@ -342,6 +342,8 @@ TEST_F(ConvexNatives, SeparatingPlanesComeFromTheCacheOrTheFaces) {
       {"the same cube", Unit_cube(), Unit_cube(), {0, 0, 1}, {0.5f, 0.5f, 1}, true, zero_vector, zero_vector},
       {"projections meeting on the cached axis", Unit_cube(), Cube({1, 0.5f, 0}), {1, 0, 0}, {1, 0.5f, 0.5f}, false,
        {1, 0, 0}, {1, 0.5f, 0.5f}},
+      {"a cached point the solids have left behind", Unit_cube(), Cube({2, 0, 0}), {1, 0, 0}, {5, 0, 0}, false,
+       {1, 0, 0}, {1, 0, 1}},
   };
   for (const separation_case_type& c : cases) {
     Open(18);
