@@ -32,6 +32,7 @@ void Fill(int x0, int x1, int y, T value) {
 }
 
 void Fill_dithered(int x0, int x1, int y, int color) {
+  color &= 0xffffff;  // the matrix depends on the three bytes only; -1 would pass for "none built"
   if (color != dither_color) UpdateDitherMatrix(color);
   uint8_t* row = Row<uint8_t>(y);
   for (int x = x0; x <= x1; x++) row[x] = dither_matrix[(y % 8) * 8 + int(uintptr_t(row + x) % 8)];
