@@ -17,7 +17,9 @@
 #include "display/video_settings.h"
 #include "host/host_window.h"
 #include "host/ov_log.h"
+#include "interpreter/engine_lock.h"
 #include "platform/gl_layer.h"
+#include "plugin/stack_mutex.h"
 #include "raster/t3d_backend.h"
 
 uint8_t ogl_caps[4] = {};
@@ -254,6 +256,8 @@ int32_t Ogl_driver_kind() { return s_OGLContext ? s_OGLContext->driver_kind : -1
 int32_t Ogl_context_references() { return s_OGLContext ? s_OGLContext->references : 0; }
 
 void Destroy_ogl_context_at_stop() {
+  // The host thread looks at the context and resizes the current window under g_Lock, as the windows' closes do.
+  OVStackMutex stopping(g_Lock, !g_Lock.HeldByCaller());
   if (s_OGLContext) Destroy_context_record();
   s_cOGLContextRef = 0;
   rcOGLPrepared = 0;

@@ -66,5 +66,5 @@ int32_t Ogl_driver_kind();
 // How many windows use the shared context.
 int32_t Ogl_context_references();
 
-// At a stop of the host: destroys the shared context and forgets the preparations.
+// At a stop of the host: destroys the shared context and forgets the preparations, under g_Lock.
 void Destroy_ogl_context_at_stop();

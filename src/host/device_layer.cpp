@@ -48,10 +48,9 @@ void Init_devices() {
   Init_display();
 }
 
-void Get_seconds(float* seconds) {
-  uint64_t milliseconds = (Device_host().Microseconds() - s_InitUSeconds) / 1000;
-  *seconds = float(double(milliseconds) / 1000.0);
-}
+uint64_t Milliseconds_since_init() { return (Device_host().Microseconds() - s_InitUSeconds) / 1000; }
+
+void Get_seconds(float* seconds) { *seconds = float(double(Milliseconds_since_init()) / 1000.0); }
 
 void OVGetTimeBase(uint32_t* seconds, uint64_t* microseconds) {
   if (!s_bInitialized) {

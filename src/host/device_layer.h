@@ -14,6 +14,8 @@ extern std::atomic<bool> s_bButton[3];
 // managers unless they are, then starts the event queues, the frame state and the display.
 void Init_devices();
 
+// Whole milliseconds since Init_devices.
+uint64_t Milliseconds_since_init();
 // Seconds since Init_devices, in whole milliseconds.
 void Get_seconds(float* seconds);
 // The local time of day.

@@ -23,11 +23,7 @@ void Sample_mouse() { Get_mouse_state(&s_GlobalMouseX, &s_GlobalMouseY, s_abMous
 
 }  // namespace
 
-float Seconds_since_start() {
-  float now;
-  Get_seconds(&now);
-  return now;
-}
+double Seconds_since_start() { return double(Milliseconds_since_init()) / 1000.0; }
 
 void Init_time_tracker_manager() {
   if (!IWindowAttributeManager::IsRegistered(&s_WindowTimeTrackerManager))
@@ -43,8 +39,8 @@ void Init_frame_state() {
 void End_frame() {
   Set_actual_cursor(s_NextCursor);
   TimeTracker& tracker = *GetCurrentTT();
-  float now = Seconds_since_start();
-  tracker.last_duration = now - tracker.frame_start;
+  double now = Seconds_since_start();
+  tracker.last_duration = float(now - tracker.frame_start);
   tracker.frame_start = now;
   End_frame_events();
   Sample_mouse();

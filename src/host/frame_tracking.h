@@ -7,16 +7,17 @@
 
 #include "display/window_attributes.h"
 
-// A window's frame timing on the Get_seconds clock.
+// A window's frame timing on the Get_seconds clock. The frame start is kept in double precision so that
+// durations stay exact to the millisecond however long the engine runs.
 class TimeTracker : public IWindowAttributeData {
  public:
-  explicit TimeTracker(float start) : frame_start(start), last_duration(0) {}
-  float frame_start;     // seconds
+  explicit TimeTracker(double start) : frame_start(start), last_duration(0) {}
+  double frame_start;    // seconds
   float last_duration;   // seconds
 };
 
-// Get_seconds as a result.
-float Seconds_since_start();
+// The Get_seconds clock in double precision: whole milliseconds since Init_devices, in seconds.
+double Seconds_since_start();
 
 // Gives every window a tracker that starts now.
 class TTWindowAttributeManager : public IWindowAttributeManager {

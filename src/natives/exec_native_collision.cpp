@@ -177,12 +177,16 @@ void Make_ray_query_objects() {
 // The eye-space point of the screen point of a kind; another kind ends the run (error type 17).
 bool Found_projected_point(vector_type point, int32_t kind, vector2_type* q) {
   switch (kind) {
-    case kWindowPixels:
-      *q = {point.x - float(window_center.h), float(window_center.v) - point.y};
+    case kWindowPixels: {
+      const pixel_type center = Current_window_center();
+      *q = {point.x - float(center.h), float(center.v) - point.y};
       return true;
-    case kNormalisedPoint:
-      *q = {point.x * float(window_size.h) * 0.5f, point.y * float(window_size.v) * 0.5f};
+    }
+    case kNormalisedPoint: {
+      const pixel_type size = Current_window_size();
+      *q = {point.x * float(size.h) * 0.5f, point.y * float(size.v) * 0.5f};
       return true;
+    }
     default:
       OVError(kErrBadCase, 0, __FILE__, __LINE__, nullptr);
       return false;

@@ -10,9 +10,11 @@
 #include "display/ogl_transport.h"
 #include "display/video_settings.h"
 #include "interpreter/data_stack.h"
+#include "interpreter/engine_lock.h"
 #include "interpreter/native_params.h"
 #include "interpreter/operand_stack.h"
 #include "interpreter/typed_access.h"
+#include "plugin/stack_mutex.h"
 #include "render/attributes.h"
 #include "render/display_windows.h"
 #include "render/projections.h"
@@ -101,6 +103,7 @@ void Eval_is_shape_touched() {
   int32_t layer = Stack_frame_height() >= kSlotsWithLayer ? Get_integer_param(&counter) : 0;
   if (id == 1) id = kPickingIdOne;
   bool touched = false;
+  OVStackMutex reading(g_Lock, !g_Lock.HeldByCaller());  // the host thread resizes the current window under it
   // Without OpenGL no picking pass runs: nothing is registered and nothing is touched.
   if (CPickingGL::Current().Ready()) {
     if (layer < 0) {
@@ -119,6 +122,7 @@ void Eval_is_any_shape_touched() {
   long counter = 1;
   float distance = -1.0f;
   vector_type point = Get_vector_param(&counter);
+  OVStackMutex reading(g_Lock, !g_Lock.HeldByCaller());  // the host thread resizes the current window under it
   float h = (point.x * 0.5f + 0.5f) * float(window_size.h), v = (point.y * 0.5f + 0.5f) * float(window_size.v);
   // A point without a pixel in the integer range (or not a number) reads outside the window.
   auto in_range = [](float f) { return std::fabs(f) < 2e9f; };

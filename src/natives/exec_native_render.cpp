@@ -7,10 +7,12 @@
 #include "display/backend.h"
 #include "display/overlay_text.h"
 #include "foundation/errors.h"
+#include "interpreter/engine_lock.h"
 #include "interpreter/illumination.h"
 #include "interpreter/native_params.h"
 #include "interpreter/operand_stack.h"
 #include "interpreter/runtime_error.h"
+#include "plugin/stack_mutex.h"
 #include "raytrace/light_grid.h"
 #include "raytrace/shader_state.h"
 #include "render/display_windows.h"
@@ -152,6 +154,7 @@ void Exec_overlay_text() {
   color_type color = Get_color_param(&counter);
   bool transparent = Get_boolean_param(&counter);
   color_type background = Get_color_param(&counter);
+  OVStackMutex drawing(g_Lock, !g_Lock.HeldByCaller());  // the host thread resizes the current window under it
   ScreenToRaster(&position.x, &position.y, window_size);
   backend.Draw_text(text.c_str(), &position, font.c_str(), bold, underline, italic, size, h_align, v_align, &color,
                     transparent, &background);

@@ -14,6 +14,7 @@
 #include "host/frame_tracking.h"
 #include "host/script_messages.h"
 #include "interpreter/arrays.h"
+#include "interpreter/engine_lock.h"
 #include "interpreter/handles.h"
 #include "interpreter/memrefs.h"
 #include "interpreter/native_names.h"
@@ -22,6 +23,7 @@
 #include "interpreter/typed_access.h"
 #include "natives/exec_native_math.h"
 #include "natives/native_exec.h"
+#include "plugin/stack_mutex.h"
 #include "render/display_windows.h"
 
 namespace {
@@ -82,12 +84,18 @@ void Set_modifier_locals(bool shift, bool option, bool control) {
   Set_local_boolean(3, control);
 }
 
-// Drops the window object's reference to its name, when it holds one.
+// Drops the window object's reference to its name, when it holds one (a closed window's name is nil).
 void Release_window_name(int32_t window) {
   data_type field = Get_memref_data(window, kWindowNameField);
-  if (field.kind != handle_kind) return;
+  if (field.kind != handle_kind || field.value.word == 0) return;
   int32_t name = field.value.word;
   Free_handle(&name);
+}
+
+// A wheel delta truncated toward zero; a turn past the largest integer answers it.
+int32_t Wheel_turn(float delta) {
+  constexpr float kIntegerLimit = 2147483648.0f;
+  return delta >= kIntegerLimit ? INT32_MAX : Trunc_to_integer(delta);
 }
 
 std::string String_param(long* counter) {
@@ -99,7 +107,7 @@ std::string String_param(long* counter) {
 }  // namespace
 
 void Raster_to_screen_point(float* x, float* y) {
-  pixel_type size = window_size;
+  pixel_type size = Current_window_size();
   if (size.h == 0 || size.v == 0) size = {h_screen_size, v_screen_size};
   if (size.h == 0 || size.v == 0) return;
   *x = *x / static_cast<float>(size.h) * 2.0f - 1.0f;
@@ -152,6 +160,7 @@ void Native_window_set_color() {
   long counter = 1;
   Current_window_object(&counter);
   color_type color = Get_color_param(&counter);
+  OVStackMutex drawing(g_Lock, !g_Lock.HeldByCaller());  // the host thread resizes the current window under it
   backend.Set_color(color.red, color.green, color.blue);
 }
 
@@ -294,8 +303,15 @@ void Native_get_mouse_wheel() {
   bool shift = false, option = false, control = false;
   float delta = Get_wheel(&shift, &option, &control);
   Set_modifier_locals(shift, option, control);
-  Push_integer_operand(Trunc_to_integer(delta));
+  Push_integer_operand(Wheel_turn(delta));
 }
 
-void Native_get_width() { Push_integer_operand(get_current_window_width()); }
-void Native_get_height() { Push_integer_operand(get_current_window_height()); }
+void Native_get_width() {
+  OVStackMutex reading(g_Lock, !g_Lock.HeldByCaller());  // the host thread resizes the current window under it
+  Push_integer_operand(get_current_window_width());
+}
+
+void Native_get_height() {
+  OVStackMutex reading(g_Lock, !g_Lock.HeldByCaller());
+  Push_integer_operand(get_current_window_height());
+}

@@ -134,8 +134,9 @@ void Apply_pending_work() {
   Apply_resize();
 }
 
-int16_t NPP_HandleEvent(NPP, void* raw) {
-  if (raw == nullptr) return 0;
+int16_t NPP_HandleEvent(NPP instance, void* raw) {
+  // A refused instance's events are not the player's: they neither do its pending work nor reach its applet.
+  if (raw == nullptr || instance == nullptr || instance != g_instance) return 0;
   const NPEvent& event = *static_cast<const NPEvent*>(raw);
   try {
     switch (event.what) {

@@ -271,6 +271,16 @@ int32_t Get_window() {
 
 display_window_type* Current_display_window() { return s_current_window_ptr; }
 
+pixel_type Current_window_size() {
+  OVStackMutex reading(g_Lock, !g_Lock.HeldByCaller());
+  return window_size;
+}
+
+pixel_type Current_window_center() {
+  OVStackMutex reading(g_Lock, !g_Lock.HeldByCaller());
+  return window_center;
+}
+
 void Set_buffer_mode(buffer_mode_type mode) {
   if (mode != single_buffered && mode != double_buffered) Fail(kErrBadCase, "buffer mode");
   OVStackMutex drawing(g_Lock, !g_Lock.HeldByCaller());

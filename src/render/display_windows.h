@@ -74,6 +74,11 @@ extern pixel_type window_center;
 extern pixel_type window_min;
 extern pixel_type window_max;
 
+// The current window's size and centre, each read whole under g_Lock unless the caller holds it: for engine
+// code outside a frame, while the host thread may resize the window.
+pixel_type Current_window_size();
+pixel_type Current_window_center();
+
 // Starts the video layer and empties the table: no current window, buffer mode 0, show mode 0,
 // raster-save mode 1.
 void Init_display();

@@ -1,5 +1,6 @@
 // The frame state and the device layer over a fake device host: frame timing, the cursor, the keyboard
 // snapshot and focus, the mouse buttons at frame ends, the clocks.
+#include <cstdint>
 #include <ctime>
 
 #include "../foundation/scoped_env.h"
@@ -63,6 +64,30 @@ TEST_F(FrameStateTest, CursorRequestsAreShownAndAppliedAtTheFrameEnd) {
   devices_.cursor_calls.clear();
   Set_cursor(2);
   EXPECT_EQ(devices_.cursor_calls, (std::vector<std::string>{"show", "theme 2"}));
+}
+
+// Every cursor request across the integer range: the shape kept for the next frame end and the host calls.
+TEST_F(FrameStateTest, CursorShapesAcrossTheIntegerRange) {
+  const struct {
+    int32_t shape, kept;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {1, 1, {"show", "theme 1"}}, {2, 2, {"show", "theme 2"}}, {7, 7, {"show", "theme 7"}},
+      {8, 8, {"show", "hide"}},    {9, 9, {"show", "theme 9"}}, {0, 1, {"show"}},
+      {10, 1, {"show"}},           {-1, 1, {"show"}},           {INT32_MIN, 1, {"show"}},
+      {INT32_MAX, 1, {"show"}},
+  };
+  for (const auto& c : cases) {
+    Set_cursor(5);
+    End_frame();
+    devices_.cursor_calls.clear();
+    Set_cursor(c.shape);
+    EXPECT_EQ(s_NextCursor, c.kept) << c.shape;
+    EXPECT_EQ(devices_.cursor_calls, c.calls) << c.shape;
+    EXPECT_EQ(Get_current_cursor(), 5) << "applied at the frame end only";
+    End_frame();
+    EXPECT_EQ(Get_current_cursor(), c.kept) << c.shape;
+  }
 }
 
 TEST_F(FrameStateTest, ShiftIsDownOnlyWithTheFocus) {
@@ -137,6 +162,75 @@ TEST(DeviceTime, JustAfterMidnightTheHourIs0) {
   EXPECT_EQ(hours, 0.0f);
   EXPECT_EQ(minutes, 0.0f);
   EXPECT_FLOAT_EQ(seconds, 5.0f);
+}
+
+// Frame durations late in a long run, with and without a window: each is the time between its two frame
+// ends to the microsecond of a float, however long the engine has run.
+TEST_F(FrameStateTest, DurationsStayExactLateInLongRuns) {
+  constexpr uint64_t kHour = 3600ull * 1000000ull;
+  const struct {
+    uint64_t run;    // microseconds since Init_devices at the first frame end
+    uint64_t frame;  // microseconds to the second
+    bool window;
+  } cases[] = {
+      {0, 1000, false},          {0, 16000, true},          {kHour, 16000, false},     {10 * kHour, 10000, true},
+      {48 * kHour, 10000, false}, {48 * kHour, 1000, true},  {720 * kHour, 16000, false}, {720 * kHour, 0, true},
+      {24 * kHour, 2500000, false}, {8760 * kHour, 40000, true},
+  };
+  const uint64_t start = devices_.microseconds;
+  for (const auto& c : cases) {
+    Set_video_window(c.window ? Open_current(100, 100) : 0);
+    devices_.microseconds = start + c.run;
+    End_frame();
+    Frame_after(c.frame);
+    float duration;
+    Get_frame_duration(&duration);
+    EXPECT_NEAR(duration, double(c.frame) / 1e6, 1e-6) << "after " << c.run / kHour << " h, window " << c.window;
+    if (c.window) Close_video_window(Get_video_window());
+  }
+}
+
+// The time of day against the calendar: from the time base on, the clock's microseconds since its zero give
+// the local hour, minute and second with its milliseconds, in zones east and west of UTC.
+TEST(DeviceTime, TheTimeOfDayFollowsTheCalendar) {
+  OVFakeDeviceHost devices;
+  devices.microseconds = 3000250;
+  devices.date_time = 86400u * 20000u + 5u;  // the base of the first call, when this is it
+  Set_device_host(&devices);
+  uint32_t base;
+  uint64_t base_useconds;
+  OVGetTimeBase(&base, &base_useconds);
+  const time_t midnight = (time_t(base) / 86400 + 2) * 86400;  // a UTC midnight after the base
+  const struct {
+    const char* zone;
+    long offset;       // seconds east of UTC
+    time_t when;       // calendar seconds
+    uint32_t useconds;  // into that second
+  } cases[] = {
+      {"UTC0", 0, midnight, 0},
+      {"UTC0", 0, midnight - 1, 999999},
+      {"UTC0", 0, midnight + 12 * 3600 + 34 * 60 + 56, 789500},
+      {"UTC0", 0, midnight + 59 * 86400 + 86399, 1000},
+      {"XST-5:30", 19800, midnight - 19800, 0},
+      {"XST-5:30", 19800, midnight + 3600, 250000},
+      {"YST+10", -36000, midnight + 36000 - 1, 999000},
+      {"ZST-14", 50400, midnight + 366 * 86400 + 7, 1},
+  };
+  for (const auto& c : cases) {
+    ovtest::ScopedEnv tz("TZ", c.zone);
+    tzset();
+    devices.microseconds = uint64_t(c.when - time_t(base)) * 1000000u + c.useconds;
+    float hours, minutes, seconds;
+    Get_time(&hours, &minutes, &seconds);
+    time_t local = c.when + c.offset;
+    tm expected{};
+    gmtime_r(&local, &expected);
+    EXPECT_EQ(hours, float(expected.tm_hour)) << c.zone << " " << c.when;
+    EXPECT_EQ(minutes, float(expected.tm_min)) << c.zone << " " << c.when;
+    EXPECT_FLOAT_EQ(seconds, float(expected.tm_sec + (c.useconds / 1000) / 1000.0)) << c.zone << " " << c.when;
+  }
+  tzset();
+  Set_device_host(nullptr);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The system natives over the display windows, the event queues and the frame services: clicks, the mouse
 // and the wheel in both coordinate kinds, URL and script requests, the cursor, window objects and drawing
 // far outside a window.
+#include <cstdint>
+#include <ctime>
 #include <string>
 
 #include "../display/video_fixture.h"
@@ -163,6 +165,29 @@ TEST_F(SystemNatives, WheelTurnsAreWholeDeltasWithTheirModifiers) {
   for (long flag = 1; flag <= 3; flag++) EXPECT_FALSE(Get_local_boolean(flag));
 }
 
+// Wheel deltas across the integer range keep their sign: the largest turn either way answers the integer
+// nearest to it.
+TEST_F(SystemNatives, WheelDeltasAtTheIntegerLimitsKeepTheirSign) {
+  const struct {
+    int32_t delta, answer;
+  } cases[] = {{1, 1},
+               {-1, -1},
+               {120, 120},
+               {16777216, 16777216},
+               {-16777216, -16777216},
+               {INT32_MAX, INT32_MAX},
+               {INT32_MAX - 63, INT32_MAX},
+               {INT32_MIN, INT32_MIN},
+               {INT32_MIN + 1, INT32_MIN}};
+  for (const auto& c : cases) Enqueue_wheel_event(1.0, c.delta, 0);
+  End_frame_events();
+  Open_frame(3);
+  for (const auto& c : cases) {
+    Exec_native_method(260);
+    EXPECT_EQ(Pop_integer_operand(), c.answer) << c.delta;
+  }
+}
+
 TEST_F(SystemNatives, SetUrlQueuesTheUrlAndTargetAndNothingForAnEmptyUrl) {
   struct url_case_type {
     const char* url;
@@ -227,6 +252,25 @@ TEST_F(SystemNatives, AWindowObjectKeepsItsFieldsUntilItCloses) {
   runtimetest::Expect_internal_error([window] { Window_call(24, window); }, "invalid window id");
 }
 
+// A closed window object opens again: each opening takes a reference to its name and each closing drops it.
+TEST_F(SystemNatives, AClosedWindowObjectOpensAgain) {
+  int32_t window = New_window_object();
+  for (int32_t width : {200, 64, 320}) {
+    Window_new(window, width, 100);
+    EXPECT_EQ(Get_memref_integer(window, kWindowWidthField), width);
+    std::string name;
+    Get_memref_string(&name, window, kWindowNameField);
+    EXPECT_EQ(name, "drawing");
+    int32_t id = Get_memref_integer(window, kWindowIdField);
+    EXPECT_GE(id, 1);
+    Window_call(24, window);
+    Window_call(23, window);
+    EXPECT_EQ(Get_memref_handle(window, kWindowNameField), 0);
+    EXPECT_EQ(Get_memref_integer(window, kWindowIdField), 0);
+  }
+  runtimetest::Expect_internal_error([window] { Window_call(23, window); }, "invalid window id");
+}
+
 TEST_F(SystemNatives, LinesAndRectanglesFarOutsideTheWindowStayInside) {
   Set_raster_save_mode(save_raster);
   int32_t window = New_window_object();
@@ -266,6 +310,35 @@ TEST_F(SystemNatives, TheDateIsTheLocalCalendarDate) {
   EXPECT_LE(Get_local_integer(2), 12);
   EXPECT_GE(Get_local_integer(3), 1);
   EXPECT_LE(Get_local_integer(3), 31);
+}
+
+// The date in zones far east and west of UTC: the calendar day of now shifted by the zone's offset.
+TEST_F(SystemNatives, TheDateIsTheCalendarDayOfTheZone) {
+  const struct {
+    const char* zone;
+    long offset;  // seconds east of UTC
+  } cases[] = {{"UTC0", 0}, {"ZST-14", 50400}, {"YST+12", -43200}, {"XST-5:45", 20700}};
+  for (const auto& c : cases) {
+    ovtest::ScopedEnv tz("TZ", c.zone);
+    tzset();
+    tm expected{};
+    for (int attempt = 0; attempt < 2; attempt++) {  // again when a day ended in between
+      time_t before = time(nullptr) + c.offset;
+      Open_frame(3);
+      Exec_native_method(213);
+      time_t after = time(nullptr) + c.offset;
+      gmtime_r(&before, &expected);
+      tm later{};
+      gmtime_r(&after, &later);
+      if (later.tm_mday == expected.tm_mday || attempt == 1) break;
+      Pop_stack_frame();
+    }
+    EXPECT_EQ(Get_local_integer(1), expected.tm_year + 1900) << c.zone;
+    EXPECT_EQ(Get_local_integer(2), expected.tm_mon + 1) << c.zone;
+    EXPECT_EQ(Get_local_integer(3), expected.tm_mday) << c.zone;
+    Pop_stack_frame();
+  }
+  tzset();
 }
 
 }  // namespace

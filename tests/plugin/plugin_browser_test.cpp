@@ -3,6 +3,7 @@
 // the page's resources, and the lock rules (nothing on the browser thread waits for g_Lock).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstring>
@@ -287,6 +288,38 @@ TEST_F(PluginBrowserTest, ASecondPressFirstReleasesTheEarlierButton) {
   EXPECT_TRUE(s_bButton[2]) << "state 2 is engine button 3";
   EXPECT_EQ(Event(kNPMouseUp, 0, 0, 3, 4), 1);
   EXPECT_FALSE(s_bButton[2]);
+}
+
+// The browser sends its events to every instance of the page, the one refused while the player runs as well:
+// only the playing instance's events reach the player. The refused one's null events send no page request and
+// paint no splash, and its presses and keys reach no applet; none of them is handled.
+TEST_F(PluginBrowserTest, EventsOfARefusedInstanceReachNothing) {
+  Play();
+  NPP_t refused = {};
+  char type[] = "application/x-orvantium";
+  ASSERT_EQ(NPP_New(type, &refused, 1, 0, nullptr, nullptr, nullptr), 0);
+  ASSERT_EQ(g_instance, &instance_);
+  ExeScript("first()", "javascript");
+  std::fill(std::begin(pixels_), std::end(pixels_), 0u);
+  const uint16_t kinds[] = {kNPNullEvent, kNPUpdateEvent, kNPMouseUp, kNPMouseDown, kNPKeyDown};
+  for (uint16_t what : kinds) {
+    NPEvent event = {};
+    event.what = what;
+    event.message = what == kNPMouseDown ? 1 : 0;  // button 1; key code 0, engine key 1
+    EXPECT_EQ(NPP_HandleEvent(&refused, &event), 0) << what;
+  }
+  EXPECT_TRUE(Record().get_urls.empty()) << "the page request waits for the player's own null event";
+  EXPECT_EQ(std::count(std::begin(pixels_), std::end(pixels_), 0u), 256) << "no splash painted";
+  EXPECT_FALSE(s_bButton[0]);
+  EXPECT_FALSE(g_isMouseDown);
+  Deliver_host_events();
+  End_frame_events();
+  bool shift = false, option = false, control = false;
+  EXPECT_EQ(Get_key(&shift, &option, &control), 0);
+  Event(kNPNullEvent);
+  EXPECT_EQ(Record().get_urls, std::vector<std::string>{"javascript:first()"});
+  EXPECT_NE(std::count(std::begin(pixels_), std::end(pixels_), 0u), 256) << "the player's splash is painted";
+  NPP_Destroy(&refused, nullptr);
 }
 
 TEST_F(PluginBrowserTest, ScriptRequestsGoOutThroughTheSetUrlAndThenTheRest) {

@@ -1,17 +1,20 @@
 // The plug-in's window over the browser's port: the first pictures take the size of the plug-in's area,
 // frames shown on the engine's thread and the splash painted on the download thread never touch a port
 // record, or a port, that the browser has replaced, and a resize from the browser's thread never switches
-// the window that the engine's picture opened, nor reaches a window that the engine is opening or closing.
+// the window that the engine's picture opened, nor reaches a window that the engine is opening or closing,
+// nor meets the natives that use the window between frames, or the engine's stop, in the middle of a change.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "../foundation/scoped_env.h"
+#include "../interpreter/runtime_test_support.h"
 #include "browser_objects.h"
 #include "display/plugin_rects.h"
 #include "display/video_settings.h"
@@ -20,8 +23,14 @@
 #include "display/window_attributes.h"
 #include "foundation/exit.h"
 #include "host/host_window.h"
+#include "interpreter/console.h"
 #include "interpreter/engine_lock.h"
 #include "interpreter/exec_graphics.h"
+#include "interpreter/typed_access.h"
+#include "natives/exec_native_collision.h"
+#include "natives/exec_native_picking.h"
+#include "natives/exec_native_render.h"
+#include "natives/exec_native_system.h"
 #include "natives/native_copies.h"
 #include "platform/gl_layer.h"
 #include "plugin/plugin_streams.h"
@@ -91,6 +100,17 @@ class PluginPortTest : public plugintest::BrowserTest {
     port_ = {pixels_.data(), 64, 48, 0, 0};
     window_ = {&port_, 0, 0, width, height, {0, 0, int32_t(height), int32_t(width)}};
     ASSERT_EQ(NPP_SetWindow(&instance_, &window_), 0);
+  }
+
+  // "project_ray" of a point of a coordinate kind (1 pixels, 2 normalised) in a native's frame: whether it gave
+  // a ray through the current projection.
+  static bool Projected_ray(vector_type point, int32_t kind) {
+    Set_local_vector(1, point);
+    Set_local_integer(4, kind);
+    Eval_project_ray();
+    const vector_type direction = Pop_vector_operand();
+    const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
+    return std::isfinite(length) && length > 0.0f;
   }
 
   NPP_t instance_ = {};
@@ -349,6 +369,192 @@ TEST_F(PluginPortTest, WindowNativesDrawingWhileTheBrowserResizesStayInTheCurren
   EXPECT_TRUE(resized) << "the browser's resizes reached the window";
   Close_window(id);
   Set_raster_save_mode(no_raster_save);
+  End_picture_units();
+}
+
+// "window set_color" and "overlay_text" reach the backend between frames, on the engine's thread, while the
+// browser's thread resizes the current window whenever it gets g_Lock, rewriting the backend's table and the
+// current window's record: neither meets the table, nor the window's size, in the middle of a change.
+TEST_F(PluginPortTest, NativesCallingTheBackendWhileTheBrowserResizesMeetNoTableInTheMiddleOfAChange) {
+  struct native_case {
+    const char* name;
+    long locals;
+    void (*set_locals)(int32_t window, int round);  // the parameters of one call
+    void (*call)();
+  };
+  const native_case cases[] = {
+      {"window set_color", 4,
+       [](int32_t window, int round) {
+         const float shade = float(round % 5) / 4.0f;
+         Set_local_memref(1, window);
+         Set_local_vector(2, {shade, 1.0f - shade, 0.5f});
+       },
+       Native_window_set_color},
+      {"overlay_text", 18,
+       [](int32_t, int round) {
+         if (round == 0) {
+           Set_local_handle(1, New_string("page"));
+           Set_local_handle(5, New_string(""));
+         }
+         Set_local_vector(2, {float(round % 3) - 1.0f, 0.5f, 0.0f});
+         for (long flag : {6, 7, 8, 15}) Set_local_boolean(flag, false);
+         Set_local_integer(9, 12);
+         Set_local_integer(10, 1);
+         Set_local_integer(11, 1);
+         Set_local_vector(12, {1, 1, 1});
+         Set_local_vector(16, {0, 0, 0});
+       },
+       Exec_overlay_text},
+  };
+  ovtest::TempDir home;
+  ovtest::ScopedEnv env_home("HOME", home.path().c_str());
+  for (const native_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    Play(24, 20);
+    Start_picture_units("t3d", true);
+    code_data_type picture = {};
+    Open_picture_window(&picture);  // the window the browser's resizes reach
+    ASSERT_NE(picture.window_id, 0);
+    runtimetest::Start_runtime();
+    const int32_t window = New_memref(kWindowIdField);  // the window object, holding the window's id
+    Set_memref_integer(window, kWindowIdField, picture.window_id);
+    Push_stack(8);
+    Push_stack_frame(Get_static_link());  // the native's locals
+    Push_stack(c.locals);
+    std::atomic<bool> done{false};
+    bool resized = false;
+    std::thread engine([&] {
+      for (int round = 0; round < 4000; round++) {
+        c.set_locals(window, round);
+        c.call();
+        OVStackMutex reading(g_Lock, true);
+        resized = resized || window_size != pixel_type{24, 20};
+      }
+      done = true;
+    });
+    Resize_until(done);
+    engine.join();
+    EXPECT_TRUE(resized) << "the browser's resizes reached the window";
+    Pop_stack_frame();
+    runtimetest::Stop_runtime();
+    Close_window(picture.window_id);
+    End_picture_units();
+  }
+}
+
+// Engine code between frames maps points over the current window's size while the browser's thread resizes the
+// window under g_Lock: it reads the size whole, as one of the sizes the window had, never in the middle of a
+// change.
+TEST_F(PluginPortTest, PointsMappedWhileTheBrowserResizesReadTheWindowSizeWhole) {
+  struct reader_case {
+    const char* name;
+    bool (*read)();  // one mapping; false when its result is wrong
+  };
+  const reader_case cases[] = {
+      {"screen point", [] {
+         float x = 0.0f, y = 0.0f;  // the window's top-left corner is (-1, 1) at every size
+         Raster_to_screen_point(&x, &y);
+         return x == -1.0f && y == 1.0f;
+       }},
+      {"is_any_shape_touched", [] {
+         Set_local_vector(1, {0.0f, 0.0f, 0.0f});  // the window's centre: nothing drawn there
+         Eval_is_any_shape_touched();
+         return !Pop_boolean_operand() && Get_local_scalar(4) == -1.0f;
+       }},
+      {"is_shape_touched", [] {
+         Set_local_integer(1, 7);  // no picture registered the id
+         Set_local_integer(2, 0);
+         Eval_is_shape_touched();
+         return !Pop_boolean_operand();
+       }},
+      {"project_ray of a pixel", [] { return Projected_ray({3.0f, 4.0f, 0.0f}, 1); }},
+      {"project_ray of a normalised point", [] { return Projected_ray({0.5f, -0.5f, 0.0f}, 2); }},
+      {"get_width", [] {
+         Native_get_width();
+         return Pop_integer_operand() > 0;
+       }},
+      {"get_height", [] {
+         Native_get_height();
+         return Pop_integer_operand() > 0;
+       }},
+  };
+  ovtest::TempDir home;
+  ovtest::ScopedEnv env_home("HOME", home.path().c_str());
+  for (const reader_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    Play(24, 20);
+    Start_picture_units("t3d", true);
+    code_data_type picture = {};
+    Open_picture_window(&picture);
+    ASSERT_NE(picture.window_id, 0);
+    runtimetest::Start_runtime();
+    Push_stack(8);
+    Push_stack_frame(Get_static_link());  // a native's locals
+    Push_stack(4);
+    std::atomic<bool> done{false};
+    int wrong = 0;
+    bool resized = false;
+    std::thread engine([&] {
+      for (int round = 0; round < 4000; round++) {
+        wrong += c.read() ? 0 : 1;
+        OVStackMutex reading(g_Lock, true);
+        resized = resized || window_size != pixel_type{24, 20};
+      }
+      done = true;
+    });
+    Resize_until(done);
+    engine.join();
+    EXPECT_EQ(wrong, 0);
+    EXPECT_TRUE(resized) << "the browser's resizes reached the window";
+    Pop_stack_frame();
+    runtimetest::Stop_runtime();
+    Close_window(picture.window_id);
+    End_picture_units();
+  }
+}
+
+// An applet that ends by itself leaves the browser's window in place, so the browser's thread goes on resizing
+// under g_Lock while the engine's stop destroys the OpenGL context: the stop, even with a window still open on
+// the context, never frees the context while a resize is using it.
+TEST_F(PluginPortTest, TheContextDestroyedAtAnAppletsOwnStopIsNeverInUseByAResize) {
+  ovtest::TempDir home;
+  ovtest::ScopedEnv env_home("HOME", home.path().c_str());
+  ovtest::ScopedEnv no_display("DISPLAY", nullptr);  // an EGL pbuffer under Mesa's software renderer
+  ovtest::ScopedEnv no_wayland("WAYLAND_DISPLAY", nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+  ovtest::ScopedEnv softpipe("GALLIUM_DRIVER", "softpipe");
+#endif
+  Play(24, 20);
+  Start_picture_units("ogl", false);
+  std::atomic<bool> done{false};
+  bool had_context = false, resized = false;
+  int32_t id = 0;
+  std::thread engine([&] {
+    id = Open_window("applet", {24, 20}, {12, 10});
+    for (int look = 0; !resized && look < 500; look++) {  // a resize has reached the window
+      {
+        OVStackMutex drawing(g_Lock, true);
+        had_context = had_context || Ogl_context_references() > 0;
+        const display_window_type* current = Current_display_window();
+        resized = current != nullptr && current->size != pixel_type{24, 20};
+      }
+      if (!resized) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    Destroy_ogl_context_at_stop();  // the window was never closed
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the browser resizes on
+    done = true;
+  });
+  Resize_until(done);
+  engine.join();
+  EXPECT_TRUE(had_context) << "the window drew through an OpenGL context";
+  EXPECT_TRUE(resized) << "the browser's resizes reached the window";
+  EXPECT_EQ(Ogl_context_references(), 0);
+  EXPECT_FALSE(Is_context_valid());
+  if (id != 0) Close_window(id);
   End_picture_units();
 }
 
