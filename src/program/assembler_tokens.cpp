@@ -22,6 +22,8 @@ const char* const kAsmInvalidDataText =
     "The applet file contains invalid data, possibly because the file is corrupted, or because of an error in the "
     "applet source code.";
 
+using namespace asm_scan;
+
 namespace {
 
 constexpr char kEnd = char(kBytecodeEndChar);
@@ -29,18 +31,6 @@ constexpr char kEnd = char(kBytecodeEndChar);
 // The end character and the padding after the text: a word loaded from the end character stays inside.
 constexpr size_t kTextTail = 16;
 
-// The token state of the reader.
-struct asm_token_state {
-  char* block;           // the allocation that holds text (OVMalloc_huge), or null
-  char* text;            // the input's text and its tail of end characters, or s_NoText
-  size_t size;           // characters of text before the end character
-  size_t capacity;       // bytes allocated for text
-  size_t position;       // the next unread character of text
-  bool asm_newline;      // at the start of the text, or after white space that ended with a line break
-  long asm_line_count;   // CR and LF characters skipped so far
-  int64_t charged;       // bytes the reader has allocated for the text's nodes and records
-  int64_t memory_limit;  // the most that may be charged
-};
 
 // The text of a reader with nothing loaded: the tail alone.
 constexpr std::array<char, kTextTail> End_tail() {
@@ -50,7 +40,11 @@ constexpr std::array<char, kTextTail> End_tail() {
 }
 std::array<char, kTextTail> s_NoText = End_tail();
 
-asm_token_state s_Asm = {nullptr, s_NoText.data(), 0, 0, 0, true, 0, 0, kMaxAsmMemory};
+}  // namespace
+
+asm_token_state asm_tokens = {nullptr, s_NoText.data(), 0, 0, 0, true, 0, 0, kMaxAsmMemory};
+
+namespace {
 
 // What the allocator adds to each block: its header and the rounding of the size.
 constexpr uint64_t kAllocationOverhead = 16;
@@ -79,62 +73,62 @@ bool Ends_word(char c) { return uint8_t(c) <= uint8_t(' ') && (Is_white(c) || c 
 
 // The current character, which must not be the end; advances past it.
 char Take() {
-  char c = s_Asm.text[s_Asm.position];
+  char c = asm_tokens.text[asm_tokens.position];
   if (c == kEnd) Asm_error();
-  ++s_Asm.position;
+  ++asm_tokens.position;
   return c;
 }
 
 // Three characters, none of them past the end, packed as Asm_key packs a mnemonic.
 inline uint32_t Take_three() {
   // The end character stands only after the text: three characters are left when it is at least three on.
-  if (s_Asm.size - s_Asm.position < 3) Asm_error();
+  if (asm_tokens.size - asm_tokens.position < 3) Asm_error();
   // The three and the character after them (at most the end character) are loaded as one little-endian word.
   static_assert(std::endian::native == std::endian::little);
   uint32_t word;
-  std::memcpy(&word, s_Asm.text + s_Asm.position, sizeof(word));
-  s_Asm.position += 3;
-  s_Asm.asm_newline = false;
+  std::memcpy(&word, asm_tokens.text + asm_tokens.position, sizeof(word));
+  asm_tokens.position += 3;
+  asm_tokens.asm_newline = false;
   return word & 0xffffff;
 }
 
 void Free_text() {
   // A large text is released on a thread of its own: unmapping it would hold the reader's thread up.
-  char* block = std::exchange(s_Asm.block, nullptr);
-  if (block && (s_Asm.capacity < kLeastReleasedBeside || !s_TextRelease.Start([block] { OVFree_huge(block); }))) {
+  char* block = std::exchange(asm_tokens.block, nullptr);
+  if (block && (asm_tokens.capacity < kLeastReleasedBeside || !s_TextRelease.Start([block] { OVFree_huge(block); }))) {
     OVFree_huge(block);
   }
-  s_Asm.text = s_NoText.data();
-  s_Asm.size = s_Asm.capacity = s_Asm.position = 0;
+  asm_tokens.text = s_NoText.data();
+  asm_tokens.size = asm_tokens.capacity = asm_tokens.position = 0;
 }
 
 // Makes room for at least `room` more characters and the tail after them: at least `first` bytes, or
 // kTextGrowth times as many as before.
 void Reserve_text(size_t room, size_t first) {
-  if (s_Asm.size + room + kTextTail <= s_Asm.capacity) return;
-  size_t capacity = std::max({first, s_Asm.capacity * kTextGrowth, s_Asm.size + room + kTextTail});
+  if (asm_tokens.size + room + kTextTail <= asm_tokens.capacity) return;
+  size_t capacity = std::max({first, asm_tokens.capacity * kTextGrowth, asm_tokens.size + room + kTextTail});
   // Filled in order, like the node blocks; the text so far is the start of its block.
-  char* text = static_cast<char*>(OVGrow_huge(s_Asm.block, s_Asm.size, capacity));
+  char* text = static_cast<char*>(OVGrow_huge(asm_tokens.block, asm_tokens.size, capacity));
   Check_allocation(text, __FILE__, __LINE__);
-  s_Asm.block = s_Asm.text = text;
-  s_Asm.capacity = capacity;
+  asm_tokens.block = asm_tokens.text = text;
+  asm_tokens.capacity = capacity;
 }
 
 // Ends the text at its first end character (the stream's end, or one inside it) and starts reading it.
 void Start_text() {
-  if (s_Asm.text == s_NoText.data()) return;
-  const void* end = std::memchr(s_Asm.text, kEnd, s_Asm.size);
-  if (end) s_Asm.size = size_t(static_cast<const char*>(end) - s_Asm.text);
-  std::memset(s_Asm.text + s_Asm.size, kEnd, kTextTail);
-  s_Asm.position = 0;
-  s_Asm.asm_newline = true;
+  if (asm_tokens.text == s_NoText.data()) return;
+  const void* end = std::memchr(asm_tokens.text, kEnd, asm_tokens.size);
+  if (end) asm_tokens.size = size_t(static_cast<const char*>(end) - asm_tokens.text);
+  std::memset(asm_tokens.text + asm_tokens.size, kEnd, kTextTail);
+  asm_tokens.position = 0;
+  asm_tokens.asm_newline = true;
 }
 
 // The blank before a word or name, unless the token starts a line. The end character is no blank.
 void Blank_unless_newline() {
-  if (s_Asm.asm_newline) return;
-  if (s_Asm.text[s_Asm.position] != ' ') Asm_error();
-  ++s_Asm.position;
+  if (asm_tokens.asm_newline) return;
+  if (asm_tokens.text[asm_tokens.position] != ' ') Asm_error();
+  ++asm_tokens.position;
 }
 
 // Takes the word that starts at the current character (start), scanning for its end from `from`, a character
@@ -143,46 +137,17 @@ std::string_view Take_word_from(const char* start, const char* from) {
   const char* end = from;
   while (!Ends_word(*end)) ++end;
   if (*end == kEnd || end == start) Asm_error();
-  s_Asm.position += size_t(end - start);
-  s_Asm.asm_newline = false;
+  asm_tokens.position += size_t(end - start);
+  asm_tokens.asm_newline = false;
   return std::string_view(start, size_t(end - start));
 }
 
 // A word in place: every character up to the next white space; invalid when empty or cut by the end.
 std::string_view Word() {
   Blank_unless_newline();
-  const char* start = s_Asm.text + s_Asm.position;
+  const char* start = asm_tokens.text + asm_tokens.position;
   return Take_word_from(start, start);
 }
-
-// Eight characters from at, as one little-endian word (the first in the low byte); at is at most the end.
-uint64_t Word_at(const char* at) {
-  static_assert(std::endian::native == std::endian::little);
-  uint64_t word;
-  std::memcpy(&word, at, sizeof(word));
-  return word;
-}
-
-// Each byte of a word set to c.
-constexpr uint64_t Bytes_of(uint8_t c) { return uint64_t(c) * 0x0101010101010101; }
-
-// The first character from at that is not a blank, found eight characters at a time.
-const char* Past_blanks(const char* at) {
-  for (;; at += sizeof(uint64_t)) {
-    uint64_t other = Word_at(at) ^ Bytes_of(' ');  // zero bytes for blanks
-    if (other) return at + std::countr_zero(other) / 8;
-  }
-}
-
-// Whether the three characters of a packed key are all from '!' to 0x7f: none of them is white space or the
-// end. Adding 0x5f sets a byte's high bit from '!' up; a byte of 0x80 or more fails by its own high bit.
-constexpr bool Printable_three(uint32_t key) {
-  constexpr uint32_t kHigh = 0x808080;
-  return ((key + 0x5f5f5f) & ~key & kHigh) == kHigh;
-}
-static_assert(Printable_three(Asm_key("nil")) && Printable_three(Asm_key("!~\x7f")));
-static_assert(!Printable_three(Asm_key("ab ")) && !Printable_three(Asm_key("a\x04" "b")) &&
-              !Printable_three(Asm_key("\x80" "bc")) && !Printable_three(Asm_key("ab\xff")));
 
 // The count of digits that start a word of eight characters (8 when all are).
 int Leading_digits(uint64_t word) {
@@ -210,7 +175,7 @@ void Skip_white_run(const char* at) {
       at = Past_blanks(at + 1) - 1;  // runs of blanks indent the lines
       line_break = false;
     } else if (*at == '\r' || *at == '\n') {
-      ++s_Asm.asm_line_count;
+      ++asm_tokens.asm_line_count;
       line_break = true;
     } else if (Is_white(*at)) {
       line_break = false;
@@ -218,18 +183,18 @@ void Skip_white_run(const char* at) {
       break;
     }
   }
-  s_Asm.position = size_t(at - s_Asm.text);
-  s_Asm.asm_newline = line_break;
+  asm_tokens.position = size_t(at - asm_tokens.text);
+  asm_tokens.asm_newline = line_break;
 }
 
 // Match_whitespace, inline for the mnemonics that follow most white space.
 inline void Skip_white() {
-  const char* at = s_Asm.text + s_Asm.position;
+  const char* at = asm_tokens.text + asm_tokens.position;
   if (!Is_white(*at)) return;
   // Most white space between tokens is one blank.
   if (*at == ' ' && !Is_white(at[1])) {
-    ++s_Asm.position;
-    s_Asm.asm_newline = false;
+    ++asm_tokens.position;
+    asm_tokens.asm_newline = false;
     return;
   }
   Skip_white_run(at);
@@ -262,8 +227,8 @@ inline void Skip_white() {
     }
   }
   if (at != start && Is_white(*at)) {  // the sign and the digits are all of the word
-    s_Asm.position += size_t(at - start);
-    s_Asm.asm_newline = false;
+    asm_tokens.position += size_t(at - start);
+    asm_tokens.asm_newline = false;
   } else {
     Take_word_from(start, at);
   }
@@ -279,25 +244,25 @@ void Asm_error() {
 
 void Init_asms() {
   Free_text();
-  s_Asm.asm_newline = true;
-  s_Asm.asm_line_count = 0;
+  asm_tokens.asm_newline = true;
+  asm_tokens.asm_line_count = 0;
   Asm_nesting::Reset();
-  s_Asm.charged = 0;
+  asm_tokens.charged = 0;
 }
 
 void Load_asm_input() {
   Free_text();
   // An input inflated whole is taken as it stands.
-  if (Bytecode_Take_rest(kTextTail, &s_Asm.block, &s_Asm.text, &s_Asm.size)) {
-    s_Asm.capacity = s_Asm.size + kTextTail;
+  if (Bytecode_Take_rest(kTextTail, &asm_tokens.block, &asm_tokens.text, &asm_tokens.size)) {
+    asm_tokens.capacity = asm_tokens.size + kTextTail;
     Start_text();
     return;
   }
   for (;;) {
-    if (s_Asm.size + kTextTail >= s_Asm.capacity) Reserve_text(kInputPiece, kFirstTextCapacity);
-    char* chunk = s_Asm.text + s_Asm.size;
-    size_t got = Bytecode_Get_chars(chunk, std::min(kInputPiece, s_Asm.capacity - s_Asm.size - kTextTail));
-    s_Asm.size += got;
+    if (asm_tokens.size + kTextTail >= asm_tokens.capacity) Reserve_text(kInputPiece, kFirstTextCapacity);
+    char* chunk = asm_tokens.text + asm_tokens.size;
+    size_t got = Bytecode_Get_chars(chunk, std::min(kInputPiece, asm_tokens.capacity - asm_tokens.size - kTextTail));
+    asm_tokens.size += got;
     if (got == 0 || std::memchr(chunk, kEnd, got)) break;  // nothing after an end character is read
   }
   Start_text();
@@ -306,45 +271,28 @@ void Load_asm_input() {
 void Load_asm_text(std::string_view text) {
   Free_text();
   Reserve_text(text.size(), 0);
-  std::memcpy(s_Asm.text, text.data(), text.size());
-  s_Asm.size = text.size();
+  std::memcpy(asm_tokens.text, text.data(), text.size());
+  asm_tokens.size = text.size();
   Start_text();
 }
 
-int64_t Asm_remaining() { return int64_t(s_Asm.size - s_Asm.position); }
+int64_t Asm_remaining() { return int64_t(asm_tokens.size - asm_tokens.position); }
 
 void Charge_asm_memory(uint64_t size) {
-  uint64_t room = uint64_t(s_Asm.memory_limit - std::min(s_Asm.charged, s_Asm.memory_limit));
+  uint64_t room = uint64_t(asm_tokens.memory_limit - std::min(asm_tokens.charged, asm_tokens.memory_limit));
   if (size > room || room - size < kAllocationOverhead) Asm_error();
-  s_Asm.charged += int64_t(size + kAllocationOverhead);
+  asm_tokens.charged += int64_t(size + kAllocationOverhead);
 }
 
-void Set_asm_memory_limit(int64_t limit) { s_Asm.memory_limit = limit; }
+void Set_asm_memory_limit(int64_t limit) { asm_tokens.memory_limit = limit; }
 
-long Get_asm_line_number() { return s_Asm.asm_line_count; }
+long Get_asm_line_number() { return asm_tokens.asm_line_count; }
 
 void Match_whitespace() { Skip_white(); }
 
-uint32_t Assemble_mnemonic_key() {
-  // Most mnemonics follow one blank, a line feed and the blanks that indent the line, or nothing to skip, and
-  // are three printable characters, none of them the end: such a one is taken at once. Any other goes the long
-  // way, which the short one has changed nothing for.
-  const char* at = s_Asm.text + s_Asm.position;
-  const char* from = at;
-  if (*at == ' ') {
-    from = at + 1;
-  } else if (*at == '\n') {
-    from = Past_blanks(at + 1);
-  }
-  uint32_t key = uint32_t(Word_at(from)) & 0xffffff;
-  if (!Printable_three(key)) {
-    Skip_white();
-    return Take_three();
-  }
-  s_Asm.asm_line_count += *at == '\n';
-  s_Asm.position = size_t(from + 3 - s_Asm.text);
-  s_Asm.asm_newline = false;
-  return key;
+uint32_t Assemble_mnemonic_key_slowly() {
+  Skip_white();
+  return Take_three();
 }
 
 void Assemble_mnemonic(std::string* mnemonic) {
@@ -371,7 +319,7 @@ void Match_string(const char* text) {
 
 void Match_char(char c) {
   if (Take() != c) Asm_error();
-  s_Asm.asm_newline = false;
+  asm_tokens.asm_newline = false;
 }
 
 void Match_space() { Match_char(' '); }
@@ -381,14 +329,14 @@ void Assemble_string(std::string* word) { word->assign(Word()); }
 bool Assemble_name(std::string* name) {
   Blank_unless_newline();
   name->clear();
-  s_Asm.asm_newline = false;
-  const char* start = s_Asm.text + s_Asm.position;
+  asm_tokens.asm_newline = false;
+  const char* start = asm_tokens.text + asm_tokens.position;
   if (*start != '"') return false;
   const char* end = start + 1;
   while (*end != '"' && *end != kEnd) ++end;
   if (*end == kEnd) Asm_error();
   name->assign(start + 1, end);
-  s_Asm.position += size_t(end + 1 - start);
+  asm_tokens.position += size_t(end + 1 - start);
   return true;
 }
 
@@ -399,19 +347,19 @@ bool Assemble_boolean() {
 
 int64_t Assemble_number() {
   Blank_unless_newline();
-  const char* start = s_Asm.text + s_Asm.position;
+  const char* start = asm_tokens.text + asm_tokens.position;
   // Counts, flags and small indices are one digit, which white space ends.
   if (uint8_t(start[0] - '0') < 10 && Is_white(start[1])) {
-    ++s_Asm.position;
-    s_Asm.asm_newline = false;
+    ++asm_tokens.position;
+    asm_tokens.asm_newline = false;
     return start[0] - '0';
   }
   // Most other numbers are up to seven digits without a sign, which white space ends: read as one word.
   uint64_t word = Word_at(start);
   int digits = Leading_digits(word);
   if (digits > 0 && digits < 8 && Is_white(start[digits])) {
-    s_Asm.position += size_t(digits);
-    s_Asm.asm_newline = false;
+    asm_tokens.position += size_t(digits);
+    asm_tokens.asm_newline = false;
     return Digits_value(word, digits);
   }
   return Number_at(start);

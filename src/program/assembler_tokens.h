@@ -2,7 +2,9 @@
 // current input, which is taken whole into memory before reading starts and read in place.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -47,10 +49,79 @@ constexpr uint32_t Asm_key(const char* mnemonic) {
   return uint32_t(uint8_t(mnemonic[0])) | uint32_t(uint8_t(mnemonic[1])) << 8 | uint32_t(uint8_t(mnemonic[2])) << 16;
 }
 
+// The reader's token state: the inline paths below read and advance it, assembler_tokens.cpp keeps the rest.
+struct asm_token_state {
+  char* block;           // the allocation that holds text (OVMalloc_huge), or null
+  char* text;            // the input's text and its tail of end characters, or s_NoText
+  size_t size;           // characters of text before the end character
+  size_t capacity;       // bytes allocated for text
+  size_t position;       // the next unread character of text
+  bool asm_newline;      // at the start of the text, or after white space that ended with a line break
+  long asm_line_count;   // CR and LF characters skipped so far
+  int64_t charged;       // bytes the reader has allocated for the text's nodes and records
+  int64_t memory_limit;  // the most that may be charged
+};
+extern asm_token_state asm_tokens;
+
+// The scanning steps the token layer's inline paths share with assembler_tokens.cpp.
+namespace asm_scan {
+
+// Eight characters from at, as one little-endian word (the first in the low byte); at is at most the end.
+inline uint64_t Word_at(const char* at) {
+  static_assert(std::endian::native == std::endian::little);
+  uint64_t word;
+  std::memcpy(&word, at, sizeof(word));
+  return word;
+}
+
+// Each byte of a word set to c.
+constexpr uint64_t Bytes_of(uint8_t c) { return uint64_t(c) * 0x0101010101010101; }
+
+// The first character from at that is not a blank, found eight characters at a time.
+inline const char* Past_blanks(const char* at) {
+  for (;; at += sizeof(uint64_t)) {
+    uint64_t other = Word_at(at) ^ Bytes_of(' ');  // zero bytes for blanks
+    if (other) return at + std::countr_zero(other) / 8;
+  }
+}
+
+// Whether the three characters of a packed key are all from '!' to 0x7f: none of them is white space or the
+// end. Adding 0x5f sets a byte's high bit from '!' up; a byte of 0x80 or more fails by its own high bit.
+constexpr bool Printable_three(uint32_t key) {
+  constexpr uint32_t kHigh = 0x808080;
+  return ((key + 0x5f5f5f) & ~key & kHigh) == kHigh;
+}
+static_assert(Printable_three(Asm_key("nil")) && Printable_three(Asm_key("!~\x7f")));
+static_assert(!Printable_three(Asm_key("ab ")) && !Printable_three(Asm_key("a\x04" "b")) &&
+              !Printable_three(Asm_key("\x80" "bc")) && !Printable_three(Asm_key("ab\xff")));
+
+}  // namespace asm_scan
+
+// Assemble_mnemonic_key past white space other than its short paths take, or before characters that are not
+// three printable ones.
+uint32_t Assemble_mnemonic_key_slowly();
+
 // Any white space, then exactly three characters.
 void Assemble_mnemonic(std::string* mnemonic);
 // The same, packed as Asm_key packs it.
-uint32_t Assemble_mnemonic_key();
+inline uint32_t Assemble_mnemonic_key() {
+  // Most mnemonics follow one blank, a line feed and the blanks that indent the line, or nothing to skip, and
+  // are three printable characters, none of them the end: such a one is taken at once. Any other goes the long
+  // way, which the short one has changed nothing for.
+  const char* at = asm_tokens.text + asm_tokens.position;
+  const char* from = at;
+  if (*at == ' ') {
+    from = at + 1;
+  } else if (*at == '\n') {
+    from = asm_scan::Past_blanks(at + 1);
+  }
+  uint32_t key = uint32_t(asm_scan::Word_at(from)) & 0xffffff;
+  if (!asm_scan::Printable_three(key)) return Assemble_mnemonic_key_slowly();
+  asm_tokens.asm_line_count += *at == '\n';
+  asm_tokens.position = size_t(from + 3 - asm_tokens.text);
+  asm_tokens.asm_newline = false;
+  return key;
+}
 
 // Exactly three characters, with no white space skipped first.
 void Assemble_pseudo_mnemonic(std::string* mnemonic);

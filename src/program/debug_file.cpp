@@ -98,7 +98,9 @@ std::string Quoted(std::string_view name) {
   if (name.find('"') != std::string_view::npos || name.find(char(kBytecodeEndChar)) != std::string_view::npos) {
     Disasm_error();
   }
-  return "\"" + std::string(name) + "\"";
+  std::string quoted(1, '"');
+  quoted.append(name).push_back('"');
+  return quoted;
 }
 
 void Write_includes(std::string* text) {
