@@ -80,6 +80,15 @@ class PluginPortTest : public plugintest::BrowserTest {
     Init_video_settings();
   }
 
+  // Whether the engine's loop against the browser's resizes goes on: 4000 rounds, then, since a busy host may keep
+  // the browser's thread waiting, more until a resize has reached the window (for at most a minute).
+  static bool More_rounds(int round, bool resized, std::chrono::steady_clock::time_point start) {
+    if (round < 4000) return true;
+    if (resized) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));  // g_Lock left free for the browser's turn
+    return std::chrono::steady_clock::now() - start < std::chrono::minutes(1);
+  }
+
   // The browser's thread: window records of changing sizes, one after another, until done.
   void Resize_until(const std::atomic<bool>& done) {
     for (uint32_t round = 0; !done; round++) {
@@ -348,7 +357,8 @@ TEST_F(PluginPortTest, WindowNativesDrawingWhileTheBrowserResizesStayInTheCurren
   bool resized = false;
   int unclear = 0;
   std::thread engine([&] {
-    for (int round = 0; round < 4000; round++) {  // each native selects its window object's window first
+    auto start = std::chrono::steady_clock::now();
+    for (int round = 0; More_rounds(round, resized, start); round++) {  // each native selects its window first
       Set_window(id);
       Clear_window();
       unclear += Pixel_color({3, 3}) == white_color ? 0 : 1;  // nothing drawn since the clear
@@ -426,7 +436,8 @@ TEST_F(PluginPortTest, NativesCallingTheBackendWhileTheBrowserResizesMeetNoTable
     std::atomic<bool> done{false};
     bool resized = false;
     std::thread engine([&] {
-      for (int round = 0; round < 4000; round++) {
+      auto start = std::chrono::steady_clock::now();
+      for (int round = 0; More_rounds(round, resized, start); round++) {
         c.set_locals(window, round);
         c.call();
         OVStackMutex reading(g_Lock, true);
@@ -499,7 +510,8 @@ TEST_F(PluginPortTest, PointsMappedWhileTheBrowserResizesReadTheWindowSizeWhole)
     int wrong = 0;
     bool resized = false;
     std::thread engine([&] {
-      for (int round = 0; round < 4000; round++) {
+      auto start = std::chrono::steady_clock::now();
+      for (int round = 0; More_rounds(round, resized, start); round++) {
         wrong += c.read() ? 0 : 1;
         OVStackMutex reading(g_Lock, true);
         resized = resized || window_size != pixel_type{24, 20};
