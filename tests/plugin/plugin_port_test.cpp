@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -96,6 +97,46 @@ class PluginPortTest : public plugintest::BrowserTest {
       window_.height = 16 + round % 7;
       NPP_SetWindow(&instance_, &window_);
     }
+  }
+
+  // Opens a picture window on a playing instance and runs rounds of step on an engine thread, in a native's frame
+  // of the given locals, while this thread resizes the window as the browser does; step gets a window object that
+  // holds the window's id, and the round. Whether a resize reached the window.
+  bool Run_against_resizes(long locals, const std::function<void(int32_t, int)>& step) {
+    TearDown();
+    SetUp();
+    Play(24, 20);
+    Start_picture_units("t3d", true);
+    code_data_type picture = {};
+    Open_picture_window(&picture);  // the window the browser's resizes reach
+    if (picture.window_id == 0) {
+      ADD_FAILURE() << "no picture window";
+      return false;
+    }
+    runtimetest::Start_runtime();
+    const int32_t window = New_memref(kWindowIdField);
+    Set_memref_integer(window, kWindowIdField, picture.window_id);
+    Push_stack(8);
+    Push_stack_frame(Get_static_link());  // the native's locals
+    Push_stack(locals);
+    std::atomic<bool> done{false};
+    bool resized = false;
+    std::thread engine([&] {
+      auto start = std::chrono::steady_clock::now();
+      for (int round = 0; More_rounds(round, resized, start); round++) {
+        step(window, round);
+        OVStackMutex reading(g_Lock, true);
+        resized = resized || window_size != pixel_type{24, 20};
+      }
+      done = true;
+    });
+    Resize_until(done);
+    engine.join();
+    Pop_stack_frame();
+    runtimetest::Stop_runtime();
+    Close_window(picture.window_id);
+    End_picture_units();
+    return resized;
   }
 
   // A playing instance whose first window record has the given size, at the port's top-left corner.
@@ -420,38 +461,10 @@ TEST_F(PluginPortTest, NativesCallingTheBackendWhileTheBrowserResizesMeetNoTable
   ovtest::ScopedEnv env_home("HOME", home.path().c_str());
   for (const native_case& c : cases) {
     SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
-    Play(24, 20);
-    Start_picture_units("t3d", true);
-    code_data_type picture = {};
-    Open_picture_window(&picture);  // the window the browser's resizes reach
-    ASSERT_NE(picture.window_id, 0);
-    runtimetest::Start_runtime();
-    const int32_t window = New_memref(kWindowIdField);  // the window object, holding the window's id
-    Set_memref_integer(window, kWindowIdField, picture.window_id);
-    Push_stack(8);
-    Push_stack_frame(Get_static_link());  // the native's locals
-    Push_stack(c.locals);
-    std::atomic<bool> done{false};
-    bool resized = false;
-    std::thread engine([&] {
-      auto start = std::chrono::steady_clock::now();
-      for (int round = 0; More_rounds(round, resized, start); round++) {
-        c.set_locals(window, round);
-        c.call();
-        OVStackMutex reading(g_Lock, true);
-        resized = resized || window_size != pixel_type{24, 20};
-      }
-      done = true;
-    });
-    Resize_until(done);
-    engine.join();
-    EXPECT_TRUE(resized) << "the browser's resizes reached the window";
-    Pop_stack_frame();
-    runtimetest::Stop_runtime();
-    Close_window(picture.window_id);
-    End_picture_units();
+    EXPECT_TRUE(Run_against_resizes(c.locals, [&c](int32_t window, int round) {
+      c.set_locals(window, round);
+      c.call();
+    })) << "the browser's resizes reached the window";
   }
 }
 
@@ -495,37 +508,10 @@ TEST_F(PluginPortTest, PointsMappedWhileTheBrowserResizesReadTheWindowSizeWhole)
   ovtest::ScopedEnv env_home("HOME", home.path().c_str());
   for (const reader_case& c : cases) {
     SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
-    Play(24, 20);
-    Start_picture_units("t3d", true);
-    code_data_type picture = {};
-    Open_picture_window(&picture);
-    ASSERT_NE(picture.window_id, 0);
-    runtimetest::Start_runtime();
-    Push_stack(8);
-    Push_stack_frame(Get_static_link());  // a native's locals
-    Push_stack(4);
-    std::atomic<bool> done{false};
     int wrong = 0;
-    bool resized = false;
-    std::thread engine([&] {
-      auto start = std::chrono::steady_clock::now();
-      for (int round = 0; More_rounds(round, resized, start); round++) {
-        wrong += c.read() ? 0 : 1;
-        OVStackMutex reading(g_Lock, true);
-        resized = resized || window_size != pixel_type{24, 20};
-      }
-      done = true;
-    });
-    Resize_until(done);
-    engine.join();
+    EXPECT_TRUE(Run_against_resizes(4, [&c, &wrong](int32_t, int) { wrong += c.read() ? 0 : 1; }))
+        << "the browser's resizes reached the window";
     EXPECT_EQ(wrong, 0);
-    EXPECT_TRUE(resized) << "the browser's resizes reached the window";
-    Pop_stack_frame();
-    runtimetest::Stop_runtime();
-    Close_window(picture.window_id);
-    End_picture_units();
   }
 }
 
