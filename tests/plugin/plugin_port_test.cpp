@@ -47,6 +47,15 @@
 
 namespace {
 
+// OpenGL pictures in an EGL pbuffer under Mesa's software renderer, while it lives.
+struct Pbuffer_gl {
+  ovtest::ScopedEnv no_display{"DISPLAY", nullptr};
+  ovtest::ScopedEnv no_wayland{"WAYLAND_DISPLAY", nullptr};
+#if defined(__SANITIZE_ADDRESS__)
+  ovtest::ScopedEnv softpipe{"GALLIUM_DRIVER", "softpipe"};
+#endif
+};
+
 class PluginPortTest : public plugintest::BrowserTest {
  protected:
   void TearDown() override {
@@ -337,11 +346,7 @@ TEST_F(PluginPortTest, ABrowserResizeNeverReachesAWindowInTheMiddleOfItsOpenOrCl
   };
   ovtest::TempDir home;
   ovtest::ScopedEnv env_home("HOME", home.path().c_str());
-  ovtest::ScopedEnv no_display("DISPLAY", nullptr);  // an EGL pbuffer under Mesa's software renderer
-  ovtest::ScopedEnv no_wayland("WAYLAND_DISPLAY", nullptr);
-#if defined(__SANITIZE_ADDRESS__)
-  ovtest::ScopedEnv softpipe("GALLIUM_DRIVER", "softpipe");
-#endif
+  Pbuffer_gl gl;
   for (const opener_case& c : cases) {
     SCOPED_TRACE(c.name);
     TearDown();
@@ -521,11 +526,7 @@ TEST_F(PluginPortTest, PointsMappedWhileTheBrowserResizesReadTheWindowSizeWhole)
 TEST_F(PluginPortTest, TheContextDestroyedAtAnAppletsOwnStopIsNeverInUseByAResize) {
   ovtest::TempDir home;
   ovtest::ScopedEnv env_home("HOME", home.path().c_str());
-  ovtest::ScopedEnv no_display("DISPLAY", nullptr);  // an EGL pbuffer under Mesa's software renderer
-  ovtest::ScopedEnv no_wayland("WAYLAND_DISPLAY", nullptr);
-#if defined(__SANITIZE_ADDRESS__)
-  ovtest::ScopedEnv softpipe("GALLIUM_DRIVER", "softpipe");
-#endif
+  Pbuffer_gl gl;
   Play(24, 20);
   Start_picture_units("ogl", false);
   std::atomic<bool> done{false};
