@@ -383,6 +383,8 @@ TEST_F(CompressedStream, StringStreamsInflatedWholeReadAsFileStreamsDo) {
       {"finished, then more bytes", finished + "more", 0, false, "end 0"},
       {"a byte changed", flipped, 0, true, "end 5"},
       {"bad data", corrupt, 0, false, "open 3"},
+      {"large, inflated whole with unused pages given back", Flushed_zlib({Random_text(size_t(3) << 20, 7)}), 0,
+       true, "end 5"},
       {"past 64 times its size", Flushed_zlib({std::string(1 << 20, 'x')}), 0, false, "end 5"},
       {"past 16 MB", Stored_zlib(std::string((size_t(16) << 20) + 1, 'x')), 0, false, "end 5"},
   };
