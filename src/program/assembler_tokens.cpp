@@ -31,7 +31,6 @@ constexpr char kEnd = char(kBytecodeEndChar);
 // The end character and the padding after the text: a word loaded from the end character stays inside.
 constexpr size_t kTextTail = 16;
 
-
 // The text of a reader with nothing loaded: the tail alone.
 constexpr std::array<char, kTextTail> End_tail() {
   std::array<char, kTextTail> tail{};
