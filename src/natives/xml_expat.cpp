@@ -67,8 +67,9 @@ void XML_Expat::Create_parser() {
   entity_declarations_ = 0;
   fed_bytes_ = 0;
   refusal_ = nullptr;
-#if XML_MAJOR_VERSION > 2 || (XML_MAJOR_VERSION == 2 && XML_MINOR_VERSION >= 6)
-  // Handlers run during each non-final string parse, not only once more input arrives.
+#ifdef OV_HAVE_XML_REPARSE_DEFERRAL
+  // Handlers run during each non-final string parse, not only once more input arrives. Distributions backport
+  // the deferral to older version numbers, so the build looks for the call itself.
   XML_SetReparseDeferralEnabled(parser_, XML_FALSE);
 #endif
 }
