@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -36,6 +38,49 @@ size_t Attribute_bytes(const XML_Char** attributes) {
   return bytes;
 }
 
+// The blocks of the one parser. expat refuses to free a parser whose handler never returned (an engine thread
+// ended inside it), so whatever its free leaves is released after it.
+std::unordered_set<void*>& Parser_blocks() {
+  static std::unordered_set<void*> blocks;
+  return blocks;
+}
+
+bool Track_block(void* block) {
+  try {
+    Parser_blocks().insert(block);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+void* Block_malloc(size_t size) {
+  void* block = std::malloc(size);
+  if (block && !Track_block(block)) {
+    std::free(block);
+    return nullptr;
+  }
+  return block;
+}
+
+void Block_free(void* block) {
+  if (!block) return;
+  Parser_blocks().erase(block);
+  std::free(block);
+}
+
+void* Block_realloc(void* old, size_t size) {
+  if (!old) return Block_malloc(size);
+  void* block = std::realloc(old, size);
+  if (!block) return nullptr;
+  Parser_blocks().erase(old);
+  if (Track_block(block)) return block;
+  std::free(block);
+  return nullptr;
+}
+
+const XML_Memory_Handling_Suite kParserMemory = {Block_malloc, Block_realloc, Block_free};
+
 // Clears the parsing flag however the parse ends.
 struct parsing_scope_type {
   bool* flag;  // the wrapper's flag
@@ -52,13 +97,19 @@ XML_Expat& XML_Expat::Instance() {
 
 XML_Expat::XML_Expat() { Create_parser(); }
 
-XML_Expat::~XML_Expat() {
-  if (parser_) XML_ParserFree(parser_);
+XML_Expat::~XML_Expat() { Free_parser(); }
+
+void XML_Expat::Free_parser() {
+  if (!parser_) return;
+  XML_ParserFree(parser_);
+  parser_ = nullptr;
+  for (void* block : Parser_blocks()) std::free(block);
+  Parser_blocks().clear();
 }
 
 void XML_Expat::Create_parser() {
-  if (parser_) XML_ParserFree(parser_);
-  parser_ = XML_ParserCreate(nullptr);
+  Free_parser();
+  parser_ = XML_ParserCreate_MM(nullptr, &kParserMemory, nullptr);
   if (!parser_) return;
   XML_SetUserData(parser_, this);
   XML_SetElementHandler(parser_, element_start_handler, element_end_handler);

@@ -54,6 +54,7 @@ class XML_Expat {
  private:
   XML_Expat();
   void Create_parser();
+  void Free_parser();
   // One XML_Parse call; false after printing the error, or when a handler failed (its error is rethrown).
   bool Parse_block(const char* bytes, size_t count, bool final);
   // Stops the parser for one of the wrapper's own limits; the parse fails with why as its error.
