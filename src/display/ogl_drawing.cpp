@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "display/backend_window.h"
@@ -25,6 +26,7 @@
 #include "raster/t3d_backend.h"
 #include "render/projections.h"
 #include "render/render_state.h"
+#include "render/stereo.h"
 #include "render/viewports.h"
 #include "render/z_clipping.h"
 #include "render/z_pipeline.h"
@@ -34,14 +36,10 @@ namespace {
 // Pixel centres: 2-D primitives cover the pixels the software rasteriser covers.
 constexpr float kCentre = 0.5f;
 
-bool Eye_buffer_selected() { return g_stereoBuffer == 1 || g_stereoBuffer == 2; }
-
 // A colour channel within 0..1; one that is not a number is 0.
 float Clamp_unit(float c) { return c > 0 ? std::min(c, 1.0f) : 0.0f; }
 
-void Select_window_buffer(const backend_window* window) {
-  if (!Eye_buffer_selected()) glDrawBuffer(window->double_buffer ? GL_BACK : GL_FRONT);
-}
+void Select_window_buffer(const backend_window* window) { glDrawBuffer(window->double_buffer ? GL_BACK : GL_FRONT); }
 
 // The operations of a window that OpenGL draws, but slot 7.
 void Install_ogl_drawing() {
@@ -177,17 +175,29 @@ void Set_multisampling() {
   }
 }
 
-bool Drawable_has_stereo() {
-  GLboolean stereo = GL_FALSE;
-  glGetBooleanv(GL_STEREO, &stereo);
-  return stereo == GL_TRUE;
-}
-
-GLenum Eye_buffer(int buffer) {
-  if (!Drawable_has_stereo()) return GL_BACK;
-  if (buffer == 1) return GL_BACK_LEFT;
-  if (buffer == 2) return GL_BACK_RIGHT;
-  return GL_BACK;
+// Draws 0x00RRGGBB pixels, rows from the top, over the whole window.
+void Draw_window_pixels(const std::vector<uint32_t>& pixels, int32_t width, int32_t height) {
+  std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
+  for (int32_t y = 0; y < height; y++) {
+    const uint32_t* from = pixels.data() + size_t(y) * size_t(width);
+    uint8_t* to = rgba.data() + size_t(height - 1 - y) * size_t(width) * 4;
+    for (int32_t x = 0; x < width; x++, to += 4) {
+      to[0] = uint8_t(from[x] >> 16);
+      to[1] = uint8_t(from[x] >> 8);
+      to[2] = uint8_t(from[x]);
+      to[3] = 0xff;
+    }
+  }
+  OGL2D(true);
+  glPushAttrib(GL_ENABLE_BIT);
+  glDisable(GL_BLEND);
+  glDisable(GL_FOG);
+  // The raster position goes to the window's bottom left corner from a point inside it, which is never clipped.
+  glRasterPos2i(width / 2, height / 2);
+  glBitmap(0, 0, 0, 0, float(-(width / 2)), float(height / 2 - height), nullptr);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glDrawPixels(width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  glPopAttrib();
 }
 
 }  // namespace
@@ -236,10 +246,18 @@ void Show_ogl_window() {
 }
 
 void Set_ogl_stereo_buffer(int buffer) {
-  Flush_ogl_batches();
-  glDrawBuffer(Eye_buffer(buffer));
+  backend_window* window = current_window_ptr;
   g_stereoBuffer = buffer;
-  glFlush();
+  if (!window || buffer == 1) return;
+  Flush_ogl_batches();
+  std::vector<uint32_t> picture = Read_drawn_buffer(window->width, window->height);
+  if (buffer == 2) {
+    Keep_left_eye_picture(std::move(picture), window->width, window->height);
+    return;
+  }
+  if (!Compose_anaglyph(&picture, window->width, window->height)) return;
+  Draw_window_pixels(picture, window->width, window->height);
+  window->changed = true;
 }
 
 void Set_ogl_double_buffer(bool flag) {
@@ -273,7 +291,6 @@ void Set_ogl_normal_color_selection() { current_window_ptr->dynamic_color_select
 void Set_ogl_dither(bool flag) { current_window_ptr->dithering = flag; }
 
 void Clear_ogl_window() {
-  if (Eye_buffer_selected()) return;
   backend_window* window = current_window_ptr;
   window->changed = true;
   Set_gl_depth_write(true);

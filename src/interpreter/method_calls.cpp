@@ -258,14 +258,19 @@ void Call_plain(stmt_type* stmt, code_type* code) {
   Leave_call(code);
 }
 
-// A shader runs only while a renderer shades; otherwise the call's value is the current colour.
+// A shader runs only while a renderer shades; otherwise the call's value is the current colour. Its answer is
+// its colour: a shader that ends without one is a fault of the applet, reported where the shader ended.
 void Call_shader(stmt_type* stmt) {
   if (!Shaders_ok()) {
     Push_vector_operand(Get_current_color());
     return;
   }
   code_type* code = Enter_call(stmt);
-  Run_as_current(code);
+  long height = Operand_stack_height();
+  Run_in_name_of(code, [code, height] {
+    Run_code(code, nullptr, nullptr);
+    if (Operand_stack_height() == height) Runtime_error("A shader ended without answering a color.");
+  });
   Leave_call(code);
 }
 

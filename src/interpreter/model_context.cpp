@@ -89,6 +89,8 @@ void Save_model_context() {
   s_FrozenCalls.push_back({});
 }
 
+void Set_saved_color(color_type color) { Set_color_attributes(Top_attributes(save_model_attr_stack_ptr), color); }
+
 void Restore_model_context() {
   Top(model_trans_stack_ptr) = Top(save_model_trans_stack_ptr);
   Top(shader_trans_stack_ptr) = Top(save_shader_trans_stack_ptr);

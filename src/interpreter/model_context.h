@@ -30,6 +30,9 @@ void Init_model_context();
 void Save_model_context();
 void Restore_model_context();
 
+// Gives the saved context of the innermost call the colour, which its caller then keeps as its current colour.
+void Set_saved_color(color_type color);
+
 // Attaches the shader calls of a shape call to the current attributes, each a copy whose arguments are
 // frozen to the values they have now; a null record, or one without calls, does nothing.
 void Save_shader_inst(stmt_data_type* data);

@@ -123,13 +123,21 @@ void Interpret_object(stmt_type* stmt, code_type* code) {
   Interpret_return_stmts(stmt->method.return_stmts);
 }
 
+// A light native makes its colour parameter the current colour. The light takes that colour, whatever the
+// applet's "color" holds, and so do the shapes that follow it in its caller's scope.
 void Interpret_native_object(stmt_type* stmt, code_type* code) {
   native_object_inst_ptr = nullptr;
   Exec_native_method(code->decl->data.native_index);
   object_inst_type* inst = native_object_inst_ptr;  // the statements may place native shapes of their own
   native_object_inst_ptr = nullptr;
+  bool light = inst && Is_light(inst->kind);
+  color_type light_color = Top_attributes(model_attr_stack_ptr)->color;
   Interpret_return_stmts(stmt->method.return_stmts);
   Interpret_return_stmts(stmt->method.after_stmts);
   Get_model_context();
+  if (light) {
+    Set_color_attributes(Top_attributes(model_attr_stack_ptr), light_color);
+    Set_saved_color(light_color);
+  }
   Inst_geom_prim(inst);
 }

@@ -53,7 +53,9 @@ void Exec_data_resource_extract_data() {
   DataResource* resource = Data_resource_param(&counter);
   int32_t packer_object = Get_memref_param(&counter);
   if (!resource) return;
-  resource->PutDataInto(packer_object == 0 ? nullptr : Get_data_packer(packer_object));
+  // A nil packer object, or one without a container, is a missing packer.
+  void* packer = packer_object == 0 ? nullptr : Get_native_object(packer_object, &data_packer_class);
+  resource->PutDataInto(static_cast<CDataPacker*>(packer));
 }
 
 void Eval_data_resource_download_status() {

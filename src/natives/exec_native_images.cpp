@@ -47,7 +47,7 @@ color_type Color_of(pixel_color_type pixel) {
 const engine_object_class_type image_object_class = {"image", Destroy_image};
 
 image_type* Get_image_object(int32_t object) {
-  return static_cast<image_type*>(Get_engine_object(Get_memref_integer(object, kNativeObjectField), &image_object_class));
+  return static_cast<image_type*>(Get_engine_object(Native_object_id(object), &image_object_class));
 }
 
 void Exec_new_image() {

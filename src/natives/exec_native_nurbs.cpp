@@ -9,7 +9,6 @@
 #include "foundation/errors.h"
 #include "host/trimmed_nurbs_client.h"
 #include "interpreter/engine_objects.h"
-#include "interpreter/memrefs.h"
 #include "interpreter/native_names.h"
 #include "interpreter/native_params.h"
 #include "interpreter/operand_stack.h"
@@ -88,9 +87,8 @@ const engine_object_class_type nurbs_curve_class = {"NURBS curve", Destroy_curve
 
 namespace {
 
-// Destroys the curve an object holds from an earlier "new"; a field never set holds none.
+// Destroys the curve an object holds from an earlier "new", if any.
 void Release_previous_curve(int32_t object) {
-  if (Get_memref_data(object, kNativeObjectField).kind != integer_kind) return;
   if (void* old = Release_native_object(object, &nurbs_curve_class)) Destroy_curve(old);
 }
 

@@ -9,7 +9,6 @@
 
 #include "foundation/errors.h"
 #include "interpreter/engine_objects.h"
-#include "interpreter/memrefs.h"
 #include "interpreter/native_params.h"
 #include "interpreter/new_arrays.h"
 #include "interpreter/operand_stack.h"
@@ -119,7 +118,7 @@ void Copy_range_params(void (*copy)(const CDataPacker*, CDataPacker*, int32_t, i
 const engine_object_class_type data_packer_class = {"data packer", Destroy_packer};
 
 CDataPacker* Get_data_packer(int32_t object) {
-  return static_cast<CDataPacker*>(Get_engine_object(Get_memref_long(object, kNativeObjectField), &data_packer_class));
+  return static_cast<CDataPacker*>(Get_engine_object(Native_object_id(object), &data_packer_class));
 }
 
 void Eval_data_container_min_index() {
@@ -169,10 +168,7 @@ void Exec_data_packer_new() {
   long counter = 1;
   int32_t object = Get_memref_param(&counter);
   int32_t minimum = Get_integer_param(&counter);
-  data_type field = Get_memref_data(object, kNativeObjectField);
-  if (field.kind == long_kind && field.value.word != 0) {
-    delete static_cast<CDataPacker*>(Release_engine_object(field.value.word, &data_packer_class));
-  }
+  delete static_cast<CDataPacker*>(Release_native_object(object, &data_packer_class));
   CDataPacker* packer = new CDataPacker;
   packer->SetQELMMinIndex(minimum);
   Set_memref_long(object, kNativeObjectField, Register_engine_object(packer, &data_packer_class));
@@ -180,11 +176,7 @@ void Exec_data_packer_new() {
 
 void Exec_data_packer_free() {
   long counter = 1;
-  int32_t object = Get_memref_param(&counter);
-  int32_t id = Get_memref_long(object, kNativeObjectField);
-  if (id == 0) return;
-  delete static_cast<CDataPacker*>(Release_engine_object(id, &data_packer_class));
-  Set_memref_long(object, kNativeObjectField, 0);
+  delete static_cast<CDataPacker*>(Release_native_object(Get_memref_param(&counter), &data_packer_class));
 }
 
 void Exec_data_unpacker_new() { Exec_data_packer_new(); }

@@ -1,7 +1,7 @@
 // The data packer natives: "data_container", "data_packer" and "data_unpacker" objects, which share one
 // engine container (CDataPacker) kept in the engine-object registry under the class "data packer". Field 2
-// of the object holds the container's id as a long; "free" sets it to 0, after which every native but
-// "free" and "new" stops the run.
+// of the object holds the container's id as a long; "free" sets it to 0. Before "new" and after "free"
+// every native but those two stops the run, since the object holds no container.
 #pragma once
 
 #include <cstdint>

@@ -48,12 +48,15 @@ float Distance_at(pixel_type pixel, float d) {
   return Distance_along_ray(pixel, Perspective_depth(d));
 }
 
+// The selected id of a pass that hit nothing.
+constexpr int32_t kNothingSelected = -1;
+
 // One layer's test over its request flag, id list and last result.
 bool Layer_touched(int32_t id, float* distance, bool* request, PickingObjects* listed, int32_t selected,
                    float depth) {
   *request = true;
   listed->pushObject(id);
-  if (id != selected) return false;
+  if (id != selected || selected == kNothingSelected) return false;
   *distance = Distance_at({mouseX, mouseY}, depth);
   return true;
 }

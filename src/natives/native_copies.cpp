@@ -8,6 +8,7 @@
 #include "display/video_windows.h"
 #include "display/z_texture.h"
 #include "host/host_window.h"
+#include "host/standard_arguments.h"
 #include "interpreter/arrays.h"
 #include "interpreter/data_stack.h"
 #include "interpreter/memrefs.h"
@@ -324,9 +325,12 @@ void Get_camera_data() {
 void Get_rendering_window_data() {
   Copy_integer(width_data, &window_size.h);
   Copy_integer(height_data, &window_size.v);
-  // The window always has the host window's size; the globals only gave its first size.
+  // The window always has the host window's size. The first picture fixes it: the command line's size, else
+  // what the applet's width and height hold now (from their initialisers or statements before it).
   if (OVHostWindow* host = mainWindow.load()) {
-    host->Fix_size(g_h_size, g_v_size);
+    const STANDARD_ARGUMENTS& given = s_StandardArguments;
+    host->Fix_size(given.width_set || !Render_index(width_data) ? g_h_size : window_size.h,
+                   given.height_set || !Render_index(height_data) ? g_v_size : window_size.v);
     window_size = host->Size();
     // The window shown there keeps the size of the last resize the engine took (Set_window_resize).
     const display_window_type* shown = Current_display_window();

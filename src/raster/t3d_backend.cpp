@@ -1,6 +1,7 @@
 // The software rasteriser as a backend.
 #include "raster/t3d_backend.h"
 
+#include <utility>
 #include <vector>
 
 #include "display/backend_window.h"
@@ -16,6 +17,7 @@
 #include "raster/t3d_draw.h"
 #include "raster/t3d_pixels.h"
 #include "raster/t3d_texture.h"
+#include "render/stereo.h"
 
 const backend_type t3d_transport = [] {
   backend_type transport = dib_transport;
@@ -97,6 +99,30 @@ std::vector<uint32_t> Rgb_frame(const backend_window& window) {
   return rgb;
 }
 
+// The frame buffer's pixels of any depth as 0x00RRGGBB, and the pixels written back.
+std::vector<uint32_t> Frame_rgb(const backend_window& window) {
+  if (dibDepth == 8) return Rgb_frame<t3d_pixel8>(window);
+  if (dibDepth == 16) return Rgb_frame<t3d_pixel16>(window);
+  return Rgb_frame<t3d_pixel32>(window);
+}
+
+template <class P>
+void Put_rgb(const backend_window& window, const std::vector<uint32_t>& rgb) {
+  auto* pixels = static_cast<typename P::element*>(window.frame_buffer);
+  for (size_t y = 0; y < size_t(window.height); y++) {
+    for (size_t x = 0; x < size_t(window.width); x++) {
+      uint32_t c = rgb[y * size_t(window.width) + x];
+      pixels[y * size_t(window.frame_stride) + x] = P::Bytes(c >> 16, c >> 8 & 0xff, c & 0xff);
+    }
+  }
+}
+
+void Put_frame_rgb(const backend_window& window, const std::vector<uint32_t>& rgb) {
+  if (dibDepth == 8) return Put_rgb<t3d_pixel8>(window, rgb);
+  if (dibDepth == 16) return Put_rgb<t3d_pixel16>(window, rgb);
+  Put_rgb<t3d_pixel32>(window, rgb);
+}
+
 void Present(const backend_window& window) {
   OVHostWindow* host = window.host_window;
   if (!host || !window.frame_buffer) return;
@@ -105,7 +131,7 @@ void Present(const backend_window& window) {
                         window.frame_stride);
     return;
   }
-  std::vector<uint32_t> rgb = dibDepth == 8 ? Rgb_frame<t3d_pixel8>(window) : Rgb_frame<t3d_pixel16>(window);
+  std::vector<uint32_t> rgb = Frame_rgb(window);
   host->Present_frame(rgb.data(), window.width, window.height, window.width);
 }
 
@@ -213,7 +239,20 @@ void Update_t3d_window() {
   Init_ov_screen_box(&window->pending_box);
 }
 
-void Set_t3d_stereo_buffer(int) {}
+// Each eye draws the whole window: the left eye's picture is kept when the right eye begins, and the
+// anaglyph of both replaces the right eye's when both eyes are selected again.
+void Set_t3d_stereo_buffer(int buffer) {
+  backend_window* window = current_window_ptr;
+  if (!window->frame_buffer || buffer == 1) return;
+  std::vector<uint32_t> rgb = Frame_rgb(*window);
+  if (buffer == 2) {
+    Keep_left_eye_picture(std::move(rgb), window->width, window->height);
+    return;
+  }
+  if (!Compose_anaglyph(&rgb, window->width, window->height)) return;
+  Put_frame_rgb(*window, rgb);
+  Restore_t3d_window();
+}
 void Set_t3d_dynamic_color_selection() {}
 void Set_t3d_normal_color_selection() {}
 void Set_t3d_dither(bool) {}

@@ -42,8 +42,11 @@ void Restore_t3d_window();
 // Slot 6: a single-buffered window takes its pending box into the current box; nothing is presented.
 void Update_t3d_window();
 
-// Slots 7, 11, 12 and 13: nothing to do.
+// Slot 7: the eyes of a stereo picture (1 left, 2 right, 0 both): the frame becomes the anaglyph of the
+// pictures the two eyes drew in turn.
 void Set_t3d_stereo_buffer(int buffer);
+
+// Slots 11, 12 and 13: nothing to do.
 void Set_t3d_dynamic_color_selection();
 void Set_t3d_normal_color_selection();
 void Set_t3d_dither(bool flag);

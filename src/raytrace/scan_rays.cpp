@@ -95,5 +95,5 @@ color_type Trace_stereo(ray_type ray) {
   color_type left_seen = Trace_primary_ray(left);
   Set_camera_to_world(&right_eye_coords);
   color_type right_seen = Trace_primary_ray(right);
-  return left_seen * left_color + right_seen * right_color;
+  return Anaglyph_color(left_seen, right_seen);
 }

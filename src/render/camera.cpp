@@ -114,11 +114,11 @@ trans_type Find_eye_trans(eye_kind_type eye) {
   switch (eye) {
     case center_eye:
       return t;
-    case left_eye:
-      Turn_about_lookat(&t, -0.5f * g_StereoEyeSeparation);
+    case left_eye:  // turning the world counter-clockwise moves the eye clockwise, to the viewer's left
+      Turn_about_lookat(&t, 0.5f * g_StereoEyeSeparation);
       return t;
     case right_eye:
-      Turn_about_lookat(&t, 0.5f * g_StereoEyeSeparation);
+      Turn_about_lookat(&t, -0.5f * g_StereoEyeSeparation);
       return t;
   }
   Bad_case();

@@ -18,8 +18,8 @@ enum eye_coords_kind_type : int32_t {
 // Which eye a transformation is made for.
 enum eye_kind_type : int32_t {
   center_eye = 0,  // the camera itself
-  left_eye = 1,    // turned by minus half the stereo separation about the look-at point
-  right_eye = 2,   // turned by plus half the stereo separation
+  left_eye = 1,    // turned by half the stereo separation about the look-at point, to the viewer's left
+  right_eye = 2,   // turned as far to the viewer's right
 };
 
 // The camera position and the point it looks at, in world coordinates.

@@ -113,7 +113,8 @@ void Make_ray_structures() {
   Make_voxel_space(raytracing_decls_ptr, &eye_trans);
 }
 
-// Step 9: the scene structures, by the first case that applies.
+// Step 9: the scene structures, by the first case that applies. Negative facets draw the preview in either
+// buffer mode, as a single-buffered window draws them: only a trace goes without one.
 void Prepare_scene() {
   if (!Depth_mode()) {
     Set_facets(facets > 0 ? facets : 4);
@@ -123,7 +124,7 @@ void Prepare_scene() {
     if (reflections || refractions) Make_precalc();
     Make_preview();
     if (reflections || refractions) Make_voxel_space(raytracing_decls_ptr, &eye_trans);
-  } else if (Get_buffer_mode() == double_buffered || min_feature_size != 0.0f) {
+  } else if (facets == 0 && (Get_buffer_mode() == double_buffered || min_feature_size != 0.0f)) {
     Set_facets(facets);
     Make_ray_structures();
     Make_screen_cells();

@@ -56,8 +56,11 @@ object_inst_type* Axial(object_kind_type kind, vector_type end1, vector_type end
 }
 
 // A cone-like shape: radius 1 at z = -1, the ratio of the radii (datum) at z = +1 toward the smaller one.
+// Radii count by their magnitude, as every round shape's do.
 object_inst_type* Tapered(object_kind_type kind, vector_type end1, vector_type end2, float r1, float r2, float start,
                           float end) {
+  r1 = std::fabs(r1);
+  r2 = std::fabs(r2);
   if (Tiny(r1) && Tiny(r2)) return nullptr;
   object_inst_type* inst = New_geom_object_inst(kind);
   Set_longitudes(inst, start, end);
@@ -65,11 +68,11 @@ object_inst_type* Tapered(object_kind_type kind, vector_type end1, vector_type e
   float larger = second_larger ? r2 : r1;
   float smaller = second_larger ? r1 : r2;
   vector_type small_end = second_larger ? end1 : end2;
-  inst->datum = std::fabs(smaller / larger);
+  inst->datum = smaller / larger;
   vector_type centre = Midpoint(end1, end2);
   vector_type axis = small_end - centre;
   inst->trans = Vector_to_trans(&centre, &axis);
-  Scale_across(&inst->trans, std::fabs(larger), larger);
+  Scale_across(&inst->trans, larger, larger);
   return inst;
 }
 

@@ -79,8 +79,6 @@ struct scene_state_type {
 
 scene_state_type* s_Scene = nullptr;
 
-bool Is_light(object_kind_type kind) { return kind >= distant_light && kind <= spot_light; }
-
 bool Is_kind(object_kind_type kind) { return kind >= 0 && kind < kObjectKinds; }
 
 trans_type& Top(trans_stack_type* stack) { return stack->levels[stack->height]; }
@@ -209,6 +207,8 @@ void Free_scene() {
 }
 
 }  // namespace
+
+bool Is_light(object_kind_type kind) { return kind >= distant_light && kind <= spot_light; }
 
 void Init_objects() {
   if (s_Scene) Free_scene();

@@ -157,6 +157,9 @@ void Set_default_color(object_inst_type* inst);
 // A record of three vertex normals.
 triangle_normals_type* New_triangle_normals(vector_type n1, vector_type n2, vector_type n3);
 
+// Whether the kind is a distant, point or spot light.
+bool Is_light(object_kind_type kind);
+
 // The bounds a kind has; lights and complex objects are error type 17.
 bounding_kind_type Object_bounding_kind(object_kind_type kind);
 

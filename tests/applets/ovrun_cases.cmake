@@ -41,7 +41,8 @@ set(ov_run_applets strings writes arithmetic control scopes procedures recursion
     natives_packer_endian natives_convex natives_xml
     natives_triangle_mesh_error natives_physics natives_light_outside natives_picking
     natives_shader_lights answers element_subscripts method_loops method_recursion
-    method_bodies method_elements native_recursion break_call kernel_cache list_jump case_chars)
+    method_bodies method_elements native_recursion break_call kernel_cache list_jump case_chars
+    natives_light_colors shader_silent)
 # Integer functions whose bodies run as kernels: recursion, nested answers, globals, calls in expressions.
 list(APPEND ov_run_applets functions function_report function_uninit)
 foreach(applet ${ov_run_applets})
@@ -93,6 +94,8 @@ ov_run_case(kernel_cache      kernel_cache   255)     # loop assignments whose v
 ov_run_case(natives_math      natives_math   0)
 ov_run_case(natives_withdrawn natives_withdrawn 255)
 ov_scene_case(natives_shapes  natives_shapes 0)
+# Lights of their own colours whatever "color" holds, the shapes after them in that colour, in shapes and out.
+ov_scene_case(natives_light_colors natives_light_colors 0)
 ov_scene_case(natives_mesh_error natives_mesh_error 255)  # a mesh whose edge array is nil
 ov_scene_case(natives_meshes natives_meshes 0)
 ov_scene_case(natives_patch_nurbs natives_patch_nurbs 0)
@@ -108,6 +111,9 @@ ov_play_case(natives_system_width natives_system 0       -width 640 -height 480)
 ov_play_case(natives_physics      natives_physics 0      -frames 120)
 set_tests_properties(applet_natives_physics PROPERTIES
                      ENVIRONMENT_MODIFICATION "DISPLAY=unset:;ORV_PHYSICS_STEP=set:0.0166667")
+
+# A sphere whose shader ends without answering a colour: the picture stops the run at the shader's position.
+ov_play_case(shader_silent        shader_silent 255      -frames 1 -renderer t3d)
 
 # Picking on OpenGL without a display: the mouse stays outside the sphere, so the applet draws its 40 pictures
 # of waiting, prints its answers and draws once more.

@@ -96,17 +96,39 @@ TEST_F(OglTest, ColoursAreClampedAndPacked) {
   EXPECT_EQ(current_window_ptr->green, 0);
 }
 
-TEST_F(OglTest, AClearWithAnEyeBufferSelectedChangesNothing) {
-  Open_cleared("", 8, 8);
-  for (int eye : {1, 2}) {
-    backend.Set_stereo_buffer(eye);
-    backend.Set_color(1, 1, 1);
-    backend.Clear_window();
-    backend.Set_stereo_buffer(0);
-    picture_type picture = Shown();
-    EXPECT_EQ(picture.At(3, 3), 0u) << eye;
+// Each eye of a stereo picture draws the whole window from its own clear; selecting both eyes again leaves the
+// anaglyph of the two pictures: left_color times the left eye's plus right_color times the right eye's, red
+// and cyan when the applet binds neither colour. Here the left eye sees white with its left half black, the
+// right eye white with its right half black.
+TEST_F(OglTest, StereoEyesComposeTheirAnaglyphOnBothRenderers) {
+  struct {
+    color_type left, right;
+    uint32_t left_half, right_half;
+  } cases[] = {{{0, 0, 0}, {0, 0, 0}, 0x00ffff, 0xff0000},
+               {{0, 0, 1}, {0, 0.5f, 0}, 0x007f00, 0x0000ff},
+               {{0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}, 0x7f7f7f, 0x7f7f7f}};
+  for (const char* renderer : {"ogl", "t3d"}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << renderer << ", left blue " << c.left.blue);
+      Restart();
+      Open_cleared(renderer, 8, 8);
+      left_color = c.left;
+      right_color = c.right;
+      for (int eye : {1, 2}) {
+        backend.Set_stereo_buffer(eye);
+        backend.Set_color(1, 1, 1);
+        backend.Clear_window();
+        backend.Set_color(0, 0, 0);
+        backend.Draw_rect(eye == 1 ? 0 : 4, 0, eye == 1 ? 3 : 7, 7);
+      }
+      backend.Set_stereo_buffer(0);
+      picture_type picture = Shown();
+      ASSERT_EQ(picture.pixels.size(), 64u);
+      EXPECT_EQ(picture.At(1, 3), c.left_half);
+      EXPECT_EQ(picture.At(6, 3), c.right_half);
+    }
   }
-  EXPECT_EQ(g_stereoBuffer, 0);
+  left_color = right_color = {0, 0, 0};
 }
 
 // Triangles of a square 5 ahead drawn through the backend's batch.

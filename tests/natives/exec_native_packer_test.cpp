@@ -79,10 +79,10 @@ TEST_F(PackerNatives, ANewContainerReportsItsBaseAndBigEndianOrder) {
 }
 
 TEST_F(PackerNatives, ObjectsWithoutALiveContainerStopTheRun) {
-  int32_t never = Object();
-  runtimetest::Outcome unset = runtimetest::Outcome_of([&] { Question(kMinIndex, never); });
-  EXPECT_NE(unset.ending, Ending::returned);
-  EXPECT_EQ(unset.message, "Cannot access uninitialized long field.");
+  int32_t never = Object();  // before its "new": no container, as after "free"
+  runtimetest::Expect_applet_error([&] { Question(kMinIndex, never); },
+                                   "Tried to use a data packer with value \"none\".");
+  Call(kPackerFree, never);
 
   int32_t object = New_container(1);
   Call(kPackerFree, object);

@@ -179,6 +179,20 @@ TEST_F(PickingNatives, TheLayerChoosesTheOverlayOrTheUnderlay) {
   }
 }
 
+// -1 is also what a pass that hit nothing selects: no id, -1 included, is touched then, on any layer.
+TEST_F(PickingNatives, NoIdIsTouchedWhenThePassSelectedNothing) {
+  selectedObject_shape = selectedObject_overlay = selectedObject_underlay = -1;
+  selectedObjectDepth_shape = selectedObjectDepth_overlay = selectedObjectDepth_underlay = 0.5f;
+  for (int32_t layer : {0, 2, -2}) {
+    for (int32_t id : {-1, 0, 3}) {
+      SCOPED_TRACE(testing::Message() << "layer " << layer << ", id " << id);
+      touch_type answer = Shape_touched(id, &layer);
+      EXPECT_FALSE(answer.touched);
+      EXPECT_EQ(answer.distance, -1.0f);
+    }
+  }
+}
+
 TEST_F(PickingNatives, WithoutOpenGLNothingIsRegisteredOrTouched) {
   gl_.ready = false;
   gl_.depth = 0.5f;

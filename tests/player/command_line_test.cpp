@@ -120,6 +120,36 @@ TEST_F(CommandLineTest, AWindowSideGivenOutOfRangeTakesTheDefault) {
   }
 }
 
+// The window takes -width and -height when they are given, else the size the applet's bound width and height
+// hold when its first picture opens the window, else 640 x 480. "sphere" binds both and sets them to 160 x 120
+// in statements before its picture; "sphere_sized_twice" also initialises them to 100 x 80 first;
+// "sphere_unsized" binds neither.
+TEST_F(CommandLineTest, TheWindowTakesTheSizeTheAppletHoldsAtItsFirstPicture) {
+  const std::string pictures = OV_BUILD_DIR "/tests/applets/pictures/";
+  struct Case {
+    const char* applet;
+    std::vector<std::string> size;  // the options
+    uint32_t width, height;
+  };
+  const Case cases[] = {
+      {"sphere", {}, 160, 120},
+      {"sphere", {"-width", "200", "-height", "100"}, 200, 100},
+      {"sphere", {"-height", "100"}, 160, 100},
+      {"sphere_sized_twice", {}, 160, 120},
+      {"sphere_unsized", {}, 640, 480},
+      {"sphere_unsized", {"-width", "200", "-height", "100"}, 200, 100},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = {pictures + c.applet + ".ovvm", "-frames", "1", "-renderer", "t3d"};
+    arguments.insert(arguments.end(), c.size.begin(), c.size.end());
+    SCOPED_TRACE(testing::Message() << c.applet << " " << c.size.size() << " options");
+    ChildResult result = Play(arguments);
+    EXPECT_EQ(result.status, 0) << result.output;
+    ASSERT_EQ(Frame_files(), std::vector<std::string>{"frame-00001.png"});
+    EXPECT_EQ(Png_size(frames_ / "frame-00001.png"), std::make_pair(c.width, c.height));
+  }
+}
+
 TEST_F(CommandLineTest, TheLastOfRepeatedOptionsCounts) {
   ChildResult result = Play({kFrames, "-frames", "5", "-width", "9", "-frames", "2", "-renderer", "nothing",
                              "-height", "7", "-width", "12", "-renderer", "t3d"});

@@ -190,6 +190,11 @@ INSTANTIATE_TEST_SUITE_P(Applets, OglPicturesTest,
                                          "face_hole", "hidden_line", "shaded_line",
                                          "hidden_line_double_buffered", "sphere_pixel_shaded"));
 
+// The cone of radii -1 and 0 (pictures_test.cpp) is drawn as the cone of radii 1 and 0.
+TEST_F(OglPlayerTest, AConeOfANegativeRadiusIsDrawn) {
+  Expect_agreement(OV_BUILD_DIR "/tests/applets/pictures/cone_negative.ovvm", 1000);
+}
+
 // A flat face from (-1.5, -1) to (1.5, 1) with a square hole of half size 0.5 in its middle, seen face on:
 // the hole shows the background, the ring around it the face.
 TEST_F(OglPlayerTest, AFaceWithAHoleLeavesItsHoleUncovered) {
@@ -225,6 +230,65 @@ TEST_F(OglPlayerTest, AMirrorFloorInPixelShadingShowsTheSphereAndTheBackgroundIt
   EXPECT_GT(ogl.At(80, 60) >> 16, 100u) << "red";
   for (int v = 80; v < 120; v++)
     for (int h = 0; h < 160; h++) ASSERT_EQ(ogl.At(h, v), background) << h << ", " << v;
+}
+
+// Every frame of the coloured lights (distant, point and spot, "color" unset and set: pictures_test.cpp)
+// covers on OpenGL what it covers on the software rasteriser.
+TEST_F(OglPlayerTest, ColouredLightsCoverWhatTheSoftwareRasteriserCovers) {
+  std::vector<frame_type> frames[2];
+  for (int r = 0; r < 2; r++) {
+    const char* renderer = r == 0 ? "ogl" : "t3d";
+    ChildResult run =
+        Play(OV_BUILD_DIR "/tests/applets/pictures/lights.ovvm", {"-renderer", renderer, "-frames", "6"});
+    ASSERT_TRUE(run.exited && run.status == 0) << renderer << ": " << run.output << run.errors;
+    for (int n = 1; n <= 6; n++) {
+      std::filesystem::path file = frames_ / ("frame-0000" + std::to_string(n) + ".png");
+      ASSERT_TRUE(std::filesystem::exists(file)) << renderer << " " << n;
+      frames[r].push_back(Read_frame(file));
+      std::filesystem::remove(file);
+    }
+  }
+  for (int n = 0; n < 6; n++) {
+    SCOPED_TRACE(testing::Message() << "frame " << n + 1);
+    EXPECT_GT(Covered_count(frames[1][n]), 2000);
+    EXPECT_EQ(Coverage_outside_band(frames[0][n], frames[1][n]), "");
+    EXPECT_EQ(Coverage_beyond_band(frames[0][n], frames[1][n]), "");
+  }
+}
+
+// A white sphere of radius 0.5 at (0, -5, 0), halfway from the eye to the look-at point, on black, drawn in
+// stereo with the eyes 4 degrees apart about the look-at point. Each eye sits 2 degrees to its own side and
+// looks at the look-at point, so it sees the nearer sphere 2 degrees towards the other side: D tan 2° = 13
+// pixels from the middle. Every renderer composes the anaglyph from eyes on their own sides: the left eye's
+// picture in red, the right eye's in cyan (the applet binds neither colour), so the red sphere lies right of the
+// cyan one.
+TEST_F(OglPlayerTest, EveryRendererComposesTheStereoAnaglyphWithTheEyesOnTheirSides) {
+  std::filesystem::create_directories(home_ / ".orvantium");
+  ovtest::Write_file(home_ / ".orvantium/OVRegistry.dat", "Stereo/Enable=TRUE\nStereo/EyeSeparation=4\n");
+  const std::string pictures = OV_BUILD_DIR "/tests/applets/pictures/";
+  constexpr double kDegree = 3.14159265358979 / 180;
+  const double shift = std::hypot(80.0, 60.0) / std::tan(15 * kDegree) * std::tan(2 * kDegree);
+  struct {
+    const char* applet;
+    const char* renderer;
+  } cases[] = {{"stereo", "t3d"}, {"stereo", "ogl"}, {"stereo_traced", "t3d"}};
+  for (auto c : cases) {
+    SCOPED_TRACE(testing::Message() << c.applet << " on " << c.renderer);
+    frame_type frame = Frame_on(pictures + c.applet + ".ovvm", c.renderer);
+    ASSERT_EQ(frame.pixels.size(), 160u * 120u);
+    double red = 0, red_h = 0, cyan = 0, cyan_h = 0;
+    for (int v = 0; v < frame.height; v++)
+      for (int h = 0; h < frame.width; h++) {
+        uint32_t pixel = frame.At(h, v);
+        ASSERT_EQ(pixel >> 8 & 0xff, pixel & 0xff) << "the right eye's cyan at " << h << "," << v;
+        if (pixel >> 16) red++, red_h += h + 0.5;
+        if (pixel & 0xff) cyan++, cyan_h += h + 0.5;
+      }
+    ASSERT_GT(red, 1000);
+    ASSERT_GT(cyan, 1000);
+    EXPECT_NEAR(red_h / red, 80 + shift, 3);
+    EXPECT_NEAR(cyan_h / cyan, 80 - shift, 3);
+  }
 }
 
 TEST_F(OglPlayerTest, WithoutOpenGlTheDefaultRendererFallsBackToTheSoftwareOne) {

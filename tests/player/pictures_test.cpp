@@ -61,6 +61,7 @@ uint32_t Pixel_of(double r, double g, double b) {
 
 uint32_t Red(uint32_t pixel) { return pixel >> 16; }
 uint32_t Green(uint32_t pixel) { return pixel >> 8 & 0xff; }
+uint32_t Blue(uint32_t pixel) { return pixel & 0xff; }
 
 // The pixels that differ from the background: their number, the centre of their pixel boxes and their extent.
 struct silhouette_type {
@@ -319,6 +320,91 @@ TEST_F(Pictures, ShadedLinePicturesDrawShadedFacesWithEdgesInTheObjectsColour) {
     EXPECT_EQ(pixel, face) << h << ", " << v;
   });
   Expect_outline(frame, Front_face(), Pixel_of(0, 0.8, 0));
+}
+
+// The plate of "face" moved back to y from 1 to 1.1 (its front face 1 from the origin, facing the eye), in
+// pixel shading with no ambient light on a grey (0.1) background, one frame per case. Each frame makes one
+// light of colour (0, 0.6, 0.8) and brightness 1 before the plate: a distant light along -y (frames 1 and 4), a
+// point light at the origin (2 and 5) or a spot light there shining along +y with a cone of 90 degrees (3 and
+// 6). Frames 1 to 3 leave "color" unset, frames 4 to 6 set it to red before the light, and frame 5 sets it to
+// white after its light. A light takes its own colour whatever "color" holds, and the shapes after it take
+// that colour too unless "color" is set again: the plate is (0, 0.6, 0.8) lit by (0, 0.6, 0.8), so green /
+// blue = 0.36 / 0.64, but white in frame 5 (0.6 / 0.8); never red. Each light's falloff and cone scale both
+// channels alike; the distant light's straight on gives exactly (0, 0.36, 0.64).
+TEST_F(Pictures, ALightTakesItsOwnColourAndLeavesItToTheShapesAfterIt) {
+  for (const char* applet : {"lights", "lights_traced"}) {
+    SCOPED_TRACE(applet);
+    std::vector<frame_type> frames = Play_frames(applet, 160, 120, 6);
+    ASSERT_EQ(frames.size(), 6u);
+    for (int f = 0; f < 6; f++) {
+      SCOPED_TRACE(testing::Message() << "frame " << f + 1);
+      double ratio = f == 4 ? 0.6 / 0.8 : 0.36 / 0.64;
+      For_pixels_inside(frames[f], {75, 55, 85, 65}, 0, [&](int h, int v, uint32_t pixel) {
+        SCOPED_TRACE(testing::Message() << h << ", " << v << ": " << std::hex << pixel);
+        EXPECT_EQ(Red(pixel), 0u);
+        ASSERT_GT(Blue(pixel), 60u);
+        EXPECT_NEAR(double(Green(pixel)) / Blue(pixel), ratio, 0.025);
+        if (f % 3 == 0) {
+          EXPECT_EQ(pixel, Pixel_of(0, 0.36, 0.64)) << "the distant light straight on";
+        }
+      });
+    }
+  }
+}
+
+// Six frames of up to three spheres of radius 0.5 at x = -1.2, 0 and 1.2, lit straight on by a white distant
+// light with ambient light 0.2 on a grey (0.2) background. The frames add, remove and recolour them (the table:
+// each sphere's colour, 0 for none), and frame 5 places none. At 16 facets, ray traced (0 facets) and at -4
+// facets, in a single- and a double-buffered window, every frame shows its own spheres only: in the middle of
+// a sphere each channel its colour has is bright and each other 0; where no sphere is, the background shows.
+TEST_F(Pictures, EveryFrameOfAnAnimationShowsItsOwnSpheres) {
+  constexpr uint32_t kRed = 0xff0000, kGreen = 0x00ff00, kBlue = 0x0000ff, kYellow = 0xffff00, kWhite = 0xffffff;
+  const uint32_t spheres[6][3] = {{kRed, 0, kGreen}, {kRed, kBlue, 0}, {kGreen, kBlue, 0},
+                                  {0, kYellow, kGreen}, {0, 0, 0},  {0, 0, kWhite}};
+  const uint32_t background = Pixel_of(0.2, 0.2, 0.2);
+  const double apart = Plane_distance(160, 120, 30) * 1.2 / 10;  // pixels between the spheres' middles
+  for (const char* facets : {"animation", "animation_traced", "animation_negative"}) {
+    for (const char* buffering : {"", "_double_buffered"}) {
+      std::string applet = std::string(facets) + buffering;
+      SCOPED_TRACE(applet);
+      std::vector<frame_type> frames = Play_frames(applet, 160, 120, 6);
+      ASSERT_EQ(frames.size(), 6u);
+      for (int f = 0; f < 6; f++) {
+        for (int s = 0; s < 3; s++) {
+          SCOPED_TRACE(testing::Message() << "frame " << f + 1 << ", sphere " << s + 1);
+          double h = 80 + (s - 1) * apart;
+          uint32_t colour = spheres[f][s];
+          For_pixels_inside(frames[f], {h - 3, 57, h + 3, 63}, 0, [&](int x, int y, uint32_t pixel) {
+            SCOPED_TRACE(testing::Message() << x << ", " << y << ": " << std::hex << pixel);
+            if (colour == 0) {
+              EXPECT_EQ(pixel, background);
+              return;
+            }
+            for (int shift : {16, 8, 0}) {
+              uint32_t channel = pixel >> shift & 0xff;
+              if (colour >> shift & 0xff) {
+                EXPECT_GT(channel, 200u);
+              } else {
+                EXPECT_EQ(channel, 0u);
+              }
+            }
+          });
+        }
+      }
+    }
+  }
+}
+
+// A cone from (0, 1, 0) to (0, -1, 0), its point towards the eye, whose radii are given as -1 and 0 is the cone
+// of radii 1 and 0, drawn by the z-buffer and ray traced: radii count by their magnitude, as a sphere's and a
+// cylinder's do.
+TEST_F(Pictures, AConeOfANegativeRadiusIsTheConeOfItsMagnitude) {
+  for (std::string drawing : {"", "_traced"}) {
+    SCOPED_TRACE("cone" + drawing);
+    frame_type positive = Play("cone" + drawing, 160, 120), negative = Play("cone_negative" + drawing, 160, 120);
+    EXPECT_GT(Silhouette(positive, 0).count, 1000);
+    EXPECT_TRUE(negative.pixels == positive.pixels);
+  }
 }
 
 TEST_F(Pictures, TwoFramesOfAStillSceneAreEqual) {

@@ -3,7 +3,7 @@
 
 Usage: player_window_test.py CASE BUILD_DIR
 CASE is one of: picture, input, close-wm, close-key, quit, sigterm, open, open-missing, open-sigterm, window,
-picking, scripts, display-lost.
+window-size, picking, scripts, display-lost.
 Each case starts its own orvplay with HOME and TMPDIR in fresh folders, and checks how it ends.
 """
 import os
@@ -243,6 +243,26 @@ def case_picture(build, folder):
     expect_status(player, 0, "Ctrl+Q")
 
 
+def case_window_size(build, folder):
+    """The window takes -width and -height when given, else the size the applet's bound width and height hold
+    at its first picture (the sphere sets 160 x 120 in statements), else 640 x 480 (an applet that binds no
+    size)."""
+    pictures = os.path.join(build, "tests", "applets", "pictures")
+    cases = (("sphere", [], (160, 120)), ("sphere", ["-width", "200", "-height", "100"], (200, 100)),
+             ("sphere_unsized", [], (640, 480)))
+    for number, (applet, options, size) in enumerate(cases):
+        frames = os.path.join(folder, f"frames-{number}")
+        os.makedirs(frames)
+        player = Player(build, [os.path.join(pictures, applet + ".ovvm"), *options], folder,
+                        {"ORV_FRAME_DIR": frames})
+        window = player_window()
+        wait_for_file(os.path.join(frames, "frame-00001.png"))
+        shown = geometry(window)[2:]
+        expect(shown == size, f"{applet} {options}: a window of {shown[0]}x{shown[1]}, want {size[0]}x{size[1]}")
+        xdotool("key", "ctrl+q")
+        expect_status(player, 0, "Ctrl+Q")
+
+
 def case_close(build, folder, by_key):
     player = Player(build, [os.path.join(build, "tests", "applets", "pictures", "sphere.ovvm")], folder)
     window = player_window()
@@ -445,6 +465,7 @@ def main():
         "open-missing": case_open_missing,
         "open-sigterm": case_open_sigterm,
         "window": case_window,
+        "window-size": case_window_size,
         "input": case_input,
         "picking": case_picking,
         "scripts": case_scripts,

@@ -95,7 +95,6 @@ TEST_F(CameraTest, StereoEyesTurnAboutTheVerticalThroughTheLookAtPoint) {
   const float r = Vector_length(lookat - eye);
   g_bUseStereo = true;
   g_StereoEyeSeparation = 2.0f;
-  float screen_side[2] = {};
   for (eye_coords_kind_type kind : {right_handed, left_handed}) {
     Set_camera(eye, lookat, kind);
     Set_eye();
@@ -110,10 +109,9 @@ TEST_F(CameraTest, StereoEyesTurnAboutTheVerticalThroughTheLookAtPoint) {
       EXPECT_NEAR(std::acos(std::min(cosine, 1.0f)) * radians_to_degrees, 1.0f, 0.02f);
     }
     vector_type seen_left = Apply(eye_trans, left), seen_right = Apply(eye_trans, right);
-    EXPECT_LT(seen_left.x * seen_right.x, 0.0f) << "the eyes sit on opposite sides";
-    screen_side[kind] = seen_left.x;
+    EXPECT_LT(seen_left.x, 0.0f) << "the left eye sits on the viewer's left, kind " << kind;
+    EXPECT_GT(seen_right.x, 0.0f) << "the right eye sits on the viewer's right, kind " << kind;
   }
-  EXPECT_GT(screen_side[0] * screen_side[1], 0.0f) << "the left eye sits on the same screen side in both kinds";
 }
 
 TEST_F(CameraTest, WithoutStereoEveryEyeIsTheCentreEye) {

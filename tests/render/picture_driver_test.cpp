@@ -237,6 +237,29 @@ TEST_F(PictureDriver, ARayTracedFrameMakesViewObjectsOnlyInASingleBufferedWindow
   }
 }
 
+// Negative facets draw the preview, tessellated with 4, in every buffer mode and with feature bounds or
+// without: nothing is traced, so a frame without a preview would show the last frame's view objects.
+TEST_F(PictureDriver, NegativeFacetsDrawAPreviewAsASingleBufferedWindowDoes) {
+  for (bool double_buffered : {false, true}) {
+    for (float feature : {0.0f, 0.5f}) {
+      SCOPED_TRACE(testing::Message() << double_buffered << " " << feature);
+      Init_preview();
+      double_buffer_mode = double_buffered;
+      int32_t window = 0;
+      Init_window("other", &window);
+      Clear_notes();
+      Picture_mode(shaded);
+      facets = -4;
+      min_feature_size = feature;
+      Draw();
+      EXPECT_EQ(Get_facets(), 4);
+      EXPECT_NE(previous_facets, -1) << "Make_preview ran";
+      EXPECT_EQ(Restores(), 0) << "nothing traced";
+      EXPECT_EQ(scan_buffer_, 0);
+    }
+  }
+}
+
 TEST_F(PictureDriver, TheIncrementalFlagNeedsALaterFrameOfAnAnimationWithFeatureBounds) {
   struct Case {
     bool animating;

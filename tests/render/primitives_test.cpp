@@ -92,6 +92,25 @@ TEST_F(Primitives, FramesAndDataOfTheExamples) {
   Drop(sphere);
 }
 
+// A cone or one-sheet hyperboloid takes its radii by magnitude, as a sphere or cylinder does: any signs give
+// the instance of the positive radii.
+TEST_F(Primitives, TaperedShapesTakeTheirRadiiByMagnitude) {
+  vector_type a{1, 2, 3}, b{4, 6, 3};
+  using make_type = object_inst_type* (*)(vector_type, vector_type, float, float, float, float);
+  for (make_type make : {make_type(Init_cone), make_type(Init_hyperboloid1)}) {
+    for (auto [r1, r2] : {std::pair{-5.0f, 0.0f}, {0.0f, -5.0f}, {-5.0f, 2.0f}, {5.0f, -2.0f}, {-2.0f, -5.0f}}) {
+      SCOPED_TRACE(testing::Message() << r1 << ", " << r2);
+      object_inst_type* signed_radii = make(a, b, r1, r2, 0, 360);
+      object_inst_type* magnitudes = make(a, b, std::fabs(r1), std::fabs(r2), 0, 360);
+      ASSERT_NE(signed_radii, nullptr);
+      EXPECT_TRUE(Equal_trans(&signed_radii->trans, &magnitudes->trans));
+      EXPECT_EQ(signed_radii->datum, magnitudes->datum);
+      Drop(signed_radii);
+      Drop(magnitudes);
+    }
+  }
+}
+
 // Shapes that cannot be drawn give null: the Part's cases and the mended ones.
 TEST_F(Primitives, DegenerateShapesAreAbsent) {
   struct absent_case {
