@@ -1,0 +1,84 @@
+// Frame comparisons over 3 x 3 neighbourhoods (clamped at the frame's border).
+#include "frame_compare.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace picture_diff {
+
+namespace {
+
+// Whether any pixel within one pixel of (h, v) passes the test.
+template <typename Test>
+bool Any_near(const frame_type& f, int h, int v, Test test) {
+  for (int y = std::max(v - 1, 0); y <= std::min(v + 1, f.height - 1); y++)
+    for (int x = std::max(h - 1, 0); x <= std::min(h + 1, f.width - 1); x++)
+      if (test(f.At(x, y))) return true;
+  return false;
+}
+
+int Channel_step(uint32_t p, uint32_t q) {
+  int step = 0;
+  for (int shift = 0; shift <= 16; shift += 8) step = std::max(step, std::abs(int(p >> shift & 255) - int(q >> shift & 255)));
+  return step;
+}
+
+void Mark(mismatch_type* m, const frame_type& f, int h, int v) {
+  if (m->pixels++ == 0) {
+    m->first_h = h;
+    m->first_v = v;
+  }
+  m->mask[size_t(v) * size_t(f.width) + size_t(h)] = 1;
+}
+
+// Whether (h, v) lies inside a surface of f: every neighbour covered and none a step of more than tolerance.
+bool Inside_surface(const frame_type& f, int h, int v, uint32_t background, int tolerance) {
+  uint32_t centre = f.At(h, v);
+  return !Any_near(f, h, v, [&](uint32_t p) { return p == background || Channel_step(p, centre) > tolerance; });
+}
+
+}  // namespace
+
+mismatch_type Compare_coverage(const frame_type& a, const frame_type& b, uint32_t background) {
+  mismatch_type m;
+  m.mask.assign(a.pixels.size(), 0);
+  auto covered = [background](uint32_t p) { return p != background; };
+  auto uncovered = [background](uint32_t p) { return p == background; };
+  for (int v = 0; v < a.height; v++)
+    for (int h = 0; h < a.width; h++) {
+      bool in_a = covered(a.At(h, v)), in_b = covered(b.At(h, v));
+      bool alone_in_a = in_a ? !Any_near(b, h, v, covered) : !Any_near(b, h, v, uncovered);
+      bool alone_in_b = in_b ? !Any_near(a, h, v, covered) : !Any_near(a, h, v, uncovered);
+      if (alone_in_a || alone_in_b) Mark(&m, a, h, v);
+    }
+  return m;
+}
+
+mismatch_type Compare_colors(const frame_type& a, const frame_type& b, uint32_t background, int tolerance) {
+  mismatch_type m;
+  m.mask.assign(a.pixels.size(), 0);
+  for (int v = 0; v < a.height; v++)
+    for (int h = 0; h < a.width; h++)
+      if (Inside_surface(a, h, v, background, tolerance) && Inside_surface(b, h, v, background, tolerance) &&
+          Channel_step(a.At(h, v), b.At(h, v)) > tolerance)
+        Mark(&m, a, h, v);
+  return m;
+}
+
+frame_type Difference_picture(const frame_type& a, const frame_type& b, const mismatch_type& mismatch) {
+  frame_type out;
+  out.width = 3 * a.width;
+  out.height = a.height;
+  out.pixels.resize(size_t(out.width) * size_t(out.height));
+  for (int v = 0; v < a.height; v++)
+    for (int h = 0; h < a.width; h++) {
+      size_t row = size_t(v) * size_t(out.width);
+      out.pixels[row + size_t(h)] = a.At(h, v);
+      out.pixels[row + size_t(a.width + h)] = b.At(h, v);
+      bool differs = mismatch.mask[size_t(v) * size_t(a.width) + size_t(h)] != 0;
+      out.pixels[row + size_t(2 * a.width + h)] = differs ? 0xff0000u : (a.At(h, v) >> 2 & 0x3f3f3fu);
+    }
+  return out;
+}
+
+}  // namespace picture_diff
