@@ -32,6 +32,7 @@ struct result_type {
 
 const char* const kModeNames[] = {"pointplot", "wireframe", "hidden_line", "shaded", "shaded_line"};
 const char* const kShadingNames[] = {"face", "vertex", "pixel"};
+const char* const kCameraNames[] = {"outside", "grazing", "inside", "near", "far"};
 
 std::string Folder_name(const std::string& entry) {
   std::string name = "seed-" + entry;
@@ -43,7 +44,8 @@ std::string Folder_name(const std::string& entry) {
 std::string Scene_summary(const scene_type& scene) {
   const picture_type& p = scene.picture;
   census_type census = Census(scene);
-  return std::string(kModeNames[p.render_mode]) + "/" + kShadingNames[p.shading] + " facets " +
+  return std::string(kModeNames[p.render_mode]) + "/" + kShadingNames[p.shading] + " " + kCameraNames[p.camera] +
+         " facets " +
          std::to_string(p.facets) + ", " + std::to_string(census.shapes) + " shapes, " +
          std::to_string(census.clips) + " clips, depth " + std::to_string(census.depth);
 }

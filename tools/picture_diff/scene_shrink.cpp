@@ -87,6 +87,7 @@ bool Parse_entry(const std::string& entry, scene_type* scene) {
     if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) return false;
     kept.push_back(std::atoi(number.c_str()));
   }
+  if (kept.empty()) return false;
   std::sort(kept.begin(), kept.end());
   *scene = Keep_leaves(*scene, kept);
   return true;
