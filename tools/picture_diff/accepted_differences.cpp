@@ -15,11 +15,18 @@ bool Point_or_spot_light(const scene_type& scene) {
   return census.light_kind[point_light] || census.light_kind[spot_light];
 }
 
+bool Shaded_picture(const scene_type& scene) { return scene.picture.render_mode == shaded_mode; }
+
+constexpr unsigned Bit(comparison_type comparison) { return 1u << comparison; }
+
 const accepted_difference_type kAcceptedDifferences[] = {
-    {"OpenGL's own light falloff", ogl_colors, Point_or_spot_light,
+    {"OpenGL's own light falloff", Bit(ogl_colors), whole_comparison, Point_or_spot_light,
      "OpenGL fades point and spot lights by its attenuation 1 / (0.75 + d + 2 d²) and a spot light by the "
      "cosine to its axis, where the software lights fade with the square of the distance and ramp linearly "
      "inside the cone"},
+    {"the z-buffer's sampling points", Bit(ogl_coverage) | Bit(traced_coverage), thin_features, Shaded_picture,
+     "the z-buffer samples row i and column j of a surface at its lower right corner (i + 1, j + 1), where OpenGL "
+     "and the ray tracer sample the pixel's centre: a surface thinner than a pixel is met at other pixels"},
 };
 
 const char* const kComparisonNames[] = {"ogl-coverage", "ogl-colors", "traced-coverage", "traced-colors"};
@@ -52,9 +59,10 @@ bool Comparison_applies(const scene_type& scene, comparison_type comparison) {
   return false;
 }
 
-const accepted_difference_type* Accepted_difference(const scene_type& scene, comparison_type comparison) {
+const accepted_difference_type* Accepted_difference(const scene_type& scene, comparison_type comparison,
+                                                    excuse_scope_type scope) {
   for (const accepted_difference_type& row : kAcceptedDifferences)
-    if (row.comparison == comparison && row.holds(scene)) return &row;
+    if ((row.comparisons & Bit(comparison)) && row.scope == scope && row.holds(scene)) return &row;
   return nullptr;
 }
 

@@ -24,16 +24,22 @@ const char* Comparison_name(comparison_type comparison);
 // surfaces, no fog).
 bool Comparison_applies(const scene_type& scene, comparison_type comparison);
 
-// A difference the rules require: which comparison it excuses, in which scenes, and why.
+// What a row excuses: the whole comparison, or only the differing pixels that lie in features thinner than a
+// pixel (a pixel whose two neighbours on one line through it both differ from it in coverage).
+enum excuse_scope_type : int { whole_comparison, thin_features };
+
+// A difference the rules require: which comparisons it excuses, how much of them, in which scenes, and why.
 struct accepted_difference_type {
   const char* name;                         // a short name for reports
-  comparison_type comparison;               // the comparison it excuses
+  unsigned comparisons;                     // the comparisons it excuses, one bit per comparison_type
+  excuse_scope_type scope;                  // all of each, or only thin features
   bool (*holds)(const scene_type& scene);   // whether the scene shows it
   const char* reason;                       // the rule, in words
 };
 
-// The row that excuses a comparison of a scene, or null when the comparison must agree.
-const accepted_difference_type* Accepted_difference(const scene_type& scene, comparison_type comparison);
+// The row that excuses a comparison of a scene with that scope, or null.
+const accepted_difference_type* Accepted_difference(const scene_type& scene, comparison_type comparison,
+                                                    excuse_scope_type scope);
 
 // The table, for the report of every row.
 int Accepted_difference_count();

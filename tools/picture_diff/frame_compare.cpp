@@ -37,9 +37,22 @@ bool Inside_surface(const frame_type& f, int h, int v, uint32_t background, int 
   return !Any_near(f, h, v, [&](uint32_t p) { return p == background || Channel_step(p, centre) > tolerance; });
 }
 
+// Whether the pixel's coverage differs from both its neighbours on a line through it (beyond the frame's
+// border, every pixel differs: a feature the border cuts to a pixel is thin).
+bool Thin_at(const frame_type& f, int h, int v, uint32_t background) {
+  bool covered = f.At(h, v) != background;
+  auto differs = [&](int x, int y) {
+    return x < 0 || y < 0 || x >= f.width || y >= f.height || (f.At(x, y) != background) != covered;
+  };
+  const int kLines[4][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}};
+  for (const auto& d : kLines)
+    if (differs(h + d[0], v + d[1]) && differs(h - d[0], v - d[1])) return true;
+  return false;
+}
+
 }  // namespace
 
-mismatch_type Compare_coverage(const frame_type& a, const frame_type& b, uint32_t background) {
+mismatch_type Compare_coverage(const frame_type& a, const frame_type& b, uint32_t background, bool excuse_thin) {
   mismatch_type m;
   m.mask.assign(a.pixels.size(), 0);
   auto covered = [background](uint32_t p) { return p != background; };
@@ -49,7 +62,12 @@ mismatch_type Compare_coverage(const frame_type& a, const frame_type& b, uint32_
       bool in_a = covered(a.At(h, v)), in_b = covered(b.At(h, v));
       bool alone_in_a = in_a ? !Any_near(b, h, v, covered) : !Any_near(b, h, v, uncovered);
       bool alone_in_b = in_b ? !Any_near(a, h, v, covered) : !Any_near(a, h, v, uncovered);
-      if (alone_in_a || alone_in_b) Mark(&m, a, h, v);
+      if (!alone_in_a && !alone_in_b) continue;
+      if (excuse_thin && (!alone_in_a || Thin_at(a, h, v, background)) && (!alone_in_b || Thin_at(b, h, v, background))) {
+        m.excused++;
+        continue;
+      }
+      Mark(&m, a, h, v);
     }
   return m;
 }

@@ -14,11 +14,15 @@ struct mismatch_type {
   int pixels = 0;               // how many
   int first_h = -1, first_v = -1;  // the first, row by row from the top
   std::vector<uint8_t> mask;    // 1 at each of them
+  int excused = 0;              // differing pixels left out as parts of thin features
 };
 
 // A pixel covered (not the background) in one frame with no covered pixel within one pixel of it in the other,
-// or uncovered with no uncovered pixel within one pixel: an outline one pixel off agrees, more does not.
-mismatch_type Compare_coverage(const frame_type& a, const frame_type& b, uint32_t background);
+// or uncovered with no uncovered pixel within one pixel: an outline one pixel off agrees, more does not. With
+// `excuse_thin`, such a pixel is left out (and counted as excused) when it lies in a feature thinner than a
+// pixel of its frame: both its neighbours on one line through it differ from it in coverage.
+mismatch_type Compare_coverage(const frame_type& a, const frame_type& b, uint32_t background,
+                               bool excuse_thin = false);
 
 // Pixels inside the surfaces of both frames (their whole neighbourhood covered, with no step of more than
 // `tolerance` in any channel between neighbours in either frame) whose channels differ by more than

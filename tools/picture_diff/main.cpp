@@ -47,7 +47,11 @@ int Text(const std::vector<std::string>& args) {
 int Table() {
   for (int i = 0; i < Accepted_difference_count(); i++) {
     const accepted_difference_type& row = Accepted_difference_row(i);
-    std::printf("%s (%s): %s\n", row.name, Comparison_name(row.comparison), row.reason);
+    std::string excused;
+    for (int c = 0; c < comparisons; c++)
+      if (row.comparisons & (1u << c)) excused += std::string(excused.empty() ? "" : ", ") + Comparison_name(comparison_type(c));
+    std::printf("%s (%s%s): %s\n", row.name, excused.c_str(), row.scope == thin_features ? ", thin features" : "",
+                row.reason);
   }
   return 0;
 }

@@ -63,7 +63,8 @@ check_type Check_scene(const scene_type& scene, const run_settings_type& setting
     if (!Comparison_applies(scene, comparison)) continue;
     finding_type finding;
     finding.comparison = comparison;
-    finding.excused = Accepted_difference(scene, comparison);
+    finding.excused = Accepted_difference(scene, comparison, whole_comparison);
+    finding.thin_excused = Accepted_difference(scene, comparison, thin_features);
     check.findings.push_back(finding);
     if (finding.excused) continue;
     needed.insert(First_drawing(comparison));
@@ -90,7 +91,7 @@ check_type Check_scene(const scene_type& scene, const run_settings_type& setting
     const frame_type& a = check.frames[First_drawing(f.comparison)];
     const frame_type& b = check.frames[Second_drawing(f.comparison)];
     f.mismatch = Is_colors(f.comparison) ? Compare_colors(a, b, background, kColorTolerance)
-                                         : Compare_coverage(a, b, background);
+                                         : Compare_coverage(a, b, background, f.thin_excused != nullptr);
     f.made = true;
   }
   return check;

@@ -20,6 +20,7 @@ constexpr int kColorTolerance = 10;
 struct finding_type {
   comparison_type comparison = ogl_coverage;
   const accepted_difference_type* excused = nullptr;  // the row that excused it: not compared
+  const accepted_difference_type* thin_excused = nullptr;  // the row that excuses its thin features
   bool made = false;                                  // compared
   mismatch_type mismatch;                             // where the frames differ (made comparisons)
 };
