@@ -17,6 +17,10 @@ bool Point_or_spot_light(const scene_type& scene) {
 
 bool Shaded_picture(const scene_type& scene) { return scene.picture.render_mode == shaded_mode; }
 
+bool Plane_shape(const scene_type& scene) { return Census(scene).shape_kind[plane_shape]; }
+
+bool Pixel_shading(const scene_type& scene) { return scene.picture.shading == pixel_shading; }
+
 constexpr unsigned Bit(comparison_type comparison) { return 1u << comparison; }
 
 const accepted_difference_type kAcceptedDifferences[] = {
@@ -24,9 +28,15 @@ const accepted_difference_type kAcceptedDifferences[] = {
      "OpenGL fades point and spot lights by its attenuation 1 / (0.75 + d + 2 d²) and a spot light by the "
      "cosine to its axis, where the software lights fade with the square of the distance and ramp linearly "
      "inside the cone"},
+    {"OpenGL's flat pixel shading", Bit(ogl_colors), whole_comparison, Pixel_shading,
+     "OpenGL's surface drawing uses its smooth shade model for vertex shading only: a pixel-shaded picture is "
+     "drawn flat there, where the software path interpolates the normals across each face"},
     {"the z-buffer's sampling points", Bit(ogl_coverage) | Bit(traced_coverage), thin_features, Shaded_picture,
      "the z-buffer samples row i and column j of a surface at its lower right corner (i + 1, j + 1), where OpenGL "
      "and the ray tracer sample the pixel's centre: a surface thinner than a pixel is met at other pixels"},
+    {"planes are squares in the z-buffer", Bit(traced_coverage) | Bit(traced_colors), whole_comparison, Plane_shape,
+     "the z-buffer pictures draw a plane as its tessellated unit square, from -1 to 1 in its own frame, where the "
+     "ray tracer meets the whole unbounded plane"},
 };
 
 const char* const kComparisonNames[] = {"ogl-coverage", "ogl-colors", "traced-coverage", "traced-colors"};
