@@ -21,6 +21,10 @@ bool Plane_shape(const scene_type& scene) { return Census(scene).shape_kind[plan
 
 bool Pixel_shading(const scene_type& scene) { return scene.picture.shading == pixel_shading; }
 
+bool Vertex_shading(const scene_type& scene) { return scene.picture.shading == vertex_shading; }
+
+bool Not_pixel_shading(const scene_type& scene) { return scene.picture.shading != pixel_shading; }
+
 constexpr unsigned Bit(comparison_type comparison) { return 1u << comparison; }
 
 const accepted_difference_type kAcceptedDifferences[] = {
@@ -31,6 +35,12 @@ const accepted_difference_type kAcceptedDifferences[] = {
     {"OpenGL's flat pixel shading", Bit(ogl_colors), whole_comparison, Pixel_shading,
      "OpenGL's surface drawing uses its smooth shade model for vertex shading only: a pixel-shaded picture is "
      "drawn flat there, where the software path interpolates the normals across each face"},
+    {"faces lit at their corners", Bit(ogl_colors), whole_comparison, Vertex_shading,
+     "in vertex shading the software path interpolates a face's corner colours along its scan lines, OpenGL "
+     "across the triangles it cuts the face into: inside a face of more than three corners they differ"},
+    {"the ray tracer's exact normals", Bit(traced_colors), whole_comparison, Not_pixel_shading,
+     "the ray tracer lights every point of a curved surface with its own normal, the z-buffer's face and vertex "
+     "shading light facets and corners: they are compared with pixel shading only"},
     {"the z-buffer's sampling points", Bit(ogl_coverage) | Bit(traced_coverage), thin_features, Shaded_picture,
      "the z-buffer samples row i and column j of a surface at its lower right corner (i + 1, j + 1), where OpenGL "
      "and the ray tracer sample the pixel's centre: a surface thinner than a pixel is met at other pixels"},
