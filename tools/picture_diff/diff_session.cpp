@@ -69,11 +69,21 @@ void Save(const fs::path& folder, const scene_type& scene, const check_type& che
   std::ofstream(folder / "report.txt") << report << "\n";
 }
 
-// Shrinks the scene for one disagreeing comparison and saves the smallest scene; returns its entry.
-std::string Shrink_and_save(const scene_type& scene, comparison_type comparison, const session_settings_type& s,
-                            const std::string& work_name, const fs::path& folder) {
+// The differing pixels of a comparison in a check (0 when it was not made).
+int Differing_pixels(const check_type& check, comparison_type comparison) {
+  for (const finding_type& f : check.findings)
+    if (f.comparison == comparison && f.made) return f.mismatch.pixels;
+  return 0;
+}
+
+// Shrinks the scene for one disagreeing comparison and saves the smallest scene; returns its entry. A smaller
+// scene still disagrees when it differs in a quarter of the pixels (20 at most) that the whole scene did, so
+// that the shrinking keeps the disagreement it started from rather than drifting to a stray pixel.
+std::string Shrink_and_save(const scene_type& scene, comparison_type comparison, int pixels,
+                            const session_settings_type& s, const std::string& work_name, const fs::path& folder) {
+  int enough = std::max(1, std::min(pixels / 4, 20));
   auto disagrees = [&](const scene_type& smaller) {
-    return Check_scene(smaller, s.run, work_name, {comparison}).Disagrees(comparison);
+    return Differing_pixels(Check_scene(smaller, s.run, work_name, {comparison}), comparison) >= enough;
   };
   std::vector<int> kept = Shrink(scene, disagrees);
   scene_type smallest = Keep_leaves(scene, kept);
@@ -117,7 +127,8 @@ result_type Check_entry(const std::string& entry, const session_settings_type& s
     line += "  DIFFERS" + details;
     if (s.shrink)
       for (comparison_type c : result.disagreeing)
-        line += "  shrunk " + std::string(Comparison_name(c)) + " " + Shrink_and_save(scene, c, s, work_name, folder);
+        line += "  shrunk " + std::string(Comparison_name(c)) + " " +
+                Shrink_and_save(scene, c, Differing_pixels(check, c), s, work_name, folder);
     line += "  saved in " + folder.string();
   } else {
     line += "  agrees";
