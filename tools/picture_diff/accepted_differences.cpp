@@ -25,6 +25,16 @@ bool Vertex_shading(const scene_type& scene) { return scene.picture.shading == v
 
 bool Not_pixel_shading(const scene_type& scene) { return scene.picture.shading != pixel_shading; }
 
+// Shapes whose faces carry their own corner normals and may have more than three corners.
+bool Many_cornered_smooth_faces(const scene_type& scene) {
+  census_type census = Census(scene);
+  for (shape_kind_type kind : {mesh_shape, shaded_polygon_shape, patch_shape, nurbs_shape, volume_shape, blob_shape})
+    if (census.shape_kind[kind]) return true;
+  return false;
+}
+
+bool Clipping_plane(const scene_type& scene) { return Census(scene).clips > 0; }
+
 constexpr unsigned Bit(comparison_type comparison) { return 1u << comparison; }
 
 const accepted_difference_type kAcceptedDifferences[] = {
@@ -35,9 +45,15 @@ const accepted_difference_type kAcceptedDifferences[] = {
     {"OpenGL's flat pixel shading", Bit(ogl_colors), whole_comparison, Pixel_shading,
      "OpenGL's surface drawing uses its smooth shade model for vertex shading only: a pixel-shaded picture is "
      "drawn flat there, where the software path interpolates the normals across each face"},
-    {"faces lit at their corners", Bit(ogl_colors), whole_comparison, Vertex_shading,
+    {"OpenGL's triangles in vertex shading", Bit(ogl_colors), whole_comparison, Vertex_shading,
      "in vertex shading the software path interpolates a face's corner colours along its scan lines, OpenGL "
      "across the triangles it cuts the face into: inside a face of more than three corners they differ"},
+    {"the ray tracer's triangles in smooth faces", Bit(traced_colors), whole_comparison, Many_cornered_smooth_faces,
+     "the software path interpolates a face's corner normals along its scan lines, the ray tracer across the "
+     "triangles it cuts the face into: inside a face of more than three corners they differ"},
+    {"OpenGL's one-sided closed surfaces", Bit(ogl_colors), whole_comparison, Clipping_plane,
+     "OpenGL lights a closed surface on its outside only, also where a clipping plane opens it, where the software "
+     "path lights both sides of every surface that clipping planes cut"},
     {"the ray tracer's exact normals", Bit(traced_colors), whole_comparison, Not_pixel_shading,
      "the ray tracer lights every point of a curved surface with its own normal, the z-buffer's face and vertex "
      "shading light facets and corners: they are compared with pixel shading only"},
