@@ -111,16 +111,20 @@ TEST(PictureDiffCompare, CoverageAgreesWithinOnePixelOfTheOutlinesOnly) {
 
 TEST(PictureDiffCompare, ThinFeaturesAreExcusedOnlyWhereTheyAreThin) {
   frame_type line = Rectangle(2, 8, 20, 8);
-  mismatch_type missing = Compare_coverage(line, Rectangle(0, 0, -1, -1), 0, true);
+  mismatch_type missing = Compare_coverage(line, Rectangle(0, 0, -1, -1), 0, thin_excuse);
   EXPECT_EQ(missing.pixels, 0);
   EXPECT_EQ(missing.excused, 19);
-  mismatch_type bar = Compare_coverage(Rectangle(2, 8, 20, 9), Rectangle(0, 0, -1, -1), 0, true);
+  mismatch_type bar = Compare_coverage(Rectangle(2, 8, 20, 9), Rectangle(0, 0, -1, -1), 0, thin_excuse);
   EXPECT_EQ(bar.pixels, 34) << "a bar two pixels high is thin only at its four corners";
   frame_type cracked = Rectangle(2, 2, 20, 13);
   for (int v = 2; v <= 13; v++) cracked.pixels[size_t(v * 24 + 11)] = 0;
-  mismatch_type crack = Compare_coverage(cracked, Rectangle(2, 2, 20, 13), 0, true);
+  mismatch_type crack = Compare_coverage(cracked, Rectangle(2, 2, 20, 13), 0, thin_excuse);
   EXPECT_EQ(crack.pixels, 0) << "a crack one pixel wide is thin";
   EXPECT_EQ(crack.excused, 10);
+  mismatch_type inside = Compare_coverage(line, Rectangle(0, 0, -1, -1), 0, thin_excuse_at_border);
+  EXPECT_EQ(inside.pixels, 19) << "a line inside the frame is not at its border";
+  mismatch_type border = Compare_coverage(Rectangle(2, 15, 20, 15), Rectangle(0, 0, -1, -1), 0, thin_excuse_at_border);
+  EXPECT_EQ(border.pixels, 0) << "a line in the last row";
 }
 
 TEST(PictureDiffCompare, ColoursDifferOnlyInsideSurfacesBeyondTheTolerance) {

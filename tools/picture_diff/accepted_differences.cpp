@@ -17,6 +17,8 @@ bool Point_or_spot_light(const scene_type& scene) {
 
 bool Shaded_picture(const scene_type& scene) { return scene.picture.render_mode == shaded_mode; }
 
+bool Line_picture(const scene_type& scene) { return scene.picture.render_mode != shaded_mode; }
+
 bool Plane_shape(const scene_type& scene) { return Census(scene).shape_kind[plane_shape]; }
 
 bool Pixel_shading(const scene_type& scene) { return scene.picture.shading == pixel_shading; }
@@ -60,6 +62,9 @@ const accepted_difference_type kAcceptedDifferences[] = {
     {"the z-buffer's sampling points", Bit(ogl_coverage) | Bit(traced_coverage), thin_features, Shaded_picture,
      "the z-buffer samples row i and column j of a surface at its lower right corner (i + 1, j + 1), where OpenGL "
      "and the ray tracer sample the pixel's centre: a surface thinner than a pixel is met at other pixels"},
+    {"the z-buffer's sampling points at the border", Bit(ogl_coverage), thin_features_at_border, Line_picture,
+     "the software path's pixels lie half a pixel up and to the left of OpenGL's (it samples a pixel at its lower "
+     "right corner): a line that grazes the frame's border is cut off at other pixels"},
     {"planes are squares in the z-buffer", Bit(traced_coverage) | Bit(traced_colors), whole_comparison, Plane_shape,
      "the z-buffer pictures draw a plane as its tessellated unit square, from -1 to 1 in its own frame, where the "
      "ray tracer meets the whole unbounded plane"},

@@ -52,7 +52,8 @@ bool Thin_at(const frame_type& f, int h, int v, uint32_t background) {
 
 }  // namespace
 
-mismatch_type Compare_coverage(const frame_type& a, const frame_type& b, uint32_t background, bool excuse_thin) {
+mismatch_type Compare_coverage(const frame_type& a, const frame_type& b, uint32_t background,
+                               thin_excuse_type excuse) {
   mismatch_type m;
   m.mask.assign(a.pixels.size(), 0);
   auto covered = [background](uint32_t p) { return p != background; };
@@ -63,7 +64,9 @@ mismatch_type Compare_coverage(const frame_type& a, const frame_type& b, uint32_
       bool alone_in_a = in_a ? !Any_near(b, h, v, covered) : !Any_near(b, h, v, uncovered);
       bool alone_in_b = in_b ? !Any_near(a, h, v, covered) : !Any_near(a, h, v, uncovered);
       if (!alone_in_a && !alone_in_b) continue;
-      if (excuse_thin && (!alone_in_a || Thin_at(a, h, v, background)) && (!alone_in_b || Thin_at(b, h, v, background))) {
+      bool excusable = excuse == thin_excuse ||
+                       (excuse == thin_excuse_at_border && (h == 0 || v == 0 || h == a.width - 1 || v == a.height - 1));
+      if (excusable && (!alone_in_a || Thin_at(a, h, v, background)) && (!alone_in_b || Thin_at(b, h, v, background))) {
         m.excused++;
         continue;
       }

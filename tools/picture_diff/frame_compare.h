@@ -18,11 +18,13 @@ struct mismatch_type {
 };
 
 // A pixel covered (not the background) in one frame with no covered pixel within one pixel of it in the other,
-// or uncovered with no uncovered pixel within one pixel: an outline one pixel off agrees, more does not. With
-// `excuse_thin`, such a pixel is left out (and counted as excused) when it lies in a feature thinner than a
-// pixel of its frame: both its neighbours on one line through it differ from it in coverage.
+// or uncovered with no uncovered pixel within one pixel: an outline one pixel off agrees, more does not. A
+// differing pixel that lies in a feature thinner than a pixel of its frame (both its neighbours on one line
+// through it differ from it in coverage) can be left out and counted as excused: anywhere, or only in the
+// frame's outermost rows and columns.
+enum thin_excuse_type : int { no_thin_excuse, thin_excuse, thin_excuse_at_border };
 mismatch_type Compare_coverage(const frame_type& a, const frame_type& b, uint32_t background,
-                               bool excuse_thin = false);
+                               thin_excuse_type excuse = no_thin_excuse);
 
 // Pixels inside the surfaces of both frames (their whole neighbourhood covered, with no step of more than
 // `tolerance` in any channel between neighbours in either frame) whose channels differ by more than

@@ -65,6 +65,11 @@ check_type Check_scene(const scene_type& scene, const run_settings_type& setting
     finding.comparison = comparison;
     finding.excused = Accepted_difference(scene, comparison, whole_comparison);
     finding.thin_excused = Accepted_difference(scene, comparison, thin_features);
+    finding.thin_scope = finding.thin_excused ? thin_excuse : no_thin_excuse;
+    if (!finding.thin_excused) {
+      finding.thin_excused = Accepted_difference(scene, comparison, thin_features_at_border);
+      if (finding.thin_excused) finding.thin_scope = thin_excuse_at_border;
+    }
     check.findings.push_back(finding);
     if (finding.excused) continue;
     needed.insert(First_drawing(comparison));
@@ -91,7 +96,7 @@ check_type Check_scene(const scene_type& scene, const run_settings_type& setting
     const frame_type& a = check.frames[First_drawing(f.comparison)];
     const frame_type& b = check.frames[Second_drawing(f.comparison)];
     f.mismatch = Is_colors(f.comparison) ? Compare_colors(a, b, background, kColorTolerance)
-                                         : Compare_coverage(a, b, background, f.thin_excused != nullptr);
+                                         : Compare_coverage(a, b, background, f.thin_scope);
     f.made = true;
   }
   return check;

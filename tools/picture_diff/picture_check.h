@@ -21,6 +21,7 @@ struct finding_type {
   comparison_type comparison = ogl_coverage;
   const accepted_difference_type* excused = nullptr;  // the row that excused it: not compared
   const accepted_difference_type* thin_excused = nullptr;  // the row that excuses its thin features
+  thin_excuse_type thin_scope = no_thin_excuse;             // where that row excuses them
   bool made = false;                                  // compared
   mismatch_type mismatch;                             // where the frames differ (made comparisons)
 };
