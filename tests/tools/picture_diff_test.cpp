@@ -28,6 +28,7 @@ TEST(PictureDiffGenerator, FiveHundredSeedsUseEveryKindModeLightAndTransformatio
     EXPECT_LE(c.shapes, 12 + 1) << seed;  // a grazing or inside camera's object may come on top
     EXPECT_LE(c.clips, 7) << seed;
     for (int k = 0; k < shape_kinds; k++) all.shape_kind[k] |= c.shape_kind[k];
+    all.cut_sweep |= c.cut_sweep;
     for (int k = 0; k < light_kinds; k++) all.light_kind[k] |= c.light_kind[k];
     modes.insert(scene.picture.render_mode);
     shading_kinds.insert(scene.picture.shading);
@@ -44,6 +45,7 @@ TEST(PictureDiffGenerator, FiveHundredSeedsUseEveryKindModeLightAndTransformatio
     all.emissive |= c.emissive;
   }
   for (int k = 0; k < shape_kinds; k++) EXPECT_TRUE(all.shape_kind[k]) << Shape_name(shape_kind_type(k));
+  EXPECT_TRUE(all.cut_sweep);
   for (int k = 0; k < light_kinds; k++) EXPECT_TRUE(all.light_kind[k]) << "light kind " << k;
   EXPECT_EQ(modes.size(), size_t(render_modes));
   EXPECT_EQ(shading_kinds.size(), size_t(shadings));

@@ -103,6 +103,7 @@ struct shape_type {
   shape_kind_type kind = sphere_shape;
   std::vector<argument_type> arguments;
   appearance_type appearance;
+  bool cut = false;  // a sweep of less than a whole turn (or a sphere's latitudes short of the poles)
 };
 
 // A light: its kind, its direction (distant and spot), brightness, colour, spot angle and shadows flag.

@@ -40,6 +40,7 @@ void Count_node(const node_type& node, int depth, census_type* census) {
     case shape_node:
       census->shapes++;
       census->shape_kind[node.shape.kind] = true;
+      census->cut_sweep |= node.shape.cut;
       census->depth = std::max(census->depth, depth);
       Count_appearance(node.shape.appearance, census);
       break;

@@ -49,7 +49,9 @@ shape_type Revolution(shape_kind_type kind, random_type* random, std::vector<dou
   auto [start, end] = Sweep(random);
   arguments.push_back(Scalar_argument(start));
   arguments.push_back(Scalar_argument(end));
-  return Shape(kind, arguments);
+  shape_type shape = Shape(kind, arguments);
+  shape.cut = end - start < 360;
+  return shape;
 }
 
 shape_type Sphere(random_type* random) {
@@ -59,8 +61,11 @@ shape_type Sphere(random_type* random) {
     south = std::round(random->Uniform(-90, 0));
     north = std::round(random->Uniform(south + 30, 90));
   }
-  return Shape(sphere_shape, {Vector_argument(random->In_ball(0.1)), Scalar_argument(1), Scalar_argument(start),
-                              Scalar_argument(end), Scalar_argument(south), Scalar_argument(north)});
+  shape_type shape = Shape(sphere_shape, {Vector_argument(random->In_ball(0.1)), Scalar_argument(1),
+                                          Scalar_argument(start), Scalar_argument(end), Scalar_argument(south),
+                                          Scalar_argument(north)});
+  shape.cut = end - start < 360 || south > -90 || north < 90;
+  return shape;
 }
 
 shape_type Cylinder(random_type* random) {
@@ -91,12 +96,16 @@ shape_type Round(shape_kind_type kind, random_type* random, std::vector<double> 
   auto [start, end] = Sweep(random);
   arguments.push_back(Scalar_argument(start));
   arguments.push_back(Scalar_argument(end));
+  bool cut = end - start < 360;
   if (tube_sweep) {
     auto [tube_start, tube_end] = random->Chance(0.7) ? std::pair<double, double>{0, 360} : Sweep(random);
     arguments.push_back(Scalar_argument(tube_start));
     arguments.push_back(Scalar_argument(tube_end));
+    cut |= tube_end - tube_start < 360;
   }
-  return Shape(kind, arguments);
+  shape_type shape = Shape(kind, arguments);
+  shape.cut = cut;
+  return shape;
 }
 
 shape_type Torus(random_type* random) { return Round(torus_shape, random, {random->Uniform(0.3, 0.8), 1}, true); }
