@@ -167,12 +167,19 @@ TEST(PictureDiffShrink, KeepsTheFewestLeavesThatStillDisagree) {
 }
 
 TEST(PictureDiffShrink, EntriesNameASeedAndTheLeavesKept) {
-  EXPECT_EQ(Entry_text(12, {1, 4}), "12:1,4");
   scene_type whole, part;
   ASSERT_TRUE(Parse_entry("12", &whole));
-  ASSERT_TRUE(Parse_entry("12:1,4", &part));
+  EXPECT_EQ(Entry_text(whole), "12");
+  ASSERT_TRUE(Parse_entry("12:4,1", &part));
+  EXPECT_EQ(Entry_text(part), "12:1,4");
   EXPECT_EQ(Scene_text(part, 8), Scene_text(Keep_leaves(whole, {1, 4}), 8));
-  for (const char* bad : {"", "x", "12:", "12:1,,2", "12;1", "12:a"}) EXPECT_FALSE(Parse_entry(bad, &part)) << bad;
+  scene_type shrunk_again = Keep_leaves(part, {1});
+  EXPECT_EQ(Entry_text(shrunk_again), "12:4") << "a shrunk entry names the seed's own leaves";
+  EXPECT_EQ(Scene_text(shrunk_again, 8), Scene_text(Keep_leaves(whole, {4}), 8));
+  std::string beyond = "12:" + std::to_string(Leaf_count(whole));
+  for (const std::string& bad : {std::string(""), std::string("x"), std::string("12:"), std::string("12:1,,2"),
+                                 std::string("12;1"), std::string("12:a"), beyond})
+    EXPECT_FALSE(Parse_entry(bad, &part)) << bad;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "picture_check.h"
 #include "scene_census.h"
+#include "scene_shapes.h"
 #include "scene_shrink.h"
 #include "scene_text.h"
 
@@ -48,6 +49,15 @@ std::string Scene_summary(const scene_type& scene) {
          " facets " +
          std::to_string(p.facets) + ", " + std::to_string(census.shapes) + " shapes, " +
          std::to_string(census.clips) + " clips, depth " + std::to_string(census.depth);
+}
+
+// The primitive kinds a scene holds, for a shrunk scene's line: "(torus, block)".
+std::string Kinds_text(const scene_type& scene) {
+  census_type census = Census(scene);
+  std::string kinds;
+  for (int k = 0; k < shape_kinds; k++)
+    if (census.shape_kind[k]) kinds += std::string(kinds.empty() ? "" : ", ") + Shape_name(shape_kind_type(k));
+  return "(" + kinds + ")";
 }
 
 std::string Finding_text(const finding_type& f) {
@@ -88,12 +98,12 @@ std::string Shrink_and_save(const scene_type& scene, comparison_type comparison,
   std::vector<int> kept = Shrink(scene, disagrees);
   scene_type smallest = Keep_leaves(scene, kept);
   check_type check = Check_scene(smallest, s.run, work_name, {comparison});
-  std::string entry = Entry_text(scene.seed, kept);
-  std::string report = entry + "  " + Scene_summary(smallest);
+  std::string entry = Entry_text(smallest);
+  std::string report = entry + "  " + Scene_summary(smallest) + " " + Kinds_text(smallest);
   for (const finding_type& f : check.findings)
     if (f.made && f.mismatch.pixels > 0) report += "\n" + Finding_text(f);
   Save(folder / ("shrunk-" + std::string(Comparison_name(comparison))), smallest, check, report);
-  return entry;
+  return entry + " " + Kinds_text(smallest);
 }
 
 result_type Check_entry(const std::string& entry, const session_settings_type& s) {

@@ -168,6 +168,7 @@ struct picture_type {
 // A whole generated scene: the picture settings and the root group, whose members the picture places.
 struct scene_type {
   uint32_t seed = 0;
+  std::vector<int> leaves;  // the leaves of the seed's scene that this one keeps, in order; empty: all of them
   picture_type picture;
   node_type root = New_node(group_node);
 };

@@ -52,6 +52,9 @@ scene_type Keep_leaves(const scene_type& scene, const std::vector<int>& kept) {
   shrunk.root.members.clear();
   int leaf = 0;
   Copy_kept(scene.root, kept, &leaf, &shrunk.root);
+  shrunk.leaves.clear();
+  for (int k : kept)
+    if (k < leaf) shrunk.leaves.push_back(scene.leaves.empty() ? k : scene.leaves[size_t(k)]);
   return shrunk;
 }
 
@@ -87,15 +90,16 @@ bool Parse_entry(const std::string& entry, scene_type* scene) {
     if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) return false;
     kept.push_back(std::atoi(number.c_str()));
   }
-  if (kept.empty()) return false;
   std::sort(kept.begin(), kept.end());
+  kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+  if (kept.empty() || kept.back() >= Leaf_count(*scene)) return false;
   *scene = Keep_leaves(*scene, kept);
   return true;
 }
 
-std::string Entry_text(uint32_t seed, const std::vector<int>& kept) {
-  std::string text = std::to_string(seed);
-  for (size_t i = 0; i < kept.size(); i++) text += (i ? "," : ":") + std::to_string(kept[i]);
+std::string Entry_text(const scene_type& scene) {
+  std::string text = std::to_string(scene.seed);
+  for (size_t i = 0; i < scene.leaves.size(); i++) text += (i ? "," : ":") + std::to_string(scene.leaves[i]);
   return text;
 }
 

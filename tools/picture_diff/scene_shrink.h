@@ -13,7 +13,8 @@ namespace picture_diff {
 // The number of leaves.
 int Leaf_count(const scene_type& scene);
 
-// The scene with only the leaves numbered in `kept` (in increasing order).
+// The scene with only its leaves numbered in `kept` (in increasing order); it records which of the seed's
+// leaves it keeps.
 scene_type Keep_leaves(const scene_type& scene, const std::vector<int>& kept);
 
 // The fewest leaves (keeping a primitive) for which `disagrees` still holds: leaves are taken away in halves,
@@ -22,6 +23,7 @@ std::vector<int> Shrink(const scene_type& scene, const std::function<bool(const 
 
 // A scene entry: "SEED" for the seed's whole scene, "SEED:A,B,..." for the seed's scene keeping those leaves.
 bool Parse_entry(const std::string& entry, scene_type* scene);
-std::string Entry_text(uint32_t seed, const std::vector<int>& kept);
+// The entry that names the scene, with the seed's own leaf numbers.
+std::string Entry_text(const scene_type& scene);
 
 }  // namespace picture_diff
