@@ -139,6 +139,17 @@ TEST(PictureDiffCompare, ColoursDifferOnlyInsideSurfacesBeyondTheTolerance) {
   b = a;
   b.pixels[size_t(2 * 24 + 2)] = 0xffffffu;  // an outline pixel: not inside a surface
   EXPECT_EQ(Compare_colors(a, b, 0, 10).pixels, 0);
+  // A shading step of 10 at column 11 in one frame, at column 10 (or 9) and one brighter in the other.
+  auto stepped = [&a](int column, uint32_t low, uint32_t high) {
+    frame_type f = a;
+    for (int v = 0; v < 16; v++)
+      for (int h = 0; h < 24; h++)
+        if (f.pixels[size_t(v * 24 + h)]) f.pixels[size_t(v * 24 + h)] = h < column ? low : high;
+    return f;
+  };
+  frame_type step = stepped(11, 100, 110);
+  EXPECT_EQ(Compare_colors(step, stepped(10, 101, 111), 0, 10).pixels, 0) << "a step one pixel off";
+  EXPECT_EQ(Compare_colors(step, stepped(9, 101, 111), 0, 10).pixels, 2 * 10) << "a step two pixels off";
 }
 
 // A scene of a sphere and a block in a group, a light and a clipping plane: leaves 0 (light), 1 (sphere),

@@ -78,10 +78,14 @@ mismatch_type Compare_coverage(const frame_type& a, const frame_type& b, uint32_
 mismatch_type Compare_colors(const frame_type& a, const frame_type& b, uint32_t background, int tolerance) {
   mismatch_type m;
   m.mask.assign(a.pixels.size(), 0);
+  // Whether f has a colour within the tolerance of p at (h, v) or a pixel next to it.
+  auto matched = [tolerance](const frame_type& f, int h, int v, uint32_t p) {
+    return Any_near(f, h, v, [&](uint32_t q) { return Channel_step(p, q) <= tolerance; });
+  };
   for (int v = 0; v < a.height; v++)
     for (int h = 0; h < a.width; h++)
       if (Inside_surface(a, h, v, background, tolerance) && Inside_surface(b, h, v, background, tolerance) &&
-          Channel_step(a.At(h, v), b.At(h, v)) > tolerance)
+          (!matched(b, h, v, a.At(h, v)) || !matched(a, h, v, b.At(h, v))))
         Mark(&m, a, h, v);
   return m;
 }

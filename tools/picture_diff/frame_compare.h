@@ -27,8 +27,9 @@ mismatch_type Compare_coverage(const frame_type& a, const frame_type& b, uint32_
                                thin_excuse_type excuse = no_thin_excuse);
 
 // Pixels inside the surfaces of both frames (their whole neighbourhood covered, with no step of more than
-// `tolerance` in any channel between neighbours in either frame) whose channels differ by more than
-// `tolerance` between the frames.
+// `tolerance` in any channel between neighbours in either frame) whose colour in one frame differs by more
+// than `tolerance` in some channel from every pixel within one pixel of it in the other: a shading step one
+// pixel off agrees, as an outline one pixel off does.
 mismatch_type Compare_colors(const frame_type& a, const frame_type& b, uint32_t background, int tolerance);
 
 // A picture of the differing pixels: both frames side by side, then the first frame dimmed with the differing
