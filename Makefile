@@ -8,8 +8,10 @@ APPLET     ?= $(BUILD)/examples/picture.ovvm
 ARGS       ?=
 FUZZ       ?=
 FUZZ_SECONDS ?= 60
+SEEDS      ?= 100
+FIRST      ?= 1000
 
-.PHONY: all setup configure build test asan-test tsan-test play bench clang fuzz fuzz-replay clean
+.PHONY: all setup configure build test asan-test tsan-test play bench clang fuzz fuzz-replay picture-diff clean
 
 all: build
 
@@ -55,6 +57,12 @@ bench: configure
 	OV_EXTRA_PACKAGES=povray ./scripts/setup.sh
 	$(BUILD)/bin/raytrace_scan_bench
 	$(BUILD)/bin/ogl_scene_bench
+
+# The differential picture test on demand: SEEDS random scenes from seed FIRST, each drawn by t3d, OpenGL and the
+# ray tracer and compared; disagreeing scenes are saved, shrunk, in $(BUILD)/picture-diff.
+picture-diff: configure
+	cmake --build $(BUILD) -j $(JOBS) --target picture_diff orvplay ovvm
+	$(BUILD)/bin/picture_diff run --jobs $(JOBS) --out $(BUILD)/picture-diff $(FIRST) $(SEEDS)
 
 # The clang build, with AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer; it also holds the fuzz targets.
 $(CLANG_BUILD)/build.ninja:

@@ -116,15 +116,20 @@ surface_type* Modeller_surface(ray_object_inst_type* inst) {
   }
 }
 
-// A volume placed by its view instance: frames from its transformations, box bounds from its placement.
-void Take_view_frames(ray_object_inst_type* inst, const view_object_inst_type* view) {
-  Trans_to_axes(&inst->object_axes, &view->trans);
+// A volume placed by its view instance: frames from its transformations, box bounds from its placement. The
+// view instance is placed in its declaration's own frame, the ray instance in the frame of its declaration's
+// box (decl_trans), so the placement is carried into that frame.
+void Take_view_frames(ray_object_inst_type* inst, const view_object_inst_type* view, const trans_type* decl_trans) {
+  trans_type placed = view->trans, box_inverse;
+  Inverse_trans(&box_inverse, decl_trans);
+  Transform_trans(&placed, &box_inverse);
+  Trans_to_axes(&inst->object_axes, &placed);
   Trans_to_axes(&inst->shader_axes, &view->shader_trans);
-  const trans_type normal = Normal_trans(&view->trans), shader_normal = Normal_trans(&view->shader_trans);
+  const trans_type normal = Normal_trans(&placed), shader_normal = Normal_trans(&view->shader_trans);
   Trans_to_axes(&inst->normal_axes, &normal);
   inst->ball_reach = Unit_ball_reach(inst->object_axes.trans);
   Trans_to_axes(&inst->shader_normal_axes, &shader_normal);
-  Make_bounds(&inst->bounds, box_bounds, &view->trans);
+  Make_bounds(&inst->bounds, box_bounds, &placed);
 }
 
 void Bind_surface(surface_type* surface) {
@@ -142,7 +147,7 @@ void Tessellate_member(ray_object_inst_type* inst, view_object_inst_type* view, 
   }
   surface_type* surface = view && view->surface ? Copy_surface(view->surface) : Modeller_surface(inst);
   if (!surface) return;
-  if (view && inst->kind == volume_object) Take_view_frames(inst, view);
+  if (view && inst->kind == volume_object) Take_view_frames(inst, view, decl_trans);
   Bind_surface(surface);
   Find_mesh_face_normals(surface);
   Find_mesh_vertex_normals(surface);

@@ -119,10 +119,14 @@ void Shade_gouraud(surface_type* surface) {
   OVError(kErrBadCase, surface->shading, __FILE__, __LINE__, nullptr);
 }
 
+// The left-handed eye mirrors world x. Its normal transformation mirrors the normals and turns them to the other
+// side of their surfaces too; they are turned back, so that a normal faces the eye in eye space exactly when it
+// does in the world, where the Phong normals and the two-sided colours were chosen.
 void Move_to_eye(surface_type*) {
   Transform_point_geometry(&world_to_eye);
   Transform_vertex_geometry(&world_to_eye);
   Transform_face_geometry(&world_to_eye);
+  if (Determinant(world_to_eye.x_axis, world_to_eye.y_axis, world_to_eye.z_axis) < 0) Reverse_normal_geometry();
 }
 
 void Prepare_phong(surface_type* surface, outline_kind_type outline, trans_stack_type* stack, bool silhouettes) {

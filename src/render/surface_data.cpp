@@ -200,6 +200,11 @@ void Transform_vertex_geometry(const trans_type* t) {
   }
 }
 
+void Reverse_normal_geometry() {
+  for (int32_t i = 0; i < s_Vertices.count; i++) s_Vertices.records[i].normal = -s_Vertices.records[i].normal;
+  for (int32_t i = 0; i < s_Faces.count; i++) s_Faces.records[i].normal = -s_Faces.records[i].normal;
+}
+
 void Transform_face_geometry(const trans_type* t) {
   trans_type normal_trans = Normal_trans(t);
   for (int32_t i = 0; i < s_Faces.count; i++) {

@@ -83,6 +83,9 @@ void Transform_vertex_geometry(const trans_type* t);
 void Transform_face_geometry(const trans_type* t);
 void Transform_uv_axis_geometry(const trans_type* t);
 
+// Turns every vertex and face normal to the other side of its surface.
+void Reverse_normal_geometry();
+
 // Every point's pixel, or its projected point, through the current projection; or its position unchanged.
 void Project_points_to_pixels();
 void Project_points_to_points();

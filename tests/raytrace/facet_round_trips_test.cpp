@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
                                          member_trip{"ShadedPolygonWithHole", Shaded_polygon_with_hole, {0.8f, 0, 1.5f}},
                                          member_trip{"Mesh", Mesh, {0, 0, 1.5f}},
                                          member_trip{"Blob", Blob, {-0.4f, 0, 1.5f}},
-                                         member_trip{"Volume", Volume, {1, 1, 0.3f}},
+                                         member_trip{"Volume", Volume, {0, 0, 0.3f}},
                                          member_trip{"Disk", Disk, {0, 0, 1.5f}},
                                          member_trip{"PartialDisk", Partial_disk, {-0.5f, 0, 1.5f}},
                                          member_trip{"Plane", Upright_plane, {0, 2, 1}},

@@ -196,4 +196,40 @@ TEST_F(Octree, AVolumeWithAViewInstanceTakesItsFramesFromIt) {
   Next_object_group();
 }
 
+// The same volume moved and stretched as a member of the scene itself, whose box is then not the unit cube:
+// through the declaration's frame it lands where its view instance does.
+TEST_F(Octree, AVolumeInAStretchedDeclarationLandsWhereItsViewInstanceDoes) {
+  volume_type* volume = New_volume(0.5f, false, true);
+  volume->densities = New_density_array(3, 3, 3);
+  *Index_density_array(volume->densities, 1, 1, 1) = 1;
+  object_inst_type* cloud = Init_volume(volume);
+  const trans_type placed{{1, 2, 3}, {2, 0, 0}, {0, 1, 0}, {0, 0, 0.5f}};
+  Transform_trans(&cloud->trans, &placed);
+  facets = 8;
+  Set_facets(8);
+  Begin_object_group(1);
+  object_decl_type* scene = Object({cloud});
+  Inst_geom_object(scene, unit_trans);
+  End_object_group();
+  Make_precalc();
+  Make_preview();
+  Make_voxel_space(raytracing_decls_ptr, &unit_trans);
+  ray_object_decl_type* decl = Find_ray_object(scene->id);
+  ray_object_inst_type* inst = decl->first;
+  view_object_inst_type* view = Find_view_object(scene->id)->first;
+  ASSERT_EQ(inst->kind, volume_object);
+  trans_type world = Axes_to_trans(inst->object_axes);
+  const trans_type box = Axes_to_trans(decl->axes);
+  Transform_trans(&world, &box);
+  for (const vector_type& corner : {vector_type{-1, -1, -1}, vector_type{1, 1, 1}, vector_type{1, -1, 0.5f}}) {
+    vector_type traced = corner, drawn = corner;
+    Transform_point(&traced, &world);
+    Transform_point(&drawn, &view->trans);
+    EXPECT_NEAR(traced.x, drawn.x, 1e-5f);
+    EXPECT_NEAR(traced.y, drawn.y, 1e-5f);
+    EXPECT_NEAR(traced.z, drawn.z, 1e-5f);
+  }
+  Next_object_group();
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include "modeller/polygons.h"
 #include "modeller/topology.h"
 #include "render/graphics_pipeline.h"
+#include "render/render_traversal.h"
 #include "render/shader_steps.h"
 #include "render/surface_data.h"
 #include "surface_fixture.h"
@@ -117,6 +118,29 @@ TEST_F(Shaders, PhongAndGouraudGiveTheSameCoverageAndColourOnAPlane) {
   for (const auto& [pixel, color] : canvas[0]) {
     ASSERT_EQ(canvas[1].count(pixel), 1u) << pixel.first << "," << pixel.second;
     EXPECT_TRUE(ztest::Near(color, canvas[1][pixel], 1.0f / 255)) << pixel.first << "," << pixel.second;
+  }
+}
+
+// Half a sphere with its inside towards the eye: Phong and Gouraud shade each pixel with the normal that faces
+// the eye (world y below 0, so green below one half), also when the eye mirrors world x as the left-handed
+// eye does.
+TEST_F(Shaders, ASurfaceSeenFromBehindIsShadedFromTheEyesSideInAMirroredEye) {
+  trans_type inside = surfacetest::Ahead(4, 1);
+  inside.z_axis = -inside.z_axis;
+  const trans_type mirror = {zero_vector, {-1, 0, 0}, y_vector, z_vector};
+  shader_function shaders[2] = {Gouraud_shade_surface, Phong_shade_surface};
+  for (const trans_type& eye : {unit_trans, mirror}) {
+    world_to_eye = eye_to_world = eye;
+    for (shader_function shade : shaders) {
+      Recorded() = {};
+      Clear_z_buffer();
+      Place(inside);
+      shade(Sphere_b_rep(0, 180, -90, 90), bold_outline, stack_, false);
+      int away = 0;
+      for (const auto& [pixel, color] : Recorded().canvas) away += color.green > 0.52f;
+      ASSERT_GT(Pixels(), 300);
+      EXPECT_EQ(away, 0) << (eye.x_axis.x < 0 ? "mirrored" : "plain") << (shade == shaders[0] ? " Gouraud" : " Phong");
+    }
   }
 }
 

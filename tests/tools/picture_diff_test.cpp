@@ -1,0 +1,196 @@
+// The differential picture test's own parts: the generator's coverage and valid program texts, the frame
+// comparisons, and the shrinking of scenes. The fixed seeds themselves run as tests of their own (PictureDiff.*).
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "../program/asm_test_support.h"
+#include "frame_compare.h"
+#include "scene_census.h"
+#include "scene_generator.h"
+#include "scene_shapes.h"
+#include "scene_shrink.h"
+#include "scene_text.h"
+
+namespace {
+
+using namespace picture_diff;
+
+TEST(PictureDiffGenerator, FiveHundredSeedsUseEveryKindModeLightAndTransformation) {
+  census_type all;
+  std::set<int> modes, shading_kinds, cameras;
+  int clipped = 0, deepest = 0;
+  for (uint32_t seed = 1; seed <= 500; seed++) {
+    scene_type scene = Generate_scene(seed);
+    census_type c = Census(scene);
+    EXPECT_GE(c.shapes, 1) << seed;
+    EXPECT_LE(c.shapes, 12 + 1) << seed;  // a grazing or inside camera's object may come on top
+    EXPECT_LE(c.clips, 7) << seed;
+    for (int k = 0; k < shape_kinds; k++) all.shape_kind[k] |= c.shape_kind[k];
+    all.cut_sweep |= c.cut_sweep;
+    for (int k = 0; k < light_kinds; k++) all.light_kind[k] |= c.light_kind[k];
+    modes.insert(scene.picture.render_mode);
+    shading_kinds.insert(scene.picture.shading);
+    cameras.insert(scene.picture.camera);
+    clipped += c.clips > 0;
+    deepest = std::max(deepest, c.depth);
+    all.uneven_scale |= c.uneven_scale;
+    all.shear |= c.shear;
+    all.colored_light |= c.colored_light;
+    all.shadow_light |= c.shadow_light;
+    all.specular |= c.specular;
+    all.transparent |= c.transparent;
+    all.reflective |= c.reflective;
+    all.emissive |= c.emissive;
+  }
+  for (int k = 0; k < shape_kinds; k++) EXPECT_TRUE(all.shape_kind[k]) << Shape_name(shape_kind_type(k));
+  EXPECT_TRUE(all.cut_sweep);
+  for (int k = 0; k < light_kinds; k++) EXPECT_TRUE(all.light_kind[k]) << "light kind " << k;
+  EXPECT_EQ(modes.size(), size_t(render_modes));
+  EXPECT_EQ(shading_kinds.size(), size_t(shadings));
+  EXPECT_EQ(cameras.size(), size_t(camera_kinds));
+  EXPECT_GT(clipped, 0);
+  EXPECT_GT(deepest, 32);
+  EXPECT_TRUE(all.uneven_scale && all.shear && all.colored_light && all.shadow_light);
+  EXPECT_TRUE(all.specular && all.transparent && all.reflective && all.emissive);
+}
+
+TEST(PictureDiffGenerator, ASeedAlwaysGivesTheSameScene) {
+  for (uint32_t seed : {1u, 77u, 4000000000u}) {
+    EXPECT_EQ(Scene_text(Generate_scene(seed), 16), Scene_text(Generate_scene(seed), 16));
+  }
+  EXPECT_NE(Scene_text(Generate_scene(1), 16), Scene_text(Generate_scene(2), 16));
+}
+
+TEST(PictureDiffGenerator, EveryProgramTextReads) {
+  for (uint32_t seed = 1; seed <= 200; seed++) {
+    scene_type scene = Generate_scene(seed);
+    for (int facets : {scene.picture.facets, 0}) {
+      std::string text = Scene_text(scene, facets);
+      ovtest::ExitReport report = ovtest::Run_to_exit([&text] { asmtest::Assemble_text(text); });
+      EXPECT_EQ(report.status, INT_MIN) << "seed " << seed << " facets " << facets;
+    }
+  }
+}
+
+// A frame of background 0 with the pixels of a rectangle set to 1.
+frame_type Rectangle(int left, int top, int right, int bottom) {
+  frame_type f{24, 16, std::vector<uint32_t>(24 * 16, 0)};
+  for (int v = top; v <= bottom; v++)
+    for (int h = left; h <= right; h++) f.pixels[size_t(v * 24 + h)] = 1;
+  return f;
+}
+
+TEST(PictureDiffCompare, CoverageAgreesWithinOnePixelOfTheOutlinesOnly) {
+  struct Case {
+    const char* what;
+    frame_type other;
+    bool agrees;
+  };
+  frame_type square = Rectangle(5, 5, 14, 10);
+  frame_type holed = square;
+  holed.pixels[size_t(7 * 24 + 9)] = 0;
+  const Case cases[] = {
+      {"the same", square, true},
+      {"one pixel wider", Rectangle(4, 5, 15, 10), true},
+      {"one pixel narrower", Rectangle(6, 6, 13, 9), true},
+      {"two pixels wider", Rectangle(3, 5, 14, 10), false},
+      {"a hole of one pixel", holed, false},
+      {"nothing", Rectangle(0, 0, -1, -1), false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Compare_coverage(square, c.other, 0).pixels == 0, c.agrees) << c.what;
+    EXPECT_EQ(Compare_coverage(c.other, square, 0).pixels == 0, c.agrees) << c.what << ", frames swapped";
+  }
+  frame_type line = Rectangle(2, 8, 20, 8);
+  EXPECT_EQ(Compare_coverage(line, Rectangle(2, 9, 20, 9), 0).pixels, 0) << "a line one row off";
+  mismatch_type missing = Compare_coverage(line, Rectangle(0, 0, -1, -1), 0);
+  EXPECT_EQ(missing.pixels, 19) << "a missing line";
+  EXPECT_EQ(missing.first_h, 2);
+  EXPECT_EQ(missing.first_v, 8);
+}
+
+TEST(PictureDiffCompare, ThinFeaturesAreExcusedOnlyWhereTheyAreThin) {
+  frame_type line = Rectangle(2, 8, 20, 8);
+  mismatch_type missing = Compare_coverage(line, Rectangle(0, 0, -1, -1), 0, thin_excuse);
+  EXPECT_EQ(missing.pixels, 0);
+  EXPECT_EQ(missing.excused, 19);
+  mismatch_type bar = Compare_coverage(Rectangle(2, 8, 20, 9), Rectangle(0, 0, -1, -1), 0, thin_excuse);
+  EXPECT_EQ(bar.pixels, 34) << "a bar two pixels high is thin only at its four corners";
+  frame_type cracked = Rectangle(2, 2, 20, 13);
+  for (int v = 2; v <= 13; v++) cracked.pixels[size_t(v * 24 + 11)] = 0;
+  mismatch_type crack = Compare_coverage(cracked, Rectangle(2, 2, 20, 13), 0, thin_excuse);
+  EXPECT_EQ(crack.pixels, 0) << "a crack one pixel wide is thin";
+  EXPECT_EQ(crack.excused, 10);
+  mismatch_type inside = Compare_coverage(line, Rectangle(0, 0, -1, -1), 0, thin_excuse_at_border);
+  EXPECT_EQ(inside.pixels, 19) << "a line inside the frame is not at its border";
+  mismatch_type border = Compare_coverage(Rectangle(2, 15, 20, 15), Rectangle(0, 0, -1, -1), 0, thin_excuse_at_border);
+  EXPECT_EQ(border.pixels, 0) << "a line in the last row";
+}
+
+TEST(PictureDiffCompare, ColoursDifferOnlyInsideSurfacesBeyondTheTolerance) {
+  frame_type a = Rectangle(2, 2, 20, 13), b = a;
+  for (uint32_t& p : a.pixels) p = p ? 0x808080u : 0;
+  for (uint32_t& p : b.pixels) p = p ? 0x808080u + 10 : 0;
+  EXPECT_EQ(Compare_colors(a, b, 0, 10).pixels, 0) << "within the tolerance";
+  for (uint32_t& p : b.pixels) p = p ? 0x808080u + (11 << 8) : 0;
+  EXPECT_EQ(Compare_colors(a, b, 0, 10).pixels, 17 * 10) << "every pixel whose neighbours are all covered";
+  b = a;
+  b.pixels[size_t(2 * 24 + 2)] = 0xffffffu;  // an outline pixel: not inside a surface
+  EXPECT_EQ(Compare_colors(a, b, 0, 10).pixels, 0);
+  // A shading step of 10 at column 11 in one frame, at column 10 (or 9) and one brighter in the other.
+  auto stepped = [&a](int column, uint32_t low, uint32_t high) {
+    frame_type f = a;
+    for (int v = 0; v < 16; v++)
+      for (int h = 0; h < 24; h++)
+        if (f.pixels[size_t(v * 24 + h)]) f.pixels[size_t(v * 24 + h)] = h < column ? low : high;
+    return f;
+  };
+  frame_type step = stepped(11, 100, 110);
+  EXPECT_EQ(Compare_colors(step, stepped(10, 101, 111), 0, 10).pixels, 0) << "a step one pixel off";
+  EXPECT_EQ(Compare_colors(step, stepped(9, 101, 111), 0, 10).pixels, 2 * 10) << "a step two pixels off";
+}
+
+// A scene of a sphere and a block in a group, a light and a clipping plane: leaves 0 (light), 1 (sphere),
+// 2 (block), 3 (plane).
+scene_type Four_leaves() {
+  scene_type scene;
+  node_type group = New_node(group_node);
+  node_type sphere = New_node(shape_node), block = New_node(shape_node);
+  sphere.shape.kind = sphere_shape;
+  block.shape.kind = block_shape;
+  group.members = {sphere, block};
+  scene.root.members = {New_node(light_node), group, New_node(clip_node)};
+  return scene;
+}
+
+TEST(PictureDiffShrink, KeepsTheFewestLeavesThatStillDisagree) {
+  scene_type scene = Four_leaves();
+  ASSERT_EQ(Leaf_count(scene), 4);
+  auto has_block_and_plane = [](const scene_type& s) {
+    census_type c = Census(s);
+    return c.shape_kind[block_shape] && c.clips == 1;
+  };
+  EXPECT_EQ(Shrink(scene, has_block_and_plane), (std::vector<int>{2, 3}));
+  scene_type only_plane_and_light = Keep_leaves(scene, {0, 3});
+  EXPECT_EQ(only_plane_and_light.root.members.size(), 2u) << "the emptied group goes";
+}
+
+TEST(PictureDiffShrink, EntriesNameASeedAndTheLeavesKept) {
+  scene_type whole, part;
+  ASSERT_TRUE(Parse_entry("12", &whole));
+  EXPECT_EQ(Entry_text(whole), "12");
+  ASSERT_TRUE(Parse_entry("12:4,1", &part));
+  EXPECT_EQ(Entry_text(part), "12:1,4");
+  EXPECT_EQ(Scene_text(part, 8), Scene_text(Keep_leaves(whole, {1, 4}), 8));
+  scene_type shrunk_again = Keep_leaves(part, {1});
+  EXPECT_EQ(Entry_text(shrunk_again), "12:4") << "a shrunk entry names the seed's own leaves";
+  EXPECT_EQ(Scene_text(shrunk_again, 8), Scene_text(Keep_leaves(whole, {4}), 8));
+  std::string beyond = "12:" + std::to_string(Leaf_count(whole));
+  for (const std::string& bad : {std::string(""), std::string("x"), std::string("12:"), std::string("12:1,,2"),
+                                 std::string("12;1"), std::string("12:a"), beyond})
+    EXPECT_FALSE(Parse_entry(bad, &part)) << bad;
+}
+
+}  // namespace

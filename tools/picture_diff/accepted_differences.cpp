@@ -1,0 +1,114 @@
+// The table of accepted differences. Each row says the rule that makes two renderers differ; a row is added
+// only for a difference the player's rules require, never to quiet a fault.
+#include "accepted_differences.h"
+
+#include <iterator>
+
+#include "scene_census.h"
+
+namespace picture_diff {
+
+namespace {
+
+bool Point_or_spot_light(const scene_type& scene) {
+  census_type census = Census(scene);
+  return census.light_kind[point_light] || census.light_kind[spot_light];
+}
+
+bool Shaded_picture(const scene_type& scene) { return scene.picture.render_mode == shaded_mode; }
+
+bool Line_picture(const scene_type& scene) { return scene.picture.render_mode != shaded_mode; }
+
+bool Plane_shape(const scene_type& scene) { return Census(scene).shape_kind[plane_shape]; }
+
+bool Pixel_shading(const scene_type& scene) { return scene.picture.shading == pixel_shading; }
+
+bool Vertex_shading(const scene_type& scene) { return scene.picture.shading == vertex_shading; }
+
+bool Not_pixel_shading(const scene_type& scene) { return scene.picture.shading != pixel_shading; }
+
+// Shapes whose faces carry their own corner normals and may have more than three corners.
+bool Many_cornered_smooth_faces(const scene_type& scene) {
+  census_type census = Census(scene);
+  for (shape_kind_type kind : {mesh_shape, shaded_polygon_shape, patch_shape, nurbs_shape, volume_shape, blob_shape})
+    if (census.shape_kind[kind]) return true;
+  return false;
+}
+
+bool Clipping_plane(const scene_type& scene) { return Census(scene).clips > 0; }
+
+constexpr unsigned Bit(comparison_type comparison) { return 1u << comparison; }
+
+const accepted_difference_type kAcceptedDifferences[] = {
+    {"OpenGL's own light falloff", Bit(ogl_colors), whole_comparison, Point_or_spot_light,
+     "OpenGL fades point and spot lights by its attenuation 1 / (0.75 + d + 2 d²) and a spot light by the "
+     "cosine to its axis, where the software lights fade with the square of the distance and ramp linearly "
+     "inside the cone"},
+    {"OpenGL's flat pixel shading", Bit(ogl_colors), whole_comparison, Pixel_shading,
+     "OpenGL's surface drawing uses its smooth shade model for vertex shading only: a pixel-shaded picture is "
+     "drawn flat there, where the software path interpolates the normals across each face"},
+    {"OpenGL's triangles in vertex shading", Bit(ogl_colors), whole_comparison, Vertex_shading,
+     "in vertex shading the software path interpolates a face's corner colours along its scan lines, OpenGL "
+     "across the triangles it cuts the face into: inside a face of more than three corners they differ"},
+    {"the ray tracer's triangles in smooth faces", Bit(traced_colors), whole_comparison, Many_cornered_smooth_faces,
+     "the software path interpolates a face's corner normals along its scan lines, the ray tracer across the "
+     "triangles it cuts the face into: inside a face of more than three corners they differ"},
+    {"OpenGL's one-sided closed surfaces", Bit(ogl_colors), whole_comparison, Clipping_plane,
+     "OpenGL lights a closed surface on its outside only, also where a clipping plane opens it, where the software "
+     "path lights both sides of every surface that clipping planes cut"},
+    {"the ray tracer's exact normals", Bit(traced_colors), whole_comparison, Not_pixel_shading,
+     "the ray tracer lights every point of a curved surface with its own normal, the z-buffer's face and vertex "
+     "shading light facets and corners: they are compared with pixel shading only"},
+    {"the z-buffer's sampling points", Bit(ogl_coverage) | Bit(traced_coverage), thin_features, Shaded_picture,
+     "the z-buffer samples row i and column j of a surface at its lower right corner (i + 1, j + 1), where OpenGL "
+     "and the ray tracer sample the pixel's centre: a surface thinner than a pixel is met at other pixels"},
+    {"the z-buffer's sampling points at the border", Bit(ogl_coverage), thin_features_at_border, Line_picture,
+     "the software path's pixels lie half a pixel up and to the left of OpenGL's (it samples a pixel at its lower "
+     "right corner): a line that grazes the frame's border is cut off at other pixels"},
+    {"planes are squares in the z-buffer", Bit(traced_coverage) | Bit(traced_colors), whole_comparison, Plane_shape,
+     "the z-buffer pictures draw a plane as its tessellated unit square, from -1 to 1 in its own frame, where the "
+     "ray tracer meets the whole unbounded plane"},
+};
+
+const char* const kComparisonNames[] = {"ogl-coverage", "ogl-colors", "traced-coverage", "traced-colors"};
+static_assert(std::size(kComparisonNames) == comparisons, "one name per comparison");
+
+// Plain diffuse surfaces: no highlights, transparency or mirrors, and no shadows.
+bool Lambert_scene(const scene_type& scene) {
+  census_type census = Census(scene);
+  return !census.specular && !census.transparent && !census.reflective &&
+         !(scene.picture.shadows && census.shadow_light);
+}
+
+}  // namespace
+
+const char* Comparison_name(comparison_type comparison) { return kComparisonNames[comparison]; }
+
+bool Comparison_applies(const scene_type& scene, comparison_type comparison) {
+  bool shaded = scene.picture.render_mode == shaded_mode;
+  switch (comparison) {
+    case ogl_coverage:
+      return true;
+    case traced_coverage:
+      return shaded;
+    case ogl_colors:
+    case traced_colors:
+      return shaded && Lambert_scene(scene);
+    case comparisons:
+      break;
+  }
+  return false;
+}
+
+const accepted_difference_type* Accepted_difference(const scene_type& scene, comparison_type comparison,
+                                                    excuse_scope_type scope) {
+  for (const accepted_difference_type& row : kAcceptedDifferences)
+    if ((row.comparisons & Bit(comparison)) && row.scope == scope && row.holds(scene)) return &row;
+  return nullptr;
+}
+
+int Accepted_difference_count() { return int(std::size(kAcceptedDifferences)); }
+
+const accepted_difference_type& Accepted_difference_row(int row) { return kAcceptedDifferences[row]; }
+
+}  // namespace picture_diff

@@ -1,0 +1,49 @@
+// The comparisons of a scene's pictures and the one table of differences between renderers that the rules
+// of the player require. A comparison that a row of the table names for a scene is not made; every other
+// disagreement is a fault.
+#pragma once
+
+#include "scene.h"
+
+namespace picture_diff {
+
+// The comparisons, each between two renderers' frames of the same scene.
+enum comparison_type : int {
+  ogl_coverage,     // t3d and OpenGL at the scene's facets: covered pixels
+  ogl_colors,       // the same two frames: colours inside the surfaces
+  traced_coverage,  // t3d at 32 facets and the ray tracer: covered pixels
+  traced_colors,    // the same two frames: colours inside the surfaces
+  comparisons       // the number of comparisons
+};
+
+// The comparison's name in reports ("ogl-coverage" ...).
+const char* Comparison_name(comparison_type comparison);
+
+// Whether the comparison applies to a scene at all: the ray tracer draws only shaded pictures, and colours
+// are compared only where each renderer's colour rule is known (shaded pictures lit by plain diffuse
+// surfaces, no fog).
+bool Comparison_applies(const scene_type& scene, comparison_type comparison);
+
+// What a row excuses: the whole comparison, or only the differing pixels that lie in features thinner than a
+// pixel (a pixel whose two neighbours on one line through it both differ from it in coverage), anywhere or
+// only in the frame's outermost rows and columns.
+enum excuse_scope_type : int { whole_comparison, thin_features, thin_features_at_border };
+
+// A difference the rules require: which comparisons it excuses, how much of them, in which scenes, and why.
+struct accepted_difference_type {
+  const char* name;                         // a short name for reports
+  unsigned comparisons;                     // the comparisons it excuses, one bit per comparison_type
+  excuse_scope_type scope;                  // all of each, or only thin features
+  bool (*holds)(const scene_type& scene);   // whether the scene shows it
+  const char* reason;                       // the rule, in words
+};
+
+// The row that excuses a comparison of a scene with that scope, or null.
+const accepted_difference_type* Accepted_difference(const scene_type& scene, comparison_type comparison,
+                                                    excuse_scope_type scope);
+
+// The table, for the report of every row.
+int Accepted_difference_count();
+const accepted_difference_type& Accepted_difference_row(int row);
+
+}  // namespace picture_diff

@@ -1,0 +1,109 @@
+// Frame comparisons over 3 x 3 neighbourhoods (clamped at the frame's border).
+#include "frame_compare.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace picture_diff {
+
+namespace {
+
+// Whether any pixel within one pixel of (h, v) passes the test.
+template <typename Test>
+bool Any_near(const frame_type& f, int h, int v, Test test) {
+  for (int y = std::max(v - 1, 0); y <= std::min(v + 1, f.height - 1); y++)
+    for (int x = std::max(h - 1, 0); x <= std::min(h + 1, f.width - 1); x++)
+      if (test(f.At(x, y))) return true;
+  return false;
+}
+
+int Channel_step(uint32_t p, uint32_t q) {
+  int step = 0;
+  for (int shift = 0; shift <= 16; shift += 8) step = std::max(step, std::abs(int(p >> shift & 255) - int(q >> shift & 255)));
+  return step;
+}
+
+void Mark(mismatch_type* m, const frame_type& f, int h, int v) {
+  if (m->pixels++ == 0) {
+    m->first_h = h;
+    m->first_v = v;
+  }
+  m->mask[size_t(v) * size_t(f.width) + size_t(h)] = 1;
+}
+
+// Whether (h, v) lies inside a surface of f: every neighbour covered and none a step of more than tolerance.
+bool Inside_surface(const frame_type& f, int h, int v, uint32_t background, int tolerance) {
+  uint32_t centre = f.At(h, v);
+  return !Any_near(f, h, v, [&](uint32_t p) { return p == background || Channel_step(p, centre) > tolerance; });
+}
+
+// Whether the pixel's coverage differs from both its neighbours on a line through it (beyond the frame's
+// border, every pixel differs: a feature the border cuts to a pixel is thin).
+bool Thin_at(const frame_type& f, int h, int v, uint32_t background) {
+  bool covered = f.At(h, v) != background;
+  auto differs = [&](int x, int y) {
+    return x < 0 || y < 0 || x >= f.width || y >= f.height || (f.At(x, y) != background) != covered;
+  };
+  const int kLines[4][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}};
+  for (const auto& d : kLines)
+    if (differs(h + d[0], v + d[1]) && differs(h - d[0], v - d[1])) return true;
+  return false;
+}
+
+}  // namespace
+
+mismatch_type Compare_coverage(const frame_type& a, const frame_type& b, uint32_t background,
+                               thin_excuse_type excuse) {
+  mismatch_type m;
+  m.mask.assign(a.pixels.size(), 0);
+  auto covered = [background](uint32_t p) { return p != background; };
+  auto uncovered = [background](uint32_t p) { return p == background; };
+  for (int v = 0; v < a.height; v++)
+    for (int h = 0; h < a.width; h++) {
+      bool in_a = covered(a.At(h, v)), in_b = covered(b.At(h, v));
+      bool alone_in_a = in_a ? !Any_near(b, h, v, covered) : !Any_near(b, h, v, uncovered);
+      bool alone_in_b = in_b ? !Any_near(a, h, v, covered) : !Any_near(a, h, v, uncovered);
+      if (!alone_in_a && !alone_in_b) continue;
+      bool excusable = excuse == thin_excuse ||
+                       (excuse == thin_excuse_at_border && (h == 0 || v == 0 || h == a.width - 1 || v == a.height - 1));
+      if (excusable && (!alone_in_a || Thin_at(a, h, v, background)) && (!alone_in_b || Thin_at(b, h, v, background))) {
+        m.excused++;
+        continue;
+      }
+      Mark(&m, a, h, v);
+    }
+  return m;
+}
+
+mismatch_type Compare_colors(const frame_type& a, const frame_type& b, uint32_t background, int tolerance) {
+  mismatch_type m;
+  m.mask.assign(a.pixels.size(), 0);
+  // Whether f has a colour within the tolerance of p at (h, v) or a pixel next to it.
+  auto matched = [tolerance](const frame_type& f, int h, int v, uint32_t p) {
+    return Any_near(f, h, v, [&](uint32_t q) { return Channel_step(p, q) <= tolerance; });
+  };
+  for (int v = 0; v < a.height; v++)
+    for (int h = 0; h < a.width; h++)
+      if (Inside_surface(a, h, v, background, tolerance) && Inside_surface(b, h, v, background, tolerance) &&
+          (!matched(b, h, v, a.At(h, v)) || !matched(a, h, v, b.At(h, v))))
+        Mark(&m, a, h, v);
+  return m;
+}
+
+frame_type Difference_picture(const frame_type& a, const frame_type& b, const mismatch_type& mismatch) {
+  frame_type out;
+  out.width = 3 * a.width;
+  out.height = a.height;
+  out.pixels.resize(size_t(out.width) * size_t(out.height));
+  for (int v = 0; v < a.height; v++)
+    for (int h = 0; h < a.width; h++) {
+      size_t row = size_t(v) * size_t(out.width);
+      out.pixels[row + size_t(h)] = a.At(h, v);
+      out.pixels[row + size_t(a.width + h)] = b.At(h, v);
+      bool differs = mismatch.mask[size_t(v) * size_t(a.width) + size_t(h)] != 0;
+      out.pixels[row + size_t(2 * a.width + h)] = differs ? 0xff0000u : (a.At(h, v) >> 2 & 0x3f3f3fu);
+    }
+  return out;
+}
+
+}  // namespace picture_diff

@@ -1,0 +1,39 @@
+// Comparing two renderers' frames of one scene: coverage within a one-pixel band at the outlines, both ways,
+// and colours inside the surfaces.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "frames.h"
+
+namespace picture_diff {
+
+// The pixels where two frames disagree.
+struct mismatch_type {
+  int pixels = 0;               // how many
+  int first_h = -1, first_v = -1;  // the first, row by row from the top
+  std::vector<uint8_t> mask;    // 1 at each of them
+  int excused = 0;              // differing pixels left out as parts of thin features
+};
+
+// A pixel covered (not the background) in one frame with no covered pixel within one pixel of it in the other,
+// or uncovered with no uncovered pixel within one pixel: an outline one pixel off agrees, more does not. A
+// differing pixel that lies in a feature thinner than a pixel of its frame (both its neighbours on one line
+// through it differ from it in coverage) can be left out and counted as excused: anywhere, or only in the
+// frame's outermost rows and columns.
+enum thin_excuse_type : int { no_thin_excuse, thin_excuse, thin_excuse_at_border };
+mismatch_type Compare_coverage(const frame_type& a, const frame_type& b, uint32_t background,
+                               thin_excuse_type excuse = no_thin_excuse);
+
+// Pixels inside the surfaces of both frames (their whole neighbourhood covered, with no step of more than
+// `tolerance` in any channel between neighbours in either frame) whose colour in one frame differs by more
+// than `tolerance` in some channel from every pixel within one pixel of it in the other: a shading step one
+// pixel off agrees, as an outline one pixel off does.
+mismatch_type Compare_colors(const frame_type& a, const frame_type& b, uint32_t background, int tolerance);
+
+// A picture of the differing pixels: both frames side by side, then the first frame dimmed with the differing
+// pixels in bright red.
+frame_type Difference_picture(const frame_type& a, const frame_type& b, const mismatch_type& mismatch);
+
+}  // namespace picture_diff

@@ -1,0 +1,105 @@
+// The comparer's checks of one scene.
+#include "picture_check.h"
+
+#include <algorithm>
+#include <iterator>
+#include <set>
+
+#include "scene_text.h"
+
+namespace picture_diff {
+
+namespace {
+
+// The facets of the z-buffer picture compared with the traced one: fine enough that a tessellated outline
+// lies within the one-pixel band of the exact one.
+constexpr int kFinestFacets = 32;
+
+// How each drawing is made: the renderer and the facets (-1: the scene's own).
+struct drawing_kind_type {
+  const char* name;
+  const char* renderer;
+  int facets;
+};
+
+const drawing_kind_type kDrawings[] = {
+    {"t3d", "t3d", -1}, {"ogl", "ogl", -1}, {"t3d-32", "t3d", kFinestFacets}, {"traced", "t3d", 0}};
+
+// The drawings of each comparison, by comparison.
+const char* const kPairs[][2] = {{"t3d", "ogl"}, {"t3d", "ogl"}, {"t3d-32", "traced"}, {"t3d-32", "traced"}};
+static_assert(std::size(kPairs) == comparisons, "one pair per comparison");
+
+const drawing_kind_type& Drawing_kind(const std::string& name) {
+  for (const drawing_kind_type& kind : kDrawings)
+    if (name == kind.name) return kind;
+  return kDrawings[0];
+}
+
+bool Is_colors(comparison_type comparison) { return comparison == ogl_colors || comparison == traced_colors; }
+
+}  // namespace
+
+bool check_type::Disagrees() const {
+  return std::any_of(findings.begin(), findings.end(), [](const finding_type& f) { return f.made && f.mismatch.pixels > 0; });
+}
+
+bool check_type::Disagrees(comparison_type comparison) const {
+  for (const finding_type& f : findings)
+    if (f.comparison == comparison && f.made && f.mismatch.pixels > 0) return true;
+  return false;
+}
+
+const char* First_drawing(comparison_type comparison) { return kPairs[comparison][0]; }
+
+const char* Second_drawing(comparison_type comparison) { return kPairs[comparison][1]; }
+
+check_type Check_scene(const scene_type& scene, const run_settings_type& settings, const std::string& name,
+                       const std::vector<comparison_type>& only) {
+  check_type check;
+  std::set<std::string> needed;
+  for (int c = 0; c < comparisons; c++) {
+    comparison_type comparison = comparison_type(c);
+    if (!only.empty() && std::find(only.begin(), only.end(), comparison) == only.end()) continue;
+    if (!Comparison_applies(scene, comparison)) continue;
+    finding_type finding;
+    finding.comparison = comparison;
+    finding.excused = Accepted_difference(scene, comparison, whole_comparison);
+    finding.thin_excused = Accepted_difference(scene, comparison, thin_features);
+    finding.thin_scope = finding.thin_excused ? thin_excuse : no_thin_excuse;
+    if (!finding.thin_excused) {
+      finding.thin_excused = Accepted_difference(scene, comparison, thin_features_at_border);
+      if (finding.thin_excused) finding.thin_scope = thin_excuse_at_border;
+    }
+    check.findings.push_back(finding);
+    if (finding.excused) continue;
+    needed.insert(First_drawing(comparison));
+    needed.insert(Second_drawing(comparison));
+  }
+  const picture_type& p = scene.picture;
+  for (const std::string& drawing : needed) {
+    const drawing_kind_type& kind = Drawing_kind(drawing);
+    int facets = kind.facets < 0 ? p.facets : kind.facets;
+    if (drawing == "t3d-32" && p.facets == kFinestFacets && check.frames.count("t3d")) {
+      check.frames[drawing] = check.frames["t3d"];
+      continue;
+    }
+    drawing_type drawn = Draw(settings, name + "/" + drawing, Scene_text(scene, facets), kind.renderer, p.width, p.height);
+    if (!drawn.drawn) {
+      check.error = drawing + ": " + drawn.error;
+      return check;
+    }
+    check.frames[drawing] = drawn.frame;
+  }
+  uint32_t background = Pixel_of(p.background);
+  for (finding_type& f : check.findings) {
+    if (f.excused) continue;
+    const frame_type& a = check.frames[First_drawing(f.comparison)];
+    const frame_type& b = check.frames[Second_drawing(f.comparison)];
+    f.mismatch = Is_colors(f.comparison) ? Compare_colors(a, b, background, kColorTolerance)
+                                         : Compare_coverage(a, b, background, f.thin_scope);
+    f.made = true;
+  }
+  return check;
+}
+
+}  // namespace picture_diff

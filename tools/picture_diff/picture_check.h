@@ -1,0 +1,49 @@
+// The comparer: a scene drawn headless by t3d and OpenGL at its facets, and by t3d at 32 facets and the ray
+// tracer (facets 0), the frames compared as the comparisons and the table of accepted differences say.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "accepted_differences.h"
+#include "frame_compare.h"
+#include "scene.h"
+#include "scene_runs.h"
+
+namespace picture_diff {
+
+// The colour tolerance: channels (0..255) may differ by this much.
+constexpr int kColorTolerance = 10;
+
+// One comparison's outcome.
+struct finding_type {
+  comparison_type comparison = ogl_coverage;
+  const accepted_difference_type* excused = nullptr;  // the row that excused it: not compared
+  const accepted_difference_type* thin_excused = nullptr;  // the row that excuses its thin features
+  thin_excuse_type thin_scope = no_thin_excuse;             // where that row excuses them
+  bool made = false;                                  // compared
+  mismatch_type mismatch;                             // where the frames differ (made comparisons)
+};
+
+// A scene's check: the frames by drawing ("t3d", "ogl", "t3d-32", "traced") and the comparisons.
+struct check_type {
+  std::string error;                            // a drawing that failed, and why; "" when all were drawn
+  std::map<std::string, frame_type> frames;
+  std::vector<finding_type> findings;           // one per comparison that applies to the scene
+
+  // Whether a made comparison found differing pixels.
+  bool Disagrees() const;
+  bool Disagrees(comparison_type comparison) const;
+};
+
+// The two drawings a comparison compares.
+const char* First_drawing(comparison_type comparison);
+const char* Second_drawing(comparison_type comparison);
+
+// Draws and compares a scene; `only`, when not empty, limits the check to those comparisons. The runs'
+// files go under the work folder, in a folder of that name.
+check_type Check_scene(const scene_type& scene, const run_settings_type& settings, const std::string& name,
+                       const std::vector<comparison_type>& only = {});
+
+}  // namespace picture_diff
