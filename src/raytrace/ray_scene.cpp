@@ -291,6 +291,7 @@ void Init_raytrace() {
   Release_free_list(&mesh_data_free_list);
   Init_octree_pools();
   Init_mesh_voxel_pools();
+  Forget_deep_levels();
   source_face_ptr = nullptr;
   source_point_ptr = nullptr;
   target_face_ptr = nullptr;
@@ -307,6 +308,7 @@ void Shutdown_raytrace() {
 }
 
 void Make_precalc() {
+  Forget_deep_levels();  // the paths of the last frame's hits, which may name freed instances
   Free_ended_decls();
   Make_needed_decls();
   Place_scene_root();
