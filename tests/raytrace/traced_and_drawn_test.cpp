@@ -1,6 +1,6 @@
 // Hard scenes traced (facets 0) against the z-buffer's pictures of them (fine facets): shapes cut by clipping
-// planes in groups of uneven scales and shears. Each covers the pixels the other covers, to within the band the
-// facets leave at the outlines.
+// planes in groups of uneven scales and shears, and degenerate shapes. Each covers the pixels the other covers,
+// to within the band the facets leave at the outlines.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -80,6 +80,45 @@ TEST_F(TracedAndDrawn, ClippingPlanesCutAlikeInUnevenShearedGroups) {
     int traced = 0, drawn = 0;
     Expect_same_coverage(frame, 32, 2, &traced, &drawn);
     EXPECT_GT(traced, 300);
+  }
+}
+
+// A block with an edge of length 0 is a flat parallelogram, a ring or torus whose inner radius exceeds its outer
+// is the shape between the two, and a torus without a tube, like a two-sheet hyperboloid of shape -1 (an
+// ellipsoid's cap, not a hyperboloid), is nothing.
+TEST_F(TracedAndDrawn, DegenerateShapesDrawAlikeOrNotAtAll) {
+  struct shape_case {
+    const char* name;
+    std::function<object_inst_type*()> make;
+    bool seen;
+  };
+  const shape_case shapes[] = {
+      {"block with an edge of 0", [] { return Init_block({-1, -0.5f, -1}, {2, 0, 0.5f}, {0, 0, 0}, {-0.3f, 0.6f, 1.8f}); },
+       true},
+      {"ring inside out", [] { return Init_ring({0, 0, 0}, {0.2f, -1, 0.3f}, 1.6f, 0.7f, 0, 360); }, true},
+      {"ring inside out, swept", [] { return Init_ring({0, 0, 0}, {0, -1, 0}, 1.6f, 0.7f, 30, 250); }, true},
+      {"torus inside out", [] { return Init_torus({0, 0, 0}, {0, -1, 0.5f}, 1.6f, 0.6f, 0, 360, 0, 360); }, true},
+      {"torus inside out, tube swept",
+       [] { return Init_torus({0, 0, 0}, {0.3f, -1, 0.5f}, 1.6f, 0.6f, 0, 300, 20, 200); }, true},
+      {"torus without a tube", [] { return Init_torus({0, 0, 0}, {0, -1, 0.5f}, -1.2f, 1.2f, 0, 360, 0, 360); },
+       false},
+      {"two-sheet hyperboloid of shape -1",
+       [] { return Init_hyperboloid2({0, 0, 1.2f}, {0, 0, -1.2f}, 1.3f, -1, 0, 360); }, false},
+  };
+  for (const shape_case& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    auto frame = [&] {
+      object_inst_type* made = shape.make();
+      Frame(made ? std::vector<object_inst_type*>{made} : std::vector<object_inst_type*>{}, unit_trans);
+    };
+    int traced = 0, drawn = 0;
+    Expect_same_coverage(frame, 32, 1, &traced, &drawn);
+    if (shape.seen) {
+      EXPECT_GT(traced, 500);
+    } else {
+      EXPECT_EQ(traced, 0);
+      EXPECT_EQ(drawn, 0);
+    }
   }
 }
 
