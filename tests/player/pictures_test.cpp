@@ -430,17 +430,21 @@ TEST_F(Pictures, TracedMeshesAndPolygonsCoverWhatTheZBufferDraws) {
 // 1.2, -1.2) lies in it and (1.6, 1.2, -1.2) does not; both are seen, at v = 60 + 1.2 D / 11.2 (100), h = 80 +
 // 0.7 D / 11.2 (103) and 80 + 1.6 D / 11.2 (133). A lit point of the plane has Lambert's 0.5 cos 45°; the
 // shadowed one nothing (no ambient light). With the plane's own shadows attribute false it is lit there too.
+// Drawn by the z-buffer in pixel shading, each pixel of the plane sends its own shadow ray: the same. The
+// z-buffer's plane is a finite square, which (1.6, 1.2, -1.2) lies beyond; the lit point before the sphere seen
+// through pixel (80, 107), about (0, -0.57, -1.2), lies on it.
 TEST_F(Pictures, ALightAnOpaqueSphereBlocksLeavesItsShadowUnlessTheObjectTakesNoShadows) {
   const uint32_t lit = Pixel_of(0.5 * std::cos(Radians(45)), 0.5 * std::cos(Radians(45)), 0.5 * std::cos(Radians(45)));
   const struct {
     const char* applet;
     uint32_t shadowed;
-  } cases[] = {{"shadows", 0}, {"shadows_unshadowed_plane", lit}};
+    int lit_h, lit_v;
+  } cases[] = {{"shadows", 0, 133, 100}, {"shadows_unshadowed_plane", lit, 133, 100}, {"shadows_faceted", 0, 80, 107}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.applet);
     frame_type frame = Play(c.applet, 160, 120);
     EXPECT_EQ(frame.At(103, 100), c.shadowed);
-    EXPECT_EQ(frame.At(133, 100), lit);
+    EXPECT_EQ(frame.At(c.lit_h, c.lit_v), lit);
   }
 }
 
