@@ -21,12 +21,6 @@ struct deep_key_hash {
 std::deque<deep_level_type> deep_levels;
 std::unordered_map<deep_key_type, const deep_level_type*, deep_key_hash> deep_level_index;
 
-const deep_level_type* Deep_level(const deep_level_type* outer, ray_object_inst_type* inst) {
-  const deep_level_type*& level = deep_level_index[{outer, inst}];
-  if (!level) level = &deep_levels.emplace_back(deep_level_type{inst, outer});
-  return level;
-}
-
 }  // namespace
 
 vector_type Interpolate(const interpolation_type& blend) {
@@ -43,11 +37,10 @@ void Init_hierarchical_obj(hierarchical_object_type* hit) {
   hit->deep = nullptr;
 }
 
-void Enter_level(hierarchical_object_type* path, ray_object_inst_type* inst) {
-  if (path->depth < kHierarchyDepth)
-    path->path[path->depth++] = inst;
-  else
-    path->deep = Deep_level(path->deep, inst);
+void Enter_deep_level(hierarchical_object_type* path, ray_object_inst_type* inst) {
+  const deep_level_type*& level = deep_level_index[{path->deep, inst}];
+  if (!level) level = &deep_levels.emplace_back(deep_level_type{inst, path->deep});
+  path->deep = level;
 }
 
 void Leave_level(hierarchical_object_type* path) {

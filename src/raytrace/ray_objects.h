@@ -82,8 +82,16 @@ inline void Copy_hierarchical_obj(hierarchical_object_type* to, const hierarchic
   for (int32_t i = 0; i < from.depth; i++) to->path[i] = from.path[i];
 }
 
+// Adds inst below the slots of a full path, as its innermost enclosing instance.
+void Enter_deep_level(hierarchical_object_type* path, ray_object_inst_type* inst);
+
 // Adds inst as the path's innermost enclosing instance: in the next slot, or below the slots once they are full.
-void Enter_level(hierarchical_object_type* path, ray_object_inst_type* inst);
+inline void Enter_level(hierarchical_object_type* path, ray_object_inst_type* inst) {
+  if (path->depth < kHierarchyDepth)
+    path->path[path->depth++] = inst;
+  else
+    Enter_deep_level(path, inst);
+}
 
 // Drops the path's innermost enclosing instance.
 void Leave_level(hierarchical_object_type* path);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "modeller/extents.h"
@@ -254,23 +255,24 @@ bool Same_hierarchical_object(const hierarchical_object_type& a, const hierarchi
 
 namespace {
 
-using path_levels_type = std::vector<const ray_object_inst_type*>;
+using path_levels_type = std::span<ray_object_inst_type* const>;
 
-// The instances enclosing the hit's primitive, outermost first: its slots, then the levels below them; the
-// primitive follows them when asked. One list, reused: engine thread only.
-const path_levels_type& Path_levels(const hierarchical_object_type& hit, bool with_primitive = false) {
-  static path_levels_type levels;
+// The instances enclosing the hit's primitive, outermost first: its slots, or for a hit nested below them, the
+// slots and the levels below them gathered in one list, reused (engine thread only).
+path_levels_type Path_levels(const hierarchical_object_type& hit) {
+  if (!hit.deep) return {hit.path, static_cast<size_t>(hit.depth)};
+  static std::vector<ray_object_inst_type*> levels;
   levels.assign(hit.path, hit.path + hit.depth);
   for (const deep_level_type* level = hit.deep; level; level = level->outer) levels.push_back(level->inst);
   std::reverse(levels.begin() + hit.depth, levels.end());
-  if (with_primitive) levels.push_back(hit.primitive);
   return levels;
 }
 
-// The frame of levels[from] to levels[to - 1] together, outermost first.
-coord_axes_type Joined_frame(const path_levels_type& levels, size_t from, size_t to) {
-  coord_axes_type joined = levels[to - 1]->object_axes;
-  for (size_t i = to - 1; i-- > from;) Transform_axes_from_axes(&joined, &levels[i]->object_axes);
+// The frame of levels from to to - 1 together, outermost first; level(i) is the instance of level i.
+template <class Level>
+coord_axes_type Joined_frame(Level level, size_t from, size_t to) {
+  coord_axes_type joined = level(to - 1)->object_axes;
+  for (size_t i = to - 1; i-- > from;) Transform_axes_from_axes(&joined, &level(i)->object_axes);
   return joined;
 }
 
@@ -285,28 +287,34 @@ void Create_coord_stack(const hierarchical_object_type& hit, coord_stack_type** 
   *normals = global_normal_stack_ptr;
   Reset_coord_stack(*frames);
   Reset_coord_stack(*normals);
-  const path_levels_type& levels = Path_levels(hit, true);
-  for (size_t i = 0; i < levels.size(); i++) {
-    if (!levels[i]->attributes.shader) continue;
-    *shader_depth = static_cast<int>(i) + 1;
-    *shader_axes = levels[i]->shader_axes;
-    *shader_normal_axes = levels[i]->shader_normal_axes;
-  }
-  if (levels.size() <= static_cast<size_t>(kMaxStackHeight)) {
-    for (size_t i = 0; i < levels.size(); i++) {
-      (*frames)->levels[i + 1] = levels[i]->object_axes;
-      (*normals)->levels[i + 1] = levels[i]->normal_axes;
+  // The enclosing instances, then the primitive.
+  const path_levels_type enclosing = Path_levels(hit);
+  const size_t count = enclosing.size() + 1;
+  auto level = [&](size_t i) { return i < enclosing.size() ? enclosing[i] : hit.primitive; };
+  const bool fits = count <= static_cast<size_t>(kMaxStackHeight);
+  for (size_t i = 0; i < count; i++) {
+    const ray_object_inst_type* q = level(i);
+    if (q->attributes.shader) {
+      *shader_depth = static_cast<int>(i) + 1;
+      *shader_axes = q->shader_axes;
+      *shader_normal_axes = q->shader_normal_axes;
     }
-    (*frames)->height = (*normals)->height = static_cast<int32_t>(levels.size());
+    if (fits) {
+      (*frames)->levels[i + 1] = q->object_axes;
+      (*normals)->levels[i + 1] = q->normal_axes;
+    }
+  }
+  if (fits) {
+    (*frames)->height = (*normals)->height = static_cast<int32_t>(count);
     return;
   }
   // More levels than a stack holds: those down to the shader's object become one frame, the rest another.
   const size_t split = static_cast<size_t>(*shader_depth);
   int32_t height = 0;
-  for (auto [from, to] : {std::pair{size_t{0}, split}, std::pair{split, levels.size()}}) {
+  for (auto [from, to] : {std::pair{size_t{0}, split}, std::pair{split, count}}) {
     if (from == to) continue;
     height++;
-    (*frames)->levels[height] = Joined_frame(levels, from, to);
+    (*frames)->levels[height] = Joined_frame(level, from, to);
     (*normals)->levels[height] = Normal_axes((*frames)->levels[height]);
   }
   (*frames)->height = (*normals)->height = height;
@@ -324,7 +332,7 @@ ray_object_inst_type& Converted_record() {
 
 // Merges the attributes of the hit's path into attributes, innermost first.
 void Merge_path_attributes(const hierarchical_object_type& hit, object_attributes_type* attributes) {
-  const path_levels_type& levels = Path_levels(hit);
+  const path_levels_type levels = Path_levels(hit);
   for (size_t i = levels.size(); i-- > 0;) {
     const object_attributes_type& outer = levels[i]->attributes;
     if (std::any_of(std::begin(outer.is_set), std::end(outer.is_set), [](bool set) { return set; }))
@@ -351,7 +359,7 @@ const object_attributes_type& Converted_attributes(const hierarchical_object_typ
 stmt_type* Converted_shader(const hierarchical_object_type& hit) {
   stmt_type* shader = hit.primitive->attributes.shader;
   bool set = hit.primitive->attributes.is_set[shader_attribute];
-  const path_levels_type& levels = Path_levels(hit);
+  const path_levels_type levels = Path_levels(hit);
   for (size_t i = levels.size(); i-- > 0 && !set;) {
     const object_attributes_type& outer = levels[i]->attributes;
     if (outer.is_set[shader_attribute] && outer.shader) {
@@ -365,7 +373,7 @@ stmt_type* Converted_shader(const hierarchical_object_type& hit) {
 void Transform_hierarchical_object(const hierarchical_object_type& hit, ray_object_inst_type** object) {
   Convert_hierarchical_object(hit, object);
   ray_object_inst_type& converted = **object;
-  const path_levels_type& levels = Path_levels(hit);
+  const path_levels_type levels = Path_levels(hit);
   for (size_t i = levels.size(); i-- > 0;) Transform_axes_from_axes(&converted.object_axes, &levels[i]->object_axes);
   converted.normal_axes = Normal_axes(converted.object_axes);
   converted.ball_reach = Unit_ball_reach(converted.object_axes.trans);
