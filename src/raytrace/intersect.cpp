@@ -156,8 +156,11 @@ void Find_clipping_span(ray_type* ray, float* t_min, float* t_max, ray_object_in
       *t_min = kMissDistance;
       return;
     }
+    // The plane's normal in the group's unit cube, whose scales differ by axis and may shear: the gradient of
+    // the plane's local z, the last row of its inverse frame (its frame's z axis tilts with the scales).
+    const trans_type& inverse = plane->object_axes.inverse;
     const vector_type point = plane->object_axes.trans.origin;
-    const vector_type normal = plane->object_axes.trans.z_axis;
+    const vector_type normal{inverse.x_axis.z, inverse.y_axis.z, inverse.z_axis.z};
     const float den = Dot_product(normal, ray->direction);
     if (den == 0.0f) continue;
     const float num = Dot_product(point - ray->origin, normal);

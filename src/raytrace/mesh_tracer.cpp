@@ -1,5 +1,7 @@
 #include "raytrace/mesh_tracer.h"
 
+#include <utility>
+
 #include "foundation/transform.h"
 #include "modeller/geometry.h"
 #include "modeller/topology.h"
@@ -26,60 +28,35 @@ bool Has_point(const cycle_type* cycle, const point_type* point) {
   return false;
 }
 
-// A coordinate plane of the inside test: the coordinate the edges are cut at (a) and the one compared (b).
-struct crossing_plane {
-  float vector_type::*a;
-  float vector_type::*b;
+// Two unit axes across a ray, through its origin: the plane in which the inside tests see the faces.
+struct cross_axes_type {
+  vector_type origin, x, y;
 };
 
-// Whether a ray from h along +b crosses the cycle's edges an odd number of times (a cut exactly at an end
-// counts for that edge).
-bool Odd_crossings(const cycle_type* cycle, vector_type h, crossing_plane plane) {
+cross_axes_type Cross_axes(const ray_type& ray) {
+  const trans_type frame = Vector_to_trans(&ray.origin, &ray.direction);
+  return {ray.origin, frame.x_axis, frame.y_axis};
+}
+
+// Where a point lies across the ray.
+vector2_type Across(const cross_axes_type& axes, vector_type p) {
+  const vector_type v = p - axes.origin;
+  return {Dot_product(v, axes.x), Dot_product(v, axes.y)};
+}
+
+// Whether the ray passes through the cycle: an odd number of its edges cut the +x half of the x axis across
+// the ray. Each edge is cut from its lower end, so the faces on both sides of it see the same cut; an end on
+// the axis counts as below it, and a cut at the ray itself does not count. A ray through an edge or a vertex
+// thus passes through exactly one of the faces around it, as through a point just beside it.
+bool Ray_through_cycle(const cycle_type* cycle, const cross_axes_type& axes) {
   int count = 0;
   for (const directed_edge_type* d = cycle->first_directed_edge; d; d = d->next) {
-    const vector_type p1 = Position(Start_point(d));
-    const vector_type p2 = Position(End_point(d));
-    if (p1.*plane.a == p2.*plane.a) continue;
-    const float s = (h.*plane.a - p1.*plane.a) / (p2.*plane.a - p1.*plane.a);
-    if (s >= 0.0f && s <= 1.0f && p1.*plane.b + s * (p2.*plane.b - p1.*plane.b) > h.*plane.b) ++count;
+    vector2_type low = Across(axes, Position(Start_point(d))), high = Across(axes, Position(End_point(d)));
+    if ((low.y > 0.0f) == (high.y > 0.0f)) continue;
+    if (low.y > high.y) std::swap(low, high);
+    if (low.x + (high.x - low.x) * (-low.y / (high.y - low.y)) > 0.0f) ++count;
   }
   return count % 2 == 1;
-}
-
-// Whether h lies on one of the cycle's edges, within a hundred-thousandth of the edge's length: the crossing
-// counts leave out a point on a vertex or an edge, which the faces around it would all miss.
-bool On_cycle_edge(const cycle_type* cycle, vector_type h) {
-  constexpr float kTolerance = 1e-5f;
-  for (const directed_edge_type* d = cycle->first_directed_edge; d; d = d->next) {
-    const vector_type p = Position(Start_point(d));
-    const vector_type edge = Position(End_point(d)) - p;
-    const float length2 = Dot_product(edge, edge);
-    const float t = length2 > 0.0f ? Dot_product(h - p, edge) / length2 : 0.0f;
-    if (t < 0.0f || t > 1.0f) continue;
-    const vector_type off = h - (p + edge * t);
-    if (Dot_product(off, off) <= kTolerance * kTolerance * length2) return true;
-  }
-  return false;
-}
-
-// Whether h, in the face's plane, lies inside its outer cycle or on its edges. Inside: the xy plane when the
-// normal has a z component, the yz plane when it has an x component, then the xz plane when it has a y
-// component and fewer than two planes were tried. Every plane tried must agree.
-bool Inside_cycle(const cycle_type* cycle, vector_type n, vector_type h) {
-  if (On_cycle_edge(cycle, h)) return true;
-  int passed = 0;
-  if (n.z != 0.0f) {
-    if (!Odd_crossings(cycle, h, {&vector_type::y, &vector_type::x})) return false;
-    ++passed;
-  }
-  if (n.x != 0.0f) {
-    if (!Odd_crossings(cycle, h, {&vector_type::z, &vector_type::y})) return false;
-    ++passed;
-  }
-  if (n.y != 0.0f && passed < 2) {
-    if (!Odd_crossings(cycle, h, {&vector_type::z, &vector_type::x})) return false;
-  }
-  return true;
 }
 
 const vertex_type* Start_vertex(const directed_edge_type* directed) {
@@ -99,13 +76,28 @@ float Node_distance(face_node_type* node, const ray_type& ray, Test test) {
   return w;
 }
 
+// Where the ray meets one face, seen across the ray through axes, inside the span (bounds count), or 1e38.
+float Face_distance(const ray_type& ray, const cross_axes_type& axes, float t_min, float t_max, const face_type* face) {
+  const cycle_type* cycle = face->first_cycle;
+  if (!cycle || !cycle->first_directed_edge) return kMissDistance;
+  if (source_point_ptr && Has_point(cycle, source_point_ptr)) return kMissDistance;
+  const vector_type n = face->face_geometry->normal;
+  const vector_type p = Position(Start_point(cycle->first_directed_edge));
+  const float den = Dot_product(ray.direction, n);
+  if (den == 0.0f) return kMissDistance;
+  const float w = Dot_product(p - ray.origin, n) / den;
+  if (!(w >= 1e-6f) || !Ray_through_cycle(cycle, axes)) return kMissDistance;
+  return w >= t_min && w <= t_max ? w : kMissDistance;
+}
+
 // Tests the faces of a leaf; a new nearest hit lowers *result and goes to target_face_ptr.
-void Test_face_leaf(const mesh_voxel_type* leaf, const ray_type& ray, float t_min, float t_max, float* result) {
+void Test_face_leaf(const mesh_voxel_type* leaf, const ray_type& ray, const cross_axes_type& axes, float t_min,
+                    float t_max, float* result) {
   for (const face_node_ref_type* ref = leaf->faces; ref; ref = ref->next) {
     face_node_type* node = ref->node;
     if (node->face == source_face_ptr) continue;
     const float w = Node_distance(node, ray, [&](const face_type* face) {
-      return Face_intersection(ray, t_min, t_max, face);
+      return Face_distance(ray, axes, t_min, t_max, face);
     });
     if (w < *result) {
       *result = w;
@@ -208,22 +200,13 @@ float Frame_walk(const ray_type& ray, float t_min, float t_max, mesh_voxel_type*
 }  // namespace
 
 float Face_intersection(const ray_type& ray, float t_min, float t_max, const face_type* face) {
-  const cycle_type* cycle = face->first_cycle;
-  if (!cycle || !cycle->first_directed_edge) return kMissDistance;
-  if (source_point_ptr && Has_point(cycle, source_point_ptr)) return kMissDistance;
-  const vector_type n = face->face_geometry->normal;
-  const vector_type p = Position(Start_point(cycle->first_directed_edge));
-  const float den = Dot_product(ray.direction, n);
-  if (den == 0.0f) return kMissDistance;
-  const float w = Dot_product(p - ray.origin, n) / den;
-  if (!(w >= 1e-6f)) return kMissDistance;
-  if (!Inside_cycle(cycle, n, ray.origin + ray.direction * w)) return kMissDistance;
-  return w >= t_min && w <= t_max ? w : kMissDistance;
+  return Face_distance(ray, Cross_axes(ray), t_min, t_max, face);
 }
 
 float Fast_mesh_intersection(ray_type ray, float t_min, float t_max, mesh_voxel_type* root) {
+  const cross_axes_type axes = Cross_axes(ray);
   return Walk_leaves(ray, root, [&](const mesh_voxel_type* leaf, float* result) {
-    Test_face_leaf(leaf, ray, t_min, t_max, result);
+    Test_face_leaf(leaf, ray, axes, t_min, t_max, result);
   });
 }
 

@@ -25,6 +25,7 @@ float Smooth_mesh_intersection(ray_type ray, float t_min, float t_max, mesh_voxe
 float Mesh_intersection(ray_type ray, float t_min, float t_max, mesh_voxel_type* root, vector_type* normal,
                         interpolation_type* texture);
 
-// Where the ray meets one face inside its outer cycle (by the crossing rule in the coordinate planes its
-// normal allows) and the span, or 1e38; 1e38 too when the face is around source_point_ptr.
+// Where the ray meets one face inside its outer cycle, seen across the ray (a ray through an edge or a vertex
+// meets exactly one of the faces around it), and the span, or 1e38; 1e38 too when the face is around
+// source_point_ptr.
 float Face_intersection(const ray_type& ray, float t_min, float t_max, const face_type* face);

@@ -115,8 +115,9 @@ bool Cube_passage(const ray_type& ray, float* entering, float* leaving, int* lea
 
 bool In_span(float t, float t_min, float t_max) { return t_min < t && t < t_max; }
 
-// The axes a ray starting on the cube may not leave through: the face it lies on, and, from beyond the cube,
-// the whole dominant axis.
+// The axes a ray starting on the cube may not leave through: that of the face it lies on when it heads back
+// out through that face. A ray heading inside leaves through the opposite face, also when its start rounds to
+// just outside the cube.
 void Start_faces(const ray_type& ray, bool skip[3]) {
   for (int axis = 0; axis < 3; ++axis) {
     const float o = std::fabs(Component(ray.origin, axis));
@@ -124,7 +125,7 @@ void Start_faces(const ray_type& ray, bool skip[3]) {
                           o >= std::fabs(Component(ray.origin, (axis + 2) % 3));
     const bool towards_start =
         o != 0.0f && (Component(ray.direction, axis) > 0.0f) == (Component(ray.origin, axis) > 0.0f);
-    skip[axis] = dominant && (o > 1.0f || towards_start);
+    skip[axis] = dominant && towards_start;
   }
 }
 

@@ -13,15 +13,24 @@ constexpr const char* kSource = "renderer/quadric_tracer";
 
 void Bad_case() { OVError(kErrBadCase, 0, kSource, 0, nullptr); }
 
-// The two roots of a t² + b t + c (smaller first when a > 0); false for a miss, a parallel ray included.
-bool Quadratic_roots(float a, float b, float c, float* t1, float* t2) {
-  if (a == 0.0f) return false;
-  const float disc = static_cast<float>(static_cast<double>(b) * b - 4.0 * static_cast<double>(a) * c);
-  if (!(disc >= 0.0f)) return false;
-  const float sq = std::sqrt(disc);
-  *t1 = (-b - sq) / (2.0f * a);
-  *t2 = (sq - b) / (2.0f * a);
-  return true;
+// The roots of a t² + b t + c, smaller first, by the form that loses no digits to cancellation (the
+// coefficients of a quadric far from the ray's origin are large and nearly cancel): their number, 2 for a
+// crossing, 1 where a is 0 (a ray along a paraboloid's axis or parallel to a line of a cone meets it once), 0
+// for a miss (a ray along a cylinder's axis or a cone's line, where b is 0 too, included).
+int Quadratic_roots(double a, double b, double c, double* t1, double* t2) {
+  if (a == 0.0) {
+    if (b == 0.0) return 0;
+    *t1 = *t2 = -c / b;
+    return 1;
+  }
+  const double disc = b * b - 4.0 * a * c;
+  if (!(disc >= 0.0)) return 0;
+  const double q = -0.5 * (b + std::copysign(std::sqrt(disc), b));
+  const double one = q / a, other = q != 0.0 ? c / q : one;
+  const bool ordered = one < other;
+  *t1 = ordered ? one : other;
+  *t2 = ordered ? other : one;
+  return 2;
 }
 
 vector_type Point_at(const ray_type& ray, float t) { return ray.origin + ray.direction * t; }
@@ -43,13 +52,23 @@ bool Cylindrical_root_ok(float t, const ray_type& ray, float t_min, float t_max,
   return Full_sweep(start, end) || Longitude_ok(p.x, p.y, start, end);
 }
 
-// Solves a cut quadric's quadratic and selects the root.
-float Cylindrical(float a, float b, float c, ray_type ray, float t_min, float t_max, intersection_type which,
+// Solves a cut quadric's quadratic and selects the root. A ray that starts on the surface and meets it only
+// once has no far side.
+float Cylindrical(double a, double b, double c, ray_type ray, float t_min, float t_max, intersection_type which,
                   float start, float end) {
-  float t1, t2;
-  if (!Quadratic_roots(a, b, c, &t1, &t2)) return kMissDistance;
-  return Select_cylindrical(t1, t2, ray, t_min, t_max, which, start, end);
+  double t1, t2;
+  const int roots = Quadratic_roots(a, b, c, &t1, &t2);
+  if (roots == 0 || (roots == 1 && which == second_closest_hit)) return kMissDistance;
+  return Select_cylindrical(static_cast<float>(t1), static_cast<float>(t2), ray, t_min, t_max, which, start, end);
 }
+
+// The ray's origin and direction in double, for the coefficients.
+struct wide_ray {
+  double ox, oy, oz, dx, dy, dz;
+  explicit wide_ray(const ray_type& ray)
+      : ox(ray.origin.x), oy(ray.origin.y), oz(ray.origin.z), dx(ray.direction.x), dy(ray.direction.y),
+        dz(ray.direction.z) {}
+};
 
 // A value computed in double and rounded to float.
 float Narrow(double value) { return static_cast<float>(value); }
@@ -113,11 +132,13 @@ float Select_cylindrical(float t1, float t2, ray_type ray, float t_min, float t_
 
 float Sphere_intersection(ray_type ray, float t_min, float t_max, intersection_type which, float long_start,
                           float long_end, float lat_start, float lat_end) {
-  const vector_type o = ray.origin, d = ray.direction;
-  float t1, t2;
-  if (!Quadratic_roots(Dot_product(d, d), 2.0f * Dot_product(o, d), Dot_product(o, o) - 1.0f, &t1, &t2)) {
+  const wide_ray r(ray);
+  double w1, w2;
+  if (!Quadratic_roots(r.dx * r.dx + r.dy * r.dy + r.dz * r.dz, 2.0 * (r.ox * r.dx + r.oy * r.dy + r.oz * r.dz),
+                       r.ox * r.ox + r.oy * r.oy + r.oz * r.oz - 1.0, &w1, &w2)) {
     return kMissDistance;
   }
+  const float t1 = static_cast<float>(w1), t2 = static_cast<float>(w2);
   const float sweep[4] = {long_start, long_end, lat_start, lat_end};
   switch (which) {
     case closest_hit: {
@@ -136,45 +157,47 @@ float Sphere_intersection(ray_type ray, float t_min, float t_max, intersection_t
 
 float Cylinder_intersection(ray_type ray, float t_min, float t_max, intersection_type which, float long_start,
                             float long_end) {
-  const vector_type o = ray.origin, d = ray.direction;
-  return Cylindrical(d.x * d.x + d.y * d.y, 2.0f * (o.x * d.x + o.y * d.y), o.x * o.x + o.y * o.y - 1.0f, ray,
-                     t_min, t_max, which, long_start, long_end);
+  const wide_ray r(ray);
+  return Cylindrical(r.dx * r.dx + r.dy * r.dy, 2.0 * (r.ox * r.dx + r.oy * r.dy), r.ox * r.ox + r.oy * r.oy - 1.0,
+                     ray, t_min, t_max, which, long_start, long_end);
 }
 
 float Cone_intersection(ray_type ray, float t_min, float t_max, intersection_type which, float k,
                         float long_start, float long_end) {
-  const vector_type o = ray.origin, d = ray.direction;
-  const float s = Narrow((static_cast<double>(k) - 1.0) / 2.0);
-  const float w = o.z + 1.0f;
-  const float radius = s * w + 1.0f;
-  return Cylindrical(d.x * d.x + d.y * d.y - s * s * d.z * d.z,
-                     2.0f * (o.x * d.x + o.y * d.y - s * s * w * d.z - s * d.z),
-                     o.x * o.x + o.y * o.y - radius * radius, ray, t_min, t_max, which, long_start, long_end);
+  const wide_ray r(ray);
+  const double s = Narrow((static_cast<double>(k) - 1.0) / 2.0);
+  const double w = r.oz + 1.0;
+  const double radius = s * w + 1.0;
+  return Cylindrical(r.dx * r.dx + r.dy * r.dy - s * s * r.dz * r.dz,
+                     2.0 * (r.ox * r.dx + r.oy * r.dy - s * s * w * r.dz - s * r.dz),
+                     r.ox * r.ox + r.oy * r.oy - radius * radius, ray, t_min, t_max, which, long_start, long_end);
 }
 
 float Paraboloid_intersection(ray_type ray, float t_min, float t_max, intersection_type which, float long_start,
                               float long_end) {
-  const vector_type o = ray.origin, d = ray.direction;
-  return Cylindrical(d.x * d.x + d.y * d.y, 2.0f * (o.x * d.x + o.y * d.y) + d.z / 2.0f,
-                     o.x * o.x + o.y * o.y + (o.z - 1.0f) / 2.0f, ray, t_min, t_max, which, long_start, long_end);
+  const wide_ray r(ray);
+  return Cylindrical(r.dx * r.dx + r.dy * r.dy, 2.0 * (r.ox * r.dx + r.oy * r.dy) + r.dz / 2.0,
+                     r.ox * r.ox + r.oy * r.oy + (r.oz - 1.0) / 2.0, ray, t_min, t_max, which, long_start, long_end);
 }
 
 float Hyperboloid1_intersection(ray_type ray, float t_min, float t_max, intersection_type which, float k,
                                 float long_start, float long_end) {
-  const vector_type o = ray.origin, d = ray.direction;
-  const float q = Narrow((static_cast<double>(k) * k - 1.0) / 4.0);
-  const float w = 1.0f - o.z;
-  return Cylindrical(d.x * d.x + d.y * d.y + q * d.z * d.z, 2.0f * (o.x * d.x + o.y * d.y - q * w * d.z),
-                     o.x * o.x + o.y * o.y + q * w * w - k * k, ray, t_min, t_max, which, long_start, long_end);
+  const wide_ray r(ray);
+  const double q = Narrow((static_cast<double>(k) * k - 1.0) / 4.0);
+  const double w = 1.0 - r.oz;
+  return Cylindrical(r.dx * r.dx + r.dy * r.dy + q * r.dz * r.dz, 2.0 * (r.ox * r.dx + r.oy * r.dy - q * w * r.dz),
+                     r.ox * r.ox + r.oy * r.oy + q * w * w - static_cast<double>(k) * k, ray, t_min, t_max, which,
+                     long_start, long_end);
 }
 
 float Hyperboloid2_intersection(ray_type ray, float t_min, float t_max, intersection_type which, float e,
                                 float long_start, float long_end) {
-  const vector_type o = ray.origin, d = ray.direction;
-  const float m = Narrow(2.0 * e + 1.0);
-  const float w = 1.0f - o.z;
-  const float m4 = 4.0f * m;
-  return Cylindrical(d.x * d.x + d.y * d.y - d.z * d.z / m4, 2.0f * (o.x * d.x + o.y * d.y + w * d.z / m4) + e * d.z / m,
-                     o.x * o.x + o.y * o.y - w * w / m4 - e * w / m, ray, t_min, t_max, which, long_start,
+  const wide_ray r(ray);
+  const double m = Narrow(2.0 * e + 1.0);
+  const double w = 1.0 - r.oz;
+  const double m4 = 4.0 * m;
+  return Cylindrical(r.dx * r.dx + r.dy * r.dy - r.dz * r.dz / m4,
+                     2.0 * (r.ox * r.dx + r.oy * r.dy + w * r.dz / m4) + e * r.dz / m,
+                     r.ox * r.ox + r.oy * r.oy - w * w / m4 - e * w / m, ray, t_min, t_max, which, long_start,
                      long_end);
 }

@@ -14,13 +14,25 @@ namespace {
 
 constexpr const char* kSource = "renderer/quartic_tracer";
 
-// Where the search starts along the ray: 0 from inside the unit cube, else the cube's distance (maybe a miss).
-float Bounding_cube_start(const ray_type& ray, intersection_type which) {
-  const vector_type o = ray.origin;
-  if (std::fabs(o.x) > 1.0f || std::fabs(o.y) > 1.0f || std::fabs(o.z) > 1.0f) {
-    return Unit_cube_intersection(ray, 0.0f, kMissDistance, which);
+bool Outside_unit_cube(vector_type p) {
+  return std::fabs(p.x) > 1.0f || std::fabs(p.y) > 1.0f || std::fabs(p.z) > 1.0f;
+}
+
+// Where the torus search starts along the ray: the unit cube's entry (maybe a miss) for a ray from outside it,
+// else 0. A ray leaving the surface starts at 0 too: the torus touches the cube, and a start on its outer
+// equator or on its tube's top may round to just outside.
+float Torus_start(const ray_type& ray, intersection_type which) {
+  if (which == closest_hit && Outside_unit_cube(ray.origin)) {
+    return Unit_cube_intersection(ray, 0.0f, kMissDistance, closest_hit);
   }
   return 0.0f;
+}
+
+// Whether a ray misses the blob's box: a ray from outside that misses the cube, or one that is to leave the
+// surface but starts outside (the surface lies well inside the box).
+bool Misses_blob_box(const ray_type& ray, intersection_type which) {
+  if (!Outside_unit_cube(ray.origin)) return false;
+  return which == second_closest_hit || Unit_cube_intersection(ray, 0.0f, kMissDistance, closest_hit) == kMissDistance;
 }
 
 // One crossing of a metaball's sphere of influence, at a distance along the unit direction in metaball space.
@@ -114,7 +126,7 @@ float Torus_intersection(ray_type ray, float t_min, float t_max, intersection_ty
     OVError(kErrBadCase, 0, kSource, 0, nullptr);
     return kMissDistance;
   }
-  const float t0 = Bounding_cube_start(ray, which);
+  const float t0 = Torus_start(ray, which);
   if (t0 == kMissDistance) return kMissDistance;
   const float start = static_cast<float>(static_cast<double>(t0) * 0.99);
   vector_type o = ray.origin;
@@ -178,7 +190,7 @@ float Blob_intersection(ray_type ray, float t_min, float t_max, intersection_typ
     OVError(kErrBadCase, 0, kSource, 0, nullptr);
     return kMissDistance;
   }
-  if (Bounding_cube_start(ray, which) == kMissDistance) return kMissDistance;
+  if (Misses_blob_box(ray, which)) return kMissDistance;
   const vector_type origin{ray.origin.x * scale.x, ray.origin.y * scale.y, ray.origin.z * scale.z};
   const vector_type direction{ray.direction.x * scale.x, ray.direction.y * scale.y, ray.direction.z * scale.z};
   const float length = Vector_length(direction);

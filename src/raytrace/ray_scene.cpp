@@ -119,10 +119,10 @@ coord_axes_type Extent_axes(const float* extent_box) {
   return axes;
 }
 
-// The object and shader frames of a scene instance inside a declaration whose own frame is axes.
-void Place_frames(const object_inst_type* inst, const coord_axes_type& axes, coord_axes_type* object,
-                  coord_axes_type* shader) {
-  Trans_to_axes(object, &inst->trans);
+// The object and shader frames of a scene instance placed by trans inside a declaration whose own frame is axes.
+void Place_frames(const trans_type& trans, const object_inst_type* inst, const coord_axes_type& axes,
+                  coord_axes_type* object, coord_axes_type* shader) {
+  Trans_to_axes(object, &trans);
   Trans_to_axes(shader, &inst->shader_trans);
   Transform_axes_to_axes(shader, object);
   Transform_axes_to_axes(object, &axes);
@@ -192,18 +192,35 @@ void Copy_kind_data(ray_object_inst_type* inst, const object_inst_type* source) 
   }
 }
 
+// The kind the tracer traces a scene instance as, and its placing. A block with an edge of length 0 is the
+// parallelogram of its other two edges, as the z-buffer draws its coinciding faces (its frame's inverse would
+// make it a box as thick as those edges are long).
+object_kind_type Traced_kind(const object_inst_type* source, trans_type* placing) {
+  *placing = source->trans;
+  if (source->kind != block_object) return source->kind;
+  const vector_type edges[3] = {source->trans.x_axis, source->trans.y_axis, source->trans.z_axis};
+  for (int zero = 0; zero < 3; zero++) {
+    const vector_type x = edges[(zero + 1) % 3], y = edges[(zero + 2) % 3];
+    if (!(edges[zero] == zero_vector) || x == zero_vector || y == zero_vector) continue;
+    *placing = {source->trans.origin, x, y, Cross_product(x, y)};
+    return parallelogram_object;
+  }
+  return block_object;
+}
+
 void Make_ray_prim(const object_inst_type* source, const coord_axes_type& axes) {
   if (source->kind > clipping_plane) {
     OVError(kErrBadCase, 0, __FILE__, __LINE__, "object kind %d", static_cast<int>(source->kind));
     return;
   }
   ray_object_inst_type* inst = New_ray_object_inst();
-  inst->kind = source->kind;
+  trans_type placing;
+  inst->kind = Traced_kind(source, &placing);
   inst->id = 0;
-  Place_frames(source, axes, &inst->object_axes, &inst->shader_axes);
+  Place_frames(placing, source, axes, &inst->object_axes, &inst->shader_axes);
   inst->attributes = *source->attributes;
   inst->owner = inst;
-  inst->bounds.kind = Object_bounding_kind(source->kind);
+  inst->bounds.kind = Object_bounding_kind(inst->kind);
   Copy_kind_data(inst, source);
   Inst_ray_prim(inst);
 }
@@ -291,6 +308,7 @@ void Init_raytrace() {
   Release_free_list(&mesh_data_free_list);
   Init_octree_pools();
   Init_mesh_voxel_pools();
+  Forget_deep_levels();
   source_face_ptr = nullptr;
   source_point_ptr = nullptr;
   target_face_ptr = nullptr;
@@ -307,6 +325,7 @@ void Shutdown_raytrace() {
 }
 
 void Make_precalc() {
+  Forget_deep_levels();  // the paths of the last frame's hits, which may name freed instances
   Free_ended_decls();
   Make_needed_decls();
   Place_scene_root();

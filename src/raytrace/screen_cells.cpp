@@ -279,8 +279,8 @@ float Primary_object_intersection(ray_type ray, float tmin, float tmax, primary_
   if (t == kMissDistance) return t;
   if (object->object->kind != complex_object)
     hit->primitive = object->source;
-  else if (object->path.depth < kHierarchyDepth)
-    hit->path[object->path.depth] = object->source;
+  else
+    hit->path[object->path.depth] = object->source;  // a slot is left for it (Boxelize_sub_objects)
   return t;
 }
 
@@ -308,13 +308,14 @@ void Boxelize_sub_objects(ray_object_inst_type* inst, visibility_type visibility
   const bool shaded = inst->attributes.shader != nullptr;
   const coord_axes_type& axes = shaded ? inst->shader_axes : shader_axes;
   const coord_axes_type& normal_axes = shaded ? inst->shader_normal_axes : shader_normal_axes;
-  // Opened only while the frame stacks have room for its members; deeper, it is placed whole.
-  const bool room = Coord_stack_height(static_coord_stack_ptr) < kMaxStackHeight;
+  // Opened only while the path has a slot for it and one for a member placed whole (whose slot then names the
+  // scene's instance, not the cells' copy); deeper, it is placed whole and its search records the levels inside.
+  const bool room = path.depth + 1 < kHierarchyDepth;
   if (inst->kind != complex_object || inst->decl->first_clipping_plane || size < kOpenedSize || !room) {
     Place_primary(Make_primary(inst, path, merged, axes, normal_axes), visibility);
   } else {
     transform_stack_type inside = path;
-    if (inside.depth < kHierarchyDepth) inside.path[inside.depth++] = inst;  // deeper levels go unrecorded
+    inside.path[inside.depth++] = inst;
     for (ray_object_inst_type* member = inst->decl->first; member; member = member->next)
       Boxelize_sub_objects(member, visibility, inside, merged, axes, normal_axes);
   }

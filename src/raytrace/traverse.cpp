@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "modeller/extents.h"
@@ -84,7 +85,7 @@ float Complex_intersection(const ray_type& ray, float tmin, float tmax, ray_obje
   Copy_hierarchical_obj(&inside, *hit);
   inside.face = nullptr;
   inside.point = nullptr;
-  if (inside.depth < kHierarchyDepth) inside.path[inside.depth++] = obj;  // deeper levels go unrecorded
+  Enter_level(&inside, obj);
   float best = tmax;
   if (tmin < tmax && (entered || decl->contains_plane)) {
     if (decl->voxels) {
@@ -246,11 +247,36 @@ float Primitive_intersection(ray_type ray, float tmin, float tmax, hierarchical_
 voxel_type* Next_voxel(voxel_type* voxel, ray_type ray) { return Next_leaf(voxel, ray); }
 
 bool Same_hierarchical_object(const hierarchical_object_type& a, const hierarchical_object_type& b) {
-  if (a.primitive != b.primitive || a.depth != b.depth) return false;
+  if (a.primitive != b.primitive || a.depth != b.depth || a.deep != b.deep) return false;
   for (int i = a.depth - 1; i >= 0; i--)
     if (a.path[i] != b.path[i]) return false;
   return true;
 }
+
+namespace {
+
+using path_levels_type = std::span<ray_object_inst_type* const>;
+
+// The instances enclosing the hit's primitive, outermost first: its slots, or for a hit nested below them, the
+// slots and the levels below them gathered in one list, reused (engine thread only).
+path_levels_type Path_levels(const hierarchical_object_type& hit) {
+  if (!hit.deep) return {hit.path, static_cast<size_t>(hit.depth)};
+  static std::vector<ray_object_inst_type*> levels;
+  levels.assign(hit.path, hit.path + hit.depth);
+  for (const deep_level_type* level = hit.deep; level; level = level->outer) levels.push_back(level->inst);
+  std::reverse(levels.begin() + hit.depth, levels.end());
+  return levels;
+}
+
+// The frame of levels from to to - 1 together, outermost first; level(i) is the instance of level i.
+template <class Level>
+coord_axes_type Joined_frame(Level level, size_t from, size_t to) {
+  coord_axes_type joined = level(to - 1)->object_axes;
+  for (size_t i = to - 1; i-- > from;) Transform_axes_from_axes(&joined, &level(i)->object_axes);
+  return joined;
+}
+
+}  // namespace
 
 void Create_coord_stack(const hierarchical_object_type& hit, coord_stack_type** frames, coord_stack_type** normals,
                         int* shader_depth, coord_axes_type* shader_axes, coord_axes_type* shader_normal_axes) {
@@ -259,21 +285,40 @@ void Create_coord_stack(const hierarchical_object_type& hit, coord_stack_type** 
   *shader_normal_axes = unit_axes;
   *frames = global_coord_stack_ptr;
   *normals = global_normal_stack_ptr;
-  // A path fills at most kHierarchyDepth + 1 levels above the identity, so the levels are stored directly.
-  static_assert(kHierarchyDepth + 1 <= kMaxStackHeight);
   Reset_coord_stack(*frames);
   Reset_coord_stack(*normals);
-  for (int i = 0; i <= hit.depth; i++) {
-    const ray_object_inst_type* q = i < hit.depth ? hit.path[i] : hit.primitive;
+  // The enclosing instances, then the primitive.
+  const path_levels_type enclosing = Path_levels(hit);
+  const size_t count = enclosing.size() + 1;
+  auto level = [&](size_t i) { return i < enclosing.size() ? enclosing[i] : hit.primitive; };
+  const bool fits = count <= static_cast<size_t>(kMaxStackHeight);
+  for (size_t i = 0; i < count; i++) {
+    const ray_object_inst_type* q = level(i);
     if (q->attributes.shader) {
-      *shader_depth = i + 1;
+      *shader_depth = static_cast<int>(i) + 1;
       *shader_axes = q->shader_axes;
       *shader_normal_axes = q->shader_normal_axes;
     }
-    (*frames)->levels[i + 1] = q->object_axes;
-    (*normals)->levels[i + 1] = q->normal_axes;
+    if (fits) {
+      (*frames)->levels[i + 1] = q->object_axes;
+      (*normals)->levels[i + 1] = q->normal_axes;
+    }
   }
-  (*frames)->height = (*normals)->height = hit.depth + 1;
+  if (fits) {
+    (*frames)->height = (*normals)->height = static_cast<int32_t>(count);
+    return;
+  }
+  // More levels than a stack holds: those down to the shader's object become one frame, the rest another.
+  const size_t split = static_cast<size_t>(*shader_depth);
+  int32_t height = 0;
+  for (auto [from, to] : {std::pair{size_t{0}, split}, std::pair{split, count}}) {
+    if (from == to) continue;
+    height++;
+    (*frames)->levels[height] = Joined_frame(level, from, to);
+    (*normals)->levels[height] = Normal_axes((*frames)->levels[height]);
+  }
+  (*frames)->height = (*normals)->height = height;
+  if (split > 0) *shader_depth = 1;
 }
 
 namespace {
@@ -287,8 +332,9 @@ ray_object_inst_type& Converted_record() {
 
 // Merges the attributes of the hit's path into attributes, innermost first.
 void Merge_path_attributes(const hierarchical_object_type& hit, object_attributes_type* attributes) {
-  for (int i = hit.depth - 1; i >= 0; i--) {
-    const object_attributes_type& outer = hit.path[i]->attributes;
+  const path_levels_type levels = Path_levels(hit);
+  for (size_t i = levels.size(); i-- > 0;) {
+    const object_attributes_type& outer = levels[i]->attributes;
     if (std::any_of(std::begin(outer.is_set), std::end(outer.is_set), [](bool set) { return set; }))
       Apply_object_attributes(attributes, &outer);
   }
@@ -313,8 +359,9 @@ const object_attributes_type& Converted_attributes(const hierarchical_object_typ
 stmt_type* Converted_shader(const hierarchical_object_type& hit) {
   stmt_type* shader = hit.primitive->attributes.shader;
   bool set = hit.primitive->attributes.is_set[shader_attribute];
-  for (int i = hit.depth - 1; i >= 0 && !set; i--) {
-    const object_attributes_type& outer = hit.path[i]->attributes;
+  const path_levels_type levels = Path_levels(hit);
+  for (size_t i = levels.size(); i-- > 0 && !set;) {
+    const object_attributes_type& outer = levels[i]->attributes;
     if (outer.is_set[shader_attribute] && outer.shader) {
       shader = outer.shader;
       set = true;
@@ -326,7 +373,8 @@ stmt_type* Converted_shader(const hierarchical_object_type& hit) {
 void Transform_hierarchical_object(const hierarchical_object_type& hit, ray_object_inst_type** object) {
   Convert_hierarchical_object(hit, object);
   ray_object_inst_type& converted = **object;
-  for (int i = hit.depth - 1; i >= 0; i--) Transform_axes_from_axes(&converted.object_axes, &hit.path[i]->object_axes);
+  const path_levels_type levels = Path_levels(hit);
+  for (size_t i = levels.size(); i-- > 0;) Transform_axes_from_axes(&converted.object_axes, &levels[i]->object_axes);
   converted.normal_axes = Normal_axes(converted.object_axes);
   converted.ball_reach = Unit_ball_reach(converted.object_axes.trans);
 }

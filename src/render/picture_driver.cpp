@@ -120,10 +120,12 @@ void Prepare_scene() {
     Set_facets(facets > 0 ? facets : 4);
     Make_preview();
   } else if (facets > 0 || Tessellated_line_picture()) {
+    // Secondary rays, shadow rays among them, need the ray structures.
+    const bool secondary_rays = reflections || refractions || shadows;
     Set_facets(facets > 0 ? facets : 4);
-    if (reflections || refractions) Make_precalc();
+    if (secondary_rays) Make_precalc();
     Make_preview();
-    if (reflections || refractions) Make_voxel_space(raytracing_decls_ptr, &eye_trans);
+    if (secondary_rays) Make_voxel_space(raytracing_decls_ptr, &eye_trans);
   } else if (facets == 0 && (Get_buffer_mode() == double_buffered || min_feature_size != 0.0f)) {
     Set_facets(facets);
     Make_ray_structures();

@@ -33,6 +33,17 @@ void Set_longitudes(object_inst_type* inst, float start, float end) {
   inst->longitude_max = end;
 }
 
+// A ring or torus given its inner radius larger than its outer is the shape between the two: the radii are
+// exchanged, the outer keeping its sign so that the frame keeps its turn. True when they were. The torus's tube
+// then runs the other way round: a tube angle names the point half a turn on.
+bool Inside_out_radii(float* inner, float* outer) {
+  if (!(std::fabs(*inner) > std::fabs(*outer))) return false;
+  const float larger = std::copysign(*inner, *outer);
+  *inner = std::fabs(*outer);
+  *outer = larger;
+  return true;
+}
+
 // x and y axes scaled; the y axis turned so the frame keeps its handedness when the z axis points down.
 void Scale_across(trans_type* trans, float x_scale, float y_scale) {
   trans->x_axis *= x_scale;
@@ -231,6 +242,9 @@ object_inst_type* Init_hyperboloid1(vector_type end1, vector_type end2, float ra
 
 object_inst_type* Init_hyperboloid2(vector_type end1, vector_type end2, float radius, float shape,
                                     float longitude_start, float longitude_end) {
+  // From a shape of -0.5 down the surface is no hyperboloid: flat at -0.5, then an ellipsoid whose part from
+  // the apex to the rim bulges out of the shape's unit box.
+  if (!(shape > -0.5f)) return nullptr;
   object_inst_type* inst = Axial(hyperboloid2_object, end1, end2, radius, longitude_start, longitude_end);
   if (inst) inst->datum = shape;
   return inst;
@@ -251,6 +265,7 @@ object_inst_type* Init_disk(vector_type centre, vector_type normal, float radius
 object_inst_type* Init_ring(vector_type centre, vector_type normal, float inner_radius, float outer_radius,
                             float longitude_start, float longitude_end) {
   if (inner_radius == outer_radius || Tiny(outer_radius)) return nullptr;
+  Inside_out_radii(&inner_radius, &outer_radius);
   object_inst_type* inst = Round(ring_object, centre, normal, outer_radius, longitude_start, longitude_end);
   inst->datum = std::fabs(inner_radius / outer_radius);
   return inst;
@@ -280,10 +295,15 @@ object_inst_type* Init_polygon(polygon_type* polygon) {
 
 object_inst_type* Init_torus(vector_type centre, vector_type normal, float inner_radius, float outer_radius,
                              float longitude_start, float longitude_end, float latitude_start, float latitude_end) {
-  if (Tiny(inner_radius - outer_radius) || Tiny(outer_radius)) return nullptr;
+  if (Tiny(std::fabs(inner_radius) - std::fabs(outer_radius)) || Tiny(outer_radius)) return nullptr;  // no tube
   object_inst_type* inst = New_geom_object_inst(torus_object);
   Set_longitudes(inst, longitude_start, longitude_end);
   Fix_longitude_range(&latitude_start, &latitude_end);
+  if (Inside_out_radii(&inner_radius, &outer_radius) && !(latitude_start == 0.0f && latitude_end == 360.0f)) {
+    latitude_start += 180.0f;  // the tube turned half round: the same points, from the same tube angles
+    latitude_end += 180.0f;
+    Fix_longitude_range(&latitude_start, &latitude_end);
+  }
   inst->latitude_min = latitude_start;
   inst->latitude_max = latitude_end;
   inst->datum = (1.0f - std::fabs(inner_radius / outer_radius)) * 0.5f;

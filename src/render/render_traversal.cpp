@@ -218,8 +218,7 @@ bool Simplified(view_object_inst_type* inst, const trans_type& T) {
 }
 
 void Render_members(view_object_inst_type* inst, visibility_type visibility, const trans_type* trans) {
-  bool recorded = hierarchical_obj.depth < kHierarchyDepth;
-  if (recorded) hierarchical_obj.path[hierarchical_obj.depth++] = inst->ray_object;
+  Enter_level(&hierarchical_obj, inst->ray_object);
   const clipping_plane_type* outer_planes = clipping_planes_ptr;
   if (inst->decl) {
     for (view_object_inst_type* clip = inst->decl->first_clip; clip; clip = clip->next)
@@ -232,7 +231,7 @@ void Render_members(view_object_inst_type* inst, visibility_type visibility, con
     }
   }
   while (clipping_planes_ptr && clipping_planes_ptr != outer_planes) Pop_clipping_plane(&clipping_planes_ptr);
-  if (recorded) hierarchical_obj.depth--;
+  Leave_level(&hierarchical_obj);
 }
 
 void Draw_instance(view_object_inst_type* inst, visibility_type visibility, const trans_type* trans,

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -515,17 +516,21 @@ TEST_F(Pictures, TracedMeshesAndPolygonsCoverWhatTheZBufferDraws) {
 // 1.2, -1.2) lies in it and (1.6, 1.2, -1.2) does not; both are seen, at v = 60 + 1.2 D / 11.2 (100), h = 80 +
 // 0.7 D / 11.2 (103) and 80 + 1.6 D / 11.2 (133). A lit point of the plane has Lambert's 0.5 cos 45°; the
 // shadowed one nothing (no ambient light). With the plane's own shadows attribute false it is lit there too.
+// Drawn by the z-buffer in pixel shading, each pixel of the plane sends its own shadow ray: the same. The
+// z-buffer's plane is a finite square, which (1.6, 1.2, -1.2) lies beyond; the lit point before the sphere seen
+// through pixel (80, 107), about (0, -0.57, -1.2), lies on it.
 TEST_F(Pictures, ALightAnOpaqueSphereBlocksLeavesItsShadowUnlessTheObjectTakesNoShadows) {
   const uint32_t lit = Pixel_of(0.5 * std::cos(Radians(45)), 0.5 * std::cos(Radians(45)), 0.5 * std::cos(Radians(45)));
   const struct {
     const char* applet;
     uint32_t shadowed;
-  } cases[] = {{"shadows", 0}, {"shadows_unshadowed_plane", lit}};
+    int lit_h, lit_v;
+  } cases[] = {{"shadows", 0, 133, 100}, {"shadows_unshadowed_plane", lit, 133, 100}, {"shadows_faceted", 0, 80, 107}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.applet);
     frame_type frame = Play(c.applet, 160, 120);
     EXPECT_EQ(frame.At(103, 100), c.shadowed);
-    EXPECT_EQ(frame.At(133, 100), lit);
+    EXPECT_EQ(frame.At(c.lit_h, c.lit_v), lit);
   }
 }
 
@@ -633,11 +638,27 @@ TEST_F(Pictures, AMirrorFloorShowsTheSphereWhereGeometryPutsItAlsoThroughTheZBuf
 // 0 to 360 degrees. A ray through either passes two surfaces, each weighting what lies behind by 0.5: the
 // background times 0.25. The block's front face, 9.5 from the eye, spans h from 80 - 1.6 D / 9.5 to
 // 80 - 0.6 D / 9.5 and v within 0.5 D / 9.5 of 60. The torus's hole, about h = 80 + 1.2 D / 10, shows the
-// background; its tube's middle circle lies 0.6 D / 10 pixels about that.
+// background; its tube's middle circle lies 0.6 D / 10 pixels about that. No ray passes only one surface, nor
+// with the block turned.
 TEST_F(Pictures, GlassWeightsWhatLiesBehindByItsTransmissionTwice) {
-  frame_type frame = Play("glass", 160, 120);
+  const frame_type frame = Play("glass", 160, 120);
   const double d = Plane_distance(160, 120, 30);
   const uint32_t behind = Pixel_of(0.2, 0.4, 0.6), twice = Pixel_of(0.05, 0.1, 0.15);
+  auto near = [](uint32_t pixel, uint32_t colour) {
+    for (int shift : {0, 8, 16})
+      if (std::abs(int(pixel >> shift & 0xff) - int(colour >> shift & 0xff)) > 1) return false;
+    return true;
+  };
+  const frame_type turned = Play("glass_turned", 160, 120);
+  for (const frame_type* seen : {&frame, &turned}) {
+    int twice_seen = 0, once_seen = 0;
+    for (uint32_t pixel : seen->pixels) {
+      twice_seen += near(pixel, twice);
+      once_seen += near(pixel, Pixel_of(0.1, 0.2, 0.3));
+    }
+    EXPECT_GT(twice_seen, 1500) << (seen == &turned ? "turned" : "");
+    EXPECT_EQ(once_seen, 0) << (seen == &turned ? "turned" : "");
+  }
   int inside = 0;
   For_pixels_inside(frame, {80 - 1.6 * d / 9.5, 60 - 0.5 * d / 9.5, 80 - 0.6 * d / 9.5, 60 + 0.5 * d / 9.5}, 2,
                     [&](int h, int v, uint32_t pixel) {

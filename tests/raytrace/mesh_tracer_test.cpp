@@ -223,11 +223,9 @@ TEST_F(MeshOctree, ARayLeavingAFaceOrAPointDoesNotHitItAgain) {
   EXPECT_LT(Trace(inward, root), 0.01f) << "a mailbox of the search from the point answered";
 }
 
-// The cube's faces each face one axis, so each coordinate plane of the inside test decides alone: the xy
-// plane for the z faces, the yz plane for the x faces, the xz plane for the y faces. The x and y faces have
-// no z normal component and are not tested in the xy plane, where their shadows are lines that nothing lies
-// inside.
-TEST_F(MeshOctree, EachCoordinatePlaneDecidesInside) {
+// A ray along an axis meets the block's face that it looks at, inside its square, and misses beside it; the
+// faces along the ray, seen edge on, hold nothing.
+TEST_F(MeshOctree, ARayAlongAnAxisMeetsTheFaceItLooksAt) {
   mesh_voxel_type* block = Voxelized(Block_b_rep())->mesh_voxels;
   struct axis_case {
     vector_type from, along, across;
@@ -252,20 +250,77 @@ TEST_F(MeshOctree, EachCoordinatePlaneDecidesInside) {
   EXPECT_EQ(Fast_mesh_intersection({{-5, 0.3f, 0}, x_vector}, 0, kMissDistance, nullptr), kMissDistance);
 }
 
-// A ray meeting a surface exactly on a vertex or an edge hits it there: the sphere's pole and a vertex on its
-// equator, the block's corner and the middle of its edges.
-TEST_F(MeshOctree, ARayThroughAVertexOrAnEdgeHits) {
-  mesh_voxel_type* sphere = Voxelized(Sphere())->mesh_voxels;
-  mesh_voxel_type* block = Voxelized(Block_b_rep())->mesh_voxels;
-  struct edge_case {
+// The faces that a ray meets within a millionth of the distance t.
+int Faces_met_at(const ray_type& ray, float t, surface_type* surface) {
+  int met = 0;
+  for (face_type* face = surface->topology->first_face; face; face = face->next) {
+    Begin_primary_search();
+    const float w = Face_intersection(ray, 1e-6f, kMissDistance, face);
+    met += std::fabs(w - t) <= 1e-6f * t;
+  }
+  return met;
+}
+
+// Whether every face around the point faces the same way along the ray, clearly: not on an outline.
+bool Faces_alike_around(const point_type* point, vector_type direction, surface_type* surface) {
+  int front = 0, back = 0;
+  for (face_type* face = surface->topology->first_face; face; face = face->next) {
+    bool around = false;
+    for (const directed_edge_type* d = face->first_cycle->first_directed_edge; d; d = d->next)
+      around |= d->edge->first_point == point || d->edge->second_point == point;
+    if (!around) continue;
+    const float facing = Dot_product(face->face_geometry->normal, direction) / Vector_length(direction);
+    front += facing < -0.05f;
+    back += facing > 0.05f;
+    if (std::fabs(facing) <= 0.05f) return false;
+  }
+  return front == 0 || back == 0;
+}
+
+// A ray through a vertex or an edge that faces share meets exactly one of them there: the sphere's pole, a
+// vertex on its equator, the block's corner and the middle of an edge, and rays from one eye through every
+// vertex and the middle of every edge of the closed sphere and torus, on the near side and the far, wherever the
+// faces around are not on an outline. The ray's direction reaches the point at t = 1.
+TEST_F(MeshOctree, ARayThroughAVertexOrAnEdgeMeetsExactlyOneFaceThere) {
+  surface_type* block = Block_b_rep();
+  surface_type* sphere = Sphere();
+  mesh_voxel_type* sphere_root = Voxelized(sphere)->mesh_voxels;
+  mesh_voxel_type* block_root = Voxelized(block)->mesh_voxels;
+  const struct {
     mesh_voxel_type* root;
+    surface_type* surface;
     ray_type ray;
-  };
-  const edge_case cases[] = {{sphere, {{0, 0, 5}, {0, 0, -1}}}, {sphere, {{0, 0, -5}, z_vector}},
-                             {sphere, {{5, 0, 0}, {-1, 0, 0}}}, {block, {{5, 1, 1}, {-1, 0, 0}}},
-                             {block, {{5, 0.3f, 1}, {-1, 0, 0}}}, {block, {{0.3f, -5, -1}, y_vector}},
-                             {block, {{1, 1, 5}, {0, 0, -1}}}};
-  for (const auto& c : cases) EXPECT_EQ(Trace(c.ray, c.root), 4) << c.ray.origin.x << " " << c.ray.origin.y;
+  } cases[] = {{sphere_root, sphere, {{0, 0, 5}, {0, 0, -4}}},  {sphere_root, sphere, {{0, 0, -5}, {0, 0, 4}}},
+               {sphere_root, sphere, {{5, 0, 0}, {-4, 0, 0}}},  {block_root, block, {{5, 5, 5}, {-4, -4, -4}}},
+               {block_root, block, {{5, 5, 0.3f}, {-4, -4, 0}}}, {block_root, block, {{0.3f, -5, -5}, {0, 4, 4}}}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(Trace(c.ray, c.root), 1) << c.ray.origin.x << " " << c.ray.origin.y;
+    EXPECT_EQ(Faces_met_at(c.ray, 1, c.surface), 1) << c.ray.origin.x << " " << c.ray.origin.y;
+  }
+  surface_type* torus = torus_ = Torus_b_rep(0.25f, 0, 360, 0, 360);  // closed: its tube swept all round
+  Voxelized(torus);
+  const vector_type eye{0.37f, -4.1f, 1.3f};
+  for (surface_type* surface : {sphere, torus}) {
+    int vertices = 0, edges = 0;
+    for (face_type* face = surface->topology->first_face; face; face = face->next)
+      for (const directed_edge_type* d = face->first_cycle->first_directed_edge; d; d = d->next) {
+        const point_type* point = d->edge->first_point;
+        const vector_type at = point->point_geometry->position;
+        const vector_type middle = (at + d->edge->second_point->point_geometry->position) * 0.5f;
+        if (Faces_alike_around(point, at - eye, surface)) {
+          vertices++;
+          EXPECT_EQ(Faces_met_at({eye, at - eye}, 1, surface), 1) << "vertex " << at.x << " " << at.y << " " << at.z;
+        }
+        if (Faces_alike_around(point, middle - eye, surface) &&
+            Faces_alike_around(d->edge->second_point, middle - eye, surface)) {
+          edges++;
+          EXPECT_EQ(Faces_met_at({eye, middle - eye}, 1, surface), 1)
+              << "edge " << middle.x << " " << middle.y << " " << middle.z;
+        }
+      }
+    EXPECT_GT(vertices, 100);
+    EXPECT_GT(edges, 100);
+  }
 }
 
 // An instance of a curved kind with a tessellated form is traced from its facets, for either crossing.

@@ -62,8 +62,14 @@ TEST_F(PlanarTracer, UnitCube) {
               1e-6);
   // Leaving at once through the start face is no far side.
   EXPECT_EQ(Unit_cube_intersection(Ray({-1, 0.2f, 0.3f}, {-1, 0, 0}), 1e-6f, miss, second_closest_hit), miss);
-  // From beyond the cube along its dominant axis there is no far side either.
-  EXPECT_EQ(Unit_cube_intersection(Ray({-5, 0, 0.5f}, {1, 0, 0}), 1e-6f, miss, second_closest_hit), miss);
+  // A start that rounds to just outside its face (a glass block's hit carried into the cube) heads inside: the
+  // far side is where it leaves, as from the face itself.
+  for (float y : {-1.0f, -1.00000012f, -1.0001f}) {
+    EXPECT_NEAR(Unit_cube_intersection(Ray({0.2f, y, 0.3f}, {0, 1, 0}), 1e-6f, miss, second_closest_hit), -y + 1,
+                1e-6) << y;
+    EXPECT_NEAR(Unit_cube_intersection(Ray({0.2f, y, 0.3f}, {0.5f, 1, 0}), 1e-6f, miss, second_closest_hit), 1.6f,
+                1e-6) << y;
+  }
   EXPECT_NE(ovtest::Exit_status([] {
               Unit_cube_intersection(Ray({-5, 0, 0}, {1, 0, 0}), 0, miss, static_cast<intersection_type>(3));
             }),
@@ -97,7 +103,8 @@ TEST_F(PlanarTracer, UnitCubeEdgesAndCorners) {
       {"far side from a face, through an edge", far_side, Ray({-1, -0.5f, 0}, {1, 0.75f, 0}), 2},
       {"far side from a face, through a corner", far_side, Ray({-1, 0, 0}, {2, 1, 1}), 1},
       {"far side from an edge, through the opposite edge", far_side, Ray({-1, -1, 0.2f}, {1, 1, 0}), 2},
-      {"far side from beyond along the dominant axis", far_side, Ray({-5, -3, 0}, {1, 0.5f, 0}), miss},
+      {"far side from a start rounded outside, through an edge", far_side, Ray({-1.0000001f, -0.5f, 0}, {1, 0.75f, 0}),
+       2},
   };
   for (const auto& k : cases) Expect_distance(k.trace(k.ray), k.expected, k.name);
 }

@@ -45,7 +45,12 @@ TEST_F(TorusTracer, ClosedFormDistances) {
       {"far wall across", Ray({-0.9665064f, 0, 0.5f}, {1, 0, 0}), second_closest_hit, 0, 360, -90, 90, 0.4330127f},
       {"far wall up", Ray({0.75f, 0, -1}, {0, 0, 1}), second_closest_hit, 0, 360, -90, 90, 2},
       {"far wall from the outer equator", Ray({1, 0, 0}, {-1, 0, 0}), second_closest_hit, 0, 360, -90, 90, 0.5f},
-      {"second from beyond the cube", Ray({-5, 0, 0.5f}, {1, 0, 0}), second_closest_hit, 0, 360, -90, 90, miss},
+      // A start on the tube's top or its outer equator that rounds to just outside the cube (as a glass torus's
+      // hit carried into its frame may) still starts on the surface.
+      {"far wall up from above the cube", Ray({0.75f, 0, -1.0000001f}, {0, 0, 1}), second_closest_hit, 0, 360, -90,
+       90, 2.0000001f},
+      {"far wall from beyond the outer equator", Ray({1.0000001f, 0, 0}, {-1, 0, 0}), second_closest_hit, 0, 360, -90,
+       90, 0.5000001f},
   };
   for (const auto& c : cases) {
     const float t = Torus_intersection(c.ray, 1e-6f, miss, c.which, 0.25f, c.long_start, c.long_end, c.tube_start,

@@ -52,38 +52,7 @@ class RayMeshes : public RayPicture {
     Inst_geom_object(scene, unit_trans);
     End_object_group();
   }
-
-  // Which pixels of the drawn frame differ from the background.
-  std::vector<bool> Coverage() {
-    Draw_picture(&z_buffer_, &parity_, &scan_buffer_);
-    const backend_window& w = *current_window_ptr;
-    const auto* pixels = static_cast<const uint32_t*>(w.frame_buffer);
-    const uint32_t background = pixels[0];
-    std::vector<bool> covered;
-    for (int y = 0; y < w.height; y++)
-      for (int x = 0; x < w.width; x++) covered.push_back(pixels[y * w.frame_stride + x] != background);
-    return covered;
-  }
-
-  int32_t z_buffer_ = 0, parity_ = 0, scan_buffer_ = 0;
 };
-
-// The covered pixels of a with no covered pixel of b within one pixel.
-int Strays(const std::vector<bool>& a, const std::vector<bool>& b, int width, int height) {
-  int strays = 0;
-  for (int y = 0; y < height; y++)
-    for (int x = 0; x < width; x++) {
-      if (!a[y * width + x]) continue;
-      bool near = false;
-      for (int dy = -1; dy <= 1; dy++)
-        for (int dx = -1; dx <= 1; dx++) {
-          const int nx = x + dx, ny = y + dy;
-          if (nx >= 0 && ny >= 0 && nx < width && ny < height && b[ny * width + nx]) near = true;
-        }
-      strays += !near;
-    }
-  return strays;
-}
 
 TEST_F(RayMeshes, TracedMeshesAndPolygonsCoverWhatTheZBufferCovers) {
   Build_scene();

@@ -2,7 +2,10 @@
 // renderer, its projection and viewport, an eye placed by hand, and a scene declaration placed in the world.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "../render/picture_window.h"
 #include "ray_decls.h"
@@ -43,6 +46,21 @@ class RayPicture : public PictureWindowTest {
     Set_render_mode_attributes(Top_attributes(model_attr_stack_ptr), shaded);
   }
 
+  // Which pixels of the picture drawn now (traced with facets 0, through the z-buffer otherwise) differ from
+  // the background, row by row.
+  std::vector<bool> Coverage() {
+    Draw_picture(&z_buffer_, &parity_, &scan_buffer_);
+    const backend_window& w = *current_window_ptr;
+    const auto* pixels = static_cast<const uint32_t*>(w.frame_buffer);
+    const uint32_t background = pixels[0];
+    std::vector<bool> covered;
+    for (int y = 0; y < w.height; y++)
+      for (int x = 0; x < w.width; x++) covered.push_back(pixels[y * w.frame_stride + x] != background);
+    return covered;
+  }
+
+  int32_t z_buffer_ = 0, parity_ = 0, scan_buffer_ = 0;
+
   // The eye at a world point, turned by an angle (degrees) about the up axis.
   static void Look_from(vector_type eye, float degrees) {
     const float a = degrees * 3.14159265f / 180;
@@ -50,6 +68,20 @@ class RayPicture : public PictureWindowTest {
     eye_trans = {-(x * eye.x + y * eye.y + z * eye.z), x, y, z};
   }
 };
+
+// The covered pixels of a (of a width × height picture) with no covered pixel of b within reach pixels.
+inline int Strays(const std::vector<bool>& a, const std::vector<bool>& b, int width, int height, int reach = 1) {
+  int strays = 0;
+  for (int y = 0; y < height; y++)
+    for (int x = 0; x < width; x++) {
+      if (!a[y * width + x]) continue;
+      bool near = false;
+      for (int ny = std::max(y - reach, 0); ny <= std::min(y + reach, height - 1); ny++)
+        for (int nx = std::max(x - reach, 0); nx <= std::min(x + reach, width - 1); nx++) near |= b[ny * width + nx];
+      strays += !near;
+    }
+  return strays;
+}
 
 // Closes the open declaration and places it as the scene, its unit cube spanning ±4 (wider than the view of
 // an eye 7 units from its near side, so objects cross the window's edges).

@@ -1,6 +1,8 @@
 // Traced pictures of awkward scenes: an object very far from the eye next to near ones, walls far wider than
 // the view, and polygons with repeated corners. Pixels are traced through the screen cells or through the
 // whole scene.
+#include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <vector>
 
@@ -33,18 +35,31 @@ class SceneExtremes : public RayPicture {
     if (cells) Make_boxel_space(raytracing_scene_ptr, eye_trans);
   }
 
+  // The world ray through the centre of a pixel, its direction of length 1.
+  static ray_type Pixel_ray(pixel_type pixel) {
+    ray_type ray = Project_window_point_to_ray({float(pixel.h) + 0.5f, float(pixel.v) + 0.5f});
+    coord_axes_type eye;
+    Trans_to_axes(&eye, &eye_trans);
+    Transform_ray_to_axes(&ray, &eye);
+    NormalizeInPlace(&ray.direction);
+    return ray;
+  }
+
   // The distance seen through the centre of a pixel, 1e38 for none.
   static float Seen(pixel_type pixel) {
     ray_type ray;
     hierarchical_object_type hit;
     Init_hierarchical_obj(&hit);
     if (boxels_made) return Trace_boxel_pixel(pixel, &ray, 1e-6f, 1e38f, &hit);
-    ray = Project_window_point_to_ray({float(pixel.h) + 0.5f, float(pixel.v) + 0.5f});
-    coord_axes_type eye;
-    Trans_to_axes(&eye, &eye_trans);
-    Transform_ray_to_axes(&ray, &eye);
-    NormalizeInPlace(&ray.direction);
-    return Primary_ray_intersection(ray, 1e-6f, 1e38f, &hit);
+    return Primary_ray_intersection(Pixel_ray(pixel), 1e-6f, 1e38f, &hit);
+  }
+
+  // Which pixels show something, row by row.
+  static std::vector<bool> Coverage_seen() {
+    std::vector<bool> covered;
+    for (int v = 0; v < 120; ++v)
+      for (int h = 0; h < 160; ++h) covered.push_back(Seen({h, v}) < 1e38f);
+    return covered;
   }
 
   // The pixels whose distance lies in [near, far).
@@ -89,6 +104,96 @@ TEST_F(SceneExtremes, AnObjectFarFromTheEyeLeavesTheNearOnesDrawn) {
         EXPECT_GT(Covered(4.99f, 5.2f), kNearSquarePixels);
         Free_boxel_space();
       }
+    }
+  }
+}
+
+// Whether a world ray meets a unit quadric x² + y² + a z² + b z + c = 0 (cut to -1 <= z <= 1 when cut) placed
+// by trans, in front of its origin: the ray carried into the quadric's frame and solved in long double.
+bool Meets_quadric(const ray_type& ray, const trans_type& trans, long double a, long double b, long double c,
+                   bool cut) {
+  const vector_type axes[3] = {trans.x_axis, trans.y_axis, trans.z_axis};
+  long double m[3][3], o[3], d[3];
+  for (int row = 0; row < 3; row++)
+    for (int col = 0; col < 3; col++) m[row][col] = (&axes[col].x)[row];
+  const long double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                          m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                          m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+  const long double from[3] = {ray.origin.x - (long double)trans.origin.x, ray.origin.y - (long double)trans.origin.y,
+                               ray.origin.z - (long double)trans.origin.z};
+  const long double along[3] = {ray.direction.x, ray.direction.y, ray.direction.z};
+  for (int k = 0; k < 3; k++) {  // Cramer's rule, column k replaced
+    long double mo[3][3], md[3][3];
+    for (int row = 0; row < 3; row++)
+      for (int col = 0; col < 3; col++) {
+        mo[row][col] = col == k ? from[row] : m[row][col];
+        md[row][col] = col == k ? along[row] : m[row][col];
+      }
+    auto det3 = [](long double q[3][3]) {
+      return q[0][0] * (q[1][1] * q[2][2] - q[1][2] * q[2][1]) - q[0][1] * (q[1][0] * q[2][2] - q[1][2] * q[2][0]) +
+             q[0][2] * (q[1][0] * q[2][1] - q[1][1] * q[2][0]);
+    };
+    o[k] = det3(mo) / det;
+    d[k] = det3(md) / det;
+  }
+  const long double qa = d[0] * d[0] + d[1] * d[1] + a * d[2] * d[2];
+  const long double qb = 2 * (o[0] * d[0] + o[1] * d[1] + a * o[2] * d[2]) + b * d[2];
+  const long double qc = o[0] * o[0] + o[1] * o[1] + a * o[2] * o[2] + b * o[2] + c;
+  const long double disc = qb * qb - 4 * qa * qc;
+  if (disc < 0) return false;
+  for (long double t : {(-qb - std::sqrt(disc)) / (2 * qa), (-qb + std::sqrt(disc)) / (2 * qa)})
+    if (t > 0 && (!cut || std::fabs(o[2] + t * d[2]) <= 1)) return true;
+  return false;
+}
+
+// A quadric a thousand or more times its size from the eye, seen through a field of view narrowed to show it
+// whole (a quarter degree across the window's diagonal for the sphere 2000 away): every pixel shows it exactly
+// where its ray meets it, solved in long double, but along its outline, where a pixel's neighbours disagree.
+TEST_F(SceneExtremes, AQuadricFarFromTheEyeShowsWhereItsRaysMeetIt) {
+  const long double s = -0.3L;  // the cone's (k - 1) / 2, k = 0.4
+  const struct {
+    const char* name;
+    object_inst_type* (*make)();
+    long double a, b, c;
+    bool cut;
+    float distance, field_of_view;
+  } shapes[] = {
+      {"sphere", [] { return Init_sphere({0.3f, 0, 0.1f}, 1, 0, 360, -90, 90); }, 1, 0, -1, false, 2000, 0.25f},
+      {"sphere", [] { return Init_sphere({0.3f, 0, 0.1f}, 1, 0, 360, -90, 90); }, 1, 0, -1, false, 3000, 0.1f},
+      {"cone", [] { return Init_cone({-0.1f, 0.4f, -0.7f}, {0.5f, -0.4f, 0.9f}, 1, 0.4f, 0, 360); }, -s * s,
+       -2 * s * (s + 1), -(s + 1) * (s + 1), true, 1000, 0.25f},
+      {"cone", [] { return Init_cone({-0.1f, 0.4f, -0.7f}, {0.5f, -0.4f, 0.9f}, 1, 0.4f, 0, 360); }, -s * s,
+       -2 * s * (s + 1), -(s + 1) * (s + 1), true, 3000, 0.1f},
+      {"cylinder", [] { return Init_cylinder({0.8f, -0.2f, -0.6f}, {-0.4f, 0.2f, 0.8f}, 0.8f, 0, 360); }, 0, 0, -1,
+       true, 3000, 0.1f},
+  };
+  for (const auto& shape : shapes) {
+    for (bool cells : {false, true}) {
+      SCOPED_TRACE(testing::Message() << shape.name << " " << shape.distance << " away" << (cells ? ", cells" : ""));
+      field_of_view = shape.field_of_view;
+      Set_window_viewing();
+      Look_from({0, -shape.distance, 0}, 0);
+      object_inst_type* made = shape.make();
+      const trans_type trans = made->trans;
+      Place({made}, cells);
+      std::vector<bool> meets;
+      for (int v = 0; v < 120; ++v)
+        for (int h = 0; h < 160; ++h)
+          meets.push_back(Meets_quadric(Pixel_ray({h, v}), trans, shape.a, shape.b, shape.c, shape.cut));
+      int inside = 0, wrong = 0;
+      for (int v = 1; v < 119; ++v)
+        for (int h = 1; h < 159; ++h) {
+          const bool meet = meets[v * 160 + h];
+          bool outline = false;
+          for (int dv = -1; dv <= 1; dv++)
+            for (int dh = -1; dh <= 1; dh++) outline |= meets[(v + dv) * 160 + h + dh] != meet;
+          if (outline) continue;
+          inside += meet;
+          wrong += meet != (Seen({h, v}) < 1e38f);
+        }
+      EXPECT_GT(inside, 1000);
+      EXPECT_EQ(wrong, 0);
+      Free_boxel_space();
     }
   }
 }

@@ -1,6 +1,7 @@
 // The hierarchical ray search: entry into a complex object's cube, planes outside it, the octree walk's stop
 // rule, secondary rays, deep nesting, mailboxes across frames, and the octree walk against testing every
 // object on seeded random scenes.
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -9,7 +10,9 @@
 #include "ray_decls.h"
 #include "interpreter/illumination.h"
 #include "program/stmts.h"
+#include "raytrace/last_hit.h"
 #include "raytrace/shader_state.h"
+#include "render/display_colors.h"
 #include "render/kind_colors.h"
 #include "render/lights.h"
 #include "scene_frames.h"
@@ -129,6 +132,52 @@ TEST_F(Traversal, NestingDeeperThanThePathIsTracedAndNotRecorded) {
   EXPECT_EQ(hit.primitive, ball);
   EXPECT_EQ(hit.depth, kHierarchyDepth);
   EXPECT_EQ(hit.path[0], raytracing_scene_ptr);
+}
+
+// A ball at (0.5, 0, 0) inside levels of nesting whose two innermost placements each turn a quarter round the
+// z axis, the innermost also colouring it red: seen in the world it lies at (-0.5, 0, 0), red. Its frames, its
+// normals and its attributes come out whole however deep it lies: below the path's slots, and below as many
+// levels as a frame stack holds.
+TEST_F(Traversal, AHitNestedDeeperThanThePathHasItsWholeFrameAndAttributes) {
+  const trans_type quarter_turn{{0, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1}};
+  object_attributes_type red = null_attributes;
+  Set_color_attributes(&red, red_color);
+  for (int levels : {3, 33, 34, 70}) {
+    Init_precalc();
+    New_ray_object_decl();
+    Ray_prim(sphere_object, Ray_frame({0.5f, 0, 0}, 0.2f));
+    ray_object_decl_type* inner = current_raytracing_decl_ptr;
+    End_ray_object_decl();
+    for (int level = 1; level < levels; level++) {
+      New_ray_object_decl();
+      coord_axes_type placing;
+      Trans_to_axes(&placing, level <= 2 ? &quarter_turn : &unit_trans);
+      Inst_ray_object(inner, placing, level == 1 ? &red : nullptr, unit_axes);
+      inner = current_raytracing_decl_ptr;
+      End_ray_object_decl();
+    }
+    Ray_place(inner, unit_trans);
+    hierarchical_object_type hit;
+    const float t = Trace_ray({-0.5f, -5, 0}, {0, 1, 0}, &hit);
+    ASSERT_NEAR(t, 4.8f, 1e-5f) << levels << " levels";
+    EXPECT_EQ(hit.depth, std::min(levels, kHierarchyDepth));
+    coord_stack_type *frames, *normals;
+    int shader_depth;
+    coord_axes_type shader_axes, shader_normal_axes;
+    Create_coord_stack(hit, &frames, &normals, &shader_depth, &shader_axes, &shader_normal_axes);
+    vector_type centre = zero_vector, normal = closest_local_ray.origin + closest_local_ray.direction * t;
+    for (int i = frames->height; i >= 1; i--) {
+      Transform_point_from_axes(&centre, &frames->levels[i]);
+      Transform_vector_from_axes(&normal, &normals->levels[i]);
+    }
+    NormalizeInPlace(&normal);
+    EXPECT_LT(Vector_length(centre - vector_type{-0.5f, 0, 0}), 1e-5f) << levels << " levels";
+    EXPECT_LT(Vector_length(normal - vector_type{0, -1, 0}), 1e-5f) << levels << " levels";
+    ray_object_inst_type* placed;
+    Transform_hierarchical_object(hit, &placed);
+    EXPECT_LT(Vector_length(placed->object_axes.trans.origin - vector_type{-0.5f, 0, 0}), 1e-5f) << levels;
+    EXPECT_EQ(Converted_attributes(hit).color, red_color) << levels << " levels";
+  }
 }
 
 // A sphere's search answers as its exact test does for rays grazing its rim from inside and outside, near and

@@ -127,6 +127,9 @@ TEST_F(Primitives, DegenerateShapesAreAbsent) {
       {"ring without outer radius", [] { return Init_ring(kOrigin, kUp, 1, 0, 0, 360); }},
       {"torus of equal radii", [] { return Init_torus(kOrigin, kUp, 2, 2, 0, 360, 0, 360); }},
       {"torus without outer radius", [] { return Init_torus(kOrigin, kUp, 1, 0, 0, 360, 0, 360); }},
+      {"torus without a tube", [] { return Init_torus(kOrigin, kUp, -2, 2, 0, 360, 0, 360); }},
+      {"two-sheet hyperboloid of shape -0.5", [&] { return Init_hyperboloid2(e1, e2, 1, -0.5f, 0, 360); }},
+      {"two-sheet hyperboloid of shape -1", [&] { return Init_hyperboloid2(e1, e2, 1, -1, 0, 360); }},
       {"no points", [] { return Init_points(nullptr); }},
       {"no blob", [] { return Init_blob(nullptr, 0.5f); }},
   };
@@ -134,6 +137,30 @@ TEST_F(Primitives, DegenerateShapesAreAbsent) {
   mesh_type* empty = New_mesh();
   EXPECT_EQ(Init_mesh(empty, false, false, false), nullptr);
   Free_mesh(&empty);
+}
+
+// A ring or torus whose inner radius exceeds its outer is the one between the same radii the right way round,
+// in the same frame turn; the torus's tube sweep is turned half round with its tube.
+TEST_F(Primitives, InsideOutRingsAndToriAreTheShapesBetweenTheirRadii) {
+  const struct {
+    object_inst_type *inside_out, *regular;
+  } cases[] = {
+      {Init_ring(kOrigin, kUp, 3, 1, 20, 80), Init_ring(kOrigin, kUp, 1, 3, 20, 80)},
+      {Init_ring(kOrigin, kUp, -3, 1, 0, 360), Init_ring(kOrigin, kUp, 1, 3, 0, 360)},
+      {Init_torus(kOrigin, kUp, 3, 1, 0, 360, 0, 360), Init_torus(kOrigin, kUp, 1, 3, 0, 360, 0, 360)},
+      {Init_torus(kOrigin, kUp, 3, -1, 10, 50, 30, 120), Init_torus(kOrigin, kUp, 1, -3, 10, 50, 210, 300)},
+      {Init_torus(kOrigin, kUp, 3, 1, 0, 360, 300, 20), Init_torus(kOrigin, kUp, 1, 3, 0, 360, 120, 200)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(Equal_trans(&c.inside_out->trans, &c.regular->trans));
+    EXPECT_EQ(c.inside_out->datum, c.regular->datum);
+    EXPECT_EQ(c.inside_out->longitude_min, c.regular->longitude_min);
+    EXPECT_EQ(c.inside_out->longitude_max, c.regular->longitude_max);
+    EXPECT_EQ(c.inside_out->latitude_min, c.regular->latitude_min);
+    EXPECT_EQ(c.inside_out->latitude_max, c.regular->latitude_max);
+    Drop(c.inside_out);
+    Drop(c.regular);
+  }
 }
 
 TEST_F(Primitives, PolygonsNeedThreeOuterVertices) {

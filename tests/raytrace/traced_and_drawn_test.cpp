@@ -1,0 +1,125 @@
+// Hard scenes traced (facets 0) against the z-buffer's pictures of them (fine facets): shapes cut by clipping
+// planes in groups of uneven scales and shears, and degenerate shapes. Each covers the pixels the other covers,
+// to within the band the facets leave at the outlines.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include "modeller/volumes.h"
+#include "ray_picture.h"
+#include "render/object_identity.h"
+#include "render/primitives.h"
+#include "render/scene_objects.h"
+
+namespace {
+
+class TracedAndDrawn : public RayPicture {
+ protected:
+  void SetUp() override {
+    RayPicture::SetUp();
+    Look_at_origin_shaded();
+  }
+
+  // One frame whose scene places, by placing, a group of the shapes.
+  static void Frame(const std::vector<object_inst_type*>& shapes, const trans_type& placing) {
+    object_decl_type* scene = Open_frame();
+    object_decl_type* group = New_object();
+    for (object_inst_type* shape : shapes) Inst_geom_prim(shape);
+    End_object();
+    Inst_geom_object(group, placing);
+    Close_frame(scene);
+  }
+
+  // The pictures traced and drawn at the facets, their covered pixels counted; expects no covered pixel of
+  // either beyond reach pixels of the other's.
+  void Expect_same_coverage(const std::function<void()>& frame, int drawn_facets, int reach, int* traced_count,
+                            int* drawn_count) {
+    facets = 0;
+    frame();
+    const std::vector<bool> traced = Coverage();
+    facets = drawn_facets;
+    frame();
+    const std::vector<bool> drawn = Coverage();
+    *traced_count = int(std::count(traced.begin(), traced.end(), true));
+    *drawn_count = int(std::count(drawn.begin(), drawn.end(), true));
+    EXPECT_EQ(Strays(traced, drawn, 160, 120, reach), 0) << "traced beyond the drawn";
+    EXPECT_EQ(Strays(drawn, traced, 160, 120, reach), 0) << "drawn beyond the traced";
+  }
+};
+
+// A plane through the shape's middle, its normal tilted, cuts away the half it points to; the group is placed
+// stretched unevenly and sheared, and a small sphere far off to one side makes its box far from a cube.
+TEST_F(TracedAndDrawn, ClippingPlanesCutAlikeInUnevenShearedGroups) {
+  struct shape_case {
+    const char* name;
+    std::function<object_inst_type*()> make;
+  };
+  const shape_case shapes[] = {
+      {"triangle", [] { return Init_triangle({-1.5f, 0, -1.2f}, {1.5f, 0, -1.0f}, {0.2f, 0, 1.4f}); }},
+      {"cylinder", [] { return Init_cylinder({0, 0, -1.2f}, {0, 0, 1.2f}, 0.9f, 0, 360); }},
+      {"hyperboloid", [] { return Init_hyperboloid1({0, 0, -1.2f}, {0, 0, 1.2f}, 1.0f, 0.6f, 0, 360); }},
+      {"torus", [] { return Init_torus({0, 0, 0}, {0, -1, 0.4f}, 0.5f, 1.3f, 0, 360, 0, 360); }},
+      {"blob",
+       [] {
+         metaball_type* balls = New_metaball({-0.5f, 0, 0}, 1, 1);
+         balls->next = New_metaball({0.6f, 0, 0.3f}, 0.9f, 1);
+         return Init_blob(balls, 0.3f);
+       }},
+      {"sphere", [] { return Init_sphere({0, 0, 0}, 1.2f, 0, 360, -90, 90); }},
+  };
+  const trans_type uneven_sheared{{0.2f, 0, 0.1f}, {1.3f, 0, 0.2f}, {0.3f, 0.7f, 0}, {0.4f, 0, 0.8f}};
+  for (const shape_case& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    auto frame = [&] {
+      Frame({shape.make(), Init_sphere({9, 2, 0}, 0.1f, 0, 360, -90, 90),
+             Init_clipping_plane({0.1f, 0, 0.2f}, {0.8f, -0.3f, 0.6f})},
+            uneven_sheared);
+    };
+    int traced = 0, drawn = 0;
+    Expect_same_coverage(frame, 32, 2, &traced, &drawn);
+    EXPECT_GT(traced, 300);
+  }
+}
+
+// A block with an edge of length 0 is a flat parallelogram, a ring or torus whose inner radius exceeds its outer
+// is the shape between the two, and a torus without a tube, like a two-sheet hyperboloid of shape -1 (an
+// ellipsoid's cap, not a hyperboloid), is nothing.
+TEST_F(TracedAndDrawn, DegenerateShapesDrawAlikeOrNotAtAll) {
+  struct shape_case {
+    const char* name;
+    std::function<object_inst_type*()> make;
+    bool seen;
+  };
+  const shape_case shapes[] = {
+      {"block with an edge of 0", [] { return Init_block({-1, -0.5f, -1}, {2, 0, 0.5f}, {0, 0, 0}, {-0.3f, 0.6f, 1.8f}); },
+       true},
+      {"ring inside out", [] { return Init_ring({0, 0, 0}, {0.2f, -1, 0.3f}, 1.6f, 0.7f, 0, 360); }, true},
+      {"ring inside out, swept", [] { return Init_ring({0, 0, 0}, {0, -1, 0}, 1.6f, 0.7f, 30, 250); }, true},
+      {"torus inside out", [] { return Init_torus({0, 0, 0}, {0, -1, 0.5f}, 1.6f, 0.6f, 0, 360, 0, 360); }, true},
+      {"torus inside out, tube swept",
+       [] { return Init_torus({0, 0, 0}, {0.3f, -1, 0.5f}, 1.6f, 0.6f, 0, 300, 20, 200); }, true},
+      {"torus without a tube", [] { return Init_torus({0, 0, 0}, {0, -1, 0.5f}, -1.2f, 1.2f, 0, 360, 0, 360); },
+       false},
+      {"two-sheet hyperboloid of shape -1",
+       [] { return Init_hyperboloid2({0, 0, 1.2f}, {0, 0, -1.2f}, 1.3f, -1, 0, 360); }, false},
+  };
+  for (const shape_case& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    auto frame = [&] {
+      object_inst_type* made = shape.make();
+      Frame(made ? std::vector<object_inst_type*>{made} : std::vector<object_inst_type*>{}, unit_trans);
+    };
+    int traced = 0, drawn = 0;
+    Expect_same_coverage(frame, 32, 1, &traced, &drawn);
+    if (shape.seen) {
+      EXPECT_GT(traced, 500);
+    } else {
+      EXPECT_EQ(traced, 0);
+      EXPECT_EQ(drawn, 0);
+    }
+  }
+}
+
+}  // namespace
