@@ -732,11 +732,12 @@ void Get_object_z_range(float* near, float* far, view_object_inst_type* inst, co
     Farthest_bounds_vertex(&bounds, &distance);
   *far = distance;
   if (!Orthographic_mapping() && current_viewport_ptr) {
-    // As near as what the software path draws, which it keeps however near it lies.
+    // As near as what the software path draws, which it keeps however near it lies; but no nearer than
+    // far / 65536, where the depth buffer would keep too little precision for the rest of the scene.
     trans_type M = inst->trans;
     Transform_trans(&M, W);
     float seen = Nearest_seen_depth(inst, M, current_viewport_ptr->pyramid, *far / 100.0f);
-    *near = seen < kUnseen ? seen : *far / 100.0f;
+    *near = seen < kUnseen ? std::max(seen, *far / 65536.0f) : *far / 100.0f;
     return;
   }
   trans_type inverse;

@@ -127,6 +127,22 @@ TEST_F(HardScenePictures, AFloorFromUnderTheEyeReachesTheBottomRowOnEitherRender
     }
 }
 
+// A floor a hair below the eye, out to 400, and a green wall 300 ahead with a red square 4 behind it: OpenGL's
+// near plane does not follow the floor so close to the eye that the depth buffer could no longer tell the square
+// from the wall.
+TEST_F(HardScenePictures, AFloorGrazingTheEyeLeavesDepthForTheFarScene) {
+  for (const char* renderer : {"t3d", "ogl"}) {
+    SCOPED_TRACE(renderer);
+    std::vector<uint32_t> frame = Picture(renderer, shaded, 8, [] {
+      return scene_type{{kGreen, Init_parallelogram({-20, -5, -0.0005f}, {40, 0, 0}, {0, 405, 0})},
+                        {kGreen, Init_parallelogram({-150, 300, -100}, {300, 0, 0}, {0, 0, 200})},
+                        {kRed, Init_parallelogram({-50, 304, -30}, {100, 0, 0}, {0, 0, 60})}};
+    });
+    EXPECT_GT(Count_if(frame, Floor_pixel), 10000);
+    EXPECT_EQ(Count_if(frame, Square_pixel), 0);
+  }
+}
+
 // Hidden-line pictures of fine meshes: a plane seen face-on and at a grazing angle, and a sphere, at facets 8 to
 // 32. The software renderer's edge pixels are within 2 % of OpenGL's and of the visible edges of a wireframe
 // picture (front edges), which has no faces to cover them: every visible edge shows whole.
