@@ -22,13 +22,26 @@ constexpr double kSnapReach = 1048576.0;
 inline int64_t Subpixel(float coordinate) {
   double c = double(coordinate);
   if (!(c == c)) return 0;
-  return std::llround(std::clamp(c, -kSnapReach, kSnapReach) * double(kSubpixels));
+  // Exact in double (a float times 256, plus a half), so this rounds as llround does, without the call.
+  double s = std::clamp(c, -kSnapReach, kSnapReach) * double(kSubpixels);
+  return static_cast<int64_t>(s < 0.0 ? s - 0.5 : s + 0.5);
 }
 
 // floor(n / d) for d > 0.
 inline int64_t Floor_div(int64_t n, int64_t d) {
   int64_t q = n / d;
   return q - (n % d < 0 ? 1 : 0);
+}
+
+// floor(n / d) for d > 0 and |n / d| < 2^40, with n - floor(n / d) * d in *remainder: estimated in double and
+// corrected, which is much faster than a 64-bit integer division.
+inline int64_t Floor_quotient(int64_t n, int64_t d, int64_t* remainder) {
+  int64_t q = static_cast<int64_t>(double(n) / double(d));
+  int64_t r = n - q * d;
+  while (r < 0) r += d, q--;
+  while (r >= d) r -= d, q++;
+  *remainder = r;
+  return q;
 }
 
 // The first whole pixel at or after a coordinate in subpixels, and the last at or before it.
@@ -71,9 +84,7 @@ inline sample_edge_type Sample_edge(int64_t ax, int64_t ay, int64_t bx, int64_t 
   e.denominator = kSubpixels * dy;
   // x(row_y) in pixels = (ax * dy + (row_y * kSubpixels - ay) * dx) / (kSubpixels * dy)
   int64_t numerator = ax * dy + (row_y * kSubpixels - ay) * dx;
-  e.column = Floor_div(numerator, e.denominator);
-  e.remainder = numerator - e.column * e.denominator;
-  e.column_step = Floor_div(kSubpixels * dx, e.denominator);
-  e.remainder_step = kSubpixels * dx - e.column_step * e.denominator;
+  e.column = Floor_quotient(numerator, e.denominator, &e.remainder);
+  e.column_step = Floor_quotient(kSubpixels * dx, e.denominator, &e.remainder_step);
   return e;
 }

@@ -243,3 +243,34 @@ TEST_F(ZScanTest, ATallerParityBufferSelectedLastDrawsNoRowBeyondTheZBuffer) {
   EXPECT_EQ(Depth(5, 29), 1.0f);
   Close_parity_buffer(parity);
 }
+
+// An edge's column on a row is the floor of its x there, also for edges that reach the snapping's limits, are
+// nearly flat or run backwards, stepped one row at a time and many at once.
+TEST(SampleEdges, ColumnsAreTheFloorOfTheExactCrossing) {
+  const int64_t reach = int64_t(kSnapReach) * kSubpixels;
+  std::mt19937_64 rng(81);
+  auto coordinate = [&](int kind) -> int64_t {
+    switch (kind) {
+      case 0: return int64_t(rng() % 20000) - 10000;
+      case 1: return int64_t(rng() % uint64_t(2 * reach + 1)) - reach;
+      default: return (rng() % 2 ? reach : -reach) - int64_t(rng() % 3) + 1;
+    }
+  };
+  for (int round = 0; round < 3000; round++) {
+    int64_t ax = coordinate(round % 3), bx = coordinate((round / 3) % 3);
+    int64_t ay = coordinate(round % 2), by = ay + 1 + int64_t(rng() % (round % 5 == 0 ? 3 : 50000));
+    int64_t row = Ceil_pixel(ay);
+    sample_edge_type e = Sample_edge(ax, ay, bx, by, row);
+    for (int k = 0; k < 4; k++, row += 7) {
+      // x(row) * kSubpixels * (by - ay), exactly.
+      __int128 numerator = __int128(ax) * (by - ay) + __int128(row * kSubpixels - ay) * (bx - ax);
+      __int128 denominator = __int128(kSubpixels) * (by - ay);
+      __int128 floor = numerator / denominator - (numerator % denominator < 0 ? 1 : 0);
+      ASSERT_EQ(e.column, int64_t(floor)) << ax << "," << ay << " to " << bx << "," << by << " row " << row;
+      ASSERT_GE(e.remainder, 0);
+      ASSERT_LT(e.remainder, e.denominator);
+      if (k % 2) e.Step(7);
+      else for (int i = 0; i < 7; i++) e.Step();
+    }
+  }
+}
