@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <limits>
 
 #include "display/backend.h"
 #include "display/video_settings.h"
@@ -72,15 +73,15 @@ vector2_type Inverse_depth_gradient(const z_vertex_list_type* list) {
 // when z_polygon_offset is on by as much as it changes over one and a half pixels across and down (a line
 // pixel lies up to that far from the sample of the polygon's pixel under it) and a little more.
 z_depth_form_type Depth_form(const z_vertex_list_type* chain) {
-  float nearest = 0.0f;
+  float nearest = std::numeric_limits<float>::infinity();
   for (const z_vertex_list_type* list = chain; list; list = list->next)
     for (const z_vertex_type* v = list->first; v; v = v->next) {
       if (!(v->position.z > 0.0f)) return {true, 0.0f};
-      nearest = std::max(nearest, 1.0f / v->position.z);
+      nearest = std::min(nearest, v->position.z);
     }
   if (!z_polygon_offset || !chain) return {false, 0.0f};
   vector2_type g = Inverse_depth_gradient(chain);
-  return {false, 1.5f * (std::fabs(g.x) + std::fabs(g.y)) + nearest * 0x1p-16f};
+  return {false, 1.5f * (std::fabs(g.x) + std::fabs(g.y)) + 0x1p-16f / nearest};
 }
 
 // Orders edges by their exact column, then by x.
