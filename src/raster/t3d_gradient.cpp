@@ -50,18 +50,20 @@ template <t3d_values_type V>
 t3d_edge_type<V>::t3d_edge_type(z_vertex_type* const* vertices, int top, int bottom,
                                 const t3d_gradients_type<V>& gradients) {
   const vector_type &t = vertices[top]->position, &b = vertices[bottom]->position;
-  int32_t y_start = T3d_screen_int(t.y, std::ceil);
-  height = T3d_screen_int(b.y, std::ceil) - y_start;
-  row = y_start - 1;
-  float dy = b.y - t.y;
-  if (dy == 0) {
+  // The scanlines at whole y in [t.y, b.y), from the snapped positions.
+  int64_t ty = Subpixel(t.y), by = Subpixel(b.y);
+  int64_t y_start = Ceil_pixel(ty);
+  height = int32_t(Ceil_pixel(by) - y_start);
+  row = int32_t(y_start - 1);
+  sample = Sample_edge(Subpixel(t.x), ty, Subpixel(b.x), by, y_start);
+  if (ty == by) {
     x = t.x, x_step = 0, height = 0, width = 0;
     std::copy(gradients.over_z[top], gradients.over_z[top] + count, value);
     std::fill(step, step + count, 0.0f);
     step[0] = 1.0f;
     return;
   }
-  float dx = b.x - t.x;
+  float dx = b.x - t.x, dy = b.y - t.y;
   width = dx > 0 ? T3d_screen_int(dx, std::ceil) : (dx == 0 ? 0 : 1);
   x_step = dx / dy;
   float y_prestep = float(y_start) - t.y;
@@ -78,6 +80,8 @@ template <t3d_values_type V>
 void t3d_edge_type<V>::Step(int32_t rows) {
   row += rows;
   height -= rows;
+  if (rows == 1) sample.Step();
+  else sample.Step(rows);
   x += float(rows) * x_step;
   for (int k = 0; k < count; k++) value[k] += float(rows) * step[k];
 }

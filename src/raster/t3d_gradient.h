@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "render/z_sample_edges.h"
 #include "render/z_vertices.h"
 
 // What a family interpolates besides 1/z.
@@ -61,6 +62,7 @@ using T3DGradientsTextureColor = t3d_gradients_type<t3d_values_type::texture_col
 template <t3d_values_type V>
 struct t3d_edge_type {
   static constexpr int count = T3d_value_count(V);
+  sample_edge_type sample;  // the edge's exact column on the current scanline
   float x;             // the edge's x on the current scanline
   float x_step;        // change of x per scanline
   int32_t row;         // frame-buffer row of the current scanline: one above the first whole y

@@ -2,10 +2,11 @@
 // ordering, edge pairing, and scanlines drawn left to right in runs of 8 pixels with one perspective division
 // per run.
 //
-// Scanline rows and columns follow the setup: the first scanline of a triangle is drawn on the row above its
-// first whole y, and a scanline covers the columns from trunc(left x) up to, not including, trunc(right x)
-// (one pixel when the two are equal). Rows outside 0..height - 1 and columns outside 0..width - 1 are not
-// written, and triangles of zero area or with values that are not finite are skipped.
+// Scanline rows and columns follow the setup: the scanlines lie at the whole y in [top y, bottom y), each drawn
+// on the row above, and a scanline covers the columns from floor(left x) up to, not including, floor(right x),
+// both found exactly (z_sample_edges.h), so that triangles sharing edges and vertices draw each pixel once.
+// Values are taken at each pixel's sample, x = column + 1. Rows outside 0..height - 1 and columns outside
+// 0..width - 1 are not written, and triangles of zero area or with values that are not finite are skipped.
 #pragma once
 
 #include <algorithm>
@@ -66,21 +67,21 @@ void Draw_pixels(const t3d_target_type<P>& target, int32_t row, int64_t x, int64
   }
 }
 
-// One scanline from edge p (on the left) towards edge q, which starts at column xs and is w pixels long.
+// One scanline of w pixels from column xs, edge p on its left: the values start from p's, moved to the first
+// pixel's sample.
 template <class P, t3d_values_type V, class Shade>
-void Draw_scanline(const t3d_target_type<P>& target, const t3d_edge_type<V>& p, const t3d_edge_type<V>& q,
-                   const t3d_gradients_type<V>& g, int64_t xs, int64_t w, Shade& shade) {
+void Draw_scanline(const t3d_target_type<P>& target, const t3d_edge_type<V>& p, const t3d_gradients_type<V>& g,
+                   int64_t xs, int64_t w, Shade& shade) {
   constexpr int N = T3d_value_count(V);
-  int64_t runs = w / 8, rest = w == 0 ? 1 : w % 8;
   int64_t width = target.window->width;
-  if (xs + 8 * runs + rest <= 0 || xs >= width) return;
+  if (w <= 0 || xs + w <= 0 || xs >= width) return;
+  int64_t skipped = xs < 0 ? -xs / 8 * 8 : 0;  // whole runs left of the window
+  int64_t x = xs + skipped, left = w - skipped;
   span_values_type<N> s;
-  std::copy(p.value, p.value + N, s.over_z);
-  int64_t skipped = xs < 0 ? std::min(runs, -xs / 8) : 0;
-  for (int k = 0; k < N; k++) s.over_z[k] += float(8 * skipped) * g.d_dx[k];
+  float lead = float(x + 1) - p.x;
+  for (int k = 0; k < N; k++) s.over_z[k] = p.value[k] + lead * g.d_dx[k];
   Recover(s);
-  int64_t x = xs + 8 * skipped;
-  for (int64_t run = skipped; run < runs && x < width; run++, x += 8) {
+  for (; left > 8 && x < width; left -= 8, x += 8) {
     span_values_type<N> end;
     for (int k = 0; k < N; k++) end.over_z[k] = s.over_z[k] + 8 * g.d_dx[k];
     Recover(end);
@@ -91,13 +92,13 @@ void Draw_scanline(const t3d_target_type<P>& target, const t3d_edge_type<V>& p, 
   }
   if (x >= width) return;
   span_values_type<N> last;
-  for (int k = 0; k < N; k++) last.over_z[k] = q.value[k] - g.d_dx[k];
+  for (int k = 0; k < N; k++) last.over_z[k] = s.over_z[k] + float(left - 1) * g.d_dx[k];
   Recover(last);
   float step[N] = {};
-  if (rest > 1) {
-    for (int k = 0; k < N; k++) step[k] = (last.value[k] - s.value[k]) / float(rest - 1);
+  if (left > 1) {
+    for (int k = 0; k < N; k++) step[k] = (last.value[k] - s.value[k]) / float(left - 1);
   }
-  Draw_pixels<P, N>(target, p.row, x, rest, s.value, step, shade);
+  Draw_pixels<P, N>(target, p.row, x, left, s.value, step, shade);
 }
 
 // The scanlines of one half of a triangle: as many as the edge `counted` has. Edges p and q are the pair,
@@ -109,13 +110,13 @@ void Draw_half(const t3d_target_type<P>& target, t3d_edge_type<V>* p, t3d_edge_t
   int32_t skip = std::min(scanlines, std::max(0, -1 - p->row));
   if (skip > 0) p->Step(skip), q->Step(skip), scanlines -= skip;
   for (; scanlines > 0 && p->row < target.window->height; scanlines--) {
-    int64_t xs = T3d_screen_int(p->x, std::trunc), w = int64_t(T3d_screen_int(q->x, std::trunc)) - xs;
+    int64_t xs = p->sample.column, w = q->sample.column - xs;
     if (w < 0) {
       std::swap(p, q);
       w = -w;
-      xs = T3d_screen_int(p->x, std::trunc);
+      xs = p->sample.column;
     }
-    if (p->row >= 0) Draw_scanline<P, V>(target, *p, *q, g, xs, w, shade);
+    if (p->row >= 0) Draw_scanline<P, V>(target, *p, g, xs, w, shade);
     p->Step(), q->Step();
   }
 }
@@ -160,10 +161,10 @@ void Fill_t3d_triangle(const t3d_target_type<P>& target, z_vertex_type* const* v
   }
   int order[3];
   t3d_fill::Order_by_y(vertices[0]->position.y, vertices[1]->position.y, vertices[2]->position.y, order);
-  // The first scanline lies on the row above the top vertex's first whole y: the box takes it in too, so that
-  // the next clear erases it.
+  // The first scanline lies on the row above the top vertex's first whole y (as snapped): the box takes it in
+  // too, so that the next clear erases it.
   const vector_type& top = vertices[order[0]]->position;
-  Update_t3d_screen_box(T3d_screen_int(top.x, std::trunc), T3d_screen_int(top.y, std::ceil) - 1);
+  Update_t3d_screen_box(T3d_screen_int(top.x, std::trunc), int32_t(Ceil_pixel(Subpixel(top.y)) - 1));
   edge longest(vertices, order[0], order[2], g), upper(vertices, order[0], order[1], g);
   edge lower(vertices, order[1], order[2], g);
   bool middle_left = upper.height > 0 ? double(upper.width) / double(upper.height) < t3d_fill::Slope_guess(longest)

@@ -61,8 +61,8 @@ void Face_silhouette(face_type* face, thick_line_function line) {
 bool Textured() { return attributes.material && attributes.material->texture; }
 
 // Each front face: its mask edges (with clip and whole_edges, all its edges) under set_parity, its polygon
-// under not_parity, its silhouette edges. The parity buffer is left cleared so that what is drawn next in the
-// picture is not masked.
+// under not_parity and pushed behind the lines on it (its own and its neighbours'), its silhouette edges. The
+// parity buffer is left cleared so that what is drawn next in the picture is not masked.
 template <class Polygon>
 void Face_sequence(surface_type* surface, bool clip, Polygon polygon, bool whole_edges = false) {
   for (face_type* face = surface->topology->first_face; face; face = face->next) {
@@ -76,7 +76,9 @@ void Face_sequence(surface_type* surface, bool clip, Polygon polygon, bool whole
     else
       Draw_visible_face_mask(face);
     Set_parity_mode(not_parity);
+    z_polygon_offset = true;
     polygon(face);
+    z_polygon_offset = false;
     if (clip)
       Draw_face_silhouette(face);
     else

@@ -2,7 +2,10 @@
 // renderer for each surface.
 #include "render/render_traversal.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <utility>
 
 #include "display/array_passes.h"
 #include "display/backend.h"
@@ -209,12 +212,6 @@ void Run_picking(view_object_inst_type* root) {
   if (picking_shape) ProcessPicking_shape(root, partially_visible, &unit_trans);
   if (picking_overlay) ProcessPicking_overlay();
   if (picking_underlay) ProcessPicking_underlay();
-}
-
-// Drawn as its bounds: small enough, simplifyable, and with bounds to draw.
-bool Simplified(view_object_inst_type* inst, const trans_type& T) {
-  if (min_feature_size == 0.0f || inst->bounding_kind == no_bounds || !Simplifyable_object(inst)) return false;
-  return min_feature_size > Visual_size(inst->bounding_kind, T, current_projection_ptr);
 }
 
 void Render_members(view_object_inst_type* inst, visibility_type visibility, const trans_type* trans) {
@@ -477,6 +474,95 @@ void Software_draw(surface_type* surface, bool clip, bool scene_surface) {
   OVError(kErrBadCase, mode, __FILE__, __LINE__, nullptr);
 }
 
+// A convex polygon of at most eight corners: a face of bounds cut by the four sides of the view pyramid.
+struct cut_face_type {
+  std::array<vector_type, 8> corners;  // in order
+  size_t count = 0;                    // corners in use
+};
+
+// The part of the face on the kept side of a plane through the eye (normal · p >= 0).
+cut_face_type Cut_to_plane(const cut_face_type& face, vector_type normal) {
+  cut_face_type kept;
+  for (size_t i = 0; i < face.count; i++) {
+    const vector_type &a = face.corners[i], &b = face.corners[(i + 1) % face.count];
+    float da = Dot_product(a, normal), db = Dot_product(b, normal);
+    if (da >= 0.0f) kept.corners[kept.count++] = a;
+    if ((da < 0.0f) != (db < 0.0f)) kept.corners[kept.count++] = a + (b - a) * (da / (da - db));
+  }
+  return kept;
+}
+
+// The faces of square or box bounds (one or six), each by its four corners in order.
+size_t Bounds_faces(const bounding_type& bounds, cut_face_type faces[6]) {
+  if (bounds.kind == square_bounds) {
+    faces[0] = {{bounds.square[0][0], bounds.square[1][0], bounds.square[1][1], bounds.square[0][1]}, 4};
+    return 1;
+  }
+  for (int axis = 0; axis < 3; axis++)
+    for (int side = 0; side < 2; side++) {
+      cut_face_type& face = faces[2 * axis + side];
+      face.count = 0;
+      for (auto [u, v] : {std::pair{0, 0}, {1, 0}, {1, 1}, {0, 1}}) {
+        int corner[3];
+        corner[axis] = side, corner[(axis + 1) % 3] = u, corner[(axis + 2) % 3] = v;
+        face.corners[face.count++] = bounds.box[corner[0]][corner[1]][corner[2]];
+      }
+    }
+  return 6;
+}
+
+// Whether the eye (the origin) lies inside box bounds; flat bounds have no inside.
+bool Eye_in_bounds(const bounding_type& bounds) {
+  if (bounds.kind != box_bounds) return false;
+  const vector_type& o = bounds.box[0][0][0];
+  vector_type e[3] = {bounds.box[1][0][0] - o, bounds.box[0][1][0] - o, bounds.box[0][0][1] - o};
+  float volume = Determinant(e[0], e[1], e[2]);
+  if (!(std::fabs(volume) > 0.0f)) return false;
+  // The eye as o + a e0 + b e1 + c e2, by Cramer's rule.
+  float a = Determinant(-o, e[1], e[2]) / volume, b = Determinant(e[0], -o, e[2]) / volume;
+  float c = Determinant(e[0], e[1], -o) / volume;
+  return a >= 0.0f && a <= 1.0f && b >= 0.0f && b <= 1.0f && c >= 0.0f && c <= 1.0f;
+}
+
+// The depth of what lies outside the view pyramid.
+constexpr float kUnseen = 1e38f;
+
+// The least depth (y in eye space) of the bounds' faces cut to the view pyramid; kUnseen when none is seen.
+float Nearest_depth_in_pyramid(const bounding_type& bounds, const pyramid_type& pyramid) {
+  const frustum_type& f = pyramid.frustum;
+  cut_face_type faces[6];
+  size_t count = Bounds_faces(bounds, faces);
+  float nearest = kUnseen;
+  for (size_t i = 0; i < count; i++) {
+    cut_face_type face = faces[i];
+    for (vector_type normal : {f.first, f.second, f.third, f.fourth}) face = Cut_to_plane(face, normal);
+    for (size_t k = 0; k < face.count; k++) nearest = std::min(nearest, face.corners[k].y);
+  }
+  return nearest;
+}
+
+// The nearest depth that the instance, placed by M, may draw inside the view pyramid, as the software path
+// draws all of it however near: its bounds' part there, or with the eye inside its bounds the nearest of its
+// members'. Where that is not known (the eye inside a surface's bounds, unbounded surfaces) it is fallback.
+float Nearest_seen_depth(view_object_inst_type* inst, const trans_type& M, const pyramid_type& pyramid,
+                         float fallback) {
+  if (inst->kind == clip_view_inst) return kUnseen;
+  bounding_kind_type kind = inst->kind == complex_view_inst ? box_bounds : inst->bounding_kind;
+  if (kind != square_bounds && kind != box_bounds) return fallback;
+  trans_type T = Bounds_trans(inst, M);
+  bounding_type bounds;
+  Make_bounds(&bounds, kind, &T);
+  if (!Eye_in_bounds(bounds)) return Nearest_depth_in_pyramid(bounds, pyramid);
+  if (inst->kind != complex_view_inst || !inst->decl) return fallback;
+  float nearest = kUnseen;
+  for (view_object_inst_type* member = inst->decl->first; member; member = member->next) {
+    trans_type member_M = member->trans;
+    Transform_trans(&member_M, &M);
+    nearest = std::min(nearest, Nearest_seen_depth(member, member_M, pyramid, fallback));
+  }
+  return nearest;
+}
+
 }  // namespace
 
 trans_type Bounds_trans(const view_object_inst_type* inst, const trans_type& M) {
@@ -644,6 +730,15 @@ void Get_object_z_range(float* near, float* far, view_object_inst_type* inst, co
   else
     Farthest_bounds_vertex(&bounds, &distance);
   *far = distance;
+  if (!Orthographic_mapping() && current_viewport_ptr) {
+    // As near as what the software path draws, which it keeps however near it lies; but no nearer than
+    // far / 65536, where the depth buffer would keep too little precision for the rest of the scene.
+    trans_type M = inst->trans;
+    Transform_trans(&M, W);
+    float seen = Nearest_seen_depth(inst, M, current_viewport_ptr->pyramid, *far / 100.0f);
+    *near = seen < kUnseen ? std::max(seen, *far / 65536.0f) : *far / 100.0f;
+    return;
+  }
   trans_type inverse;
   Inverse_trans(&inverse, &B);
   vector_type eye = inverse.origin;
@@ -687,6 +782,11 @@ void Push_shader_trans(view_object_inst_type* inst, const trans_type* shading_tr
   shader_stack_height = Coord_stack_height(coord_stack_ptr);
   shader_axes = Axes_of(R);
   normal_shader_axes = Axes_of(Normal_trans(&R));
+}
+
+bool Simplified(view_object_inst_type* inst, const trans_type& T) {
+  if (min_feature_size == 0.0f || inst->bounding_kind == no_bounds || !Simplifyable_object(inst)) return false;
+  return min_feature_size > Visual_size(inst->bounding_kind, T, current_projection_ptr);
 }
 
 bool Simplifyable_object(view_object_inst_type* inst) {

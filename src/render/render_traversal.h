@@ -101,7 +101,8 @@ void Render_surface(surface_type* surface, bool clip);
 // Draws the unit surface of a bounds kind, placed by the transformation stack's top.
 void Render_surface_bounds(bounding_kind_type kind, bool clip);
 
-// The nearest and farthest depth of an instance's bounds seen through W.
+// The nearest and farthest depth of an instance's bounds seen through W; in perspective the nearest is that
+// of the bounds' part inside the current viewport's pyramid, which the software path draws however near.
 void Get_object_z_range(float* near, float* far, view_object_inst_type* inst, const trans_type* W);
 
 // The near and far planes rounded outwards to powers of two; a near of 0 or not finite is far / 100.
@@ -113,6 +114,9 @@ void Push_shader_trans(view_object_inst_type* inst, const trans_type* shading_tr
 
 // An instance that may be drawn as its bounds when small.
 bool Simplifyable_object(view_object_inst_type* inst);
+
+// Drawn as its bounds: smaller than min_feature_size seen through T, simplifyable, and with bounds to draw.
+bool Simplified(view_object_inst_type* inst, const trans_type& T);
 
 // Replaces the corners of square or box bounds by their projections.
 void Project_bounds(bounding_type* bounds);

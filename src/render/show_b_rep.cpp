@@ -23,11 +23,6 @@ attributes_stack_type* s_attributes_stack = nullptr;
 
 trans_type& Top_trans() { return s_trans_stack->levels[s_trans_stack->height]; }
 
-bool Drawn_as_bounds(const view_object_inst_type* inst, const trans_type& T) {
-  if (min_feature_size == 0.0f) return false;
-  return Visual_size(inst->bounding_kind, T, current_projection_ptr) < min_feature_size;
-}
-
 void Show_bounds(bounding_kind_type kind, bool clip) {
   switch (kind) {
     case square_bounds:
@@ -116,9 +111,11 @@ void Show_sub_objects(view_object_inst_type* inst, visibility_type visibility, i
   Push_attributes_stack(s_attributes_stack);
   Apply_attributes_stack(s_attributes_stack, &inst->attributes);
   bool clip = visibility != completely_visible || clipping_planes_ptr != nullptr;
-  bool as_bounds = Drawn_as_bounds(inst, T) || (inst->kind == complex_view_inst && depth_limit == 0);
-  if (as_bounds) {
+  bool simplified = Simplified(inst, T);
+  if (simplified || (inst->kind == complex_view_inst && depth_limit == 0)) {
     Top_trans() = T;
+    // A simplified object's bounds take the attributes a member without its own would: its colour among them.
+    if (simplified) Apply_attributes_stack(s_attributes_stack, &null_attributes);
     Show_bounds(inst->bounding_kind, clip);
   } else {
     Show_instance(inst, visibility, depth_limit, clip);

@@ -17,6 +17,7 @@ parity_buffer_type* parity_buffer_ptr = nullptr;
 z_edge_type** z_edge_table_ptr = nullptr;
 z_mode_type z_buffer_mode = flat_z_mode;
 parity_mode_type parity_mode = no_parity;
+bool z_polygon_offset = false;
 z_edge_type* z_active_edge_list = nullptr;
 z_edge_type* z_edge_free_list = nullptr;
 int32_t y_min = 0x7fff;
@@ -163,6 +164,7 @@ void Init_z_buffer() {
   y_max = -1;
   z_buffer_mode = flat_z_mode;
   parity_mode = no_parity;
+  z_polygon_offset = false;
 }
 
 int Open_z_buffer(pixel_type size) {
@@ -205,6 +207,15 @@ z_mode_type Get_z_mode() { return z_buffer_mode; }
 
 void Set_parity_mode(parity_mode_type mode) { parity_mode = parity_buffer_ptr ? mode : no_parity; }
 parity_mode_type Get_parity_mode() { return parity_mode; }
+
+pixel_type Z_buffers_limit() {
+  pixel_type limit = z_buffer_ptr ? z_buffer_ptr->size : pixel_type{0, 0};
+  if (parity_buffer_ptr) {
+    limit.h = std::min(limit.h, parity_buffer_ptr->size.h);
+    limit.v = std::min(limit.v, parity_buffer_ptr->size.v);
+  }
+  return limit;
+}
 
 parity_mode_type Checked_parity_mode() {
   switch (parity_mode) {

@@ -61,6 +61,10 @@ extern z_edge_type** z_edge_table_ptr;
 extern z_mode_type z_buffer_mode;
 extern parity_mode_type parity_mode;
 
+// Whether polygons are pushed back behind the lines drawn on them, by their depth's change over a pixel or two
+// (the hidden-line hiders' faces), as OpenGL's polygon offset does.
+extern bool z_polygon_offset;
+
 // The scan converter's active edges and its pool of edge records.
 extern z_edge_type* z_active_edge_list;
 extern z_edge_type* z_edge_free_list;
@@ -69,7 +73,7 @@ extern z_edge_type* z_edge_free_list;
 extern int32_t y_min;
 extern int32_t y_max;
 
-// No buffer selected, both tables and pools empty, no edges, modes flat_z_mode and no_parity.
+// No buffer selected, both tables and pools empty, no edges, modes flat_z_mode and no_parity, no offset.
 void Init_z_buffer();
 
 // Opens a buffer of the size, selects it and returns its id; a 17th ends the run ("opened too many z buffers").
@@ -99,6 +103,10 @@ z_mode_type Get_z_mode();
 // The current parity mode: mode when a parity buffer is selected, else no_parity.
 void Set_parity_mode(parity_mode_type mode);
 parity_mode_type Get_parity_mode();
+
+// The largest column and row that every selected buffer holds, and so the edge table (which belongs to one of
+// them); (0, 0) without a z-buffer.
+pixel_type Z_buffers_limit();
 
 // The current parity mode for a scan converter; a value outside the three modes ends the run.
 parity_mode_type Checked_parity_mode();

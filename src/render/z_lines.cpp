@@ -118,15 +118,14 @@ void Draw_z_segment(z_vertex_list_type* list, z_vertex_type* a, z_vertex_type* b
   if (!z_buffer_ptr || !Start_z_walk(a->position, b->position, &walk)) return;
   parity_mode_type mode = Checked_parity_mode();
   bool gouraud = z_buffer_mode == gouraud_z_mode;
-  float za = a->position.z + (b->position.z - a->position.z) * walk.t_start;
-  float zb = a->position.z + (b->position.z - a->position.z) * walk.t_end;
+  z_walk_depths_type depths = Walk_depths(walk, a->position.z, b->position.z);
   color_type ca = Line_color(list, a), cb = Line_color(list, b);
   color_type c = Lerp(ca, cb, walk.t_start), c_end = Lerp(ca, cb, walk.t_end);
   float inverse = walk.major == 0 ? 0.0f : 1.0f / static_cast<float>(walk.major);
-  float dz = (zb - za) * inverse;
   color_type dc = {(c_end.red - c.red) * inverse, (c_end.green - c.green) * inverse, (c_end.blue - c.blue) * inverse};
-  float z = za;
+  int32_t i = 0;
   Walk_z_segment(walk, [&](int32_t h, int32_t v) {
+    float z = depths.At(i++);
     if (Z_pixel_in_buffers(h, v)) {
       float* stored = Index_z_buffer(z_buffer_ptr, h, v);
       uint8_t* parity = mode == no_parity ? nullptr : Index_parity_buffer(parity_buffer_ptr, h, v);
@@ -137,7 +136,6 @@ void Draw_z_segment(z_vertex_list_type* list, z_vertex_type* a, z_vertex_type* b
       }
       if (mode == set_parity) *parity = *parity ? 0 : 1;
     }
-    z += dz;
     c = {c.red + dc.red, c.green + dc.green, c.blue + dc.blue};
   });
 }

@@ -73,14 +73,14 @@ void Shade_pixel(int32_t h, int32_t v, const phong_values_type& q, bool edge) {
 // One span of a Phong polygon; the values over the depth and 1 / depth are stepped, and their quotient shaded.
 void Phong_span(const z_edge_type& left, const z_edge_type& right, const z_span_type& span, parity_mode_type mode) {
   float inverse = span.width == 0.0f ? 0.0f : 1.0f / span.width;
-  float dz = Span_step(span, left.z, right.z);
+  z_span_depths_type depths(left, right, span);
   float dw = Span_step(span, left.inverse_z, right.inverse_z);
   phong_values_type d = Step(Edge_values(left), Edge_values(right), inverse);
   phong_values_type q = Edge_values(left);
   q += Step({}, d, span.offset);
-  float z = left.z + dz * span.offset;
   float w = left.inverse_z + dw * span.offset;
-  for (int32_t h = span.first; h <= span.last; h++, z += dz, w += dw, q += d) {
+  for (int32_t h = span.first; h <= span.last; h++, w += dw, q += d) {
+    float z = depths.At(left, span, h);
     if (Z_column_visible(span, h, z, mode != no_parity)) {
       Shade_pixel(h, span.row, Scaled(q, 1.0f / w), false);
       span.depths[h] = z;
@@ -93,14 +93,14 @@ void Phong_span(const z_edge_type& left, const z_edge_type& right, const z_span_
 void Phong_segment(z_vertex_type* a, z_vertex_type* b, parity_mode_type mode) {
   z_walk_type walk;
   if (!z_buffer_ptr || !Start_z_walk(a->position, b->position, &walk)) return;
-  float za = a->position.z + (b->position.z - a->position.z) * walk.t_start;
-  float zb = a->position.z + (b->position.z - a->position.z) * walk.t_end;
+  z_walk_depths_type depths = Walk_depths(walk, a->position.z, b->position.z);
   phong_values_type q = Lerp(Vertex_values(*a), Vertex_values(*b), walk.t_start);
   phong_values_type q_end = Lerp(Vertex_values(*a), Vertex_values(*b), walk.t_end);
   float inverse = walk.major == 0 ? 0.0f : 1.0f / static_cast<float>(walk.major);
   phong_values_type d = Step(q, q_end, inverse);
-  float dz = (zb - za) * inverse, z = za;
+  int32_t i = 0;
   Walk_z_segment(walk, [&](int32_t h, int32_t v) {
+    float z = depths.At(i++);
     if (Z_pixel_in_buffers(h, v)) {
       float* stored = Index_z_buffer(z_buffer_ptr, h, v);
       uint8_t* parity = mode == no_parity ? nullptr : Index_parity_buffer(parity_buffer_ptr, h, v);
@@ -110,7 +110,6 @@ void Phong_segment(z_vertex_type* a, z_vertex_type* b, parity_mode_type mode) {
       }
       if (mode == set_parity) Toggle_parity(parity);
     }
-    z += dz;
     q += d;
   });
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <limits>
 
 #include "display/backend.h"
 #include "display/video_settings.h"
@@ -37,26 +38,7 @@ void Pool_z_edge(z_edge_type* edge) {
   z_edge_free_list = edge;
 }
 
-// The last row of the selected edge table: the size of the buffer that owns it.
-int32_t Edge_table_last_row() {
-  if (parity_buffer_ptr && parity_buffer_ptr->edge_table == z_edge_table_ptr) return parity_buffer_ptr->size.v;
-  return z_buffer_ptr->size.v;
-}
-
-// The last column every selected buffer holds.
-int32_t Last_column() {
-  int32_t last = z_buffer_ptr->size.h;
-  return parity_buffer_ptr ? std::min(last, parity_buffer_ptr->size.h) : last;
-}
-
 bool Finite(vector_type p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
-
-// x truncated towards zero and held to low..high (not-a-number: low), without an out-of-range conversion.
-int32_t Clamped_trunc(double x, int32_t low, int32_t high) {
-  if (!(x >= low)) return low;
-  if (!(x <= high)) return high;
-  return static_cast<int32_t>(x);
-}
 
 color_type Color_sum(color_type a, color_type b, float s) {
   return {a.red + b.red * s, a.green + b.green * s, a.blue + b.blue * s};
@@ -68,6 +50,44 @@ color_type Color_difference(color_type b, color_type a) {
 
 // 1 / depth of a projected vertex; a depth of 0 counts as 1, as in the projection.
 float Inverse_depth(const z_vertex_type* v) { return v->position.z == 0.0f ? 1.0f : 1.0f / v->position.z; }
+
+// The change of 1 / depth per pixel across and down the screen (0 for a list without area), from the
+// vertices v0, vi, vi+1 that span the largest triangle: the polygon is flat, so any such three give it.
+vector2_type Inverse_depth_gradient(const z_vertex_list_type* list) {
+  const z_vertex_type* a = list->first;
+  double best = 0.0;
+  vector2_type gradient{0.0f, 0.0f};
+  for (const z_vertex_type* b = a ? a->next : nullptr; b && b->next; b = b->next) {
+    const vector_type &p0 = a->position, &p1 = b->position, &p2 = b->next->position;
+    double x1 = p1.x - p0.x, y1 = p1.y - p0.y, x2 = p2.x - p0.x, y2 = p2.y - p0.y;
+    double area = x1 * y2 - x2 * y1;
+    if (!(std::fabs(area) > best)) continue;
+    best = std::fabs(area);
+    double w1 = 1.0 / p1.z - 1.0 / p0.z, w2 = 1.0 / p2.z - 1.0 / p0.z;
+    gradient = {float((w1 * y2 - w2 * y1) / area), float((w2 * x1 - w1 * x2) / area)};
+  }
+  return gradient;
+}
+
+// How a polygon's depth runs: linear with a vertex at or behind the eye plane, else as 1 / depth, pushed back
+// when z_polygon_offset is on by as much as it changes over one and a half pixels across and down (a line
+// pixel lies up to that far from the sample of the polygon's pixel under it) and a little more.
+z_depth_form_type Depth_form(const z_vertex_list_type* chain) {
+  float nearest = std::numeric_limits<float>::infinity();
+  for (const z_vertex_list_type* list = chain; list; list = list->next)
+    for (const z_vertex_type* v = list->first; v; v = v->next) {
+      if (!(v->position.z > 0.0f)) return {true, 0.0f};
+      nearest = std::min(nearest, v->position.z);
+    }
+  if (!z_polygon_offset || !chain) return {false, 0.0f};
+  vector2_type g = Inverse_depth_gradient(chain);
+  return {false, 1.5f * (std::fabs(g.x) + std::fabs(g.y)) + 0x1p-16f / nearest};
+}
+
+// Orders edges by their exact column, then by x.
+bool Before(const z_edge_type* a, const z_edge_type* b) {
+  return a->sample.column < b->sample.column || (a->sample.column == b->sample.column && a->x < b->x);
+}
 
 // The Phong values of an edge: 1 / depth, and every value over the depth.
 void Set_phong_edge(z_edge_type* e, const z_vertex_type* a, const z_vertex_type* b, float k, float m) {
@@ -90,7 +110,7 @@ z_edge_type* Merge_z_edges(z_edge_type* a, z_edge_type* b) {
   z_edge_type head{};
   z_edge_type* tail = &head;
   while (a && b) {
-    z_edge_type** smaller = b->x < a->x ? &b : &a;
+    z_edge_type** smaller = Before(b, a) ? &b : &a;
     tail = tail->next = *smaller;
     *smaller = (*smaller)->next;
   }
@@ -102,8 +122,8 @@ z_edge_type* Merge_z_edges(z_edge_type* a, z_edge_type* b) {
 void Flat_span(const z_edge_type& left, const z_edge_type& right, const z_span_type& span) {
   parity_mode_type mode = Checked_parity_mode();
   bool test_parity = mode != no_parity, toggle = mode == set_parity;
-  float dz = Span_step(span, left.z, right.z);
-  float z = left.z + dz * span.offset;
+  z_span_depths_type depths(left, right, span);
+  float z = depths.At(left, span, span.first);
   for (int32_t h = span.first; h <= span.last;) {
     int32_t start = h;
     bool visible = Z_column_visible(span, h, z, test_parity);
@@ -111,7 +131,7 @@ void Flat_span(const z_edge_type& left, const z_edge_type& right, const z_span_t
       if (visible) span.depths[h] = z;
       if (toggle) Toggle_parity(&span.parity[h]);
       h++;
-      z += dz;
+      z = depths.At(left, span, h);
     } while (h <= span.last && Z_column_visible(span, h, z, test_parity) == visible);
     if (visible) Draw_h_line(start, h - 1, span.row);
   }
@@ -122,10 +142,10 @@ void Flat_span(const z_edge_type& left, const z_edge_type& right, const z_span_t
 void Gouraud_span(const z_edge_type& left, const z_edge_type& right, const z_span_type& span) {
   parity_mode_type mode = Checked_parity_mode();
   bool test_parity = mode == not_parity, toggle = mode == set_parity;
-  float dz = Span_step(span, left.z, right.z);
+  z_span_depths_type depths(left, right, span);
   float inverse = span.width == 0.0f ? 0.0f : 1.0f / span.width;
   color_type dc = Color_sum({0, 0, 0}, Color_difference(right.color, left.color), inverse);
-  float z = left.z + dz * span.offset;
+  float z = depths.At(left, span, span.first);
   color_type c = Color_sum(left.color, dc, span.offset);
   for (int32_t h = span.first; h <= span.last;) {
     int32_t start = h;
@@ -135,7 +155,7 @@ void Gouraud_span(const z_edge_type& left, const z_edge_type& right, const z_spa
       if (visible) span.depths[h] = z;
       if (visible && toggle) Toggle_parity(&span.parity[h]);
       h++;
-      z += dz;
+      z = depths.At(left, span, h);
       c = Color_sum(c, dc, 1.0f);
     } while (h <= span.last && Z_column_visible(span, h, z, test_parity) == visible);
     if (visible) Draw_span(start, h - 1, span.row, c);
@@ -147,12 +167,12 @@ void Bad_kind(int kind) { OVError(kErrBadCase, 0, __FILE__, __LINE__, "kind %d",
 }  // namespace
 
 bool Z_span(int32_t row, const z_edge_type& left, const z_edge_type& right, z_span_type* span) {
-  int32_t last_column = Last_column();
+  int32_t last_column = Z_buffers_limit().h;
   span->row = row;
-  span->first = Clamped_trunc(left.x, 0, last_column + 1);
-  span->last = std::min(Clamped_trunc(right.x, -1, last_column + 1) - 1, last_column);
+  span->first = static_cast<int32_t>(std::clamp<int64_t>(left.sample.column, 0, last_column + 1));
+  span->last = static_cast<int32_t>(std::clamp<int64_t>(right.sample.column - 1, -1, last_column));
   if (std::isnan(left.x) || std::isnan(right.x) || span->last < span->first) return false;
-  span->offset = static_cast<float>(span->first) - left.x + 1.0f;
+  span->offset = static_cast<float>(span->first) + 1.0f - left.x;
   span->width = right.x - left.x;
   span->depths = Index_z_buffer(z_buffer_ptr, 0, row);
   span->parity = parity_buffer_ptr ? Index_parity_buffer(parity_buffer_ptr, 0, row) : nullptr;
@@ -186,8 +206,9 @@ void Draw_z_polygon() {
 void End_z_polygon() {
   Prep_z_polygon();
   Empty_z_edge_table();
+  z_depth_form_type form = Depth_form(z_polygon_list);
   for (z_vertex_list_type* list = z_polygon_list; list; list = list->next)
-    for (z_vertex_type* v = list->first; v; v = v->next) Add_z_edge(list, v, v->next ? v->next : list->first);
+    for (z_vertex_type* v = list->first; v; v = v->next) Add_z_edge(list, v, v->next ? v->next : list->first, form);
   if (y_min < y_max)
     for (int32_t row = y_min; row <= y_max; row++) Sort_z_edges(Index_z_edge_table(z_edge_table_ptr, row));
   if (z_polygon_list) z_polygon_kind = z_polygon_list->kind;
@@ -206,41 +227,49 @@ void Prep_z_polygon() {
 }
 
 // Edges with a non-finite end add nothing; rows are clamped to the table before any is indexed.
-void Add_z_edge(z_vertex_list_type* list, z_vertex_type* a, z_vertex_type* b) {
+void Add_z_edge(z_vertex_list_type* list, z_vertex_type* a, z_vertex_type* b, z_depth_form_type form) {
   Update_z_screen_boxes(a->position);
   if (!z_edge_table_ptr || !z_buffer_ptr || !Finite(a->position) || !Finite(b->position)) return;
-  if (a->position.y > b->position.y) std::swap(a, b);
-  int32_t last_row = Edge_table_last_row();
-  int32_t first = Clamped_trunc(a->position.y, 0, last_row + 1);
-  int32_t last = Clamped_trunc(b->position.y, 0, last_row + 1) - 1;
-  last = std::min(last, last_row);
+  int64_t ay = Subpixel(a->position.y), by = Subpixel(b->position.y);
+  if (ay > by) {
+    std::swap(a, b);
+    std::swap(ay, by);
+  }
+  // The rows whose sample i + 1 lies in (a.y, b.y].
+  int64_t first = std::max<int64_t>(Floor_pixel(ay), 0);
+  int64_t last = std::min<int64_t>(Floor_pixel(by) - 1, Z_buffers_limit().v);
   if (last < first) return;
   float k = 1.0f / (b->position.y - a->position.y);
   float m = static_cast<float>(first) - a->position.y + 1.0f;
   z_edge_type* e = New_z_edge();
+  e->sample = Sample_edge(Subpixel(a->position.x), ay, Subpixel(b->position.x), by, first + 1);
   e->x_step = (b->position.x - a->position.x) * k;
   e->x = a->position.x + e->x_step * m;
-  e->z_step = (b->position.z - a->position.z) * k;
-  e->z = a->position.z + e->z_step * m;
+  float da = form.linear ? a->position.z : 1.0f / a->position.z;
+  float db = form.linear ? b->position.z : 1.0f / b->position.z;
+  e->depth_step = (db - da) * k;
+  e->depth = da + e->depth_step * m;
+  e->linear_depth = form.linear;
+  e->depth_offset = form.offset;
   if (list->kind == gouraud_z_list) {
     e->color_step = Color_sum({0, 0, 0}, Color_difference(b->color, a->color), k);
     e->color = Color_sum(a->color, e->color_step, m);
   } else if (list->kind == phong_z_list) {
     Set_phong_edge(e, a, b, k, m);
   }
-  e->last_row = last;
-  z_edge_type** head = Index_z_edge_table(z_edge_table_ptr, first);
+  e->last_row = static_cast<int32_t>(last);
+  z_edge_type** head = Index_z_edge_table(z_edge_table_ptr, static_cast<int32_t>(first));
   e->next = *head;
   *head = e;
-  y_min = std::min(y_min, first);
-  y_max = std::max(y_max, last);
+  y_min = std::min(y_min, static_cast<int32_t>(first));
+  y_max = std::max(y_max, static_cast<int32_t>(last));
 }
 
 // A chain already in order (the usual case from one row to the next) is left as it is.
 void Sort_z_edges(z_edge_type** chain) {
   z_edge_type* head = *chain;
   z_edge_type* e = head;
-  while (e && e->next && !(e->next->x < e->x)) e = e->next;
+  while (e && e->next && !Before(e->next, e)) e = e->next;
   if (!e || !e->next) return;
   z_edge_type* slow = head;
   for (z_edge_type* fast = head->next; fast && fast->next; fast = fast->next->next) slow = slow->next;
@@ -279,8 +308,9 @@ void Advance_z_edges(int32_t row) {
       Pool_z_edge(e);
       continue;
     }
+    e->sample.Step();
     e->x += e->x_step;
-    e->z += e->z_step;
+    e->depth += e->depth_step;
     if (z_polygon_kind == gouraud_z_list) {
       e->color = Color_sum(e->color, e->color_step, 1.0f);
     } else if (z_polygon_kind == phong_z_list) {

@@ -2,6 +2,7 @@
 // buffers, with the row's depth and parity entries.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "render/z_buffers.h"
@@ -12,7 +13,7 @@ struct z_span_type {
   int32_t row;       // the row drawn
   int32_t first;     // first column (clamped to the buffer)
   int32_t last;      // last column (clamped to the buffer)
-  float offset;      // first - L.x + 1: where the first column lies past the left edge
+  float offset;      // first + 1 - L.x: how far the first column's sample lies past the left edge
   float width;       // R.x - L.x
   float* depths;     // the row's depth entries, indexed by column
   uint8_t* parity;   // the row's parity entries, or null without a parity buffer
@@ -23,6 +24,31 @@ bool Z_span(int32_t row, const z_edge_type& left, const z_edge_type& right, z_sp
 
 // The step per column of a value that is a at L and b at R (0 for a span of width 0).
 float Span_step(const z_span_type& span, float a, float b);
+
+// A pixel's depth from the edges' depth value interpolated at its sample: its inverse, once the polygon's
+// offset is taken away (a value at or below 0 is as far as can be), or itself for a linear depth.
+inline float Pixel_depth(const z_edge_type& edge, float value) {
+  constexpr float kLeast = 1e-37f;
+  return edge.linear_depth ? value : 1.0f / std::max(value - edge.depth_offset, kLeast);
+}
+
+// The depths of a span's columns: the edges' depth value is linear from the first column's sample on, and each
+// column's is found from the first one's (not by adding steps), so that every scan of the same polygon gives
+// the same depths.
+struct z_span_depths_type {
+  float first;  // the value at the first column
+  float step;   // its change per column
+
+  z_span_depths_type(const z_edge_type& left, const z_edge_type& right, const z_span_type& span)
+      : first(0.0f), step(Span_step(span, left.depth, right.depth)) {
+    first = left.depth + step * span.offset;
+  }
+
+  // The depth of column h.
+  float At(const z_edge_type& left, const z_span_type& span, int32_t h) const {
+    return Pixel_depth(left, first + step * static_cast<float>(h - span.first));
+  }
+};
 
 // Whether the column's depth passes and, when test_parity, its parity byte is 0.
 inline bool Z_column_visible(const z_span_type& span, int32_t h, float z, bool test_parity) {

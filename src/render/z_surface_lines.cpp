@@ -58,12 +58,12 @@ void Plain_line(vertex_type* a, vertex_type* b, bool clip, float width) {
   Finish_line(width);
 }
 
-// A line coloured by the object's shading: the first point's edge colour (only with an edge shader), the
+// A line of an object with an edge shader, coloured by its shading: the first point's edge colour, the
 // vertices' first colours, or per pixel.
-void Shaded_line(vertex_type* a, vertex_type* b, bool clip, float width, bool edge_shaded) {
+void Edge_shaded_line(vertex_type* a, vertex_type* b, bool clip, float width) {
   switch (attributes.shading) {
     case face_shading:
-      if (edge_shaded) Set_z_color(&Point_data_of(a)->color);
+      Set_z_color(&Point_data_of(a)->color);
       Plain_line(a, b, clip, width);
       return;
     case vertex_shading:
@@ -89,10 +89,10 @@ void Shaded_line(vertex_type* a, vertex_type* b, bool clip, float width, bool ed
   OVError(kErrBadCase, attributes.shading, __FILE__, __LINE__, nullptr);
 }
 
+// In the current z colour (the edge colour of line pictures), or edge-shaded by the object's shading.
 void Line(vertex_type* a, vertex_type* b, bool clip, float width) {
-  bool edge_shaded = Has_edge_shader();
-  if (width < 0.0f && !edge_shaded) return Plain_line(a, b, clip, width);
-  Shaded_line(a, b, clip, width, edge_shaded);
+  if (!Has_edge_shader()) return Plain_line(a, b, clip, width);
+  Edge_shaded_line(a, b, clip, width);
 }
 
 void Draw_edge(edge_type* edge, bool clip) { Line(edge->first_vertex, edge->second_vertex, clip, kThin); }
@@ -205,10 +205,8 @@ bool Software_backend() { return backend.SetVertexArray == NoopPtrF; }
 
 void Render_line(vertex_type* a, vertex_type* b) { Line(a, b, true, kThin); }
 void Render_visible_line(vertex_type* a, vertex_type* b) { Line(a, b, false, kThin); }
-void Render_thick_line(vertex_type* a, vertex_type* b, float width) { Shaded_line(a, b, true, width, Has_edge_shader()); }
-void Render_visible_thick_line(vertex_type* a, vertex_type* b, float width) {
-  Shaded_line(a, b, false, width, Has_edge_shader());
-}
+void Render_thick_line(vertex_type* a, vertex_type* b, float width) { Line(a, b, true, width); }
+void Render_visible_thick_line(vertex_type* a, vertex_type* b, float width) { Line(a, b, false, width); }
 
 void Pointplot_z_surface(surface_type* surface, trans_stack_type* stack, bool clip) {
   bool edge_shaded = Has_edge_shader();

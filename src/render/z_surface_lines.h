@@ -13,7 +13,8 @@ struct vertex_type;
 
 // One line between the points of two vertices of the current surface, at their eye-space positions (clipping
 // on) or their projected positions (Render_visible_*); in the current z colour, or edge-shaded by the
-// object's shading. Thick lines follow the shading even without an edge shader.
+// object's shading when it has an edge shader. Thick lines (silhouettes) too: in the shading colour they would
+// vanish into the faces.
 void Render_line(vertex_type* a, vertex_type* b);
 void Render_visible_line(vertex_type* a, vertex_type* b);
 void Render_thick_line(vertex_type* a, vertex_type* b, float width);

@@ -9,16 +9,6 @@
 
 namespace {
 
-// The largest column and row every selected buffer holds.
-pixel_type Buffer_limit() {
-  pixel_type limit = z_buffer_ptr ? z_buffer_ptr->size : pixel_type{0, 0};
-  if (parity_buffer_ptr) {
-    limit.h = std::min(limit.h, parity_buffer_ptr->size.h);
-    limit.v = std::min(limit.v, parity_buffer_ptr->size.v);
-  }
-  return limit;
-}
-
 // Narrows [t0, t1] to where p + t d lies within low..high on one axis; false when nothing is left.
 bool Cut_axis(double p, double d, double low, double high, double* t0, double* t1) {
   if (d == 0.0) return low <= p && p <= high;
@@ -33,13 +23,20 @@ bool Cut_axis(double p, double d, double low, double high, double* t0, double* t
 
 bool Z_pixel_in_buffers(int32_t h, int32_t v) {
   if (!z_buffer_ptr) return false;
-  pixel_type limit = Buffer_limit();
+  pixel_type limit = Z_buffers_limit();
   return 0 <= h && h <= limit.h && 0 <= v && v <= limit.v;
+}
+
+z_walk_depths_type Walk_depths(const z_walk_type& walk, float za, float zb) {
+  bool linear = !(za > 0.0f && zb > 0.0f);
+  float a = linear ? za : 1.0f / za, b = linear ? zb : 1.0f / zb;
+  float first = a + (b - a) * walk.t_start, last = a + (b - a) * walk.t_end;
+  return {linear, first, walk.major == 0 ? 0.0f : (last - first) / static_cast<float>(walk.major)};
 }
 
 bool Start_z_walk(vector_type a, vector_type b, z_walk_type* walk) {
   if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) return false;
-  pixel_type limit = Buffer_limit();
+  pixel_type limit = Z_buffers_limit();
   double t0 = 0.0, t1 = 1.0;
   double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
   if (!Cut_axis(a.x, dx, -1.0, limit.h + 1.0, &t0, &t1) || !Cut_axis(a.y, dy, -1.0, limit.v + 1.0, &t0, &t1))

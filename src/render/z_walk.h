@@ -26,6 +26,23 @@ bool Start_z_walk(vector_type a, vector_type b, z_walk_type* walk);
 // Whether the pixel lies in every selected buffer.
 bool Z_pixel_in_buffers(int32_t h, int32_t v);
 
+// The depth at each pixel of a walk: 1 / depth runs linearly along the screen segment, so the depth is exact
+// when both ends lie in front of the eye; with an end at or behind the eye plane the depth itself is stepped.
+struct z_walk_depths_type {
+  bool linear;  // the depth itself is stepped
+  float first;  // the stepped value at the walk's first pixel
+  float step;   // its change per pixel
+
+  // The depth at the walk's pixel i.
+  float At(int32_t i) const {
+    float value = first + step * static_cast<float>(i);
+    return linear ? value : 1.0f / value;
+  }
+};
+
+// The depths of the walk from a segment whose ends have depths za and zb.
+z_walk_depths_type Walk_depths(const z_walk_type& walk, float za, float zb);
+
 // Calls pixel(h, v) for the major + 1 pixels in order (also for those outside the buffers: callers test).
 template <typename Pixel>
 void Walk_z_segment(z_walk_type walk, Pixel pixel) {

@@ -85,15 +85,15 @@ class T3dEdgesTest : public t3dtest::T3d3dTest, public testing::WithParamInterfa
 
 INSTANTIATE_TEST_SUITE_P(Depths, T3dEdgesTest, testing::Values(8, 16, 32));
 
-// An edge from a whole y whose x changes by more than a float holds per scanline: its first scanline starts at
-// its top vertex, and the rest of the triangle fills as usual.
-TEST_P(T3dEdgesTest, AnEdgeTooFlatForAFiniteStepStartsAtItsTopVertex) {
+// An edge from a whole y whose x changes by more than a float holds per scanline fills as usual: the far vertex
+// is held a million pixels out and snapped onto y = 3, so that the edge lies along the first scanline.
+TEST_P(T3dEdgesTest, AnEdgeTooFlatForAFiniteStepFillsAsUsual) {
   Reopen({16, 12});
   // Top to middle: dx 1e32 over dy 2.4e-7, a step beyond the float range.
   t3dtest::Pend_polygon({{0, 3, 2}, {1e32f, 3.0000002f, 2}, {0, 10, 2}});
   backend.Draw_3d_polygon();
-  pixel_set drawn = Drawn(Value(0, 0, 0)), expected = {{0, 2}};
-  for (int y = 3; y <= 8; y++) {
+  pixel_set drawn = Drawn(Value(0, 0, 0)), expected;
+  for (int y = 2; y <= 8; y++) {
     for (int x = 0; x < 16; x++) expected.insert({x, y});
   }
   EXPECT_EQ(drawn, expected);

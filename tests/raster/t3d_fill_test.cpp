@@ -10,11 +10,15 @@
 #include <vector>
 
 #include "raster/t3d_3d.h"
+#include "raster/t3d_texture.h"
 #include "render/graphics_pipeline.h"
+#include "render/images.h"
+#include "render/materials.h"
 #include "render/projections.h"
 #include "render/viewports.h"
 #include "render/z_buffers.h"
 #include "render/z_scan.h"
+#include "lattice_meshes.h"
 #include "z_feed.h"
 
 namespace {
@@ -30,8 +34,24 @@ class T3dFillTest : public t3dtest::T3d3dTest, public testing::WithParamInterfac
     Open_3d(GetParam(), 64, 48);
   }
 
+  void TearDown() override {
+    backend.Set_material(nullptr, false);
+    texture_.image = nullptr;  // the fixture's own image
+    T3d3dTest::TearDown();
+  }
+
+  // Selects a white one-texel texture with an alpha channel, which the alpha-tested filler draws, or none.
+  void Select_alpha_texture(bool on) {
+    std::fill(image_.pixels, image_.pixels + 3, 255);
+    image_.AddAlpha()[0] = 255;
+    texture_.image = &image_;
+    texture_.complete = true;
+    material_.texture = &texture_;
+    backend.Set_material(on ? &material_ : nullptr, false);
+  }
+
   // Fills the vertices as one polygon and returns the pixels it drew on a black window.
-  static pixel_set Fill(std::initializer_list<screen_vertex> vertices, const list_form& form = {}) {
+  static pixel_set Fill(const std::vector<screen_vertex>& vertices, const list_form& form = {}) {
     Clear_black();
     t3dtest::Pend_polygon(vertices, form);
     backend.Draw_3d_polygon();
@@ -45,6 +65,10 @@ class T3dFillTest : public t3dtest::T3d3dTest, public testing::WithParamInterfac
       for (int x = x0; x <= x1; x++) box.insert({x, y});
     return box;
   }
+
+  image_type image_{1, 1};
+  z_texture_type texture_;
+  material_type material_ = {};
 };
 
 INSTANTIATE_TEST_SUITE_P(Depths, T3dFillTest, testing::Values(8, 16, 32));
@@ -52,8 +76,11 @@ INSTANTIATE_TEST_SUITE_P(Depths, T3dFillTest, testing::Values(8, 16, 32));
 TEST_P(T3dFillTest, ScanlinesStartAtTheLeftColumnAndStopBeforeTheRightOne) {
   // x 10.0 to 18.0: one run of 8, columns 10..17; y 4.0 to 12.0: rows 3 to 4 + 8 - 2.
   EXPECT_EQ(Fill({{10, 4, 2}, {18, 4, 2}, {18, 12, 2}, {10, 12, 2}}), Box(10, 3, 17, 10));
-  // x 10.0 to 10.9: the single column 10.
-  EXPECT_EQ(Fill({{10, 4, 2}, {10.9f, 4, 2}, {10.9f, 12, 2}, {10, 12, 2}}), Box(10, 3, 10, 10));
+  // x 10.0 to 10.9 holds no sample (x = column + 1): nothing, rather than a column that belongs to the polygon on
+  // the left.
+  EXPECT_EQ(Fill({{10, 4, 2}, {10.9f, 4, 2}, {10.9f, 12, 2}, {10, 12, 2}}), pixel_set{});
+  // x 10.0 to 11.0: the single column 10.
+  EXPECT_EQ(Fill({{10, 4, 2}, {11, 4, 2}, {11, 12, 2}, {10, 12, 2}}), Box(10, 3, 10, 10));
   // Runs of 8 and a remainder: 10.5 to 29.5 covers columns 10..28.
   EXPECT_EQ(Fill({{10.5f, 4, 2}, {29.5f, 4, 2}, {29.5f, 6, 2}, {10.5f, 6, 2}}), Box(10, 3, 28, 4));
 }
@@ -123,7 +150,7 @@ TEST_P(T3dFillTest, TrianglesAtTheWindowEdgesAndBrokenOnesStayInTheBuffers) {
 
 // The pixels each triangle draws alone.
 std::vector<pixel_set> Coverages(const std::vector<std::array<screen_vertex, 3>>& triangles,
-                                 pixel_set (*fill)(std::initializer_list<screen_vertex>, const list_form&)) {
+                                 pixel_set (*fill)(const std::vector<screen_vertex>&, const list_form&)) {
   std::vector<pixel_set> coverages;
   for (const auto& t : triangles) coverages.push_back(fill({t[0], t[1], t[2]}, {}));
   return coverages;
@@ -172,33 +199,27 @@ std::vector<std::array<screen_vertex, 3>> Random_fan(std::mt19937& random, float
   return triangles;
 }
 
-// Every pixel of the rectangle's coverage is drawn, nothing outside it; a pixel drawn twice is one that a
-// triangle drew as a scanline of a single pixel (left and right x in one column).
+// Every pixel of the rectangle's coverage is drawn exactly once, nothing outside it.
 void Expect_partition(const std::vector<pixel_set>& coverages, const pixel_set& expected) {
   std::map<std::pair<int, int>, int> writes;
   for (const pixel_set& c : coverages)
     for (const auto& p : c) writes[p]++;
-  for (const auto& p : expected) EXPECT_GE(writes[p], 1) << p.first << "," << p.second;
+  int missed = 0, twice = 0, outside = 0;
+  for (const auto& p : expected) missed += writes[p] == 0;
   for (const auto& [p, n] : writes) {
-    EXPECT_TRUE(expected.count(p)) << p.first << "," << p.second;
-    if (n < 2) continue;
-    bool single = false;
-    int x = p.first, y = p.second;
-    for (const pixel_set& c : coverages) {
-      if (c.count({x, y}) && !c.count({x - 1, y}) && !c.count({x + 1, y})) single = true;
-    }
-    EXPECT_TRUE(single) << p.first << "," << p.second << " drawn " << n << " times";
+    outside += n > 0 && !expected.count(p);
+    twice += n > 1;
   }
+  EXPECT_EQ(missed, 0);
+  EXPECT_EQ(twice, 0);
+  EXPECT_EQ(outside, 0);
 }
 
-TEST_P(T3dFillTest, RandomMeshesAndFansCoverTheirRectangleOnceButForSinglePixelScanlines) {
+TEST_P(T3dFillTest, RandomMeshesAndFansCoverTheirRectangleOnce) {
   std::mt19937 random(23);
   for (int round = 0; round < 4; round++) {
-    // Whole x bounds: a single-pixel scanline at a tip on the right side would otherwise draw the column of
-    // trunc(x1).
     std::uniform_real_distribution<float> corner(0.0f, 6.0f);
-    float x0 = std::floor(corner(random)), y0 = corner(random), x1 = 58 + std::floor(corner(random));
-    float y1 = 42 + corner(random);
+    float x0 = corner(random), y0 = corner(random), x1 = 58 + corner(random), y1 = 42 + corner(random);
     // Columns trunc(x0)..trunc(x1) - 1, rows one up: ceil(y0) - 1 .. ceil(y1) - 2.
     pixel_set expected = Box(int(x0), int(std::ceil(y0)) - 1, int(x1) - 1, int(std::ceil(y1)) - 2);
     Expect_partition(Coverages(Random_mesh(random, x0, y0, x1, y1, 5, 4), Fill), expected);
@@ -206,6 +227,38 @@ TEST_P(T3dFillTest, RandomMeshesAndFansCoverTheirRectangleOnceButForSinglePixelS
   }
 }
 
+// Meshes with vertices on whole, half and eighth pixels (fine ones of triangles of a few pixels among them) and
+// fans of 64 triangles centred on a sample: every pixel of the rectangle is drawn once, with flat, colour-per-vertex
+// and alpha-tested textured fills alike.
+TEST_P(T3dFillTest, MeshesWithVerticesOnSamplesCoverTheirRectangleOnce) {
+  std::mt19937 random(81);
+  const float x0 = 2, y0 = 2, x1 = 62, y1 = 46;
+  const pixel_set expected = Box(2, 1, 61, 44);
+  struct Case {
+    float step;
+    int columns, rows;  // a mesh's cells; 0: a fan
+    list_form form;
+  } cases[] = {{1, 15, 11, {}},
+               {1, 30, 22, {}},
+               {0.5f, 20, 11, {{1, 1, 1}, true}},
+               {0.125f, 15, 11, {{1, 1, 1}, false, true}},
+               {1, 0, 0, {}},
+               {0.5f, 0, 0, {}},
+               {0.125f, 0, 0, {{1, 1, 1}, false, true}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "step " << c.step << " cells " << c.columns << " x " << c.rows);
+    Select_alpha_texture(c.form.textured);
+    auto triangles = c.columns ? lattice::Mesh(random, c.step, x0, y0, x1, y1, c.columns, c.rows)
+                               : lattice::Fan(c.step, {32, 24, 1}, x0, y0, x1, y1, 64);
+    std::vector<pixel_set> coverages;
+    for (const auto& t : triangles) {
+      std::vector<screen_vertex> vertices;
+      for (const vector_type& p : t) vertices.push_back({p.x, p.y, 2, {1, 1, 1}, 0.5f, 0.5f});
+      coverages.push_back(Fill(vertices, c.form));
+    }
+    Expect_partition(coverages, expected);
+  }
+}
 }  // namespace
 
 namespace {

@@ -1,5 +1,6 @@
-// The wall pictures of the line-picture tests: a 64 x 48 window on the software renderer or on OpenGL (an EGL
-// pbuffer, no display), a yellow wall, and counts of pixels and of lines that lie more than a pixel apart.
+// The wall pictures of the line-picture tests: a 64 x 48 window (or one of another size) on the software renderer
+// or on OpenGL (an EGL pbuffer, no display), a yellow wall, and counts of pixels and of lines that lie more than a
+// pixel apart.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -37,7 +38,7 @@ class LinePictures : public PictureWindowTest {
     VideoTest::TearDown();
   }
 
-  void Open(const char* renderer) {
+  void Open(const char* renderer, pixel_type size = {64, 48}) {
     TearDown();
     VideoTest::SetUp();
     open_ = true;
@@ -46,7 +47,7 @@ class LinePictures : public PictureWindowTest {
     Init_object_units();
     Init_picture_units();
     Init_picture_driver();
-    window_size = {64, 48};
+    window_size = size;
     Set_window_viewing();
     Init_window("line pictures", &window_);
     Look_at_walls();

@@ -76,13 +76,14 @@ TEST_F(ZLineTest, EndsOnOnePixelDrawItWithTheFirstEndsDepthAndColour) {
   EXPECT_EQ(Depth(5, 5), 3.0f);
 }
 
-TEST_F(ZLineTest, AVerticalLineStepsItsDepth) {
+// 1 / depth is what runs linearly along the screen: from 1 to 1/4 over three steps.
+TEST_F(ZLineTest, AVerticalLineStepsTheInverseOfItsDepth) {
   Begin_z_line();
   Add(7, 2, 1);
   Add(7, 5, 4);
   Draw_z_line();
   EXPECT_EQ(Recorded().hits.size(), 4u);
-  for (int v = 2; v <= 5; v++) EXPECT_FLOAT_EQ(Depth(7, v), 1.0f + (v - 2));
+  for (int v = 2; v <= 5; v++) EXPECT_FLOAT_EQ(Depth(7, v), 1.0f / (1.0f - 0.25f * (v - 2)));
 }
 
 TEST_F(ZLineTest, AFlatListsGouraudLineTakesTheListsColour) {

@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
 
 #include "display/video_settings.h"
 #include "render/z_pipeline.h"
+#include "lattice_meshes.h"
 #include "z_fixture.h"
 
 namespace {
@@ -189,3 +191,86 @@ TEST_F(ZScanTest, ARectangleCutIntoTrianglesIsCoveredExactlyOnce) {
 }
 
 }  // namespace
+
+
+// Meshes and fans whose vertices lie on whole, half and eighth pixel positions, and a fan of 64 triangles
+// centred on a sample: every pixel whose sample lies in the rectangle (h0 < j + 1 <= h1, v0 < i + 1 <= v1) is
+// written exactly once, flat and Gouraud, in either winding.
+TEST_F(ZScanTest, MeshesWithVerticesOnSamplesWriteEveryPixelOnce) {
+  std::mt19937 rng(81);
+  const float h0 = 4, v0 = 3, h1 = 36, v1 = 27;
+  struct Case {
+    float step;
+    bool fan;
+  } cases[] = {{1, false}, {0.5f, false}, {0.125f, false}, {1, true}, {0.5f, true}, {0.125f, true}};
+  for (const Case& c : cases)
+    for (z_mode_type mode : {flat_z_mode, gouraud_z_mode}) {
+      SCOPED_TRACE(testing::Message() << "step " << c.step << (c.fan ? " fan" : " mesh") << " mode " << mode);
+      Clear_z_buffer();
+      Recorded() = {};
+      Set_z_mode(mode);
+      auto triangles = c.fan ? lattice::Fan(c.step, {20, 15, 1}, h0, v0, h1, v1, 64)
+                             : lattice::Mesh(rng, c.step, h0, v0, h1, v1, 8, 6);
+      for (auto& t : triangles) {
+        if (rng() % 2) std::swap(t[1], t[2]);
+        ztest::Feed_polygon(t, {1, 1, 1});
+        Draw_z_polygon();
+      }
+      int twice = 0, missed = 0, outside = 0;
+      for (int v = 0; v <= 30; v++)
+        for (int h = 0; h <= 40; h++) {
+          bool inside = h0 < h + 1 && h + 1 <= h1 && v0 < v + 1 && v + 1 <= v1;
+          auto found = Recorded().hits.find({h, v});
+          int hits = found == Recorded().hits.end() ? 0 : found->second;
+          twice += hits > 1;
+          missed += inside && hits == 0;
+          outside += !inside && hits > 0;
+        }
+      EXPECT_EQ(twice, 0);
+      EXPECT_EQ(missed, 0);
+      EXPECT_EQ(outside, 0);
+    }
+}
+
+// A parity buffer taller than the z-buffer, selected after it: its edge table has more rows, but nothing is
+// drawn below the z-buffer's last row (whose entries would lie past its end).
+TEST_F(ZScanTest, ATallerParityBufferSelectedLastDrawsNoRowBeyondTheZBuffer) {
+  int parity = Open_parity_buffer({40, 60});
+  Square(0, 0, 40, 60, 1, {1, 0, 0});
+  int beyond = 0;
+  for (const auto& [pixel, hits] : Recorded().hits) beyond += pixel.second > 30;
+  EXPECT_EQ(beyond, 0);
+  EXPECT_EQ(Depth(5, 29), 1.0f);
+  Close_parity_buffer(parity);
+}
+
+// An edge's column on a row is the floor of its x there, also for edges that reach the snapping's limits, are
+// nearly flat or run backwards, stepped one row at a time and many at once.
+TEST(SampleEdges, ColumnsAreTheFloorOfTheExactCrossing) {
+  const int64_t reach = int64_t(kSnapReach) * kSubpixels;
+  std::mt19937_64 rng(81);
+  auto coordinate = [&](int kind) -> int64_t {
+    switch (kind) {
+      case 0: return int64_t(rng() % 20000) - 10000;
+      case 1: return int64_t(rng() % uint64_t(2 * reach + 1)) - reach;
+      default: return (rng() % 2 ? reach : -reach) - int64_t(rng() % 3) + 1;
+    }
+  };
+  for (int round = 0; round < 3000; round++) {
+    int64_t ax = coordinate(round % 3), bx = coordinate((round / 3) % 3);
+    int64_t ay = coordinate(round % 2), by = ay + 1 + int64_t(rng() % (round % 5 == 0 ? 3 : 50000));
+    int64_t row = Ceil_pixel(ay);
+    sample_edge_type e = Sample_edge(ax, ay, bx, by, row);
+    for (int k = 0; k < 4; k++, row += 7) {
+      // x(row) * kSubpixels * (by - ay), exactly.
+      __int128 numerator = __int128(ax) * (by - ay) + __int128(row * kSubpixels - ay) * (bx - ax);
+      __int128 denominator = __int128(kSubpixels) * (by - ay);
+      __int128 floor = numerator / denominator - (numerator % denominator < 0 ? 1 : 0);
+      ASSERT_EQ(e.column, int64_t(floor)) << ax << "," << ay << " to " << bx << "," << by << " row " << row;
+      ASSERT_GE(e.remainder, 0);
+      ASSERT_LT(e.remainder, e.denominator);
+      if (k % 2) e.Step(7);
+      else for (int i = 0; i < 7; i++) e.Step();
+    }
+  }
+}

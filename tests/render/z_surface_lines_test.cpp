@@ -99,26 +99,20 @@ TEST_F(ZSurfaceLines, AFaceShadedEdgeShaderColoursEachLineByItsFirstPoint) {
   for (const auto& c : drawn) EXPECT_TRUE(point_colors.count(c)) << "a line in a colour of none of its points";
 }
 
-TEST_F(ZSurfaceLines, ThickLinesOfAVertexShadedObjectTakeVertexColours) {
+// Thick lines (the hiders' silhouettes) of a vertex-shaded object without an edge shader are drawn in the current
+// z colour, the edge colour, as its thin lines: in the vertex colours they would vanish into its faces.
+TEST_F(ZSurfaceLines, ThickLinesOfAVertexShadedObjectTakeTheEdgeColour) {
   attributes.shading = vertex_shading;
   Place(surfacetest::Ahead(5));
   surface_type* sphere = Sphere_b_rep(0, 360, -90, 90);
   Gouraud_shade_surface(sphere, bold_outline, stack_, false);
   edge_type* edge = sphere->topology->first_edge;
-  color_type first = Get_vertex_data(edge->first_vertex->id)->color;
-  color_type second = Get_vertex_data(edge->second_vertex->id)->color;
   Restart();
   color_type white{1, 1, 1};
   Set_z_color(&white);
   Render_visible_thick_line(edge->first_vertex, edge->second_vertex, 1);
   ASSERT_GT(Pixels(), 0);
-  for (const auto& [pixel, color] : Recorded().canvas) {
-    EXPECT_NE(Key(color), Key(white));
-    for (auto [c, low, high] : {std::tuple{color.red, first.red, second.red}, {color.green, first.green, second.green}}) {
-      EXPECT_GE(c, std::min(low, high) - 0.01f);
-      EXPECT_LE(c, std::max(low, high) + 0.01f);
-    }
-  }
+  for (const auto& [pixel, color] : Recorded().canvas) EXPECT_EQ(Key(color), Key(white));
 }
 
 // The traversal draws bounds surfaces in silhouette mode through the collector every frame.
