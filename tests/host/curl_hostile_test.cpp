@@ -200,7 +200,7 @@ TEST_F(CurlHostileTest, ATrickleEndsAtTheDeadline) {
   auto took = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(request->GetStatus(), 3) << "a trickle is not a download";
   EXPECT_GE(took, kDeadline);
-  EXPECT_LT(took, kDeadline + 1500ms);
+  EXPECT_LT(took, kDeadline + 1500ms * ovtest::kSlowdown);
   EXPECT_LE(File_size(request->GetLocalPath()), 8u);
   request->SetShutdownDownload(true);
   downloader.Shutdown();

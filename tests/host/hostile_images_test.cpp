@@ -62,7 +62,8 @@ TEST(HostileJpeg, RepeatedScansEndAtTheScanLimitOrTheProcessorTime) {
   } cases[] = {
       {"the default scan limit", nullptr, nullptr, "with more than 500 scans is not decoded (setting Security/JpegScanLimit)"},
       {"a lower scan limit", "20", nullptr, "more than 20 scans"},
-      {"the processor time", "100000", "150", "took more than 0.15 s to decode (setting Security/WorkMilliseconds)"},
+      {"the processor time", "100000", ovtest::kSanitized ? "1500" : "150",
+       "s to decode (setting Security/WorkMilliseconds)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -72,7 +73,7 @@ TEST(HostileJpeg, RepeatedScansEndAtTheScanLimitOrTheProcessorTime) {
     Decoded refused = Decode(hostile);
     EXPECT_FALSE(refused.loaded);
     EXPECT_NE(refused.printed.find(c.said), std::string::npos) << refused.printed;
-    EXPECT_LT(refused.took, 3s);
+    EXPECT_LT(refused.took, 3s * ovtest::kSlowdown);
     Decoded fine = Decode(plain);
     EXPECT_TRUE(fine.loaded) << "a file of a few scans decodes under the same limits";
   }
@@ -94,7 +95,7 @@ TEST(HostileJpeg, TheLoadersStopEndsADecodeInTime) {
   ResourceLoader::Destroyer(nullptr);
   auto took = std::chrono::steady_clock::now() - start;
   testing::internal::GetCapturedStdout();
-  EXPECT_LT(took, 500ms);
+  EXPECT_LT(took, 500ms * ovtest::kSlowdown);
   EXPECT_EQ(image->DecodedImage(), nullptr);
   image->Release();
   CResourceFinder::Destroy();
@@ -121,7 +122,7 @@ TEST(HostileGif, OnlyTheFrameUsedIsDecoded) {
   });
   EXPECT_EQ(run.exit_code, 0) << "the first frame decodes";
   EXPECT_LT(run.peak_growth, 4 * one_frame) << "every frame's pixels were kept";
-  EXPECT_LT(run.seconds, 5.0);
+  EXPECT_LT(run.seconds, 5.0 * ovtest::kSlowdown);
   Opened image(bytes);
   ASSERT_NE(image.handle, nullptr);
   EXPECT_EQ(imagelib_frames(image.handle), kFrames);

@@ -139,7 +139,7 @@ ChildRun Run_in_child(const std::function<int()>& body) {
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
   const size_t peak = size_t(usage.ru_maxrss) * 1024;
-  run.peak_growth = peak > resident ? peak - resident : 0;
+  run.peak_growth = peak > resident && !kSanitized ? peak - resident : 0;
   return run;
 }
 

@@ -83,8 +83,18 @@ std::string Read_file(const std::string& path);
 // The heap bytes the process has in use.
 size_t Heap_in_use();
 
+// The sanitizer builds run many times slower and keep freed memory in quarantine: tests stretch their time limits
+// by kSlowdown, and a child's peak memory is not measured there.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+constexpr int kSlowdown = kSanitized ? 10 : 1;
+
 // What a body run in a child process cost: its exit code (-1 when a signal ended it), the most resident memory
-// it added over the size it had at the fork, as the kernel counted it, and its wall time in seconds.
+// it added over the size it had at the fork, as the kernel counted it (0 in the sanitizer builds), and its wall
+// time in seconds.
 struct ChildRun {
   int exit_code;
   size_t peak_growth;
