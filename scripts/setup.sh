@@ -12,7 +12,7 @@ packages="
   libpng-dev libjpeg62-turbo-dev libgif-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libbullet-dev
-  libsdl2-dev libx11-dev xvfb xdotool imagemagick
+  libsdl2-dev libsndfile1-dev libsamplerate0-dev libx11-dev xvfb xdotool imagemagick
   libgtk-3-dev
 "
 # Callers may ask for more, e.g. the benchmarks' peers: OV_EXTRA_PACKAGES=povray scripts/setup.sh

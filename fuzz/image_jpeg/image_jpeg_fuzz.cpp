@@ -1,4 +1,5 @@
-// Fuzzes the image library's JPEG decoder from memory: open, every frame's load, close.
+// Fuzzes the image library's JPEG decoder from memory: open, every frame's load, close. Progressive files of
+// many scans meet the scan limit and the processor time on the way (the seeds hold one of repeated scans).
 #include <cstddef>
 #include <cstdint>
 

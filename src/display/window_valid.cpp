@@ -28,12 +28,12 @@ void Release_applet_state() {
   ResetInitVideo();
   OVOverlayTextCache::ResetFontCache();
   ResourceLoader::Destroyer(nullptr);
+  MacDeleteSoundList();  // before the bytes its decoders read as the sounds play
   g_AppletInlineResources.Reset();
   g_AppletTagData.Reset();
   FileMapper::Destroy();
   CResourceFinder::Destroy();
   Delete_temporary_files(&g_tmpSoundList);
-  MacDeleteSoundList();
   Init_render_traversal();
   Release_preview();
   // The tree stays with the reader, which releases it when it reads the next applet: a stop during that load

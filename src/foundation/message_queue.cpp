@@ -5,7 +5,13 @@
 
 OVMessageQueue* g_MessageQueue = nullptr;
 
-void OVMessageQueue::Push(std::string message) { messages_.push_back(std::move(message)); }
+bool OVMessageQueue::Push(std::string message) {
+  const uint64_t cost = Message_cost(message);
+  if (cost > max_bytes_ - bytes_) return false;
+  messages_.push_back(std::move(message));
+  bytes_ += cost;
+  return true;
+}
 
 std::string OVMessageQueue::Front() const {
   assert(!messages_.empty());
@@ -14,5 +20,6 @@ std::string OVMessageQueue::Front() const {
 
 void OVMessageQueue::Pop() {
   assert(!messages_.empty());
+  bytes_ -= Message_cost(messages_.front());
   messages_.pop_front();
 }

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
+
+#include "host/sndfile_decoder.h"
 
 namespace {
 
@@ -123,9 +126,18 @@ AudioDecoder* AudioDecoder::NewDecoder(const std::string& bytes) {
   return Valid_or_null(std::make_unique<AudioDecoderWAV>(&bytes));
 }
 
+AudioDecoder* AudioDecoder::NewAnyDecoder(const OVFile& file) {
+  if (AudioDecoder* wav = NewDecoder(file)) return wav;
+  return Valid_or_null(std::make_unique<AudioDecoderSndfile>(file));
+}
+
+AudioDecoder* AudioDecoder::NewAnyDecoder(const std::string& bytes) {
+  if (AudioDecoder* wav = NewDecoder(bytes)) return wav;
+  return Valid_or_null(std::make_unique<AudioDecoderSndfile>(&bytes));
+}
+
 void AudioDecoder::Decode(std::string& all) {
   all.clear();
-  all.reserve(size_t(Remaining_bytes()));
   for (;;) {
     float seconds = kDecodeAllStep;
     size_t before = all.size();
@@ -146,6 +158,11 @@ AudioDecoderWAV::AudioDecoderWAV(const OVFile& file) {
 AudioDecoderWAV::AudioDecoderWAV(const std::string* bytes) {
   source_.Use_memory(bytes);
   valid = InitRead();
+}
+
+std::string AudioDecoderWAV::Format_name() {
+  return "PCM WAV, " + std::to_string(8 * bytes_per_sample_) + "-bit little-endian " +
+         (bytes_per_sample_ == 1 ? "unsigned" : "signed") + " integer";
 }
 
 bool AudioDecoderWAV::Read_chunk_header(std::string& id, uint32_t& size) {

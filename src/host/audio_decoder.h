@@ -1,5 +1,6 @@
 // The WAV reader: PCM RIFF/WAVE data from a file or from bytes in memory, sought by time and handed out as
-// raw little-endian sample bytes by time, one block of at most 262144 bytes read at a time.
+// raw little-endian sample bytes by time, one block of at most 262144 bytes read at a time. Other sound data
+// goes to libsndfile's decoder (host/sndfile_decoder.h) through NewAnyDecoder.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +54,9 @@ class AudioDecoder {
   static AudioDecoder* NewDecoder(const OVFile& file);
   // A WAV decoder over the bytes (which must outlive it), or null when they are not readable WAV data.
   static AudioDecoder* NewDecoder(const std::string& bytes);
+  // A decoder of any sound the player reads: the WAV reader's, else libsndfile's; null when neither reads it.
+  static AudioDecoder* NewAnyDecoder(const OVFile& file);
+  static AudioDecoder* NewAnyDecoder(const std::string& bytes);
 
   // Up to seconds of sound into out; seconds becomes the time delivered. 0 more data follows, 1 end of
   // data reached, 2 decoder not valid.
@@ -66,6 +70,8 @@ class AudioDecoder {
   virtual unsigned Channels() = 0;
   virtual unsigned SamplesPerSecond() = 0;
   virtual unsigned BytesPerSample() = 0;
+  // The data's format in words, for the console.
+  virtual std::string Format_name() = 0;
   // The whole remaining sound; empty for a decoder that is not valid.
   void Decode(std::string& all);
 
@@ -86,6 +92,7 @@ class AudioDecoderWAV : public AudioDecoder {
   unsigned Channels() override { return channels_; }
   unsigned SamplesPerSecond() override { return samples_per_second_; }
   unsigned BytesPerSample() override { return bytes_per_sample_; }
+  std::string Format_name() override;
   // Bytes of one second of sound.
   unsigned BytesPerSecond() const { return bytes_per_second_; }
 

@@ -6,14 +6,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <system_error>
 
-#include "foundation/settings.h"
+#include "foundation/budgets.h"
 
 namespace {
 
@@ -39,6 +38,7 @@ struct CurlInfo {
   const CurlDownloader* downloader = nullptr;
   WebFile web_file;
   uint64_t header_bytes = 0;  // header and trailer lines received, every answer of the transfer
+  long deadline_ms = 0;       // the longest time of the whole transfer
   char error[CURL_ERROR_SIZE] = {};
 };
 
@@ -101,6 +101,7 @@ void Set_options(CurlInfo* info, const std::string& url) {
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, info->deadline_ms);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, curl_fwrite);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &info->web_file);
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, curl_header);
@@ -128,17 +129,25 @@ bool Close_web_file(WebFile* web) {
   return ok;
 }
 
+// Says on standard error which limit ended a transfer.
+void Report_timeout(const std::string& url, std::chrono::milliseconds deadline) {
+  std::fprintf(stderr, "download: %s not done within %lld s (setting %s)\n", url.c_str(),
+               static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(deadline).count()),
+               kDownloadSecondsSetting);
+}
+
 }  // namespace
 
 uint64_t Max_download_bytes() {
-  std::string text = OVRegistryList::QuickGetString(kMaxDownloadBytesSetting);
-  char* end = nullptr;
-  unsigned long long bytes = std::strtoull(text.c_str(), &end, 10);
-  bool whole = !text.empty() && std::isdigit(static_cast<unsigned char>(text[0])) && *end == '\0';
-  return whole && bytes > 0 && bytes != ULLONG_MAX ? bytes : kDefaultMaxDownloadBytes;
+  return Whole_number_setting(kMaxDownloadBytesSetting, kDefaultMaxDownloadBytes, 1, UINT64_MAX - 1);
 }
 
-CurlDownloader::CurlDownloader(uint64_t maxBytes) : max_bytes_(maxBytes) {
+std::chrono::milliseconds Download_deadline() {
+  return std::chrono::seconds(Whole_number_setting(kDownloadSecondsSetting, kDefaultDownloadSeconds, 1, 1 << 30));
+}
+
+CurlDownloader::CurlDownloader(uint64_t maxBytes, std::chrono::milliseconds deadline)
+    : max_bytes_(maxBytes), deadline_(deadline) {
   Init_curl_once();
   std::string pattern = Temp_root() + "/ovdownload-XXXXXX";
   if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make the download folder under " + Temp_root());
@@ -226,6 +235,7 @@ void CurlDownloader::CurlThreadProc(IHttpRequest* request) {
   info.request = request;
   info.downloader = this;
   info.web_file.max_bytes = max_bytes_;
+  info.deadline_ms = long(std::min<int64_t>(deadline_.count(), LONG_MAX));
   info.web_file.fd = New_transfer_file(&info.web_file.path);
   CURLcode result = CURLE_WRITE_ERROR;
   if (info.web_file.fd >= 0) {
@@ -235,6 +245,7 @@ void CurlDownloader::CurlThreadProc(IHttpRequest* request) {
     if (info.curl) {
       Set_options(&info, request->GetUrl());
       result = curl_easy_perform(info.curl);
+      if (result == CURLE_OPERATION_TIMEDOUT) Report_timeout(request->GetUrl(), deadline_);
       if (result == CURLE_OK && !Answered_success(info.curl)) result = CURLE_HTTP_RETURNED_ERROR;
       curl_easy_cleanup(info.curl);
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -18,10 +19,18 @@ constexpr uint64_t kDefaultMaxDownloadBytes = uint64_t(256) << 20;
 // The cap from the setting: a whole number above 0, else the default.
 uint64_t Max_download_bytes();
 
+// The setting that limits the whole time of one transfer, in seconds; a trickle of bytes does not extend it.
+constexpr const char* kDownloadSecondsSetting = "Network/DownloadSeconds";
+constexpr uint64_t kDefaultDownloadSeconds = 600;
+
+// The limit from the setting: a whole number above 0, else the default.
+std::chrono::milliseconds Download_deadline();
+
 class CurlDownloader : public IDownloader {
  public:
-  // Makes the private transfer folder; a transfer longer than maxBytes fails.
-  explicit CurlDownloader(uint64_t maxBytes = Max_download_bytes());
+  // Makes the private transfer folder; a transfer longer than maxBytes, or not done within deadline, fails.
+  explicit CurlDownloader(uint64_t maxBytes = Max_download_bytes(),
+                          std::chrono::milliseconds deadline = Download_deadline());
   CurlDownloader(const CurlDownloader&) = delete;
   CurlDownloader& operator=(const CurlDownloader&) = delete;
   ~CurlDownloader() override;
@@ -53,6 +62,7 @@ class CurlDownloader : public IDownloader {
   void Join_ended_threads();
 
   uint64_t max_bytes_;
+  std::chrono::milliseconds deadline_;       // the longest time of one transfer
   std::string folder_;                       // private 0700 folder under $TMPDIR
   std::atomic<bool> shutting_down_{false};
   std::mutex mutex_;                         // guards the threads and file names

@@ -6,6 +6,7 @@
 
 #include <utility>
 
+#include "foundation/budgets.h"
 #include "foundation/errors.h"
 #include "foundation/exit.h"
 #include "foundation/memory.h"
@@ -51,7 +52,7 @@ void InitImagelibLoad() {
 }
 
 void InitMessageQueue() {
-  Exchange_message_queue(new OVMessageQueue);
+  Exchange_message_queue(new OVMessageQueue(Memory_budget(0)));
   OVAtExit(message_queue_shutdown, nullptr, "message_queue_shutdown");
 }
 

@@ -1,9 +1,11 @@
-// The GIF loader: reads the file record by record at open (each frame checked against the size caps
-// before its pixels are allocated) and composes any frame on demand on a canvas of the logical screen.
+// The GIF loader: reads the file record by record at open, keeping each frame's header and skipping its
+// pixel data, and composes any frame on demand on a canvas of the logical screen. A load decodes only the
+// frames it draws, one at a time, through a second pass over the source that moves forward with the canvas.
 // The fallback colour map (frames without a map, the background colour) is the global map, else the
 // last frame's own. An index beyond the map in use gives black.
 #include <gif_lib.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -14,8 +16,6 @@
 
 namespace {
 
-// All frames' pixels together may not exceed this.
-constexpr int64_t kMaxGifTotalPixels = int64_t(1) << 28;
 constexpr int kGraphicsControl = GRAPHICS_EXT_FUNC_CODE;  // 0xF9
 
 // A view of one frame of the file record.
@@ -24,12 +24,16 @@ struct GIFFrame {
 
   // Fills the rectangle, interlace flag and the graphics control values from the frame's record.
   void ProcessHeader();
-  // width x height colour indices, bottom row first, de-interlaced.
-  void GetIndexedData(std::vector<uint8_t>& out) const;
-  // width x height x 3 bytes in the same order; false without a colour map.
-  bool GetRGBData(std::vector<uint8_t>& out, const ColorMapObject* fallback, const unsigned char* background) const;
+  // width x height colour indices, bottom row first, de-interlaced, read from the frame's pixel data where
+  // gif stands; false when they cannot be read.
+  bool GetIndexedData(GifFileType* gif, std::vector<uint8_t>& out) const;
+  // The frame's colour map, else the fallback; null without either.
+  const ColorMapObject* Map(const ColorMapObject* fallback) const;
+  // width x height x 3 bytes in the order of the indices, through the map.
+  void GetRGBData(const std::vector<uint8_t>& indices, const ColorMapObject* map, const unsigned char* background,
+                  std::vector<uint8_t>& out) const;
   // width x height bytes: 0 at the transparent index, 255 elsewhere.
-  void GetAlpha(std::vector<uint8_t>& out) const;
+  void GetAlpha(const std::vector<uint8_t>& indices, std::vector<uint8_t>& out) const;
 
   const SavedImage* record;        // the frame in the file record
   int left = 0, top = 0;           // offset on the canvas, from its top left
@@ -73,21 +77,21 @@ int Picture_row(int n, int height) {
   return height - 1;
 }
 
-void GIFFrame::GetIndexedData(std::vector<uint8_t>& out) const {
+bool GIFFrame::GetIndexedData(GifFileType* gif, std::vector<uint8_t>& out) const {
   out.resize(size_t(width) * size_t(height));
   for (int n = 0; n < height; n++) {
     const int row = interlace ? Picture_row(n, height) : n;
-    std::memcpy(&out[size_t(height - 1 - row) * size_t(width)], record->RasterBits + size_t(n) * size_t(width),
-                size_t(width));
+    if (DGifGetLine(gif, &out[size_t(height - 1 - row) * size_t(width)], width) == GIF_ERROR) return false;
   }
+  return true;
 }
 
-bool GIFFrame::GetRGBData(std::vector<uint8_t>& out, const ColorMapObject* fallback,
-                          const unsigned char* background) const {
-  const ColorMapObject* map = record->ImageDesc.ColorMap ? record->ImageDesc.ColorMap : fallback;
-  if (map == nullptr) return false;
-  std::vector<uint8_t> indices;
-  GetIndexedData(indices);
+const ColorMapObject* GIFFrame::Map(const ColorMapObject* fallback) const {
+  return record->ImageDesc.ColorMap ? record->ImageDesc.ColorMap : fallback;
+}
+
+void GIFFrame::GetRGBData(const std::vector<uint8_t>& indices, const ColorMapObject* map,
+                          const unsigned char* background, std::vector<uint8_t>& out) const {
   out.resize(indices.size() * 3);
   for (size_t i = 0; i < indices.size(); i++) {
     uint8_t* pixel = &out[i * 3];
@@ -103,12 +107,11 @@ bool GIFFrame::GetRGBData(std::vector<uint8_t>& out, const ColorMapObject* fallb
       pixel[0] = pixel[1] = pixel[2] = 0;
     }
   }
-  return true;
 }
 
-void GIFFrame::GetAlpha(std::vector<uint8_t>& out) const {
-  GetIndexedData(out);
-  for (uint8_t& value : out) value = value == transparent_index ? 0 : 255;
+void GIFFrame::GetAlpha(const std::vector<uint8_t>& indices, std::vector<uint8_t>& out) const {
+  out.resize(indices.size());
+  for (size_t i = 0; i < indices.size(); i++) out[i] = indices[i] == transparent_index ? 0 : 255;
 }
 
 int Gif_input(GifFileType* gif, GifByteType* bytes, int count) {
@@ -116,11 +119,35 @@ int Gif_input(GifFileType* gif, GifByteType* bytes, int count) {
   return int(Read_fully(loader->read, loader->user, reinterpret_cast<char*>(bytes), count));
 }
 
+void Close_gif(GifFileType* gif) {
+  int error = 0;
+  if (gif != nullptr) DGifCloseFile(gif, &error);
+}
+
+// Reads to the end of an extension; false on a read error.
+bool Skip_extension_blocks(GifFileType* gif, GifByteType* block) {
+  while (block != nullptr) {
+    if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return false;
+  }
+  return true;
+}
+
+// Reads past a frame's compressed pixel data without decoding it; false on a read error.
+bool Skip_pixel_data(GifFileType* gif) {
+  int code_size = 0;
+  GifByteType* block = nullptr;
+  if (DGifGetCode(gif, &code_size, &block) == GIF_ERROR) return false;
+  while (block != nullptr) {
+    if (DGifGetCodeNext(gif, &block) == GIF_ERROR) return false;
+  }
+  return true;
+}
+
 class GIFLoader : public ImageLoader {
  public:
   ~GIFLoader() override {
-    int error = 0;
-    if (gif_ != nullptr) DGifCloseFile(gif_, &error);
+    Close_gif(gif_);
+    Close_gif(pixels_);
   }
   bool Open() override;
   bool Load(unsigned char* rgb, unsigned char* alpha, int frame) override;
@@ -129,17 +156,20 @@ class GIFLoader : public ImageLoader {
   bool Read_records();
   bool Read_frame();
   bool Read_extension();
+  bool Read_indices(const GIFFrame& frame, int index, std::vector<uint8_t>& indices);
+  bool Seek_pixels(int index);
   const ColorMapObject* Fallback_map() const;
   void Background(unsigned char out[3]) const;
   bool Compose(int frame, bool with_alpha);
   void Start_canvas(bool with_alpha);
   bool Draw_frame(int index);
 
-  GifFileType* gif_ = nullptr;              // the file record, null before open
+  GifFileType* gif_ = nullptr;              // the file record with every frame's header, null before open
+  GifFileType* pixels_ = nullptr;           // the pass that reads pixel data, null before the first load
+  int next_pixels_ = 0;                     // the frame whose header that pass reads next
   std::unique_ptr<GIFDrawSurface> canvas_;  // made at the first load
   int last_drawn_ = -1;                     // the last frame drawn on the canvas
   bool canvas_alpha_ = false;               // the canvas keeps an alpha plane
-  int64_t total_pixels_ = 0;                // all frames' pixels so far
 };
 
 bool GIFLoader::Open() {
@@ -168,18 +198,12 @@ bool GIFLoader::Read_records() {
   return true;
 }
 
-// A frame's descriptor, then its pixels once its size passed the caps; the graphics control blocks read
-// since the last frame become its own.
+// A frame's descriptor, checked against the size caps, and its pixel data skipped; the graphics control
+// blocks read since the last frame become its own.
 bool GIFLoader::Read_frame() {
   if (DGifGetImageDesc(gif_) == GIF_ERROR) return false;
   SavedImage* frame = &gif_->SavedImages[gif_->ImageCount - 1];
-  const int64_t w = frame->ImageDesc.Width;
-  const int64_t h = frame->ImageDesc.Height;
-  if (!Image_size_allowed(w, h)) return false;
-  total_pixels_ += w * h;
-  if (total_pixels_ > kMaxGifTotalPixels) return false;
-  frame->RasterBits = static_cast<GifPixelType*>(malloc(size_t(w * h)));
-  if (frame->RasterBits == nullptr || DGifGetLine(gif_, frame->RasterBits, int(w * h)) == GIF_ERROR) return false;
+  if (!Image_size_allowed(frame->ImageDesc.Width, frame->ImageDesc.Height) || !Skip_pixel_data(gif_)) return false;
   frame->ExtensionBlocks = gif_->ExtensionBlocks;
   frame->ExtensionBlockCount = gif_->ExtensionBlockCount;
   gif_->ExtensionBlocks = nullptr;
@@ -197,10 +221,43 @@ bool GIFLoader::Read_extension() {
           GIF_ERROR) {
     return false;
   }
-  while (block != nullptr) {
-    if (DGifGetExtensionNext(gif_, &block) == GIF_ERROR) return false;
+  return Skip_extension_blocks(gif_, block);
+}
+
+// Puts the pixel pass at the start of the frame's pixel data: onward from where it stands, or over again from
+// the source's first byte when it has passed the frame.
+bool GIFLoader::Seek_pixels(int index) {
+  if (pixels_ == nullptr || next_pixels_ > index) {
+    Close_gif(pixels_);
+    pixels_ = nullptr;
+    next_pixels_ = 0;
+    int error = 0;
+    if (!seek(user, 0) || (pixels_ = DGifOpen(this, Gif_input, &error)) == nullptr) return false;
   }
-  return true;
+  GifRecordType type;
+  while (DGifGetRecordType(pixels_, &type) != GIF_ERROR && type != TERMINATE_RECORD_TYPE) {
+    int code = 0;
+    GifByteType* block = nullptr;
+    if (type == EXTENSION_RECORD_TYPE) {
+      if (DGifGetExtension(pixels_, &code, &block) == GIF_ERROR || !Skip_extension_blocks(pixels_, block)) break;
+    } else if (type == IMAGE_DESC_RECORD_TYPE) {
+      if (DGifGetImageDesc(pixels_) == GIF_ERROR) break;
+      if (next_pixels_++ == index) return true;
+      if (!Skip_pixel_data(pixels_)) break;
+    }
+  }
+  next_pixels_ = INT32_MAX;  // the pass is lost: the next read starts over
+  return false;
+}
+
+// The frame's colour indices from the pixel pass.
+bool GIFLoader::Read_indices(const GIFFrame& frame, int index, std::vector<uint8_t>& indices) {
+  if (!Seek_pixels(index)) return false;
+  const SavedImage& read = pixels_->SavedImages[pixels_->ImageCount - 1];
+  if (read.ImageDesc.Width != frame.width || read.ImageDesc.Height != frame.height) return false;
+  if (frame.GetIndexedData(pixels_, indices)) return true;
+  next_pixels_ = INT32_MAX;
+  return false;
 }
 
 const ColorMapObject* GIFLoader::Fallback_map() const {
@@ -233,7 +290,8 @@ void GIFLoader::Start_canvas(bool with_alpha) {
   last_drawn_ = -1;
 }
 
-// Disposes of the frame before, then draws the frame; false when it has no colour map.
+// Disposes of the frame before, then draws the frame; false when it has no colour map or its pixels cannot
+// be read.
 bool GIFLoader::Draw_frame(int index) {
   GIFFrame frame(&gif_->SavedImages[index]);
   frame.ProcessHeader();
@@ -242,16 +300,20 @@ bool GIFLoader::Draw_frame(int index) {
     before.ProcessHeader();
     canvas_->NewFrame(before.disposal);
   }
+  const ColorMapObject* map = frame.Map(Fallback_map());
+  std::vector<uint8_t> indices;
+  if (map == nullptr || !Read_indices(frame, index, indices)) return false;
   std::vector<uint8_t> rgb;
   unsigned char background[3];
   Background(background);
-  if (!frame.GetRGBData(rgb, Fallback_map(), background)) return false;
+  frame.GetRGBData(indices, map, background, rgb);
   if (!frame.transparent) {
     canvas_->DrawImage(frame.left, frame.top, frame.width, frame.height, rgb);
     return true;
   }
   std::vector<uint8_t> alpha;
-  frame.GetAlpha(alpha);
+  frame.GetAlpha(indices, alpha);
+  indices = {};
   canvas_->DrawImage(frame.left, frame.top, frame.width, frame.height, rgb, alpha);
   return true;
 }

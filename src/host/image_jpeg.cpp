@@ -1,14 +1,19 @@
 // JPEG decoding and encoding with libjpeg through the image library's byte callbacks. Every libjpeg error
-// jumps back to the call that started the work, which then fails: a corrupt file never ends the run.
+// jumps back to the call that started the work, which then fails: a corrupt file never ends the run. A decode
+// ends early past its scan limit or processor time, or when the resource loader stops.
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include "foundation/budgets.h"
+#include "foundation/console.h"
 #include "host/image_loader.h"
 #include "host/image_savers.h"
+#include "host/resource_loader.h"
 
 namespace {
 
@@ -72,6 +77,30 @@ void Source_skip(j_decompress_ptr info, long count) {
   }
 }
 
+// The progress monitor of a decode: a file with more scans than the limit, a decode past its processor
+// time, and the loader's stop end the decode as a libjpeg error would.
+struct JpegProgress {
+  jpeg_progress_mgr pub;  // libjpeg's part; must come first
+  int max_scans;          // the most scans decoded
+  double cpu_end;         // the thread's processor time at which the decode ends
+};
+
+void Progress_monitor(j_common_ptr common) {
+  auto* info = reinterpret_cast<j_decompress_ptr>(common);
+  auto* progress = reinterpret_cast<JpegProgress*>(common->progress);
+  if (info->input_scan_number > progress->max_scans) {
+    OVErrPrintf("image: a JPEG file with more than %d scans is not decoded (setting %s)\n", progress->max_scans,
+                kJpegScansSetting);
+    ERREXIT(info, JERR_NOT_COMPILED);
+  }
+  if (Thread_cpu_seconds() > progress->cpu_end) {
+    OVErrPrintf("image: a JPEG file took more than %g s to decode (setting %s)\n", Work_seconds(),
+                kWorkMillisecondsSetting);
+    ERREXIT(info, JERR_NOT_COMPILED);
+  }
+  if (ResourceLoader::Worker_stopping()) ERREXIT(info, JERR_NOT_COMPILED);
+}
+
 class JPEGLoader : public ImageLoader {
  public:
   ~JPEGLoader() override {
@@ -87,6 +116,7 @@ class JPEGLoader : public ImageLoader {
   jpeg_decompress_struct info_ = {};  // the decompression record
   JpegError error_ = {};              // its error manager
   JpegSource source_ = {};            // its source manager
+  JpegProgress progress_ = {};        // its progress monitor
   bool created_ = false;              // info_ holds a created record
   bool opened_ = false;               // the header was read and the image not yet decoded
 };
@@ -138,6 +168,10 @@ bool JPEGLoader::Load(unsigned char* rgb, unsigned char* alpha, int frame) {
     return false;
   }
   if (alpha != nullptr) std::memset(alpha, 255, size_t(width) * size_t(height));
+  progress_.pub.progress_monitor = Progress_monitor;
+  progress_.max_scans = int(Whole_number_setting(kJpegScansSetting, kDefaultJpegScans, 1, INT32_MAX));
+  progress_.cpu_end = Thread_cpu_seconds() + Work_seconds();
+  info_.progress = &progress_.pub;
   jpeg_start_decompress(&info_);
   if (int(info_.output_width) != width || int(info_.output_height) != height || info_.output_components != 3) {
     ERREXIT(&info_, JERR_BAD_STATE);

@@ -10,6 +10,10 @@
 #include "host/imagelib.h"
 #include "render/images.h"  // kMaxImageSide, kMaxImagePixels
 
+// The setting that limits the scans of a progressive JPEG file; every legitimate file has far fewer.
+constexpr const char* kJpegScansSetting = "Security/JpegScanLimit";
+constexpr uint64_t kDefaultJpegScans = 500;
+
 // The validity tag of a live loader.
 constexpr uint32_t kImageLoaderTag = 0x8B2F87C0;
 

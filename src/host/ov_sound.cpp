@@ -42,9 +42,9 @@ AudioDecoder* OVSound::GetAudioDecoder() {
   if (decoder_ || !Valid()) return decoder_.get();
   if (resource_->IsInline()) {
     const std::string* bytes = resource_->GetInlineData();
-    if (bytes) decoder_.reset(AudioDecoder::NewDecoder(*bytes));
+    if (bytes) decoder_.reset(AudioDecoder::NewAnyDecoder(*bytes));
   } else {
-    decoder_.reset(AudioDecoder::NewDecoder(resource_->GetFile()));
+    decoder_.reset(AudioDecoder::NewAnyDecoder(resource_->GetFile()));
   }
   return decoder_.get();
 }

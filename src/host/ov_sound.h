@@ -53,7 +53,8 @@ class OVSound {
   bool Valid();
   // The path of the downloaded file; empty when not valid or when the bytes are inline.
   std::string LoadName();
-  // The decoder over the sound's bytes, made on first use; null when not valid or not WAV data.
+  // The decoder over the sound's bytes, made on first use; null when not valid or not sound data the player
+  // reads.
   AudioDecoder* GetAudioDecoder();
 
   const std::string& Url() const { return url_; }

@@ -1,7 +1,7 @@
 // The resource loader: its objects, its workers and the lookup of a resource's bytes.
 #include "host/resource_loader.h"
 
-#include <openssl/sha.h>
+#include <openssl/evp.h>
 #include <pthread.h>
 #include <strings.h>
 
@@ -9,7 +9,9 @@
 #include <cctype>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "display/window_valid.h"
@@ -18,23 +20,25 @@
 #include "foundation/exit.h"
 #include "foundation/file_mapper.h"
 #include "host/check_events.h"
+#include "host/curl_downloader.h"
 #include "host/download_manager.h"
 #include "host/host_window.h"
 #include "host/image_files.h"
 #include "host/ovx_main.h"
 #include "host/resource_finder.h"
 #include "program/applet_tags.h"
-#include "program/whole_file.h"
 
 namespace {
 
 ResourceLoader* m_pSingleton = nullptr;  // the instance or null
 std::mutex m_masterLock;                 // guards creation and destruction of the instance
 std::atomic<bool> s_ShuttingDown{false};  // the current loader is shutting down
+thread_local bool t_OnWorker = false;     // the thread is one of the loader's workers
 std::mutex s_MapperLock;                 // the workers share the file mappings
 
 constexpr int kImageWorkers = 3;
 constexpr auto kPollInterval = std::chrono::milliseconds(100);
+constexpr size_t kHashedPiece = size_t(64) << 10;  // bytes read and hashed at a time
 
 constexpr const char* kDigestMessage =
     "This applet requires certain resources to function. At least one such resource has been changed.  "
@@ -92,6 +96,35 @@ bool Wait_for_download(const char* url, std::string* localPath, bool stop_ends_w
   }
   request->Release();
   return done;
+}
+
+// The file's bytes and their SHA-1 digest, hashed as they are read; false (with a word on the console for a
+// file above the cap) when it cannot be read, holds more than cap bytes, or the loader shuts down meanwhile.
+bool Read_hashed(const OVFile& file, uint64_t cap, std::string* bytes, std::string* digest) {
+  FILE* stream = OVFile(file).Open("rb");
+  if (!stream) return false;
+  std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> hash(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+  bool ok = hash && EVP_DigestInit_ex(hash.get(), EVP_sha1(), nullptr) == 1;
+  bytes->reserve(size_t(std::min<uint64_t>(uint64_t(std::max<int64_t>(file.Size(), 0)), cap)));
+  char piece[kHashedPiece];
+  size_t got = 0;
+  while (ok && (got = std::fread(piece, 1, sizeof piece, stream)) > 0) {
+    ok = bytes->size() + got <= cap && !ResourceLoader::Worker_stopping();
+    if (ok) {
+      bytes->append(piece, got);
+      ok = EVP_DigestUpdate(hash.get(), piece, got) == 1;
+    } else if (bytes->size() + got > cap) {
+      OVPrintf("Resource [ %s ] holds more than %llu bytes (setting %s)\n", file.Swizzle().c_str(),
+               static_cast<unsigned long long>(cap), kMaxDownloadBytesSetting);
+    }
+  }
+  ok = ok && !std::ferror(stream);
+  std::fclose(stream);
+  unsigned char out[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  if (!ok || EVP_DigestFinal_ex(hash.get(), out, &size) != 1) return false;
+  digest->assign(reinterpret_cast<const char*>(out), size);
+  return true;
 }
 
 }  // namespace
@@ -202,11 +235,15 @@ bool ResourceObject::HasHashes() {
 }
 
 bool ResourceObject::TestHashOnBytes(const std::string& bytes) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_sha1(), nullptr);
+  return TestDigest(std::string(reinterpret_cast<const char*>(digest), size));
+}
+
+bool ResourceObject::TestDigest(const std::string& actual) {
   std::lock_guard<std::mutex> hold(lock_);
   if (digests_.empty()) return true;
-  unsigned char digest[SHA_DIGEST_LENGTH];
-  SHA1(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest);
-  std::string actual(reinterpret_cast<const char*>(digest), SHA_DIGEST_LENGTH);
   for (const std::string& expected : digests_) {
     if (expected == actual) return true;
   }
@@ -272,6 +309,7 @@ ResourceLoader::ResourceLoader() {
     try {
       workers_.emplace_back([this, queue] {
         Block_signals();
+        t_OnWorker = true;
         Worker(queue);
       });
     } catch (const std::system_error&) {
@@ -290,6 +328,8 @@ void ResourceLoader::Destroyer(void*) {
 }
 
 bool ResourceLoader::ShuttingDown() { return s_ShuttingDown; }
+
+bool ResourceLoader::Worker_stopping() { return t_OnWorker && s_ShuttingDown; }
 
 void ResourceLoader::Shut_down() {
   {
@@ -380,10 +420,13 @@ void ResourceLoader::Serve(ResourceObject* object) {
     } else if (object->HasHashes()) {
       // One read: the bytes that are checked are the bytes that are decoded.
       object->SetFile(file);
-      std::string bytes;
-      bool read = slurp_file(file.Swizzle().c_str(), bytes);
-      object->SetDigestOk(read && object->TestHashOnBytes(bytes));
-      if (read) object->Decode(bytes); else object->Decode(file);
+      std::string bytes, digest;
+      if (Read_hashed(file, Max_download_bytes(), &bytes, &digest)) {
+        object->SetDigestOk(object->TestDigest(digest));
+        object->Decode(bytes);
+      } else {
+        object->SetValid(false);
+      }
     } else {
       object->SetFile(file);
       object->Decode(file);

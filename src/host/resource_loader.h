@@ -55,6 +55,8 @@ class ResourceObject : public OVRefCountedObject {
   // Whether the bytes match an expected digest (or none is expected). A mismatch of a required object is
   // recorded, to be raised on the engine thread.
   bool TestHashOnBytes(const std::string& bytes);
+  // The same for bytes whose SHA-1 digest (20 raw bytes) is given.
+  bool TestDigest(const std::string& digest);
   bool HasHashes();
 
  protected:
@@ -132,6 +134,9 @@ class ResourceLoader : public OVRefCountedObject {
   static void Destroyer(void*);
   // Whether the current loader (if any) is shutting down.
   static bool ShuttingDown();
+  // On one of the loader's workers, whether the loader is shutting down, so that long work there ends early;
+  // false on any other thread.
+  static bool Worker_stopping();
 
   // Has no effect; callers call it before waiting on an object.
   void Enable(bool enable);

@@ -1,6 +1,6 @@
 // Sound output over the mixing sink. A sound's samples are decoded from its file or inline bytes and
-// converted to the output's format on its first Play; no temporary file is written. Play starts at the
-// given time, a looping sound wraps, and the volume is a gain clamped to 0..1.
+// converted to the output's format as it plays; no temporary file is written. Play starts at the given time,
+// a looping sound wraps, and the volume is a gain clamped to 0..1.
 #include "host/sound_output.h"
 
 #include <algorithm>
@@ -42,11 +42,18 @@ OVSoundDirectSound::~OVSoundDirectSound() {
 
 bool OVSoundDirectSound::Prepare_voice() {
   if (voice_) return true;
+  if (!Valid()) return false;
+  OVPrintf("sound file: %s - %s\n", Url().c_str(), LoadName().c_str());
   AudioDecoder* decoder = GetAudioDecoder();
-  if (!decoder) return false;
+  if (!decoder) {
+    OVErrPrintf("sound: %s holds no sound data that the player reads\n", Url().c_str());
+    return false;
+  }
+  OVPrintf("format: AudioStreamBasicDescription:  %u ch, %6u Hz, %s\n", decoder->Channels(),
+           decoder->SamplesPerSecond(), decoder->Format_name().c_str());
   auto voice = std::make_unique<SoundVoice>();
-  voice->samples = Output_samples(*decoder, Sound_sink().Rate());
-  if (voice->samples.empty()) {
+  voice->stream = std::make_unique<SoundStream>(*decoder, Sound_sink().Rate());
+  if (voice->Frames() == 0) {
     OVErrPrintf("sound: nothing to play in %s\n", Url().c_str());
     return false;
   }

@@ -11,22 +11,43 @@ constexpr int kDeviceRate = 44100;
 constexpr Uint16 kDeviceBufferFrames = 1024;
 constexpr size_t kSilentChunkFrames = 4096;  // frames mixed at a time by the silent sink
 constexpr size_t kMixChunkFrames = 512;      // frames summed at a time before they are saturated
+constexpr size_t kWindowFrames = 4096;       // frames a streamed voice converts at a time
 
 int16_t Saturate(int64_t value) { return int16_t(std::clamp<int64_t>(value, INT16_MIN, INT16_MAX)); }
 
+// The voice's samples from its frame on, at most `wanted` frames of them, into *run; their count. A streamed
+// voice converts the next window when its frame has left the one it holds, after a seek when the frame does
+// not follow on. 0 only at the sound's end.
+size_t Voice_run(SoundVoice& voice, size_t wanted, const int16_t** run) {
+  size_t held = voice.samples.size() / 2;
+  if (voice.stream && (voice.frame < voice.first || voice.frame >= voice.first + held)) {
+    if (voice.frame != voice.first + held) voice.stream->Seek(voice.frame);
+    voice.samples.resize(2 * kWindowFrames);
+    held = voice.stream->Read(voice.samples.data(), kWindowFrames);
+    voice.samples.resize(2 * held);
+    voice.first = voice.frame;
+  }
+  const size_t offset = voice.frame - (voice.stream ? voice.first : 0);
+  *run = voice.samples.data() + 2 * offset;
+  return std::min({wanted, held - std::min(held, offset), voice.Frames() - std::min(voice.Frames(), voice.frame)});
+}
+
 // Adds one voice's next frames to sum; false when it reached its end without looping.
 bool Mix_voice(SoundVoice& voice, int64_t* sum, size_t frames) {
-  size_t length = voice.Frames();
   int32_t gain = int32_t(voice.gain * 65536.0f);  // 16.16 fixed point
-  for (size_t i = 0; i < frames; i++) {
-    if (voice.frame >= length) {
-      if (!voice.looping || length == 0) return false;
+  for (size_t i = 0; i < frames;) {
+    if (voice.frame >= voice.Frames()) {
+      if (!voice.looping || voice.Frames() == 0) return false;
       voice.frame = 0;
     }
-    for (size_t c = 0; c < 2; c++) sum[2 * i + c] += (voice.samples[2 * voice.frame + c] * gain) / 65536;
-    voice.frame++;
+    const int16_t* run = nullptr;
+    const size_t n = Voice_run(voice, frames - i, &run);
+    if (n == 0 && voice.frame < voice.Frames()) return false;  // the stream gives nothing more
+    for (size_t k = 0; k < 2 * n; k++) sum[2 * i + k] += (run[k] * gain) / 65536;
+    voice.frame += n;
+    i += n;
   }
-  return voice.looping || voice.frame < length;
+  return voice.looping || voice.frame < voice.Frames();
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Where the sounds' samples go: one output for the process that mixes every playing voice into signed
 // 16-bit stereo frames. The SDL audio device mixes on SDL's thread; the silent sink (no device) and the
 // capture sink (tests) mix on the caller's. Voices join and leave the mix only under the sink's lock, so a
-// voice's samples are never freed while they are being mixed.
+// voice's samples are never freed while they are being mixed. A voice with a stream converts its sound a
+// window at a time as the mix reaches it; only the mix reads the stream while the voice is in it.
 #pragma once
 
 #include <SDL.h>
@@ -13,14 +14,19 @@
 #include <memory>
 #include <vector>
 
+#include "host/sound_pcm.h"
+
 // One sound's samples in the output's format and its place in them.
 struct SoundVoice {
-  std::vector<int16_t> samples;  // interleaved stereo frames at the output's rate
-  size_t frame = 0;              // the next frame to mix
-  bool looping = false;          // wraps to the first frame at the end
-  float gain = 1.0f;             // 0..1
-  bool playing = false;          // in the mix and not yet at its end
-  size_t Frames() const { return samples.size() / 2; }
+  std::vector<int16_t> samples;         // interleaved stereo frames at the output's rate: the whole sound, or
+                                        // with a stream the window from frame `first` on
+  std::unique_ptr<SoundStream> stream;  // converts the sound as it plays; null when samples hold all of it
+  size_t first = 0;                     // with a stream: the frame the window starts at
+  size_t frame = 0;                     // the next frame to mix
+  bool looping = false;                 // wraps to the first frame at the end
+  float gain = 1.0f;                    // 0..1
+  bool playing = false;                 // in the mix and not yet at its end
+  size_t Frames() const { return stream ? stream->Frames() : samples.size() / 2; }
 };
 
 // Adds the playing voices' next frames to out (stereo frames), saturating their sum, and moves each voice on;

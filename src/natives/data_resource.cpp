@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <string>
 
+#include "foundation/budgets.h"
 #include "host/resource_loader.h"
+#include "interpreter/runtime_error.h"
 #include "natives/data_packer.h"
 #include "natives/gzip_member.h"
 
@@ -43,6 +46,14 @@ bool Read_file(const OVFile& file, std::string* bytes) {
   bytes->resize(size_t(size));
   stream.read(bytes->data(), size);
   return stream.gcount() == size;
+}
+
+// Ends the run: compressed data that inflates past its budget.
+[[noreturn]] void Refuse_inflate(size_t compressed, uint64_t limit) {
+  std::string message = "A data resource of " + std::to_string(compressed) + " bytes inflates to more than " +
+                        std::to_string(limit) + " bytes, the most its memory budget allows (settings " + kMemoryFloorSetting +
+                        " and " + kMemoryPerInputByteSetting + ").";
+  Runtime_error(message.c_str());
 }
 
 }  // namespace
@@ -83,8 +94,13 @@ void DataResource::PutDataInto(CDataPacker* packer) {
     return;
   }
   const auto* deflated = reinterpret_cast<const uint8_t*>(bytes->data()) + offset;
-  size_t inflated = Inflate_raw(deflated, bytes->size() - size_t(offset), kMaxDataResourceBytes,
+  const uint64_t limit = std::min(Memory_budget(bytes->size()), kMaxDataResourceBytes);
+  size_t inflated = Inflate_raw(deflated, bytes->size() - size_t(offset), limit,
                                 [packer](size_t total) { return Packer_room(packer, total); });
+  if (inflated == kInflateTooLarge) {
+    Empty_packer(packer);
+    Refuse_inflate(bytes->size(), limit);
+  }
   if (inflated == kInflateFailed) {
     Empty_packer(packer);
     return;

@@ -26,7 +26,8 @@ class DataResource {
   // Waits until the download is done.
   void FinishLoading();
   // Replaces the packer's bytes with the resource's (inflated when asked and they are a gzip member); an
-  // empty packer when the bytes are not there yet, cannot be read, are too large or do not inflate.
+  // empty packer when the bytes are not there yet, cannot be read, are too large or do not inflate. Bytes
+  // that inflate past the memory budget of their own size stop the run.
   virtual void PutDataInto(CDataPacker* packer);
 
  private:

@@ -2,8 +2,10 @@
 // order point 0, point 1, tangent 0, tangent 1; the normal of a sample is ∂P/∂t × ∂P/∂s, not normalised.
 #include "natives/exec_native_patch.h"
 
+#include <string>
 #include <vector>
 
+#include "foundation/budgets.h"
 #include "interpreter/native_names.h"
 #include "interpreter/native_params.h"
 #include "interpreter/runtime_error.h"
@@ -103,10 +105,17 @@ int32_t Step_count(int32_t count) { return count == 0 ? kDefaultSteps : count; }
 
 void Check_step_counts(int32_t nu, int32_t nw) {
   if (nu < 0 || nw < 0) Runtime_error("Bicubic patch step counts must not be negative.");
-  if ((int64_t(nu) + 1) * (int64_t(nw) + 1) > kMaxPatchSamples) Runtime_error("Bicubic patch step counts are too large.");
+  const int64_t most = Max_patch_samples();
+  if ((int64_t(nu) + 1) * (int64_t(nw) + 1) <= most) return;
+  std::string message = "Bicubic patch step counts are too large: (u + 1) x (w + 1) may not pass " +
+                        std::to_string(most) + ", what the memory budget allows (setting " + kMemoryFloorSetting +
+                        ").";
+  Runtime_error(message.c_str());
 }
 
 }  // namespace
+
+int64_t Max_patch_samples() { return int64_t(Memory_budget(0) / kPatchSampleBytes); }
 
 vcubic_type get_hermite_vcubic(vector_type p0, vector_type t0, vector_type p1, vector_type t1) {
   return {{p0, t0, 3.0f * (p1 - p0) - 2.0f * t0 - t1, 2.0f * (p0 - p1) + t0 + t1}};

@@ -9,9 +9,12 @@
 
 #include "foundation/vector.h"
 
-// The most samples a patch may have: 1024 × 1024 is finer than any picture shows, and each sample costs a
-// vertex, two edges and a face (2^24 samples made gigabytes from two integers).
-constexpr int64_t kMaxPatchSamples = int64_t(1) << 20;
+// What one sample of a patch costs: its vertex, two edges and a face in the model, and what the renderers
+// keep for them while they draw the patch. A patch may have as many samples as the memory budget pays for.
+constexpr int64_t kPatchSampleBytes = 2560;
+
+// The most samples a patch may have.
+int64_t Max_patch_samples();
 
 // A vector cubic c0 + c1 x + c2 x² + c3 x³.
 struct vcubic_type {

@@ -5,14 +5,17 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 #include "display/backend_window.h"
 #include "display/ogl_transport.h"
 #include "display/video_settings.h"
+#include "foundation/budgets.h"
 #include "interpreter/data_stack.h"
 #include "interpreter/engine_lock.h"
 #include "interpreter/native_params.h"
 #include "interpreter/operand_stack.h"
+#include "interpreter/runtime_error.h"
 #include "interpreter/typed_access.h"
 #include "plugin/stack_mutex.h"
 #include "render/attributes.h"
@@ -51,11 +54,19 @@ float Distance_at(pixel_type pixel, float d) {
 // The selected id of a pass that hit nothing.
 constexpr int32_t kNothingSelected = -1;
 
+// Ends the run: one more id would take the picking list past its memory budget.
+[[noreturn]] void Refuse_picking_id(int64_t count) {
+  std::string message = "is_shape_touched was called for more than " + std::to_string(count) +
+                        " shapes in one frame, the most the memory budget allows (setting " +
+                        kMemoryFloorSetting + ").";
+  Runtime_error(message.c_str());
+}
+
 // One layer's test over its request flag, id list and last result.
 bool Layer_touched(int32_t id, float* distance, bool* request, PickingObjects* listed, int32_t selected,
                    float depth) {
   *request = true;
-  listed->pushObject(id);
+  if (!listed->pushObject(id)) Refuse_picking_id(listed->count);
   if (id != selected || selected == kNothingSelected) return false;
   *distance = Distance_at({mouseX, mouseY}, depth);
   return true;

@@ -61,7 +61,8 @@ size_t Inflate_raw(const uint8_t* data, size_t length, uint64_t limit, const Inf
     produced += chunk - stream.avail_out;
   }
   inflateEnd(&stream);
-  return result == Z_STREAM_END && produced <= limit ? produced : kInflateFailed;
+  if (produced > limit) return kInflateTooLarge;
+  return result == Z_STREAM_END ? produced : kInflateFailed;
 }
 
 bool Inflate_raw(const uint8_t* data, size_t length, uint64_t limit, std::string* out) {
@@ -69,6 +70,7 @@ bool Inflate_raw(const uint8_t* data, size_t length, uint64_t limit, std::string
     if (out->size() < total) out->resize(total);
     return reinterpret_cast<uint8_t*>(out->data());
   });
-  out->resize(produced == kInflateFailed ? 0 : produced);
-  return produced != kInflateFailed;
+  bool inflated = produced != kInflateFailed && produced != kInflateTooLarge;
+  out->resize(inflated ? produced : 0);
+  return inflated;
 }

@@ -19,8 +19,10 @@ bool Inflate_raw(const uint8_t* data, size_t length, uint64_t limit, std::string
 // so far, or null when it cannot grow.
 using Inflate_room = std::function<uint8_t*(size_t total)>;
 
-// What Inflate_raw answers for corrupt, cut-short or too large data, or a buffer that could not grow.
+// What Inflate_raw answers for corrupt or cut-short data, or a buffer that could not grow; and for data that
+// inflates past the limit.
 constexpr size_t kInflateFailed = SIZE_MAX;
+constexpr size_t kInflateTooLarge = SIZE_MAX - 1;
 
 // Raw-inflates deflate data into the room; returns the number of bytes inflated.
 size_t Inflate_raw(const uint8_t* data, size_t length, uint64_t limit, const Inflate_room& room);

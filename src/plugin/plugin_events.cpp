@@ -7,6 +7,8 @@
 
 #include "display/ogl_transport.h"
 #include "display/video_windows.h"
+#include "foundation/budgets.h"
+#include "foundation/console.h"
 #include "foundation/message_queue.h"
 #include "host/device_layer.h"
 #include "host/host_inbox.h"
@@ -70,19 +72,28 @@ void Apply_resize() {
   }
 }
 
-// g_Lock and m_PluginLock held. When the queue cannot take a message, that message is dropped, those
-// before it stay pushed and those after it stay pending; the failure goes on to the caller.
+// g_Lock and m_PluginLock held. A message past the queue's budget is refused. When the queue cannot take a
+// message, that message is dropped, those before it stay pushed and those after it stay pending; the failure
+// goes on to the caller.
 void Push_pending_messages() {
   size_t pushed = 0;
   try {
     if (g_MessageQueue != nullptr) {
-      for (; pushed < g_PendingMessages.size(); pushed++) g_MessageQueue->Push(std::move(g_PendingMessages[pushed]));
+      for (; pushed < g_PendingMessages.size(); pushed++) {
+        std::string& message = g_PendingMessages[pushed];
+        const size_t size = message.size();
+        g_PendingMessageBytes -= Message_cost(message);
+        if (!g_MessageQueue->Push(std::move(message))) {
+          Report_refused_message(size, g_MessageQueue->Bytes(), g_MessageQueue->Max_bytes());
+        }
+      }
     }
   } catch (...) {
     g_PendingMessages.erase(g_PendingMessages.begin(), g_PendingMessages.begin() + std::ptrdiff_t(pushed + 1));
     throw;
   }
   g_PendingMessages.clear();
+  g_PendingMessageBytes = 0;
 }
 
 // Releases g_Lock, taken by its owner, however the scope ends.
@@ -101,6 +112,13 @@ void Null_event() {
 }
 
 }  // namespace
+
+void Report_refused_message(size_t size, uint64_t unread, uint64_t budget) {
+  OVErrPrintf("SendMessage: a page message of %zu bytes is refused: the applet has %llu bytes of page messages "
+              "unread, and %llu may wait (setting %s)\n",
+              size, static_cast<unsigned long long>(unread), static_cast<unsigned long long>(budget),
+              kMemoryFloorSetting);
+}
 
 uint8_t Mac_modifier_flags(uint16_t m) {
   uint8_t flags = 0;

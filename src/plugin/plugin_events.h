@@ -3,6 +3,7 @@
 // g_Lock here: input goes into the host's inbox, and what needs g_Lock waits until it can be taken at once.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "plugin/np_interface.h"
@@ -23,3 +24,7 @@ void sendMouseUp(const NPEvent& event);
 // Browser thread: when g_Lock can be taken at once, pushes the pending "SendMessage" texts and applies a
 // pending resize of the engine's window; otherwise leaves them pending.
 void Apply_pending_work();
+
+// Says on standard error that a page message of size bytes was refused: the messages the applet has not read
+// already cost unread bytes, and budget may wait.
+void Report_refused_message(size_t size, uint64_t unread, uint64_t budget);

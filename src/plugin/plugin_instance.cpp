@@ -45,6 +45,7 @@ void Reset_player_state(NPP instance) {
     std::lock_guard<std::mutex> hold(m_PluginLock);
     g_needResize = false;
     g_PendingMessages.clear();
+    g_PendingMessageBytes = 0;
   }
   m_DoAbort = false;
   g_drawProgress = true;

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <new>
 
+#include "foundation/budgets.h"
+#include "foundation/message_queue.h"
 #include "plugin/page_params.h"
 #include "plugin/plugin_events.h"
 #include "plugin/plugin_state.h"
@@ -59,6 +61,22 @@ void Send_page_request(const page_request_type& request) {
   NPP instance = g_instance;
   if (instance == nullptr) return;
   browser->geturl(instance, request.url.c_str(), request.target.empty() ? nullptr : request.target.c_str());
+}
+
+// Pending texts that cost up to this much are kept without reading the budget: no budget is smaller.
+constexpr uint64_t kUncheckedPendingBytes = uint64_t(1) << 20;
+
+// m_PluginLock held. Keeps a page message until the applet's queue can take it; false when the messages
+// waiting would then cost more than the memory budget.
+bool Keep_pending_message(std::string message) {
+  const uint64_t total = g_PendingMessageBytes + Message_cost(message);
+  if (total > kUncheckedPendingBytes && total > Memory_budget(0)) {
+    Report_refused_message(message.size(), g_PendingMessageBytes, Memory_budget(0));
+    return false;
+  }
+  g_PendingMessages.push_back(std::move(message));
+  g_PendingMessageBytes = total;
+  return true;
 }
 
 }  // namespace
@@ -123,7 +141,7 @@ bool pluginInvoke(NPObject* npobj, NPIdentifier name, const NPVariant* args, uin
     try {
       {
         std::lock_guard<std::mutex> hold(m_PluginLock);
-        g_PendingMessages.emplace_back(text.UTF8Characters, text.UTF8Length);
+        if (!Keep_pending_message(std::string(text.UTF8Characters, text.UTF8Length))) return false;
       }
       Apply_pending_work();
     } catch (...) {

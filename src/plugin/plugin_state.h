@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -60,8 +61,9 @@ extern uint32_t g_WindowWidth;
 extern uint32_t g_WindowHeight;
 // A resize of the engine's window waits for the next null event that can take g_Lock at once.
 extern bool g_needResize;
-// "SendMessage" texts waiting for the same, oldest first.
+// "SendMessage" texts waiting for the same, oldest first, and what they cost (Message_cost).
 extern std::vector<std::string> g_PendingMessages;
+extern uint64_t g_PendingMessageBytes;
 // The transfer lock: guards the counter of transfer file names; null while it does not exist.
 extern std::unique_ptr<std::mutex> m_CurlLock;
 // The plug-in's own transfer files, deleted when the player stops.

@@ -1,7 +1,6 @@
 // The container reader: checks an applet file from its header line to its last tag record and leaves a
 // decompressing stream at the program text. Every refusal is an error report that ends the run.
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -9,7 +8,7 @@
 
 #include "foundation/errors.h"
 #include "foundation/memory.h"
-#include "foundation/settings.h"
+#include "foundation/budgets.h"
 #include "foundation/string_functions.h"
 #include "program/applet_file.h"
 #include "program/applet_tags.h"
@@ -179,11 +178,8 @@ bool Mode_reads(const char* mode) { return mode && !std::strpbrk(mode, "wa") && 
 bool Read_header_line(FILE* file, std::string& line) { return FReadLine(line, file, kMaxHeaderLine); }
 
 uint64_t Applet_tag_data_limit() {
-  std::string text = OVRegistryList::QuickGetString(kAppletTagDataLimitSetting);
-  char* end = nullptr;
-  unsigned long long mib = std::strtoull(text.c_str(), &end, 10);
-  bool whole = !text.empty() && std::isdigit(static_cast<unsigned char>(text[0])) && *end == '\0';
-  return whole && mib >= 1 && mib <= kMaxTagDataLimitMiB ? uint64_t(mib) << 20 : kDefaultAppletTagDataLimit;
+  return Whole_number_setting(kAppletTagDataLimitSetting, kDefaultAppletTagDataLimit >> 20, 1, kMaxTagDataLimitMiB)
+         << 20;
 }
 
 OVVMFILE* Open_ovvm_for_reading(const char* path, const char* name, const char* mode, bool /*reserved*/,

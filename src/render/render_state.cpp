@@ -2,7 +2,10 @@
 // the picking lists.
 #include "render/render_state.h"
 
+#include <algorithm>
+
 #include "display/video_windows.h"
+#include "foundation/budgets.h"
 #include "foundation/coord_axes.h"
 #include "foundation/exit.h"
 #include "foundation/transform.h"
@@ -98,6 +101,11 @@ bool useDepthBuffer_shape = false;
 
 namespace {
 
+// A picking list reads its limit only once it holds this many ids, the fewest it ever may hold.
+constexpr int64_t kPickingIdsUnchecked = 8192;
+// The memory one id of a picking list costs: its node with the allocator's header.
+constexpr int64_t kPickingIdBytes = 32;
+
 // Registers the renderer's exit handler when the program is loaded.
 struct shutdown_registration_type {
   shutdown_registration_type() { OVAtExit(Shutdown_renderer, nullptr, "Shutdown_renderer"); }
@@ -172,15 +180,25 @@ void Init_picking_state() {
 
 PickingObjects::~PickingObjects() { reset(); }
 
-void PickingObjects::pushObject(int new_id) {
+bool PickingObjects::pushObject(int new_id) {
+  if (count >= kPickingIdsUnchecked) {
+    if (limit == 0) limit = Picking_id_limit();
+    if (count >= limit) return false;
+  }
   if (id == -1) {
     reset();
     id = new_id;
-    return;
+  } else {
+    last->next = new PickingObjects;
+    last = last->next;
+    last->id = new_id;
   }
-  last->next = new PickingObjects;
-  last = last->next;
-  last->id = new_id;
+  count++;
+  return true;
+}
+
+int64_t Picking_id_limit() {
+  return std::max<int64_t>(kPickingIdsUnchecked, int64_t(Memory_budget(0) / (3 * kPickingIdBytes)));
 }
 
 bool PickingObjects::isPickingObject(int wanted) const {
@@ -194,6 +212,8 @@ void PickingObjects::reset() {
   next = nullptr;
   last = this;
   id = -1;
+  count = 0;
+  limit = 0;
   while (node) {
     PickingObjects* following = node->next;
     node->next = nullptr;

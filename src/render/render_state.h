@@ -14,24 +14,32 @@
 #include "render/render_modes.h"
 
 // A singly linked list of selection ids; the head always exists and holds -1 while the list is empty. The
-// head keeps `last` at the final node through every push and reset, so a push appends at once.
+// head keeps `last` at the final node through every push and reset, so a push appends at once, and counts the
+// ids, so that the three lists together stay within the memory budget.
 struct PickingObjects {
   int id = -1;                     // a selection id, or -1 in an empty list's head
   PickingObjects* next = nullptr;  // the next id, in the order pushed
   PickingObjects* last = this;     // in the head: the final node (the head itself when alone)
+  int64_t count = 0;               // in the head: the ids held
+  int64_t limit = 0;               // in the head: the most ids, read once the list is long; 0 before
 
   PickingObjects() = default;
   PickingObjects(const PickingObjects&) = delete;
   PickingObjects& operator=(const PickingObjects&) = delete;
   ~PickingObjects();
 
-  // Stores id in an empty head, else appends a node after the last; duplicates are stored again.
-  void pushObject(int id);
+  // Stores id in an empty head, else appends a node after the last; duplicates are stored again. False, with
+  // nothing stored, when the list holds Picking_id_limit() ids.
+  bool pushObject(int id);
   // Some node holds id.
   bool isPickingObject(int id) const;
   // Deletes every node after the head; the head holds -1 again.
   void reset();
 };
+
+// The most ids one picking list holds: a third of the memory budget at the cost of a node, and never fewer
+// than 8192.
+int64_t Picking_id_limit();
 
 // The ray tracer's scan orders.
 enum scanning_type : int32_t { linear_scanning = 0, ordered_scanning = 1, random_scanning = 2 };

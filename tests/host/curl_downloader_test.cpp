@@ -178,29 +178,28 @@ TEST_F(CurlDownloaderTest, ATransferWithoutAThreadFails) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
-TEST(MaxDownloadBytes, ComesFromTheSettingOrItsDefault) {
+// Both limits of a transfer come from their settings when those are whole numbers above 0.
+TEST(DownloadLimits, ComeFromTheSettingsOrTheirDefaults) {
+  using std::chrono::seconds;
+  const seconds kDefaultDeadline(kDefaultDownloadSeconds);
   struct Case {
-    const char* value;  // the setting, or null for none
+    const char* value;  // both settings, or null for none
     uint64_t bytes;
+    seconds deadline;
   } cases[] = {
-      {nullptr, kDefaultMaxDownloadBytes}, {"1048576", 1 << 20},           {"0", kDefaultMaxDownloadBytes},
-      {"-5", kDefaultMaxDownloadBytes},    {"12x", kDefaultMaxDownloadBytes}, {"", kDefaultMaxDownloadBytes},
+      {nullptr, kDefaultMaxDownloadBytes, kDefaultDeadline}, {"1048576", 1 << 20, seconds(1048576)},
+      {"0", kDefaultMaxDownloadBytes, kDefaultDeadline},     {"-5", kDefaultMaxDownloadBytes, kDefaultDeadline},
+      {"12x", kDefaultMaxDownloadBytes, kDefaultDeadline},   {"", kDefaultMaxDownloadBytes, kDefaultDeadline},
+      {"30", 30, seconds(30)},
   };
-  const char* old = std::getenv("HOME");
-  std::string old_home = old ? old : "";
   for (const Case& c : cases) {
-    ovtest::TempDir home;
-    setenv("HOME", home.path().c_str(), 1);
+    ovtest::ScopedHome home;
     if (c.value) {
-      mkdir((home / ".orvantium").c_str(), 0700);
-      ovtest::Write_file(home / ".orvantium/OVRegistry.dat", std::string(kMaxDownloadBytesSetting) + "=" + c.value + "\n");
+      home.Write_setting(kMaxDownloadBytesSetting, c.value);
+      home.Write_setting(kDownloadSecondsSetting, c.value);
     }
     EXPECT_EQ(Max_download_bytes(), c.bytes) << (c.value ? c.value : "none");
-  }
-  if (old) {
-    setenv("HOME", old_home.c_str(), 1);
-  } else {
-    unsetenv("HOME");
+    EXPECT_EQ(Download_deadline(), c.deadline) << (c.value ? c.value : "none");
   }
 }
 

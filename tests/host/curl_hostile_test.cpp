@@ -186,6 +186,28 @@ TEST_F(CurlHostileTest, EndlessTrailersFailWithinBoundedMemory) {
   request->Release();
 }
 
+// A server that sends a byte every half second never falls below the stall limit: the transfer's deadline
+// ends it, and the thread with it.
+TEST_F(CurlHostileTest, ATrickleEndsAtTheDeadline) {
+  constexpr auto kDeadline = 1500ms;
+  CurlDownloader downloader(kSmallCap, kDeadline);
+  IHttpRequest* request = new HttpRequest();
+  request->SetUrl(Url("/trickle"));
+  auto start = std::chrono::steady_clock::now();
+  downloader.Submit(request);
+  auto give_up = start + 10s;
+  while (request->GetStatus() < 3 && std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(5ms);
+  auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(request->GetStatus(), 3) << "a trickle is not a download";
+  EXPECT_GE(took, kDeadline);
+  EXPECT_LT(took, kDeadline + 1500ms * ovtest::kSlowdown);
+  EXPECT_LE(File_size(request->GetLocalPath()), 8u);
+  request->SetShutdownDownload(true);
+  downloader.Shutdown();
+  EXPECT_EQ(downloader.Held_threads(), 0u);
+  request->Release();
+}
+
 // The local file never takes its name from the URL: paths that look like folder climbs, long names and
 // names that two folders share each land in a transfer file of their own inside the private folder.
 TEST_F(CurlHostileTest, UrlPathsNeverNameTheLocalFile) {

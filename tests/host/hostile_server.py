@@ -4,6 +4,7 @@ redirects to other protocols, oversized headers. Prints its port, then serves un
 import socket
 import socketserver
 import sys
+import time
 import zlib
 
 sys.dont_write_bytecode = True  # no cache beside the scripts
@@ -98,6 +99,12 @@ class Handler(socketserver.StreamRequestHandler):
                     send(line)
                 self.wfile.flush()
                 self.server.hold(self)
+            elif path == "/trickle":  # one byte every half second, without end
+                send(head("200 OK", [("Content-Length", str(1 << 20))]))
+                while True:
+                    send(b"t")
+                    self.wfile.flush()
+                    time.sleep(0.5)
             elif path == "/http09":  # no status line: bytes only
                 send(b"plain bytes, no status line")
             else:

@@ -12,8 +12,8 @@
 #include <array>
 #include <cmath>
 #include <csetjmp>
-#include <map>
 
+#include "image_makers.h"
 #include "image_sources.h"
 
 using namespace imagetest;
@@ -178,56 +178,6 @@ TEST(ImageCrosscheck, PngOfEveryTypeAndDepthGivesTheBuiltPixels) {
 
 // ---- JPEG ------------------------------------------------------------------------------------------------
 
-struct JpegSpec {
-  const char* name;
-  int width, height;
-  J_COLOR_SPACE input, stored;  // the colours given and the colour space of the file
-  int h_sample, v_sample;       // the first component's sampling factors
-  bool progressive;
-  int restart_interval;         // in MCUs, 0 for none
-  bool exif;                    // with an APP1 block that turns the picture (orientation 6)
-};
-
-// The JPEG file the case describes, written by libjpeg.
-std::string Make_jpeg(const JpegSpec& s) {
-  const int components = s.input == JCS_GRAYSCALE ? 1 : s.input == JCS_CMYK ? 4 : 3;
-  std::vector<JSAMPLE> pixels(size_t(s.width) * size_t(s.height) * size_t(components));
-  for (size_t i = 0; i < pixels.size(); i++) pixels[i] = JSAMPLE((i * 7 + (i / 97) * 31) % 256);
-  jpeg_compress_struct info;
-  jpeg_error_mgr errors;
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = JDIMENSION(s.width);
-  info.image_height = JDIMENSION(s.height);
-  info.input_components = components;
-  info.in_color_space = s.input;
-  jpeg_set_defaults(&info);
-  jpeg_set_colorspace(&info, s.stored);
-  jpeg_set_quality(&info, 80, TRUE);
-  info.comp_info[0].h_samp_factor = s.h_sample;
-  info.comp_info[0].v_samp_factor = s.v_sample;
-  info.restart_interval = unsigned(s.restart_interval);
-  if (s.progressive) jpeg_simple_progression(&info);
-  jpeg_start_compress(&info, TRUE);
-  if (s.exif) {
-    static const unsigned char kExif[] = {'E', 'x', 'i', 'f', 0,    0,    'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1,
-                                          1,   0x12, 0,   3,   0, 0, 0, 1, 0,    6,    0, 0, 0, 0, 0, 0};
-    jpeg_write_marker(&info, JPEG_APP0 + 1, kExif, sizeof kExif);
-  }
-  while (info.next_scanline < info.image_height) {
-    JSAMPROW row = &pixels[size_t(info.next_scanline) * size_t(s.width) * size_t(components)];
-    jpeg_write_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::string out(reinterpret_cast<char*>(buffer), size);
-  free(buffer);
-  return out;
-}
-
 struct Jumping {
   jpeg_error_mgr pub;  // first
   jmp_buf jump;        // where errors go
@@ -314,100 +264,6 @@ TEST(ImageCrosscheck, CmykAndYcckJpegFailToLoadWithoutEndingTheRun) {
 }
 
 // ---- GIF -------------------------------------------------------------------------------------------------
-
-// An LZW encoder as GIF writers have it: codes grow to 12 bits; a full table is cleared, or with `deferred`
-// kept as it is while 12-bit codes go on. Some writers leave out the clear code at the start.
-std::string Lzw(const std::vector<uint8_t>& indices, int min_code_size, bool deferred, bool leading_clear) {
-  const int clear = 1 << min_code_size, end = clear + 1;
-  std::map<std::pair<int, int>, int> table;  // (prefix code, index) -> code
-  int width = min_code_size + 1, next = end + 1;
-  uint32_t acc = 0;
-  int bits = 0;
-  std::string data;
-  auto emit = [&](int code) {
-    acc |= uint32_t(code) << bits;
-    for (bits += width; bits >= 8; bits -= 8, acc >>= 8) data.push_back(char(acc & 0xFF));
-  };
-  if (leading_clear) emit(clear);
-  int prefix = -1;
-  for (uint8_t k : indices) {
-    if (prefix < 0) {
-      prefix = k;
-      continue;
-    }
-    auto found = table.find({prefix, k});
-    if (found != table.end()) {
-      prefix = found->second;
-      continue;
-    }
-    emit(prefix);
-    if (next < 4096) {
-      table[{prefix, k}] = next;
-      if (next == (1 << width) && width < 12) width++;
-      next++;
-    } else if (!deferred) {
-      emit(clear);
-      table.clear();
-      width = min_code_size + 1;
-      next = end + 1;
-    }
-    prefix = k;
-  }
-  emit(prefix);
-  emit(end);
-  if (bits > 0) data.push_back(char(acc & 0xFF));
-  std::string out(1, char(min_code_size));
-  for (size_t i = 0; i < data.size(); i += 255) {
-    const std::string piece = data.substr(i, 255);
-    out += char(piece.size()) + piece;
-  }
-  return out + '\0';
-}
-
-struct GifFrameSpec {
-  int left, top, width, height;
-  std::vector<uint8_t> indices;  // rows from the top
-  bool interlace;
-  int map_bits;                  // a local map of 2^map_bits entries, 0 for none
-};
-
-std::string Color_map(int bits) {
-  std::string out;
-  for (int i = 0; i < (1 << bits); i++) out += {char(i), char(255 - i), char(i * 3)};
-  return out;
-}
-
-std::string Make_gif(int width, int height, int global_bits, const std::vector<GifFrameSpec>& frames,
-                     int min_code_size, bool deferred, bool leading_clear = true) {
-  std::string out = "GIF89a";
-  auto le16 = [&](int v) { out += {char(v & 0xFF), char(v >> 8)}; };
-  le16(width);
-  le16(height);
-  out += {char(global_bits ? 0x80 | (global_bits - 1) : 0), 0, 0};
-  if (global_bits) out += Color_map(global_bits);
-  for (const GifFrameSpec& f : frames) {
-    out += ',';
-    le16(f.left);
-    le16(f.top);
-    le16(f.width);
-    le16(f.height);
-    out += char((f.map_bits ? 0x80 | (f.map_bits - 1) : 0) | (f.interlace ? 0x40 : 0));
-    if (f.map_bits) out += Color_map(f.map_bits);
-    std::vector<uint8_t> stored;
-    if (!f.interlace) {
-      stored = f.indices;
-    } else {
-      for (int pass : {0, 1, 2, 3}) {
-        const int start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
-        for (int y = start[pass]; y < f.height; y += step[pass]) {
-          stored.insert(stored.end(), f.indices.begin() + y * f.width, f.indices.begin() + (y + 1) * f.width);
-        }
-      }
-    }
-    out += Lzw(stored, min_code_size, deferred, leading_clear);
-  }
-  return out + ';';
-}
 
 std::vector<uint8_t> Noise(size_t count, int colours, uint32_t seed) {
   std::vector<uint8_t> out(count);

@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/budgets.h"
 #include "foundation/file.h"
 #include "host/engine_services.h"
 #include "host/ovx_main.h"
@@ -113,6 +114,7 @@ TEST_F(OVXMainTest, TheMessageQueueIsMadeAndDeletedUnderTheEngineLock) {
   g_Lock.Unlock();
   start.join();
   ASSERT_NE(g_MessageQueue, nullptr);
+  EXPECT_EQ(g_MessageQueue->Max_bytes(), Memory_budget(0)) << "unread page messages cost at most the budget";
 
   g_Lock.Lock();
   std::thread end(message_queue_shutdown, nullptr);

@@ -5,13 +5,16 @@
 #include <openssl/sha.h>
 
 #include <pthread.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
 #include <thread>
 
 #include "foundation/file_mapper.h"
+#include "host/curl_downloader.h"
 #include "host/download_manager.h"
 #include "host/host_stop.h"
 #include "host/host_window.h"
@@ -146,6 +149,36 @@ TEST_F(ResourceLoaderTest, RequiredMismatchEndsTheRunOnTheEngineThread) {
             std::string::npos)
       << report.output;
   object->Release();
+}
+
+// With expected digests the file is read once, within the resource cap: a resource that names an endless
+// file is refused when it passes the cap, in time and without holding more than the cap.
+TEST_F(ResourceLoaderTest, DigestedFilesAreReadWithinTheCap) {
+  constexpr uint64_t kCap = 8 << 20;
+  ovtest::ScopedHome home;
+  home.Write_setting(kMaxDownloadBytesSetting, std::to_string(kCap));
+  ASSERT_EQ(symlink("/dev/zero", (root_ / "endless.dat").c_str()), 0);
+  std::vector<std::string> digests{Sha1("abc")};
+  size_t before = ovtest::Heap_in_use(), peak = before;
+  auto start = std::chrono::steady_clock::now();
+  std::string printed;
+  std::atomic<bool> done{false};
+  std::thread watch([&] {
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(5) && !done) {
+      peak = std::max(peak, ovtest::Heap_in_use());
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  int status = Load("endless.dat", &digests, &printed);
+  auto took = std::chrono::steady_clock::now() - start;
+  done = true;
+  watch.join();
+  EXPECT_EQ(status, 4) << "refused";
+  EXPECT_NE(printed.find("holds more than 8388608 bytes (setting Network/MaxDownloadBytes)"), std::string::npos)
+      << printed;
+  EXPECT_LT(peak - before, 2 * kCap);
+  EXPECT_LT(took, std::chrono::seconds(2) * ovtest::kSlowdown);
+  EXPECT_EQ(Load("abc.dat", &digests), 2) << "a file within the cap is read and checked";
 }
 
 TEST_F(ResourceLoaderTest, ImagesDecodeFromTheFoundFile) {

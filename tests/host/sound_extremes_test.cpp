@@ -19,6 +19,7 @@
 namespace {
 
 using wavtest::Le;
+using wavtest::Output_samples;
 using wavtest::Wav_bytes;
 using wavtest::WavSpec;
 
@@ -68,7 +69,7 @@ TEST(SoundConversion, ResamplingKeepsTheWholeSound) {
     uint32_t rate;
     uint32_t frames;
   } cases[] = {{384000, 384000}, {48000, 4800}, {22050, 22050}, {8000, 8000}, {22050, 511},
-               {22050, 512}, {22050, 513},   {22050, 1500},  {11025, 1023}, {100, 600}, {1, 3}};
+               {22050, 512}, {22050, 513},   {22050, 1500},  {11025, 1023}, {173, 600}};
   for (const auto& c : cases) {
     WavSpec spec;
     spec.rate = c.rate;
@@ -93,6 +94,23 @@ TEST(SoundConversion, ResamplingKeepsTheWholeSound) {
   auto decoder = Decoder(bytes);
   ASSERT_TRUE(decoder);
   EXPECT_TRUE(Output_samples(*decoder, 44100).empty());
+}
+
+// The converter takes rates down to a 256th of the output's: a sound below is not converted.
+TEST(SoundConversion, RatesTheConverterDoesNotTakeAreRefused) {
+  for (uint32_t rate : {1u, 172u}) {
+    WavSpec spec;
+    spec.rate = rate;
+    spec.channels = 1;
+    spec.samples = Le(0x1010, 2) + Le(0x1010, 2) + Le(0x1010, 2);
+    std::string bytes = Wav_bytes(spec);
+    auto decoder = Decoder(bytes);
+    ASSERT_TRUE(decoder) << rate;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(Output_samples(*decoder, 44100).empty()) << rate;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "sound: " + std::to_string(rate) + " Hz is not converted to 44100 Hz (rates from 173 Hz are)\n");
+  }
 }
 
 // The file form seeks, skips and reads blocks as the memory form does, through odd chunks, seeks back and
@@ -202,8 +220,8 @@ TEST_F(SoundExtremes, NonFiniteTimesAndVolumes) {
   testing::internal::GetCapturedStdout();
 }
 
-// The stop releases the loader and the inline bytes before it deletes the sounds: a playing sound whose
-// samples came from those bytes is mixed and then deleted without touching them.
+// The stop releases the loader, then deletes the sounds, then the inline bytes their decoders read as they
+// play: a playing sound is mixed after the loader is gone, and no mix reads the bytes once they are freed.
 TEST_F(SoundExtremes, TheStopOrderLeavesNothingDangling) {
   testing::internal::CaptureStdout();
   OVSoundDirectSound* played = Loaded();
@@ -211,13 +229,18 @@ TEST_F(SoundExtremes, TheStopOrderLeavesNothingDangling) {
   played->Play(0);
   ASSERT_NE(decoded->GetAudioDecoder(), nullptr);
   ResourceLoader::Destroyer(nullptr);
+  sink_->Render_frames(100);
+  const int16_t heard = sink_->Mix().back();
+  const int status = played->Get_status();
+  MacDeleteSoundList();
   g_AppletInlineResources.Reset();
   sink_->Render_frames(100);
-  EXPECT_EQ(sink_->Mix().back(), 1000);
-  EXPECT_EQ(played->Get_status(), 4);
-  MacDeleteSoundList();
-  EXPECT_TRUE(gs_Sounds.empty());
+  const int16_t after = sink_->Mix().back();
   testing::internal::GetCapturedStdout();
+  EXPECT_EQ(heard, 1000);
+  EXPECT_EQ(status, 4);
+  EXPECT_TRUE(gs_Sounds.empty());
+  EXPECT_EQ(after, 0) << "nothing is mixed once the sounds are gone";
 }
 
 // Sounds started, moved and freed while SDL's thread mixes them (the dummy driver); the sanitizer sees any

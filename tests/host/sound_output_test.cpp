@@ -1,10 +1,14 @@
 // Sound output through the capture sink: positions follow the mixed output, the end of a sound, looping,
 // stop and moves, volume and saturation, deletion paths, and the real device and silent sinks.
 #include <dirent.h>
+#include <sndfile.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "../foundation/scoped_env.h"
 #include "host/host_window.h"
@@ -62,7 +66,9 @@ TEST_F(SoundOutputTest, ThePositionFollowsTheMixedOutputToTheEnd) {
   testing::internal::CaptureStdout();
   EXPECT_EQ(sound->Get_position(), 0.0f) << "never played";
   sound->Play(0);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Get_position\nPlay: 0.000000 secs\nfile duration: 1.000000 secs\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Get_position\nPlay: 0.000000 secs\nsound file: tone.wav - \nformat: AudioStreamBasicDescription:  2 ch,"
+            "  44100 Hz, PCM WAV, 16-bit little-endian signed integer\nfile duration: 1.000000 secs\n");
   EXPECT_EQ(sound->Get_status(), 4);
   Render(0.5);
   EXPECT_NEAR(sound->Get_position(), 0.5, 0.001);
@@ -192,14 +198,15 @@ TEST_F(SoundOutputTest, OtherRatesAndMonoAreConverted) {
   for (size_t i = 0; i < 2000; i += 2) ASSERT_EQ(mix[i], mix[i + 1]) << "mono is doubled";
 }
 
-// Header rates far below the output's stretch a few frames into very many: a length that converts plays for
-// its whole duration, one too long for the conversion is refused.
-TEST_F(SoundOutputTest, ExtremelyLowRatesConvertOrAreRefused) {
+// A few bytes make a sound of many minutes: it plays at once, converted as it plays, for the memory of a
+// short one, and it plays to its end. Header rates below what the converter takes are refused with a word on
+// standard error.
+TEST_F(SoundOutputTest, LongSoundsAreConvertedAsTheyPlayAndTooLowRatesAreRefused) {
   struct Case {
     uint32_t rate;
     uint32_t frames;
-    float duration;  // 0: refused
-  } cases[] = {{1, 4, 4}, {1, 50000, 0}, {5, 300000, 0}};
+    bool plays;
+  } cases[] = {{200, 200000, true}, {1, 4, false}, {1, 5000, false}, {5, 300000, false}};
   for (const Case& c : cases) {
     wavtest::WavSpec spec;
     spec.channels = 1;
@@ -208,19 +215,114 @@ TEST_F(SoundOutputTest, ExtremelyLowRatesConvertOrAreRefused) {
     spec.samples = std::string(c.frames, char(0xC0));
     std::string name = "low" + std::to_string(c.rate) + "_" + std::to_string(c.frames) + ".wav";
     g_AppletInlineResources.Insert(name, wavtest::Wav_bytes(spec));
-    OVSoundDirectSound* sound = Loaded(name.c_str());
-    sound->Play(c.duration / 2);
-    EXPECT_EQ(sound->Playing(), c.duration > 0) << name;
-    if (c.duration > 0) {
+    const float duration = float(c.frames) / float(c.rate);
+    ovtest::ChildRun run = ovtest::Run_in_child([&] {
+      OVSoundDirectSound* sound = Loaded(name.c_str());
+      testing::internal::CaptureStderr();
+      sound->Play(duration / 2);
+      std::string said = testing::internal::GetCapturedStderr();
+      if (!c.plays) return !sound->Playing() && said.find("Hz is not converted") != std::string::npos ? 0 : 1;
       Render(0.01);
-      EXPECT_NEAR(sink_->Mix().back(), 0x40 * 256, 64) << name;
-      EXPECT_NEAR(sound->Get_position(), c.duration / 2 + 0.01, 0.01) << name;
-      sound->Play(c.duration - 0.01f);
+      bool heard = std::abs(sink_->Mix().back() - 0x40 * 256) < 64;
+      bool placed = std::abs(sound->Get_position() - (duration / 2 + 0.01f)) < 0.01f;
+      sound->Play(duration - 0.01f);
       Render(0.02);
-      EXPECT_FALSE(sound->Playing()) << name << " ends after its duration";
+      return heard && placed && !sound->Playing() ? 0 : 2;
+    });
+    EXPECT_EQ(run.exit_code, 0) << name << (c.plays ? " plays its middle and ends" : " is refused");
+    EXPECT_LT(run.peak_growth, size_t(16) << 20) << name;
+    EXPECT_LT(run.seconds, 2.0 * ovtest::kSlowdown) << name;
+  }
+}
+
+// A tone of 440 Hz at level 12000 (silence for a level of 0) on every channel, written by libsndfile in the
+// format at 22050 Hz; the file's bytes.
+std::string Encoded(int format, int channels, double seconds, double level, const ovtest::TempDir& dir) {
+  SF_INFO info = {};
+  info.samplerate = 22050;
+  info.channels = channels;
+  info.format = format;
+  const std::string path = dir / "encoded";
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (!file) {
+    ADD_FAILURE() << sf_strerror(nullptr);
+    return {};
+  }
+  std::vector<short> frames(size_t(channels) * 22050);
+  for (sf_count_t done = 0; done < sf_count_t(seconds * 22050);) {
+    const sf_count_t n = std::min<sf_count_t>(22050, sf_count_t(seconds * 22050) - done);
+    for (sf_count_t i = 0; i < n; i++) {
+      const short value = level == 0 ? 0 : short(std::lround(level * std::sin(2 * M_PI * 440 * double(done + i) / 22050)));
+      for (int c = 0; c < channels; c++) frames[size_t(i * channels + c)] = value;
     }
+    sf_writef_short(file, frames.data(), n);
+    done += n;
+  }
+  sf_close(file);
+  return ovtest::Read_file(path);
+}
+
+// The root mean square of the left channel of a stretch of the mix.
+double Level(const std::vector<int16_t>& mix, size_t from_frame, size_t frames) {
+  double sum = 0;
+  for (size_t i = from_frame; i < from_frame + frames; i++) sum += double(mix[2 * i]) * mix[2 * i];
+  return std::sqrt(sum / double(frames));
+}
+
+// The common formats besides PCM WAV play through libsndfile, with the lines that name the file and its
+// format, at their level and for their length; more than two channels are mixed to one.
+TEST_F(SoundOutputTest, OtherFormatsPlayThroughLibsndfile) {
+  struct Case {
+    const char* name;
+    int format;
+    int channels;
+    const char* said;  // a part of the format line
+  } cases[] = {
+      {"tone.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 1, "AIFF (Apple/SGI), Signed 16 bit PCM"},
+      {"tone.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 2, "FLAC (Free Lossless Audio Codec)"},
+      {"tone.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 1, "OGG (OGG Container format), Vorbis"},
+      {"tone.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 1, "MPEG"},
+      {"six.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 6, "6 channels mixed to one"},
+      {"float.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, "WAV (Microsoft), 32 bit float"},
+  };
+  const double tone_level = 12000 / std::sqrt(2.0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_AppletInlineResources.Insert(std::string(c.name), Encoded(c.format, c.channels, 1.0, 12000, dir_));
+    OVSoundDirectSound* sound = Loaded(c.name);
+    testing::internal::CaptureStdout();
+    sound->Play(0);
+    std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_NE(said.find("sound file: " + std::string(c.name) + " - \nformat: AudioStreamBasicDescription:  " +
+                        (c.channels == 2 ? "2" : "1") + " ch,  22050 Hz, "),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    EXPECT_EQ(sound->Get_status(), 4);
+    const size_t start = sink_->Mix().size() / 2;
+    Render(0.8);
+    EXPECT_NEAR(Level(sink_->Mix(), start + kRate / 10, kRate / 2), tone_level, tone_level / 5);
+    Render(0.4);
+    EXPECT_FALSE(sound->Playing()) << "a second long";
     DeleteSound(sound);
   }
+}
+
+// A FLAC file of a few kilobytes holds ten minutes of silence: it plays from its middle for the memory of a
+// short sound.
+TEST_F(SoundOutputTest, ALongCompressedSoundCostsWhatAShortOneCosts) {
+  const std::string flac = Encoded(SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1, 600, 0, dir_);
+  EXPECT_LT(flac.size(), size_t(256) << 10);
+  g_AppletInlineResources.Insert(std::string("quiet.flac"), flac);
+  ovtest::ChildRun run = ovtest::Run_in_child([&] {
+    OVSoundDirectSound* sound = Loaded("quiet.flac");
+    sound->Play(300);
+    Render(1);
+    return sound->Playing() && std::abs(sound->Get_position() - 301) < 0.01 ? 0 : 1;
+  });
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_LT(run.peak_growth, size_t(16) << 20);
+  EXPECT_LT(run.seconds, 2.0 * ovtest::kSlowdown);
 }
 
 TEST_F(SoundOutputTest, EverySoundIsDeletedOnceByEachPath) {

@@ -9,7 +9,6 @@
 #include <optional>
 
 #include "host/audio_decoder.h"
-#include "host/sound_pcm.h"
 #include "host/sound_sink.h"
 #include "wav_fixture.h"
 
@@ -169,7 +168,7 @@ TEST(WavCrossCheck, AwkwardFilesDecodeAsSdlLoadsThem) {
     }
 
     std::unique_ptr<AudioDecoder> again(AudioDecoder::NewDecoder(c.bytes));
-    std::vector<int16_t> output = Output_samples(*again, int(again->SamplesPerSecond()));
+    std::vector<int16_t> output = wavtest::Output_samples(*again, int(again->SamplesPerSecond()));
     ASSERT_EQ(output.size(), 2 * frames);
     for (size_t f = 0; f < frames; f++) {
       int16_t left = int16_t(ours[f * channels] >> 16);
@@ -337,7 +336,7 @@ TEST(WavCrossCheck, ResampledTonesKeepTheirPhaseAndLevel) {
     std::string bytes = Riff(Format(1, 2, rate, 16) + Data(samples));
     std::unique_ptr<AudioDecoder> decoder(AudioDecoder::NewDecoder(bytes));
     ASSERT_TRUE(decoder);
-    std::vector<int16_t> out = Output_samples(*decoder, 44100);
+    std::vector<int16_t> out = wavtest::Output_samples(*decoder, 44100);
     ASSERT_NEAR(double(out.size() / 2), 22050, 2);
     for (int c = 0; c < 2; c++) {
       SCOPED_TRACE(c);

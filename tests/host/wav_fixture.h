@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "host/sound_pcm.h"
 #include "ov_test.h"
 
 namespace wavtest {
@@ -41,6 +43,14 @@ inline std::string Wav_bytes(const WavSpec& spec) {
   std::string body = "WAVE" + Chunk("fmt ", format) + spec.before_data + "data" +
                      Le(spec.data_size.value_or(uint32_t(spec.samples.size())), 4) + spec.samples;
   return "RIFF" + Le(uint32_t(body.size()), 4) + body;
+}
+
+// The decoder's sound from its position as the output's stereo frames at rate, read whole through a stream.
+inline std::vector<int16_t> Output_samples(AudioDecoder& decoder, int rate) {
+  SoundStream stream(decoder, rate);
+  std::vector<int16_t> out(2 * stream.Frames());
+  out.resize(2 * stream.Read(out.data(), stream.Frames()));
+  return out;
 }
 
 // Frames of 16-bit samples, every sample of frame i being i's low 15 bits.

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <random>
 
+#include "foundation/budgets.h"
 #include "gzip_bytes.h"
 #include "natives/data_packer.h"
 #include "natives/exec_native_data_resource.h"
@@ -126,7 +127,7 @@ TEST(GzipMember, DataThatExpandsPastTheLimitFailsWithNothingKept) {
     if (room.size() < total) room.resize(total);
     return reinterpret_cast<uint8_t*>(room.data());
   });
-  EXPECT_EQ(inflated, kInflateFailed);
+  EXPECT_EQ(inflated, kInflateTooLarge);
   EXPECT_LE(largest_room, (1u << 20) + 1) << "room is never asked past the limit";
 }
 
@@ -165,6 +166,32 @@ TEST_F(DataResourceNatives, InflatesOnlyGzipMembersAndOnlyForNewerApplets) {
     EXPECT_EQ(Integer_of(kDownloadStatus, {Object(object)}), 2) << c.name;
     EXPECT_EQ(Extracted(object), c.expected) << c.name << " " << c.version;
   }
+}
+
+// A gzip member inflates within the memory budget of its own size; one that inflates past it stops the run
+// before the packer grows past the budget.
+TEST_F(DataResourceNatives, InflatingPastTheBudgetStopsTheRunWithinIt) {
+  constexpr size_t kFloor = 4 << 20;
+  ovtest::ScopedHome home;
+  home.Write_setting(kMemoryFloorSetting, "4");
+  const std::string within = Gzip_member(std::string(kFloor, 'w'));
+  const std::string bomb = Gzip_member(std::string(size_t(32) << 20, '\0'));
+  ASSERT_LT(bomb.size() * kDefaultMemoryPerInputByte, kFloor) << "the floor is the bomb's budget";
+  g_AppletInlineResources.Insert(std::string("within.gz"), within);
+  g_AppletInlineResources.Insert(std::string("bomb.gz"), bomb);
+  Applet_version(13);
+  EXPECT_EQ(Extracted(Loaded("within.gz")), std::string(kFloor, 'w'));
+  const int32_t object = Loaded("bomb.gz");
+  ResourceLoader::Destroyer(nullptr);  // the stop's clean-up in the child must not wait for the parent's workers
+  ovtest::ChildRun run = ovtest::Run_in_child([&] {
+    runtimetest::Outcome outcome = runtimetest::Outcome_of([&] { Extracted(object); });
+    return outcome.message == "A data resource of " + std::to_string(bomb.size()) +
+                                  " bytes inflates to more than 4194304 bytes, the most its memory budget allows "
+                                  "(settings Security/MemoryBudgetMB and Security/MemoryPerInputByte)."
+               ? 0 : 1;
+  });
+  EXPECT_EQ(run.exit_code, 0) << "the run ends with the budget's message";
+  EXPECT_LT(run.peak_growth, 3 * kFloor);
 }
 
 TEST_F(DataResourceNatives, LocalFilesMissingFilesAndDigests) {

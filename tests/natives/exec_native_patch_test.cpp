@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "foundation/budgets.h"
 #include "modeller/polymeshes.h"
 #include "native_shape_support.h"
 #include "natives/exec_native_patch.h"
@@ -111,14 +112,30 @@ TEST_F(PatchNative, UnequalCountsBuildConnectedMeshes) {
 TEST_F(PatchNative, BadCountsAndShortGeometryStopTheRun) {
   runtimetest::Expect_applet_error([] { Patch(-1, 8, false).Call(kPatch); },
                                    "Bicubic patch step counts must not be negative.");
-  // Two counts must not make a mesh of gigabytes: a grid of 1025 × 1025 samples is already refused.
-  for (std::pair<int, int> counts : {std::pair{100000, 100000}, std::pair{1024, 1024}}) {
+  // Two counts must not make a mesh of gigabytes: the default budget pays for 104857 samples.
+  EXPECT_EQ(Max_patch_samples(), 104857);
+  for (std::pair<int, int> counts : {std::pair{100000, 100000}, std::pair{1023, 1023}, std::pair{323, 323}}) {
     runtimetest::Expect_applet_error([counts] { Patch(counts.first, counts.second, false).Call(kPatch); },
-                                     "Bicubic patch step counts are too large.");
+                                     "Bicubic patch step counts are too large: (u + 1) x (w + 1) may not pass "
+                                     "104857, what the memory budget allows (setting Security/MemoryBudgetMB).");
   }
   runtimetest::Expect_applet_error(
       [] { Call_params().I(2).I(2).H(Vector_array({{0, 0, 0}})).B(0).B(0).B(0).V({}).V({}).Call(kPatch); },
       "Tried to get data outside of a handle's valid range.");
+}
+
+// The samples a patch may have follow the memory budget: a grid at the limit is built, one past it refused.
+TEST_F(PatchNative, TheSamplesFollowTheMemoryBudget) {
+  ovtest::ScopedHome home;
+  home.Write_setting(kMemoryFloorSetting, "1");
+  ASSERT_EQ(Max_patch_samples(), 409);
+  object_inst_type* inst = Made(Patch(203, 1, false), kPatch);
+  ASSERT_NE(inst, nullptr);
+  EXPECT_EQ(inst->mesh->vertex_count, 408);
+  Free_geom_object_inst(&inst);
+  runtimetest::Expect_applet_error([] { Patch(204, 1, false).Call(kPatch); },
+                                   "Bicubic patch step counts are too large: (u + 1) x (w + 1) may not pass 409, what "
+                                   "the memory budget allows (setting Security/MemoryBudgetMB).");
 }
 
 TEST(HermiteCubics, ValuesAndDerivativeOfAKnownCubic) {

@@ -10,6 +10,7 @@
 #include "host/download_manager.h"
 #include "host/host_window.h"
 #include "fake_picking_gl.h"
+#include "foundation/budgets.h"
 #include "interpreter/typed_access.h"
 #include "native_test_support.h"
 #include "natives/exec_native_picking.h"
@@ -252,6 +253,23 @@ TEST_F(PickingNatives, AnyShapeAtAPointWithoutAPixelReadsOutsideTheWindow) {
   for (pixel_type read : gl_.reads) {
     EXPECT_TRUE(read.h < 0 || read.v < 0 || read.h >= 160 || read.v >= 120) << read.h << ", " << read.v;
   }
+}
+
+// Each call registers its id for the next picking pass: one frame's list stays within the memory budget,
+// and the call past it stops the run.
+TEST_F(PickingNatives, OneFramesIdsStayWithinTheBudget) {
+  ovtest::ScopedHome home;
+  home.Write_setting(kMemoryFloorSetting, "1");
+  const int64_t limit = Picking_id_limit();
+  EXPECT_EQ(limit, (int64_t(1) << 20) / 96) << "a third of the budget at 32 bytes an id";
+  for (int64_t i = 0; i < limit; i++) Shape_touched(int32_t(i % 1000) + 2);
+  EXPECT_EQ(pickingObjects_shape->count, limit);
+  runtimetest::Expect_applet_error([] { Shape_touched(7); },
+                                   "is_shape_touched was called for more than 10922 shapes in one frame, the most "
+                                   "the memory budget allows (setting Security/MemoryBudgetMB).");
+  ResetPicking();
+  Shape_touched(7);
+  EXPECT_EQ(pickingObjects_shape->count, 1) << "the next frame's list starts empty";
 }
 
 }  // namespace

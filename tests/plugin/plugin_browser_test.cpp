@@ -17,6 +17,7 @@
 #include "../foundation/scoped_env.h"
 #include "display/video_settings.h"
 #include "display/video_windows.h"
+#include "foundation/budgets.h"
 #include "foundation/exit.h"
 #include "foundation/message_queue.h"
 #include "host/device_host.h"
@@ -388,6 +389,53 @@ TEST_F(PluginBrowserTest, SendMessageQueuesOnlyStringsAndAnswersTrue) {
   EXPECT_EQ(result.type, NPVariantType_Void) << "the result is not touched";
   EXPECT_FALSE(object->_class->invokeDefault(object, nullptr, 0, &result));
   EXPECT_FALSE(object->_class->hasProperty(object, send));
+}
+
+// Page messages that the applet does not read wait within the memory budget, in the applet's queue and while
+// the engine holds its lock; past it they are refused with a word on standard error.
+TEST_F(PluginBrowserTest, UnreadPageMessagesStayWithinTheBudget) {
+  constexpr uint64_t kBudget = 1 << 20;
+  ovtest::ScopedHome home;
+  home.Write_setting(kMemoryFloorSetting, "1");
+  delete g_MessageQueue;
+  g_MessageQueue = new OVMessageQueue(Memory_budget(0));  // as the engine makes it
+  Play();
+  NPObject* object = static_cast<NPObject*>(instance_.pdata);
+  ASSERT_NE(object, nullptr);
+  const std::string page_text(64 << 10, 'p');
+  NPVariant text = {};
+  text.type = NPVariantType_String;
+  text.value.stringValue = {page_text.data(), uint32_t(page_text.size())};
+  NPVariant result = {};
+  const size_t fit = kBudget / Message_cost(page_text);
+  auto send = [&] { return object->_class->invoke(object, Identifier("SendMessage"), &text, 1, &result); };
+  testing::internal::CaptureStderr();
+  for (size_t i = 0; i < fit + 5; i++) EXPECT_TRUE(send()) << "the page's messages are kept first";
+  std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(g_MessageQueue->Size(), fit);
+  EXPECT_LE(g_MessageQueue->Bytes(), kBudget);
+  EXPECT_NE(said.find("SendMessage: a page message of 65536 bytes is refused"), std::string::npos) << said;
+  while (g_MessageQueue->Size() > 0) g_MessageQueue->Pop();
+
+  // While the engine holds its lock the page's texts wait on the browser's side, within the same budget.
+  std::promise<void> held, release;
+  std::thread engine([&] {
+    g_Lock.Lock();
+    held.set_value();
+    release.get_future().wait();
+    g_Lock.Unlock();
+  });
+  held.get_future().wait();
+  testing::internal::CaptureStderr();
+  size_t kept = 0;
+  for (size_t i = 0; i < fit + 5; i++) kept += send();
+  said = testing::internal::GetCapturedStderr();
+  release.set_value();
+  engine.join();
+  EXPECT_EQ(kept, fit) << "the page's call fails past the budget";
+  EXPECT_NE(said.find("is refused"), std::string::npos) << said;
+  Event(kNPNullEvent);
+  EXPECT_EQ(g_MessageQueue->Size(), fit);
 }
 
 TEST_F(PluginBrowserTest, TheObjectIsRetainedUnlessTheBrowserIsAnOldWebKit) {

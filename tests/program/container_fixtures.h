@@ -162,37 +162,7 @@ inline std::string Pack_applet(const std::string& text, const OVSignature* signa
   return bytes;
 }
 
-// Points HOME at a fresh folder while it lives, so that settings come from the test alone.
-class ScopedHome {
- public:
-  ScopedHome() {
-    const char* old = std::getenv("HOME");
-    had_home_ = old != nullptr;
-    if (old) old_home_ = old;
-    setenv("HOME", home_.path().c_str(), 1);
-  }
-  ~ScopedHome() {
-    if (had_home_) {
-      setenv("HOME", old_home_.c_str(), 1);
-    } else {
-      unsetenv("HOME");
-    }
-  }
-  ScopedHome(const ScopedHome&) = delete;
-  ScopedHome& operator=(const ScopedHome&) = delete;
-
-  // Writes the per-user settings file with one line.
-  void Write_setting(const std::string& key, const std::string& value) const {
-    std::string folder = home_.path() + "/.orvantium";
-    mkdir(folder.c_str(), 0700);
-    ovtest::Write_file(folder + "/OVRegistry.dat", key + "=" + value + "\n");
-  }
-
- private:
-  ovtest::TempDir home_;  // the folder HOME names
-  std::string old_home_;  // HOME before
-  bool had_home_ = false;  // whether HOME was set before
-};
+using ScopedHome = ovtest::ScopedHome;
 
 // Hexadecimal text of bytes.
 inline std::string Hex(const std::string& bytes) {

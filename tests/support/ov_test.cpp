@@ -1,8 +1,10 @@
 // Test support implementation.
 #include "ov_test.h"
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,9 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #else
 #include <malloc.h>
 #endif
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "foundation/errors.h"
 #include "foundation/exit.h"
@@ -83,6 +88,16 @@ bool Eventually(const std::function<bool()>& condition) {
   return condition();
 }
 
+void ScopedHome::Write_setting(const std::string& key, const std::string& value) {
+  auto same = [&](const auto& setting) { return setting.first == key; };
+  settings_.erase(std::remove_if(settings_.begin(), settings_.end(), same), settings_.end());
+  settings_.emplace_back(key, value);
+  std::string text;
+  for (const auto& [name, text_value] : settings_) text += name + "=" + text_value + "\n";
+  std::filesystem::create_directories(home_ / ".orvantium");
+  Write_file(home_ / ".orvantium/OVRegistry.dat", text);
+}
+
 void Write_file(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), std::streamsize(bytes.size()));
@@ -104,6 +119,28 @@ size_t Heap_in_use() {
   const struct mallinfo2 info = mallinfo2();
   return info.uordblks + info.hblkhd;
 #endif
+}
+
+ChildRun Run_in_child(const std::function<int()>& body) {
+  long resident_pages = 0, size_pages = 0;
+  std::ifstream("/proc/self/statm") >> size_pages >> resident_pages;
+  const size_t resident = size_t(resident_pages) * size_t(sysconf(_SC_PAGESIZE));
+  std::fflush(nullptr);
+  auto start = std::chrono::steady_clock::now();
+  pid_t child = fork();
+  if (child == 0) _exit(body());
+  int status = 0;
+  rusage usage{};
+  ChildRun run{-1, 0, 0};
+  if (child < 0 || wait4(child, &status, 0, &usage) != child) {
+    ADD_FAILURE() << "no child process";
+    return run;
+  }
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
+  const size_t peak = size_t(usage.ru_maxrss) * 1024;
+  run.peak_growth = peak > resident && !kSanitized ? peak - resident : 0;
+  return run;
 }
 
 }  // namespace ovtest
