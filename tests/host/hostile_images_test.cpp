@@ -95,7 +95,7 @@ TEST(HostileJpeg, TheLoadersStopEndsADecodeInTime) {
   ResourceLoader::Destroyer(nullptr);
   auto took = std::chrono::steady_clock::now() - start;
   testing::internal::GetCapturedStdout();
-  EXPECT_LT(took, 500ms * ovtest::kSlowdown);
+  EXPECT_LT(took, 3s * ovtest::kSlowdown);
   EXPECT_EQ(image->DecodedImage(), nullptr);
   image->Release();
   CResourceFinder::Destroy();

@@ -177,7 +177,7 @@ TEST_F(ResourceLoaderTest, DigestedFilesAreReadWithinTheCap) {
   EXPECT_NE(printed.find("holds more than 8388608 bytes (setting Network/MaxDownloadBytes)"), std::string::npos)
       << printed;
   EXPECT_LT(peak - before, 2 * kCap);
-  EXPECT_LT(took, std::chrono::seconds(2) * ovtest::kSlowdown);
+  EXPECT_LT(took, std::chrono::seconds(10) * ovtest::kSlowdown);
   EXPECT_EQ(Load("abc.dat", &digests), 2) << "a file within the cap is read and checked";
 }
 

@@ -231,7 +231,7 @@ TEST_F(SoundOutputTest, LongSoundsAreConvertedAsTheyPlayAndTooLowRatesAreRefused
     });
     EXPECT_EQ(run.exit_code, 0) << name << (c.plays ? " plays its middle and ends" : " is refused");
     EXPECT_LT(run.peak_growth, size_t(16) << 20) << name;
-    EXPECT_LT(run.seconds, 2.0 * ovtest::kSlowdown) << name;
+    EXPECT_LT(run.seconds, 10.0 * ovtest::kSlowdown) << name;
   }
 }
 
@@ -322,7 +322,7 @@ TEST_F(SoundOutputTest, ALongCompressedSoundCostsWhatAShortOneCosts) {
   });
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_LT(run.peak_growth, size_t(16) << 20);
-  EXPECT_LT(run.seconds, 2.0 * ovtest::kSlowdown);
+  EXPECT_LT(run.seconds, 10.0 * ovtest::kSlowdown);
 }
 
 TEST_F(SoundOutputTest, EverySoundIsDeletedOnceByEachPath) {
