@@ -8,8 +8,10 @@ APPLET     ?= $(BUILD)/examples/picture.ovvm
 ARGS       ?=
 FUZZ       ?=
 FUZZ_SECONDS ?= 60
+N          ?= 10000
+SEED       ?= 1
 
-.PHONY: all setup configure build test asan-test tsan-test play bench clang fuzz fuzz-replay clean
+.PHONY: all setup configure build test asan-test tsan-test play bench random-programs clang fuzz fuzz-replay clean
 
 all: build
 
@@ -55,6 +57,11 @@ bench: configure
 	OV_EXTRA_PACKAGES=povray ./scripts/setup.sh
 	$(BUILD)/bin/raytrace_scan_bench
 	$(BUILD)/bin/ogl_scene_bench
+
+# N random programs from seed SEED, each run with the direct evaluators and with the plain tree walk and compared.
+random-programs: configure
+	cmake --build $(BUILD) -j $(JOBS) --target random_program_tests
+	OV_RANDOM_PROGRAMS=$(N) OV_RANDOM_FIRST_SEED=$(SEED) $(BUILD)/tests/random_program_tests --gtest_filter='*OnDemand'
 
 # The clang build, with AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer; it also holds the fuzz targets.
 $(CLANG_BUILD)/build.ninja:
