@@ -1181,26 +1181,22 @@ class Generator {
     Expr(type, 3);
   }
 
-  // A new object in an object variable (or an element of an object array).
+  // A new object in an object variable (or an element of an object array). A new in a variable that already
+  // holds an object stops the run, so it comes only now and then.
   void New_object_stmt() {
     if (classes_.empty()) return Write_stmt();
     std::vector<object_variable> objects = Visible_objects(false, false);
     std::vector<object_variable> arrays = Visible_objects(false, true);
     objects.erase(std::remove_if(objects.begin(), objects.end(), [](const object_variable& o) { return o.decl == 0; }),
                   objects.end());
-    text_.Line();
     if (!arrays.empty() && (objects.empty() || Chance(80))) {
+      text_.Line();
       text_.Node(stmt_family, "spa");
       Object_element(Pick(arrays));
-      New_object();
-      return;
+      return New_object();
     }
-    if (objects.empty()) {
-      text_.Node(stmt_family, "bis");
-      text_.Node(instruct_family, "nlw");
-      text_.Nil();
-      return;
-    }
+    if (objects.empty() || Chance(70)) return Write_stmt();
+    text_.Line();
     text_.Node(stmt_family, "nss");
     const object_variable& o = Pick(objects);
     Identifier(o.depth, o.offset);
@@ -1636,8 +1632,14 @@ class Generator {
     if (!kTy[type].arith[0]) return Literal(type);
     int op = Between(0, 4);
     text_.Node(expr_family, kTy[type].arith[size_t(op)]);
-    Expr(type, depth - 1);
-    if (op < 3 || (op == 4 && (type == t_scalar || type == t_double))) return Expr(type, depth - 1);
+    bool exponent = op == 4 && (type == t_scalar || type == t_double);
+    if (exponent && Chance(60)) {  // a base of 0 or more mostly: a negative one with a fraction stops the run
+      text_.Node(expr_family, kTy[type].literal);
+      text_.Real(Between(0, 12) / 4.0);
+    } else {
+      Expr(type, depth - 1);
+    }
+    if (op < 3 || exponent) return Expr(type, depth - 1);
     // A divisor: mostly a literal other than 0.
     int roll = Between(1, 100);
     if (roll <= 80) {

@@ -10,6 +10,7 @@
 #include <pthread.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -74,7 +75,9 @@ const given_internal_error kGivenInternalErrors[] = {
      "that is not there"},
 };
 
-bool Is_given_internal_error(const Outcome& outcome) {
+// Whether a run ended as the language lets a program end: normally, with a run-time error, or with an internal
+// error that it gives for the program.
+bool Allowed_ending(const Outcome& outcome) {
   if (outcome.ending == Ending::returned || outcome.ending == Ending::applet_error) return true;
   if (outcome.ending != Ending::internal_error) return false;
   for (const given_internal_error& given : kGivenInternalErrors)
@@ -162,7 +165,7 @@ void Check_seed(uint64_t seed, tally* counts) {
   }
   EXPECT_TRUE(same) << "seed " << seed << ": the runs differ.\nplain walk: " << Describe(plain)
                     << "\ndirect evaluators: " << Describe(direct) << "\nprogram:\n" << text;
-  EXPECT_TRUE(Is_given_internal_error(plain) && Is_given_internal_error(direct))
+  EXPECT_TRUE(Allowed_ending(plain) && Allowed_ending(direct))
       << "seed " << seed << ": an internal error.\nplain walk: " << Describe(plain)
       << "\ndirect evaluators: " << Describe(direct) << "\nprogram:\n" << text;
 }
