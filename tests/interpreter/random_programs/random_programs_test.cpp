@@ -54,11 +54,13 @@ struct accepted_difference {
 const accepted_difference kAcceptedDifferences[] = {
     {"deep recursion with pending operands",
      "the plain walk holds the pending operands of every level on the operand stack of 1024 entries, which "
-     "overflows at about a thousand levels; the direct evaluators hold them in machine values and go on to the "
-     "data stack's limit. Both stop with a run-time error, the plain walk sooner, having printed less",
+     "overflows at about a thousand levels; the direct evaluators hold them in machine values, all of them (and "
+     "go on to the data stack's limit) or those of the expressions they evaluate whole (and overflow the operand "
+     "stack a few levels deeper). Both stop with a run-time error, the plain walk sooner, having printed less",
      [](const Outcome& plain, const Outcome& direct) {
        return plain.ending == Ending::applet_error && plain.message == "Operand stack overflow." &&
-              direct.ending == Ending::applet_error && direct.message == "Stack overflow." &&
+              direct.ending == Ending::applet_error &&
+              (direct.message == "Stack overflow." || direct.message == "Operand stack overflow.") &&
               Output_before_stop(direct).compare(0, Output_before_stop(plain).size(), Output_before_stop(plain)) == 0;
      }},
 };
