@@ -10,8 +10,11 @@ FUZZ       ?=
 FUZZ_SECONDS ?= 60
 SEEDS      ?= 100
 FIRST      ?= 1000
+N          ?= 10000
+SEED       ?= 1
 
-.PHONY: all setup configure build test asan-test tsan-test play bench clang fuzz fuzz-replay picture-diff clean
+.PHONY: all setup configure build test asan-test tsan-test play bench picture-diff random-programs clang fuzz \
+        fuzz-replay clean
 
 all: build
 
@@ -63,6 +66,11 @@ bench: configure
 picture-diff: configure
 	cmake --build $(BUILD) -j $(JOBS) --target picture_diff orvplay ovvm
 	$(BUILD)/bin/picture_diff run --jobs $(JOBS) --out $(BUILD)/picture-diff $(FIRST) $(SEEDS)
+
+# N random programs from seed SEED, each run with the direct evaluators and with the plain tree walk and compared.
+random-programs: configure
+	cmake --build $(BUILD) -j $(JOBS) --target random_program_tests
+	OV_RANDOM_PROGRAMS=$(N) OV_RANDOM_FIRST_SEED=$(SEED) $(BUILD)/tests/random_program_tests --gtest_filter='*OnDemand'
 
 # The clang build, with AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer; it also holds the fuzz targets.
 $(CLANG_BUILD)/build.ninja:

@@ -143,7 +143,7 @@ void Eval_array(expr_type* e) {
       Eval_reference(e->unary.operand);
       return Load_handle_operand();
     case user_fn:
-      return Interpret_stmt(e->call.method_call);
+      return Interpret_call_value(e->call.method_call);
     case element_expr:
       return Eval_array(e->item.element);
     case array_base:
@@ -178,7 +178,7 @@ void Eval_struct(expr_type* e) {
     case ptr_cast:
       return Eval_ptr_cast(e);
     case user_fn:
-      return Interpret_stmt(e->call.method_call);
+      return Interpret_call_value(e->call.method_call);
     case element_expr:
       return Eval_struct(e->item.element);
     case struct_new:

@@ -12,6 +12,7 @@
 #include "interpreter/handles.h"
 #include "interpreter/memrefs.h"
 #include "interpreter/runtime_error.h"
+#include "program/codes.h"
 
 data_type* stack = nullptr;
 long max_stack_index = 0;
@@ -19,6 +20,7 @@ long top_stack_index = 0;
 long base_stack_index = 0;
 long max_stack_size = 0;
 uint32_t frame_serial = 0;
+long current_code_frame = 1;
 
 namespace {
 
@@ -74,6 +76,7 @@ void Double_stack() {
 
 void Reset_stacks() {
   frame_serial = 0;
+  current_code_frame = 1;
   base_stack_index = 1;
   top_stack_index = 3;
   stack[1] = Stack_index_to_data(1);
@@ -101,6 +104,18 @@ void Report_local_outside_frame(int32_t index) {
 }
 
 long Get_static_link() { return base_stack_index; }
+
+long Enclosing_frame(int32_t level) {
+  int32_t here = current_code_ptr ? current_code_ptr->frame_level : 0;
+  if (here < level) return -1;
+  long frame = current_code_frame;
+  for (; here > level; here--) {
+    long link = stack[frame].value.word;
+    if (link < 1 || link >= frame) Report_broken_link();
+    frame = link;
+  }
+  return frame;
+}
 
 void Set_static_link(long link) { stack[base_stack_index] = Stack_index_to_data(int32_t(link)); }
 

@@ -104,6 +104,35 @@ inline void Pop_stack_frame() {
 // The current base: the static link for code nested directly in the current code.
 long Get_static_link();
 
+// The frame the running code's body runs in (its base entry); 1, the globals' frame, while the main
+// statements run.
+extern long current_code_frame;
+
+// The running code and its frame, as a call keeps them.
+struct running_code_type {
+  code_type* code;
+  long frame;
+};
+
+// Makes code the running code, its body running in the current frame; gives the code that was running.
+inline running_code_type Run_code_here(code_type* code) {
+  running_code_type caller{current_code_ptr, current_code_frame};
+  current_code_ptr = code;
+  current_code_frame = base_stack_index;
+  return caller;
+}
+
+// Makes the code that a call kept the running code again.
+inline void Resume_code(running_code_type caller) {
+  current_code_ptr = caller.code;
+  current_code_frame = caller.frame;
+}
+
+// The frame of the code of frame level level (1: a code of the program's level) that encloses the running
+// code, reached from the running code's frame through the static links; -1 when the running code's level is
+// lower. A link outside the frames below is internal error 10.
+long Enclosing_frame(int32_t level);
+
 // Overwrites the current frame's static link.
 void Set_static_link(long link);
 

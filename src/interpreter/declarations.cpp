@@ -82,6 +82,7 @@ void Interpret_static_type(type_type* type, static_walk_type& walk) {
 void Interpret_static_code(code_type* code, static_walk_type& walk) {
   if (!code) return;
   code->static_link = static_cast<int32_t>(Get_static_link());
+  code->frame_level = 1;
   if (!walk.First_visit(code)) return;
   Static_decls(code->param_decls, walk);
   Static_decls(code->optional_param_decls, walk);
@@ -159,6 +160,7 @@ void Make_code_variable(const decl_type* decl, addr_type addr) {
     Set_addr_code(addr, nullptr);
   } else {
     code->static_link = static_cast<int32_t>(Get_static_link());
+    code->frame_level = current_code_ptr ? current_code_ptr->frame_level + 1 : 1;
     Set_addr_code(addr, code);
   }
   Set_addr_stack_index(Get_offset_addr(addr, 1), code->static_link);

@@ -190,7 +190,7 @@ inline int32_t Word_answer(expr_type* e) {
     int32_t answer;
     if (Run_function_kernel(e->call.method_call, &answer)) return answer;
   }
-  Interpret_stmt(e->call.method_call);
+  Interpret_call_value(e->call.method_call);
   return f.pop();
 }
 

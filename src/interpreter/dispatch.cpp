@@ -88,7 +88,7 @@ void Push_param_frame(stmt_type* stmt, code_type** code, receiver_value_type* re
   switch (stmt->kind) {
     case static_method_stmt:
       *code = named;
-      Push_stack_frame(named->static_link);
+      Push_stack_frame(Static_call_link(named));
       break;
     case dynamic_method_stmt:
       *code = Dynamic_target(stmt, named, receiver);

@@ -116,7 +116,7 @@ void Eval_shared_kinds(expr_type* e, const value_kinds_type& kinds) {
   }
   switch (e->kind) {
     case user_fn:
-      return Interpret_stmt(e->call.method_call);
+      return Interpret_call_value(e->call.method_call);
     case element_expr:
       return kinds.eval(e->item.element);
     case deref_op:
@@ -191,7 +191,7 @@ void Eval_addr(expr_type* e) {
     case itself:
       return Push_addr_operand(Clone_addr(addr_cache));
     case user_fn:
-      return Interpret_stmt(e->call.method_call);
+      return Interpret_call_value(e->call.method_call);
     case element_expr:
       return Eval_addr(e->item.element);
     default:

@@ -107,6 +107,14 @@ void Exec_simple_assign(stmt_type* stmt) {
   }
 }
 
+// A call made as a statement: the answer of a question called so is dropped, since no expression takes it. A
+// shader's colour stays: the renderer runs its shader calls as statements and takes the colour.
+void Exec_call_stmt(stmt_type* stmt) {
+  long height = Operand_stack_height();
+  Interpret_method_stmt(stmt);
+  if (stmt->method.code->kind != shader) Drop_operands_above(height);
+}
+
 void Exec_break(stmt_type* stmt) {
   breaking_out = true;
   loop_break_ptr = stmt->jump.loop;
@@ -135,6 +143,14 @@ void Interpret_stmts(stmt_type* list) {
   for (; stmt; stmt = stmt->next) {
     if (implicit_free_stmt_set.In(stmt->kind)) Interpret_stmt(stmt);
   }
+}
+
+void Interpret_call_value(stmt_type* call) {
+  Count_statement();
+  if (call->stmt_info) current_stmt_ptr = call;
+  long height = Operand_stack_height();
+  Interpret_method_stmt(call);
+  if (Operand_stack_height() <= height) Report_operand_stack_underflow();
 }
 
 void Interpret_return_stmts(stmt_type* list) {
@@ -238,9 +254,7 @@ void Interpret_stmt(stmt_type* stmt) {
     case static_method_stmt:
     case dynamic_method_stmt:
     case interface_method_stmt:
-    case proto_method_stmt:
-      Interpret_method_stmt(stmt);
-      return;
+    case proto_method_stmt: return Exec_call_stmt(stmt);
     case subarray_assign:
     case subarray_expr_assign:
     case struct_expr_assign:

@@ -16,6 +16,7 @@
 #include "interpreter/interpret.h"
 #include "interpreter/kernel_booleans.h"
 #include "interpreter/loop_jumps.h"
+#include "interpreter/method_calls.h"
 #include "interpreter/native_stack.h"
 #include "interpreter/operand_stack.h"
 #include "interpreter/runtime_error.h"
@@ -325,14 +326,14 @@ void Run_list(const kernel_stmt* k, call_result* result) {
 // takes it. The call's parameter statements run through the tree walk when they were not translated.
 int32_t Run_call(const kernel_call* c) {
   Enter(c->stmt, c->placed);
+  long height = Operand_stack_height();
   Is_window_valid();
   Check_native_stack();
   const function_kernel* k = c->callee;
   code_type* code = k->code;
-  code_type* caller = current_code_ptr;
-  call_stack[uint32_t(call_stack_height) % kCallStackSize] = {c->stmt, caller};  // the height is never negative
+  call_stack[uint32_t(call_stack_height) % kCallStackSize] = {c->stmt, current_code_ptr};  // never negative
   call_stack_height++;
-  Push_stack_frame_with(code->static_link, code->frame_size);
+  Push_stack_frame_with(Static_call_link(code), code->frame_size);
   returning_from = false;
   bool apply_options = s_bFirstProcedure && g_bCanProcessStandardArguments;
   if (apply_options) s_bFirstProcedure = false;
@@ -343,7 +344,7 @@ int32_t Run_call(const kernel_call* c) {
     Run_stmt_list(c->stmt->method.param_stmts);
   }
   if (apply_options) ProcessStandardArguments();
-  current_code_ptr = code;
+  running_code_type caller = Run_code_here(code);
   Make_frame_decls(k->locals);
   call_result result = {0, false};
   if (k->translated) {
@@ -351,11 +352,13 @@ int32_t Run_call(const kernel_call* c) {
   } else {
     Run_stmt_list(code->body_stmts);
   }
-  current_code_ptr = caller;
+  Resume_code(caller);
   returning_from = false;
   Pop_stack_frame();
   call_stack_height--;
-  return result.answered ? result.value : Pop_integer_operand();
+  if (result.answered) return result.value;
+  if (Operand_stack_height() <= height) Report_operand_stack_underflow();
+  return Pop_integer_operand();
 }
 
 // Whether a code runs as a kernel does: a plain call's code with nothing around its body but parameters.

@@ -13,8 +13,8 @@
 // error report, the frame is pushed to the same size (so the stack overflows at the same depth), the
 // parameters are made and assigned, the current code switches, and every variable read caches its address. A
 // variable whose record is not an integer goes to the direct evaluator, which reports it. The answer is
-// returned in a C++ value instead of through the operand stack; a body that ends without one leaves the pop
-// to the operand stack, as the tree walk does.
+// returned in a C++ value instead of through the operand stack; a body that ends without one leaves the answer
+// to the operand stack, where a call that answered nothing is reported as the tree walk reports it.
 #pragma once
 
 #include <cstdint>

@@ -346,7 +346,9 @@ bool Run_callee_body(const code_type* code, const void* context);
 template <receiver_fn receiver>
 void Run_call(const kernel_stmt* k) {
   Enter(k);
+  long height = Operand_stack_height();
   Interpret_dynamic_call(k->stmt, receiver, Run_callee_body, k);
+  Drop_operands_above(height);  // the answer of a question called as a statement
 }
 
 // An assignment to a variable: named first, then the value computed and stored, as Exec_integer_assign and

@@ -80,7 +80,7 @@ code_type* Enter_call(stmt_type* stmt) {
 // A static call without a receiver, the common call of a verb or question: its frame is pushed and its
 // parameters assigned as Enter_call does, without the dispatch and receiver steps that it has no use for.
 [[gnu::always_inline]] inline void Enter_static_call(stmt_type* stmt, code_type* code) {
-  Push_stack_frame(code->static_link);
+  Push_stack_frame(Static_call_link(code));
   Push_stack(code->frame_size);
   returning_from = false;
   bool apply_options = Take_standard_arguments();
@@ -97,10 +97,9 @@ void Leave_call(code_type* code) {
 // Runs body in the name of code and puts the caller's code back.
 template <class Body>
 void Run_in_name_of(code_type* code, const Body& body) {
-  code_type* caller = current_code_ptr;
-  current_code_ptr = code;
+  running_code_type caller = Run_code_here(code);
   body();
-  current_code_ptr = caller;
+  Resume_code(caller);
   returning_from = false;
 }
 
@@ -246,11 +245,10 @@ bool Is_plain_call(const stmt_type* stmt, const code_type* code) {
 // Call_procedure for a plain call, its steps in line.
 void Call_plain(stmt_type* stmt, code_type* code) {
   Enter_static_call(stmt, code);
-  code_type* caller = current_code_ptr;
-  current_code_ptr = code;
+  running_code_type caller = Run_code_here(code);
   Run_decls(code->local_decls);
   Run_stmt_list(code->body_stmts);
-  current_code_ptr = caller;
+  Resume_code(caller);
   returning_from = false;
   Run_stmt_list(stmt->method.return_stmts);
   Run_stmt_list(stmt->method.after_stmts);

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 
+#include "interpreter/data_stack.h"
 #include "program/addrs.h"
+#include "program/codes.h"
 #include "program/forward.h"
 
 // The receiver of a dynamic or interface call, evaluated once to select the code to run and then assigned
@@ -18,6 +20,16 @@ struct receiver_value_type {
 
 // Runs one method call statement (kinds 88-91) and returns the code running after it.
 code_type* Interpret_method_stmt(stmt_type* stmt);
+
+// The static link of a static call of code. A code nested in another gets the frame of the code enclosing it
+// as the running code sees it: the enclosing code has a frame for each of its calls, and the one in which the
+// nested code's declaration last ran (the code's own link) may be another call's, or gone. A code of the
+// program's level, or one the running code cannot see (which no compiler writes), keeps its own link.
+inline long Static_call_link(const code_type* code) {
+  if (code->frame_level < 2) return code->static_link;
+  long frame = Enclosing_frame(code->frame_level - 1);
+  return frame > 0 ? frame : code->static_link;
+}
 
 // Selects the code that a call statement runs (returned in *code) and pushes its frame; a dynamic or
 // interface call's receiver is evaluated into *receiver.

@@ -4,6 +4,8 @@
 // malformed tree cannot write or read outside the array.
 #include "interpreter/operand_stack.h"
 
+#include <cstdlib>
+
 #include "foundation/errors.h"
 #include "foundation/memory.h"
 #include "interpreter/handles.h"
@@ -32,10 +34,7 @@ void Push(data_type data) { *Push_slot() = data; }
 
 // Reads the top and moves it down one entry.
 data_type Pop() {
-  if (operand_stack_top_ptr <= operand_stack_base_ptr) {
-    OVError(kErrInternal, 0, __FILE__, __LINE__, "Operand stack underflow.");
-    return Get_error_data();
-  }
+  if (operand_stack_top_ptr <= operand_stack_base_ptr) Report_operand_stack_underflow();
   return *operand_stack_top_ptr--;
 }
 
@@ -70,7 +69,17 @@ void Touch_operand_stacks() {
   }
 }
 
-long Operand_stack_height() { return operand_stack_top_ptr - operand_stack_base_ptr; }
+void Drop_operands_above(long height) {
+  while (Operand_stack_height() > height) {
+    data_type dropped = Pop();
+    if (dropped.kind == handle_kind) Free_handle(&dropped.value.word);
+  }
+}
+
+void Report_operand_stack_underflow() {
+  OVError(kErrInternal, 0, __FILE__, __LINE__, "Operand stack underflow.");
+  std::abort();  // OVError does not return for error type 10
+}
 
 void Push_boolean_operand(bool value) { Push(Boolean_to_data(value)); }
 void Push_char_operand(char value) { Push(Char_to_data(value)); }

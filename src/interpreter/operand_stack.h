@@ -39,7 +39,14 @@ void Free_operand_stacks();
 void Touch_operand_stacks();
 
 // The number of operands above the bottom marker.
-long Operand_stack_height();
+inline long Operand_stack_height() { return operand_stack_top_ptr - operand_stack_base_ptr; }
+
+// Pops the operands above height, releasing the handles among them (a memref operand owns nothing): what a
+// call made as a statement leaves, the answer of a question that no expression takes.
+void Drop_operands_above(long height);
+
+// Ends the run as a pop of the empty stack does (internal error 10, "Operand stack underflow.").
+[[noreturn]] void Report_operand_stack_underflow();
 
 // Typed pushes: each writes its kind and the part of the value the kind uses. A push beyond the array
 // stops the run with "Operand stack overflow.".

@@ -94,15 +94,14 @@ void Pre_eval_method(stmt_type* stmt) {
   receiver_value_type receiver;
   Push_param_frame(stmt, &code, &receiver);
   Free_receiver(&receiver);
-  code_type* caller = current_code_ptr;
-  current_code_ptr = code;
+  running_code_type caller = Run_code_here(code);
   Interpret_decls(code->param_decls);
   Freeze_and_run(stmt->method.param_stmts);
   Interpret_decls(code->optional_param_decls);
   Interpret_stmts(code->optional_param_stmts);
   Freeze_and_run(stmt->method.optional_param_stmts);
   returning_from = false;
-  current_code_ptr = caller;
+  Resume_code(caller);
   Pop_stack_frame();
 }
 

@@ -51,8 +51,14 @@ void Init_event_counter();
 void Interpret_stmts(stmt_type* list);
 
 // Runs one statement: counts it for the event check (CheckEvents at the 511th statement, then every
-// 512th), makes it the current statement when it has a source position, and executes it by its kind.
+// 512th), makes it the current statement when it has a source position, and executes it by its kind. A call
+// leaves the operand stack as it found it: the answer of a question called as a statement is dropped.
 void Interpret_stmt(stmt_type* stmt);
+
+// Runs the call of a method used as a value (user_fn), counted and made current as a statement is, and leaves
+// its answer on the operand stack. A call that answers nothing (a question that ends without an answer) ends
+// the run at once as a pop of the empty stack does, whatever else the stack holds.
+void Interpret_call_value(stmt_type* call);
 
 // Interpret_stmts for a list that is often empty or of one statement, run then without the list walk.
 inline void Run_stmt_list(stmt_type* list) {

@@ -93,16 +93,15 @@ void Run_handler(const xml_handler_type& handler, int32_t first, int32_t second)
     Runtime_error("An XML handler was called after the frame it was registered with had ended.");
   }
   code_type* code = handler.code;
-  code_type* caller = current_code_ptr;
   stmt_type* position = current_stmt_ptr;
   Push_stack_frame(int32_t(handler.frame));  // the code's own link may name another registration's frame
   Push_stack(std::max<int32_t>(code->frame_size, 2));
   Set_local_handle(1, first);
   Set_local_handle(2, second);
-  current_code_ptr = code;
+  running_code_type caller = Run_code_here(code);
   if (code->local_decls) Interpret_decls(code->local_decls);
   if (code->body_stmts) Interpret_stmts(code->body_stmts);
-  current_code_ptr = caller;
+  Resume_code(caller);
   returning_from = false;
   if (code->implicit_free_stmts) Interpret_stmts(code->implicit_free_stmts);
   Pop_stack_frame();

@@ -27,6 +27,8 @@ struct code_type {
   int32_t method_kind;                 // method kind, as above
   bool receiver_by_reference;          // the receiver of a dynamic or interface call is read through a reference
   int32_t static_link;                 // data-stack index of the enclosing frame, set in the static pass
+  int32_t frame_level;                 // 1 for a code of the program's level, one more per enclosing code; set
+                                       // with static_link (not in the file; 0 until then)
   int32_t scope_level;                 // nesting level; not in the applet file
   int32_t frame_size;                  // data-stack entries pushed for the frame of each call
   int32_t params_size;                 // data entries the parameters occupy

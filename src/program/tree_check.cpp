@@ -82,7 +82,13 @@ class Edge_collector final : public Tree_fields {
   void Boolean(const char*, bool*) override {}
   void Scalar(const char*, float*) override {}
   void Double(const char*, double*) override {}
-  void Decl(const char*, decl_type** node, tree_link_type link) override { Add(*node, asm_decl_block, link); }
+  // The declaration a loop counts with (the only such field not a back link) is reached for its variable alone:
+  // it may stand in a list of its own, such as the globals' that goes on to the code holding the loop.
+  void Decl(const char*, decl_type** node, tree_link_type link) override {
+    if (!*node || link == back_link) return Add(*node, asm_decl_block, back_link);
+    Add(*node, asm_decl_block, back_link);
+    Add((*node)->data.var_expr, asm_expr_block, link);
+  }
   void Decls(const char*, decl_type** list) override { Add(*list, asm_decl_block, owned_link); }
   void Code(const char*, code_type** node, tree_link_type link) override { Add(*node, asm_code_block, link); }
   void Type(const char*, type_type** node, tree_link_type link) override { Add(*node, asm_type_block, link); }

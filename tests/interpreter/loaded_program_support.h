@@ -6,6 +6,7 @@
 #include "../foundation/scoped_env.h"
 #include "asm_test_support.h"
 #include "host/host_window.h"
+#include "interpreter/direct_values.h"
 #include "interpreter/interpret.h"
 #include "program/assembler.h"
 #include "runtime_test_support.h"
@@ -25,6 +26,20 @@ class LoadedProgramTest : public RuntimeTest {
     mainWindow = &window_;
     syntax_tree_type* tree = asmtest::Assemble_text(asmtest::Program(counts, body));
     return Outcome_of([tree] { Interpret(tree, 0, nullptr, 0); });
+  }
+
+  // Runs the program with the plain tree walk, then check(outcome), then again with the direct evaluators
+  // and check(outcome).
+  template <class Check>
+  void Run_both_ways(const std::string& counts, const std::string& body, const Check& check) {
+    for (bool direct : {false, true}) {
+      SCOPED_TRACE(direct ? "direct evaluators" : "plain tree walk");
+      direct_evaluation = direct;
+      Outcome outcome = Run(counts, body);
+      direct_evaluation = true;
+      check(outcome);
+      Release_assembled_tree();
+    }
   }
 
   OVHostWindow window_{true};                     // the host window of the run

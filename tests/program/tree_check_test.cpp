@@ -234,6 +234,19 @@ TEST_F(TreeCheck, ABreakNamingItsEnclosingLoopIsValid) {
   EXPECT_TRUE(Refused("0 0 0 2 0 0 0 0 0 0 0 0", "\nnil\nnil\nnop brk srf 1\nnil"));
 }
 
+TEST_F(TreeCheck, ALoopInACodeCountingWithAGlobalDeclaredBeforeItIsValid) {
+  // The globals' list runs on from the counter's declaration to the code declaration that holds the loop.
+  const std::string loops[] = {"for drf 1 ili 1 ili 3 nil nil", "fel drf 1 gid 1 gid 1 nil nil"};
+  for (const std::string& loop : loops) {
+    std::string global = loop[1] == 'o' ? "ind 0 0 gid 1 nil" : "std 0 0 gid 1 nil nil";
+    syntax_tree_type* tree = Read("2 1 0 2 0 4 0 0 0 0 0 3", "\nnil\n" + global +
+                                                               "\ncdd 0 0 gid 2 nil pro 0 0 0 0 0 0 nil nil nil nil nil"
+                                                               " nil nil " + loop + " nil\nnil\nsms crf 1 nil nil nil nil nil nil\nnil");
+    stmt_type* body = tree->decls->next->code->body_stmts;
+    EXPECT_EQ(body->kind, loop[1] == 'o' ? for_loop : for_each_list);
+  }
+}
+
 // A global integer whose initialiser calls a verb written in full there; then, with with_owner, the code
 // declaration that owns that verb and names it by reference.
 std::string Code_met_at_a_call(bool with_owner) {
