@@ -119,6 +119,7 @@ void Log_driver() {
 void Destroy_context_record() {
   if (Deferring()) backend = s_OGLContext->table_before_deferral;
   OVOverlayTextCache::ResetFontCache();  // the fonts' display lists go with the context
+  Forget_ogl_texture_names();            // and so do the texture objects
   delete s_OGLContext;
   s_OGLContext = nullptr;
   OGLLightingState::instance().Reset();
