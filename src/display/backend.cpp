@@ -35,7 +35,7 @@ void Add_stub_light(light_type*) {}
 void Draw_stub_text(const char*, const vector_type*, const char*, bool, bool, bool, int, OVHTextAlign,
                     OVVTextAlign, const color_type*, bool, const color_type*) {}
 
-void Get_stub_caps(backend_caps& caps) { caps = {}; }
+void Get_stub_caps(const backend_window*, backend_caps& caps) { caps = {}; }
 
 void Draw_stub_3d_polygon() {
   if (!z_polygon_list) return;

@@ -18,7 +18,7 @@ enum surface_shading_type : int32_t;
 enum OVHTextAlign : int32_t;
 enum OVVTextAlign : int32_t;
 
-// What the current window's backend can do (slot 3).
+// What a window's backend can do (slot 3).
 struct backend_caps {
   uint8_t first;                // 1 for a drawing backend, 0 for the null backend; nothing reads it
   uint8_t hardware_projection;  // the backend projects 3-D points itself
@@ -46,7 +46,7 @@ struct backend_type {
   void (*Close_window)(backend_window*);                                 // 0
   void (*Make_window_current)(backend_window*);                          // 1: null installs no-ops
   void (*Delete_texture)(z_texture_type*);                               // 2
-  void (*Get_caps)(backend_caps&);                                       // 3
+  void (*Get_caps)(const backend_window*, backend_caps&);                // 3: of the window (or none)
   void (*Show_window)();                                                 // 4: presents the frame
   void (*Restore_window)();                                              // 5: whole window changed
   void (*Update_window)();                                               // 6
@@ -120,7 +120,7 @@ void Draw_stub_text(const char*, const vector_type*, const char*, bool, bool, bo
                     OVVTextAlign, const color_type*, bool, const color_type*);
 
 // Clears every capability.
-void Get_stub_caps(backend_caps& caps);
+void Get_stub_caps(const backend_window* window, backend_caps& caps);
 
 // The null backend's 3-D consumers: they take the z pipeline's pending lists without drawing.
 void Draw_stub_3d_polygon();

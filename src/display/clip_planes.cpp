@@ -88,23 +88,22 @@ bool Current_frustum(vector_type* near, vector_type* far) {
 
 }  // namespace
 
-void addClipPlane(const clipping_plane_type* list) {
-  if (!list) return;
-  int last = Gl_clip_planes() - 1;
-  if (last < 0) return;
+const clipping_plane_type* addClipPlane(const clipping_plane_type* list) {
+  if (!list) return nullptr;
+  int count = Gl_clip_planes();
   glMatrixMode(GL_MODELVIEW);
   int k = 0;
-  for (const clipping_plane_type* plane = list; plane; plane = plane->next, k++) {
-    const vector_type& p = plane->plane.point;
-    const vector_type& n = plane->plane.normal;
-    GLenum gl = GL_CLIP_PLANE0 + GLenum(std::min(k, last));
+  for (; list && k < count; list = list->next, k++) {
+    const vector_type& p = list->plane.point;
+    const vector_type& n = list->plane.normal;
     glPushMatrix();
     glTranslatef(p.x, p.y, p.z);
-    if (k <= last) glEnable(gl);
+    glEnable(GL_CLIP_PLANE0 + GLenum(k));
     const GLdouble equation[4] = {n.x, n.y, n.z, 0};
-    glClipPlane(gl, equation);
+    glClipPlane(GL_CLIP_PLANE0 + GLenum(k), equation);
     glPopMatrix();
   }
+  return list;
 }
 
 void disableClipPlanes() {

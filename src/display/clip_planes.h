@@ -12,9 +12,10 @@
 struct clipping_plane_type;
 struct plane_type;
 
-// Enables one OpenGL clip plane per plane of the list; past the context's last clip plane, the last one
-// takes each further plane's equation (it ends with the list's last). A null list does nothing.
-void addClipPlane(const clipping_plane_type* list);
+// Enables one OpenGL clip plane per plane of the list, as far as the context has clip planes, and returns
+// the first plane left over (null when none is): the vertex arrays clip by the rest (clip_arrays.h). A null
+// list does nothing.
+const clipping_plane_type* addClipPlane(const clipping_plane_type* list);
 
 // Disables every OpenGL clip plane of the context.
 void disableClipPlanes();

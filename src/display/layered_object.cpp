@@ -105,10 +105,7 @@ bool Prepare(const LayeredObject& node) {
   SetRenderMode(a);
   glFrontFace(Handedness(node.transformation) >= 0 ? GL_CCW : GL_CW);
   glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, node.surface->closure == closed_surface ? GL_FALSE : GL_TRUE);
-  const geometryArray& g = node.surface->vertex_arrays;
-  backend.SetVertexArray(g.GetAllVertices());
-  backend.SetNormalArray(g.GetAllNormals());
-  backend.SetTextureArray(g.GetAllTextures());
+  Set_face_arrays(node.surface, a);  // lit per face as in the scene
   return true;
 }
 
@@ -128,8 +125,7 @@ void Draw_object(const LayeredObject& node, bool toggle_lighting) {
     backend.DrawLineArray(2 * t.edge_count, t.edges);
     if (toggle_lighting) Set_gl_lighting(true);
   }
-  backend.DrawQuadArray(4 * t.quad_count, t.quads);
-  backend.DrawTriangleArray(3 * t.triangle_count, t.triangles);
+  Draw_surface_faces(node.surface, a);
   glPopMatrix();
   PopNameID();
 }

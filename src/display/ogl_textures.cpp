@@ -148,6 +148,10 @@ void Delete_ogl_texture(z_texture_type* texture) {
   if (texture == window->current_texture) backend.Set_material(nullptr, false);
 }
 
+void Forget_ogl_texture_names() {
+  for (z_texture_type* texture : z_texture_type::sm_AllTextures) texture->backend_data = 0;
+}
+
 void Rescale_image(image_type* destination, const image_type* source) {
   const image_type& from = source->Effective();
   const image_type& to = destination->Effective();

@@ -20,5 +20,9 @@ void Set_ogl_material(material_type* material, bool lit);
 // Slot 2: deletes the texture's texture object, then the window lets go of it (perhaps ending it).
 void Delete_ogl_texture(z_texture_type* texture);
 
+// The context is going, and every texture object it made with it: each texture forgets its name, so that
+// the next context makes its own.
+void Forget_ogl_texture_names();
+
 // Scales source's pixels (and alpha) into destination's size.
 void Rescale_image(image_type* destination, const image_type* source);

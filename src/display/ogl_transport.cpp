@@ -119,6 +119,7 @@ void Log_driver() {
 void Destroy_context_record() {
   if (Deferring()) backend = s_OGLContext->table_before_deferral;
   OVOverlayTextCache::ResetFontCache();  // the fonts' display lists go with the context
+  Forget_ogl_texture_names();            // and so do the texture objects
   delete s_OGLContext;
   s_OGLContext = nullptr;
   OGLLightingState::instance().Reset();
@@ -220,12 +221,10 @@ void Close_ogl_window(backend_window* window) {
   Close_t3d_window(window);  // the frame and depth buffers it may have drawn through, and its texture
 }
 
-void Get_ogl_caps(backend_caps& caps) {
-  const backend_window* window = current_window_ptr;
-  if (window && (window->persistent_display || !window->double_buffer)) {
-    Get_t3d_caps(caps);
-    return;
-  }
+void Get_ogl_caps(const backend_window* window, backend_caps& caps) {
+  // The software rasteriser draws a window with persistent display. OpenGL projects the points of every
+  // other window itself, single-buffered ones too: their surfaces go through its vertex arrays.
+  if (window && window->persistent_display) return Get_t3d_caps(window, caps);
   caps = {1, 1, ogl_caps[0], 1, 0};
 }
 

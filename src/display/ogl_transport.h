@@ -46,8 +46,8 @@ bool Open_ogl_window(backend_window* window);
 // Slot 0: the window lets go of the context (destroyed with the last window) and its OpenGL objects.
 void Close_ogl_window(backend_window* window);
 
-// Slot 3: the OpenGL capabilities, or the software rasteriser's for a window it draws.
-void Get_ogl_caps(backend_caps& caps);
+// Slot 3: the OpenGL capabilities, or the software rasteriser's for a window it draws (persistent display).
+void Get_ogl_caps(const backend_window* window, backend_caps& caps);
 
 // Makes the context current on the window's drawable with the viewport of its picture; null makes no
 // context current. Nothing on a thread other than the one the context is current on.

@@ -21,6 +21,8 @@ constexpr int kGlyphs = 127;        // glyphs 0 to 126 get display lists
 constexpr uint32_t kListStride = 256;
 constexpr size_t kSlotsAdded = 64;
 constexpr uint64_t kRecentStamps = 8;
+// The applet's own families tried before the default ones: each unknown family costs a font search.
+constexpr int kMaxRequestedFamilies = 16;
 
 std::string Trimmed(const std::string& s) {
   size_t first = s.find_first_not_of(" \t\r\n\f\v");
@@ -121,6 +123,16 @@ void Fill_box(const color_type& c, int64_t left, int64_t top, int64_t right, int
   glPopAttrib();
 }
 
+// The applet's families, the first kMaxRequestedFamilies of them, followed by the default families.
+std::string Requested_families(const char* families) {
+  if (!families || !*families) return OVFONT_DEFAULT_FAMILY;
+  std::string given(families);
+  size_t cut = 0;
+  for (int n = 0; n < kMaxRequestedFamilies && cut != std::string::npos; n++) cut = given.find(',', n ? cut + 1 : 0);
+  if (cut != std::string::npos) given.resize(cut);
+  return given + "," + OVFONT_DEFAULT_FAMILY;
+}
+
 std::vector<OVOverlayInstruction*> Take_overlays(backend_window* window) {
   std::vector<OVOverlayInstruction*> taken;
   if (window && window->overlays) taken.swap(*window->overlays);
@@ -218,8 +230,7 @@ void Draw_text(const char* text, const vector_type* position, const char* famili
   instruction->text = text ? text : "";
   instruction->h_align = h_align;
   instruction->v_align = v_align;
-  instruction->families = families && *families ? std::string(families) + "," + OVFONT_DEFAULT_FAMILY
-                                                 : std::string(OVFONT_DEFAULT_FAMILY);
+  instruction->families = Requested_families(families);
   instruction->bold = bold;
   instruction->italic = italic;
   instruction->underline = underline;

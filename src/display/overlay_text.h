@@ -103,7 +103,8 @@ class OVOverlayTextInstruction : public OVOverlayInstruction {
   OVFontType* font = nullptr;            // the cached font used; null until drawn
 };
 
-// Slot 34: queues a text on the current window (nothing without one, or at a position that is not a number).
+// Slot 34: queues a text on the current window (nothing without one, or at a position that is not a number);
+// its font is the first of the families given (the first 16 of them) or of the default families that exists.
 void Draw_text(const char* text, const vector_type* position, const char* families, bool bold, bool underline,
                bool italic, int size, OVHTextAlign h_align, OVVTextAlign v_align, const color_type* color,
                bool transparent, const color_type* background);

@@ -11,6 +11,7 @@
 #include "display/array_lights.h"
 #include "display/backend.h"
 #include "display/backend_window.h"
+#include "display/clip_arrays.h"
 #include "display/clip_planes.h"
 #include "display/ogl_state.h"
 #include "display/video_settings.h"
@@ -52,10 +53,14 @@ bool Face_shaded(const surface_type* surface, const object_attributes_type& a) {
   return filled && flat && surface->index_arrays.triangle_count > 0;
 }
 
+void Set_arrays(float* vertices, float* normals, float* textures) {
+  backend.SetVertexArray(vertices);
+  backend.SetNormalArray(normals);
+  backend.SetTextureArray(textures);
+}
+
 void Set_arrays(const geometryArray& g, bool back) {
-  backend.SetVertexArray(g.GetAllVertices());
-  backend.SetNormalArray(g.GetAllNormals());
-  backend.SetTextureArray(back ? g.GetAllBackTextures() : g.GetAllTextures());
+  Set_arrays(g.GetAllVertices(), g.GetAllNormals(), back ? g.GetAllBackTextures() : g.GetAllTextures());
 }
 
 // The arrays the faces are drawn from: per corner of each triangle when face shaded.
@@ -145,31 +150,72 @@ void Set_sides(const surface_type* surface, bool clipped, bool around_eye = fals
 
 const color_type& Line_colour(const object_attributes_type& a) { return a.material ? a.material->diffuse : a.color; }
 
+// The planes of a draw that OpenGL has no room for, and the map of the drawn points into eye space.
+struct array_cut {
+  const clipping_plane_type* planes;  // null when OpenGL clips by all of them
+  trans_type to_eye;
+};
+
+array_source Source(const geometryArray& g, bool back, const trans_type& to_eye) {
+  return {g.GetAllVertices(), g.GetAllNormals(), back ? g.GetAllBackTextures() : g.GetAllTextures(), to_eye};
+}
+
+// Draws what the planes left of a draw through draw (an indexed-draw slot), then gives the slots back the
+// arrays the draw was cut from.
+void Draw_pieces(clipped_arrays& pieces, void (*draw)(int, const unsigned*), const geometryArray& g, bool back) {
+  Set_arrays(pieces.vertices.data(), pieces.normals.data(), pieces.textures.data());
+  draw(int(pieces.ids.size()), pieces.ids.data());
+  Set_arrays(g, back);
+}
+
+// Segments (two ids each into the arrays set from g), cut by the planes OpenGL has no room for.
+void Draw_segments(const geometryArray& g, const uint32_t* ids, int32_t count, const array_cut& cut) {
+  if (!cut.planes) return backend.DrawLineArray(count, ids);
+  clipped_arrays pieces;
+  Clip_segment_arrays(Source(g, false, cut.to_eye), ids, count, cut.planes, &pieces);
+  Draw_pieces(pieces, backend.DrawLineArray, g, false);
+}
+
 // A lines surface as lines in its colour; a points surface as points (all of them).
-void Draw_lines_or_points(surface_type* surface, const object_attributes_type& a, bool toggle_lighting) {
+void Draw_lines_or_points(surface_type* surface, const object_attributes_type& a, bool toggle_lighting,
+                          const array_cut& cut) {
   const topologyArray& t = surface->index_arrays;
   if (t.triangle_count != 0 || t.quad_count != 0) return;
   if (toggle_lighting) Set_gl_lighting(false);
   const color_type& c = Line_colour(a);
   glColor3f(c.red, c.green, c.blue);
-  backend.DrawLineArray(2 * t.edge_count, t.edges);
+  Draw_segments(surface->vertex_arrays, t.edges, 2 * t.edge_count, cut);
   if (toggle_lighting) Set_gl_lighting(true);
   if (t.edge_count != 0) return;
+  const geometryArray& g = surface->vertex_arrays;
+  std::vector<uint32_t> kept;
+  if (cut.planes) kept = Kept_points(Source(g, false, cut.to_eye), nullptr, g.count, cut.planes);
   glDisableClientState(GL_TEXTURE_COORD_ARRAY);
   glDisableClientState(GL_NORMAL_ARRAY);
   glPolygonMode(GL_FRONT_AND_BACK, GL_POINT);
-  if (surface->vertex_arrays.count > 0) glDrawArrays(GL_POINTS, 0, surface->vertex_arrays.count);
+  if (cut.planes && !kept.empty())
+    glDrawElements(GL_POINTS, GLsizei(kept.size()), GL_UNSIGNED_INT, kept.data());
+  else if (!cut.planes && g.count > 0)
+    glDrawArrays(GL_POINTS, 0, g.count);
   glEnableClientState(GL_TEXTURE_COORD_ARRAY);
   glEnableClientState(GL_NORMAL_ARRAY);
 }
 
-void Draw_faces(const surface_type* surface, bool face_shaded) {
+// The faces from the arrays set from g (back: its back texture coordinates), cut by the planes OpenGL has no
+// room for.
+void Draw_faces(const surface_type* surface, bool face_shaded, const geometryArray& g, bool back,
+                const array_cut& cut) {
   const topologyArray& t = surface->index_arrays;
-  backend.DrawQuadArray(4 * t.quad_count, t.quads);
-  if (face_shaded)
-    backend.DrawTriangleArray(t.flat.count, t.flat_triangles);
-  else
-    backend.DrawTriangleArray(3 * t.triangle_count, t.triangles);
+  const uint32_t* ids = face_shaded ? t.flat_triangles : t.triangles;
+  int32_t count = face_shaded ? t.flat.count : 3 * t.triangle_count;
+  if (!cut.planes) {
+    backend.DrawQuadArray(4 * t.quad_count, t.quads);
+    backend.DrawTriangleArray(count, ids);
+    return;
+  }
+  clipped_arrays pieces;  // the surface holds no quads: its faces became triangles
+  Clip_triangle_arrays(Source(g, back, cut.to_eye), ids, count, cut.planes, &pieces);
+  Draw_pieces(pieces, backend.DrawTriangleArray, g, back);
 }
 
 // The list linked through a node's copies.
@@ -191,13 +237,14 @@ void Draw_translucent(alphaSurfaces* node) {
     stencil = Saved_stencil();
     Begin_cap_parity(stencil);
   }
-  addClipPlane(planes);
+  array_cut cut{addClipPlane(planes), node->transformation};
   bool face_shaded = Face_shaded(surface, node->attributes);
-  Set_arrays(Face_arrays(surface, face_shaded), false);
+  const geometryArray& g = Face_arrays(surface, face_shaded);
+  Set_arrays(g, false);
   applyMaterial_Toolbar(&node->attributes);
   glPushMatrix();
   Mult_trans_matrix(node->transformation);
-  Draw_faces(surface, face_shaded);
+  Draw_faces(surface, face_shaded, g, false, cut);
   glPopMatrix();
   if (planes) disableClipPlanes();
   if (solid) End_cap_parity(stencil, planes);
@@ -270,7 +317,8 @@ void DrawSurface(surface_type* surface, trans_stack_type* stack, const object_at
   Set_gl_blending(false);
   glEnable(GL_NORMALIZE);
   bool face_shaded = Face_shaded(surface, attributes);
-  Set_arrays(Face_arrays(surface, face_shaded), back);
+  const geometryArray& g = Face_arrays(surface, face_shaded);
+  Set_arrays(g, back);
   bool clockwise = Clockwise_front(surface, T);
   Set_front_face(clockwise);
   const clipping_plane_type* planes = clipping_planes_ptr;
@@ -281,7 +329,7 @@ void DrawSurface(surface_type* surface, trans_stack_type* stack, const object_at
     stencil = Saved_stencil();
     Begin_cap_parity(stencil);
   }
-  addClipPlane(planes);
+  array_cut cut{addClipPlane(planes), T};
   applyMaterial(&attributes, back);
   if (back) Set_front_face(clockwise);  // the back material's pass sets counter-clockwise
   // A hidden-line picture's fill only hides the lines behind it.
@@ -290,14 +338,23 @@ void DrawSurface(surface_type* surface, trans_stack_type* stack, const object_at
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
   Mult_trans_matrix(T);
-  Draw_lines_or_points(surface, attributes, true);
-  Draw_faces(surface, face_shaded);
+  Draw_lines_or_points(surface, attributes, true, cut);
+  Draw_faces(surface, face_shaded, g, back, cut);
   glPopMatrix();
   if (depth_only) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   if (planes) disableClipPlanes();
   if (solid) End_cap_parity(stencil, planes);
   glDisable(GL_NORMALIZE);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+}
+
+void Set_face_arrays(surface_type* surface, const object_attributes_type& attributes) {
+  Set_arrays(Face_arrays(surface, Face_shaded(surface, attributes)), false);
+}
+
+void Draw_surface_faces(surface_type* surface, const object_attributes_type& attributes) {
+  bool face_shaded = Face_shaded(surface, attributes);
+  Draw_faces(surface, face_shaded, Face_arrays(surface, face_shaded), false, {nullptr, unit_trans});
 }
 
 void DrawSurface_picking(surface_type* surface, trans_stack_type* stack, const object_attributes_type& attributes) {
@@ -307,13 +364,13 @@ void DrawSurface_picking(surface_type* surface, trans_stack_type* stack, const o
   Set_front_face(Clockwise_front(surface, T));
   const clipping_plane_type* planes = clipping_planes_ptr;
   Set_sides(surface, planes != nullptr, Closed(surface) && Eye_inside(T));  // the sides the frame draws
-  addClipPlane(planes);
+  array_cut cut{addClipPlane(planes), T};
   Set_gl_lighting(false);
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
   Mult_trans_matrix(T);
-  Draw_lines_or_points(surface, attributes, false);
-  Draw_faces(surface, false);
+  Draw_lines_or_points(surface, attributes, false, cut);
+  Draw_faces(surface, false, surface->vertex_arrays, false, cut);
   glPopMatrix();
   Set_gl_lighting(true);
   if (planes) disableClipPlanes();
@@ -324,7 +381,7 @@ void DrawSilhouette(surface_type* surface, trans_stack_type* stack, const object
                     bool drawEdges, bool drawSilhouettes, bool useAttributeColour) {
   if (processPicking) return;
   const clipping_plane_type* planes = clipping_planes_ptr;
-  addClipPlane(planes);
+  const clipping_plane_type* rest = addClipPlane(planes);
   Set_gl_depth_test(true);
   EdgeArray& e = surface->edge_arrays;
   e.SetDrawEdges(drawEdges);
@@ -339,13 +396,20 @@ void DrawSilhouette(surface_type* surface, trans_stack_type* stack, const object
   Silhouette_z_surface(surface, attributes.edge_orientation, stack, true);
   Set_gl_lighting(false);
   Set_gl_texturing(false);
-  auto lines = [](const float* segments, int32_t floats, float width, const color_type* colour) {
+  auto lines = [rest](const float* segments, int32_t floats, float width, const color_type* colour) {
+    int32_t points = floats / 3;
+    clipped_arrays pieces;
+    if (rest) {
+      Clip_segment_arrays({segments, nullptr, nullptr, unit_trans}, nullptr, points, rest, &pieces);
+      segments = pieces.vertices.data();
+      points = int32_t(pieces.ids.size());
+    }
     glLineWidth(width);
     glColor3f(colour->red, colour->green, colour->blue);
     glNormalPointer(GL_FLOAT, 0, segments);
     glTexCoordPointer(3, GL_FLOAT, 0, segments);
     glVertexPointer(3, GL_FLOAT, 0, segments);
-    glDrawArrays(GL_LINES, 0, floats / 3);
+    glDrawArrays(GL_LINES, 0, points);
   };
   if (drawEdges) lines(e.edges, e.edge_count, edgeWidth, e.edge_color);
   if (drawSilhouettes) lines(e.sils, e.sil_count, silWidth / 2.0f, e.sil_color);  // as thick as the software's
@@ -358,12 +422,17 @@ void DrawSilhouette(surface_type* surface, trans_stack_type* stack, const object
 
 namespace {
 
-// Draws lines in flat colours over the surface's vertex arrays under the top of stack: unlit, untextured,
-// opaque, depth-tested, at the edge width and clipped by the current planes. draw issues the line calls.
-template <class Draw>
-void Draw_flat_lines(surface_type* surface, trans_stack_type* stack, Draw draw) {
+// Lines of one colour: pairs of ids into a surface's vertex arrays.
+struct line_run {
+  color_type color;
+  std::vector<uint32_t> ids;
+};
+
+// Draws the runs in order over the surface's vertex arrays under the top of stack: unlit, untextured, opaque,
+// depth-tested, at the edge width and clipped by the current planes.
+void Draw_flat_lines(surface_type* surface, trans_stack_type* stack, const std::vector<line_run>& runs) {
   const clipping_plane_type* planes = clipping_planes_ptr;
-  addClipPlane(planes);
+  array_cut cut{addClipPlane(planes), Top(stack)};
   Set_gl_depth_test(true);
   Set_gl_blending(false);
   Set_gl_lighting(false);
@@ -373,7 +442,10 @@ void Draw_flat_lines(surface_type* surface, trans_stack_type* stack, Draw draw) 
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
   Mult_trans_matrix(Top(stack));
-  draw();
+  for (const line_run& r : runs) {
+    glColor3f(r.color.red, r.color.green, r.color.blue);
+    Draw_segments(surface->vertex_arrays, r.ids.data(), int32_t(r.ids.size()), cut);
+  }
   glPopMatrix();
   Set_gl_lighting(true);
   Set_gl_texturing(true);
@@ -389,19 +461,15 @@ void DrawEdges(surface_type* surface, trans_stack_type* stack, const object_attr
   // The front edges are those of a face towards the eye; with all, the fills hide those behind them.
   if (orientation == front_edges) Prepare_silhouette_data(surface, &Top(stack), false);
   const geometryArray& g = surface->vertex_arrays;
-  static std::vector<uint32_t> ids;  // kept from surface to surface
-  ids.clear();
+  std::vector<line_run> runs{{attributes.color, {}}};
   for (const edge_type* edge = surface->topology->first_edge; edge; edge = edge->next) {
     if (!Wireframe_edge(edge, orientation)) continue;
     int32_t a = edge->first_vertex->id, b = edge->second_vertex->id;
     if (a < 0 || b < 0 || a >= g.count || b >= g.count) continue;
-    ids.push_back(uint32_t(a));
-    ids.push_back(uint32_t(b));
+    runs[0].ids.push_back(uint32_t(a));
+    runs[0].ids.push_back(uint32_t(b));
   }
-  Draw_flat_lines(surface, stack, [&attributes] {
-    glColor3f(attributes.color.red, attributes.color.green, attributes.color.blue);
-    backend.DrawLineArray(int(ids.size()), ids.data());
-  });
+  Draw_flat_lines(surface, stack, runs);
 }
 
 void DrawOutline(surface_type* surface, trans_stack_type* stack, const object_attributes_type& attributes) {
@@ -409,11 +477,7 @@ void DrawOutline(surface_type* surface, trans_stack_type* stack, const object_at
   Prepare_silhouette_data(surface, &Top(stack), false);
   const geometryArray& g = surface->vertex_arrays;
   // The passes' edges by colour, in the order drawn: a later pass draws over an earlier one.
-  struct run {
-    color_type color;
-    std::vector<uint32_t> ids;
-  };
-  std::vector<run> runs;
+  std::vector<line_run> runs;
   color_type bold = attributes.color;
   Outline_passes(
       surface, attributes.edge_orientation, attributes.outline_kind, Weak_edge_color(bold), bold,
@@ -424,12 +488,7 @@ void DrawOutline(surface_type* surface, trans_stack_type* stack, const object_at
         runs.back().ids.push_back(uint32_t(a));
         runs.back().ids.push_back(uint32_t(b));
       });
-  Draw_flat_lines(surface, stack, [&runs] {
-    for (const run& r : runs) {
-      glColor3f(r.color.red, r.color.green, r.color.blue);
-      backend.DrawLineArray(int(r.ids.size()), r.ids.data());
-    }
-  });
+  Draw_flat_lines(surface, stack, runs);
 }
 
 void DrawPoints(surface_type* surface, trans_stack_type* stack, const object_attributes_type& attributes) {
@@ -441,7 +500,8 @@ void DrawPoints(surface_type* surface, trans_stack_type* stack, const object_att
     if (vertex->id >= 0 && vertex->id < g.count) ids.push_back(uint32_t(vertex->id));
   if (ids.empty()) return;
   const clipping_plane_type* planes = clipping_planes_ptr;
-  addClipPlane(planes);
+  if (const clipping_plane_type* rest = addClipPlane(planes))
+    ids = Kept_points(Source(g, false, Top(stack)), ids.data(), int32_t(ids.size()), rest);
   OGL3D(false);
   Set_gl_blending(false);
   Set_gl_lighting(false);

@@ -37,6 +37,12 @@ void DrawSurface(surface_type* surface, trans_stack_type* stack, const object_at
                  bool back);
 void DrawSurface_picking(surface_type* surface, trans_stack_type* stack, const object_attributes_type& attributes);
 
+// Gives the array slots the arrays the surface's faces are drawn from under the attributes: one entry per
+// triangle corner with its face's normal when the faces are lit flat (face and pixel shading, or a flat
+// surface), else the per-vertex arrays. Draw_surface_faces then draws the faces from them, unclipped.
+void Set_face_arrays(surface_type* surface, const object_attributes_type& attributes);
+void Draw_surface_faces(surface_type* surface, const object_attributes_type& attributes);
+
 // Collects the surface's edge and silhouette segments and draws the ones asked for as lines.
 void DrawSilhouette(surface_type* surface, trans_stack_type* stack, const object_attributes_type& attributes,
                     bool drawEdges, bool drawSilhouettes, bool useAttributeColour);

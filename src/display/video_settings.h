@@ -42,7 +42,7 @@ extern bool useBestDibDepth;
 extern bool useDibPalette;
 extern bool usePalette;
 
-// The current window's capabilities, filled when a window opens.
+// The capabilities of the window last opened or made current.
 extern backend_caps g_backend_caps;
 
 // The default picture width and height in pixels; the options -width and -height set them.

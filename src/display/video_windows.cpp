@@ -146,7 +146,7 @@ int32_t Open_video_window(const char*, int32_t width, int32_t height, int32_t h,
   OpenAttributesForWindow(window);
   Open_rasterizer_window(window);
   window->open = true;
-  backend.Get_caps(g_backend_caps);
+  backend.Get_caps(window, g_backend_caps);  // this window's, not the current one's
   return id;
 }
 
@@ -173,6 +173,7 @@ void Set_video_window(int32_t id) {
   if (window && !window->open) return;
   backend.Make_window_current(window);
   if (current_window_ptr) {
+    backend.Get_caps(current_window_ptr, g_backend_caps);
     use_z_hardware = current_window_ptr->z_hardware;
     Register_active_window(current_window_ptr->host_window);
   } else {

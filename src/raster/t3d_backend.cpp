@@ -214,7 +214,7 @@ void Install3DPolygonFunctions(backend_window* window) {
   }
 }
 
-void Get_t3d_caps(backend_caps& caps) { caps = {1, 0, 1, 0, 0}; }
+void Get_t3d_caps(const backend_window*, backend_caps& caps) { caps = {1, 0, 1, 0, 0}; }
 
 void Show_t3d_window() {
   backend_window* window = current_window_ptr;

@@ -31,7 +31,7 @@ void InstallBackendFuncs(backend_window* window);
 void Install3DPolygonFunctions(backend_window* window);
 
 // Slot 3: a drawing backend with textures, no hardware projection or fog.
-void Get_t3d_caps(backend_caps& caps);
+void Get_t3d_caps(const backend_window* window, backend_caps& caps);
 
 // Slot 4: presents the frame buffer to the window's host window.
 void Show_t3d_window();

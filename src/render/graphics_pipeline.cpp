@@ -102,7 +102,7 @@ GraphicsPipeline::GraphicsPipeline()
 
 void GraphicsPipeline::SetupPipeline(const object_attributes_type* a) {
   backend_caps caps{};
-  backend.Get_caps(caps);
+  backend.Get_caps(current_window_ptr, caps);
   bool s = Effective(shadows, a->is_set[shadows_attribute], a->shadows);
   bool r = Effective(reflections, a->is_set[reflections_attribute], a->reflections);
   bool fog_allowed = fog_factor == 0.0f || caps.hardware_fog;
@@ -130,12 +130,17 @@ void GraphicsPipeline::SetupPipeline(const object_attributes_type* a) {
     project_point = Null_project_point_to_point;
     return;
   }
-  backend_lighting = 0;
-  project_points = Project_points_to_points;
-  project_point = perspective_mapping ? Perspective_point_to_point : Project_point_to_point;
+  Set_engine_projection();
 }
 
 void Init_graphics_pipeline() { g_pipeline = GraphicsPipeline(); }
+
+void Set_engine_projection() {
+  bool perspective_mapping = !current_projection_ptr || current_projection_ptr->kind == perspective;
+  g_pipeline.backend_lighting = 0;
+  g_pipeline.project_points = Project_points_to_points;
+  g_pipeline.project_point = perspective_mapping ? Perspective_point_to_point : Project_point_to_point;
+}
 
 void Shade_b_rep_faces(surface_type* surface) {
   for (face_type* face = surface->topology->first_face; face; face = face->next) {

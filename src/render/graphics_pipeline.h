@@ -51,6 +51,11 @@ extern object_attributes_type attributes;
 // Puts the pipeline's starting choices back.
 void Init_graphics_pipeline();
 
+// The engine projects points (the current projection's mapping), whatever the last surface chose: a traced
+// picture's screen cells and its shaders' screen coordinates are the engine's, also after a picture that the
+// backend projected.
+void Set_engine_projection();
+
 // Colour every front-facing face; every vertex with a face (on a closed surface only those on an edge, on a
 // silhouette or of a front face); every vertex's point for edges when the attributes have an edge shader.
 void Shade_b_rep_faces(surface_type* surface);

@@ -91,8 +91,8 @@ void Face_sequence(surface_type* surface, bool clip, Polygon polygon, bool whole
 // the background colour in a hidden-line picture, and for an object of its own in hidden-line mode, whose faces
 // were not shaded.
 void Draw_flat_hidden(surface_type* surface, bool clip) {
-  bool textured = Textured();
   bool hidden = render_mode == hidden_line || attributes.render_mode == hidden_line;
+  bool textured = Textured() && !hidden;  // a hidden-line fill shows the background only
   if (surface->topology->first_face)
     return Face_sequence(surface, clip, [clip, textured, hidden](face_type* f) {
       Flat_face(f, hidden ? &background_color : &Get_face_data(f->id)->color, clip, textured);

@@ -23,6 +23,7 @@
 #include "render/camera.h"
 #include "render/display_boxes.h"
 #include "render/display_windows.h"
+#include "render/graphics_pipeline.h"
 #include "render/lights.h"
 #include "render/projections.h"
 #include "render/render_calls.h"
@@ -104,6 +105,7 @@ void Select_picture_buffers(int32_t* z_buffer_slot, int32_t* parity_slot, int32_
 
 // Screen cells of a ray-traced picture: only for one eye, in perspective, without small-feature bounds.
 void Make_screen_cells() {
+  Set_engine_projection();
   bool in_perspective = current_projection_ptr && current_projection_ptr->kind == perspective;
   if (!g_bUseStereo && in_perspective && min_feature_size == 0.0f) Make_boxel_space(raytracing_scene_ptr, eye_trans);
 }

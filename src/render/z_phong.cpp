@@ -14,6 +14,7 @@
 #include "render/z_lines.h"
 #include "render/z_pipeline.h"
 #include "render/z_span.h"
+#include "render/z_texels.h"
 #include "render/z_walk.h"
 
 namespace {
@@ -59,15 +60,18 @@ phong_values_type Step(const phong_values_type& a, const phong_values_type& b, f
           step(a.v_axis, b.v_axis)};
 }
 
-// Shades and draws one pixel with the values q.
-void Shade_pixel(int32_t h, int32_t v, const phong_values_type& q, bool edge) {
+// Shades and draws one pixel with the values q, times its texel in a textured polygon; false when the texture
+// leaves the pixel out.
+bool Shade_pixel(int32_t h, int32_t v, const phong_values_type& q, bool edge) {
   vector_type view = q.point - eye_point;
   float distance = Vector_length(view);
   vector_type direction = distance > 0.0f ? view * (1.0f / distance) : zero_vector;
   color_type c = edge ? Shade_edge_point(q.point, q.normal, direction, q.texture, q.u_axis, q.v_axis, distance)
                       : Shade_point(q.point, q.normal, direction, q.texture, q.u_axis, q.v_axis, distance);
+  if (!edge && z_polygon_textured && !Z_textured_color(q.texture, &c)) return false;
   backend.Set_color(c.red, c.green, c.blue);
   Draw_pixel({h, v});
+  return true;
 }
 
 // One span of a Phong polygon; the values over the depth and 1 / depth are stepped, and their quotient shaded.
@@ -81,10 +85,8 @@ void Phong_span(const z_edge_type& left, const z_edge_type& right, const z_span_
   float w = left.inverse_z + dw * span.offset;
   for (int32_t h = span.first; h <= span.last; h++, w += dw, q += d) {
     float z = depths.At(left, span, h);
-    if (Z_column_visible(span, h, z, mode != no_parity)) {
-      Shade_pixel(h, span.row, Scaled(q, 1.0f / w), false);
+    if (Z_column_visible(span, h, z, mode != no_parity) && Shade_pixel(h, span.row, Scaled(q, 1.0f / w), false))
       span.depths[h] = z;
-    }
     if (mode == set_parity) Toggle_parity(&span.parity[h]);
   }
 }

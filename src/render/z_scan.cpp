@@ -17,9 +17,11 @@
 #include "render/z_holes.h"
 #include "render/z_pipeline.h"
 #include "render/z_span.h"
+#include "render/z_texels.h"
 #include "render/z_triangles.h"
 
 z_vertex_list_kind_type z_polygon_kind = flat_z_list;
+bool z_polygon_textured = false;
 
 namespace {
 
@@ -89,20 +91,30 @@ bool Before(const z_edge_type* a, const z_edge_type* b) {
   return a->sample.column < b->sample.column || (a->sample.column == b->sample.column && a->x < b->x);
 }
 
-// The Phong values of an edge: 1 / depth, and every value over the depth.
-void Set_phong_edge(z_edge_type* e, const z_vertex_type* a, const z_vertex_type* b, float k, float m) {
+// Sets a value of the edge over the depth and its step: it is va at a and vb at b, whose inverse depths are wa
+// and wb.
+void Set_over_depth(vector_type* value, vector_type* step, vector_type va, vector_type vb, float wa, float wb,
+                    float k, float m) {
+  *step = (vb * wb - va * wa) * k;
+  *value = va * wa + *step * m;
+}
+
+// The edge's 1 / depth and its texture coordinates over the depth (Phong and textured polygons).
+void Set_texture_edge(z_edge_type* e, const z_vertex_type* a, const z_vertex_type* b, float k, float m) {
   const float wa = Inverse_depth(a), wb = Inverse_depth(b);
-  auto set = [k, m, wa, wb](vector_type* value, vector_type* step, vector_type va, vector_type vb) {
-    *step = (vb * wb - va * wa) * k;
-    *value = va * wa + *step * m;
-  };
   e->inverse_z_step = (wb - wa) * k;
   e->inverse_z = wa + e->inverse_z_step * m;
-  set(&e->normal, &e->normal_step, a->normal, b->normal);
-  set(&e->u_axis, &e->u_axis_step, a->u_axis, b->u_axis);
-  set(&e->v_axis, &e->v_axis_step, a->v_axis, b->v_axis);
-  set(&e->point, &e->point_step, a->point, b->point);
-  set(&e->texture, &e->texture_step, a->texture, b->texture);
+  Set_over_depth(&e->texture, &e->texture_step, a->texture, b->texture, wa, wb, k, m);
+}
+
+// The Phong values of an edge: 1 / depth, and every value over the depth.
+void Set_phong_edge(z_edge_type* e, const z_vertex_type* a, const z_vertex_type* b, float k, float m) {
+  Set_texture_edge(e, a, b, k, m);
+  const float wa = Inverse_depth(a), wb = Inverse_depth(b);
+  Set_over_depth(&e->normal, &e->normal_step, a->normal, b->normal, wa, wb, k, m);
+  Set_over_depth(&e->u_axis, &e->u_axis_step, a->u_axis, b->u_axis, wa, wb, k, m);
+  Set_over_depth(&e->v_axis, &e->v_axis_step, a->v_axis, b->v_axis, wa, wb, k, m);
+  Set_over_depth(&e->point, &e->point_step, a->point, b->point, wa, wb, k, m);
 }
 
 // Merges two sorted edge chains.
@@ -162,6 +174,32 @@ void Gouraud_span(const z_edge_type& left, const z_edge_type& right, const z_spa
   }
 }
 
+// Walks a span of a textured polygon pixel by pixel: a visible pixel shows the texel at its texture coordinates
+// (the edges' values over the depth divided by the interpolated 1 / depth) times its colour, which is the
+// list's for a flat polygon, and keeps its depth unless the texture leaves its texel out. Parity as the flat
+// and Gouraud walks keep it.
+void Textured_span(const z_edge_type& left, const z_edge_type& right, const z_span_type& span) {
+  parity_mode_type mode = Checked_parity_mode();
+  bool flat = z_polygon_kind == flat_z_list;
+  bool test_parity = flat ? mode != no_parity : mode == not_parity, toggle = mode == set_parity;
+  z_span_depths_type depths(left, right, span);
+  for (int32_t h = span.first; h <= span.last; h++) {
+    float t = span.offset + float(h - span.first);  // columns past the left edge
+    float z = depths.At(left, span, h);
+    bool visible = Z_column_visible(span, h, z, test_parity);
+    if (toggle && (flat || visible)) Toggle_parity(&span.parity[h]);
+    if (!visible) continue;
+    float f = span.width == 0.0f ? 0.0f : t / span.width;  // the part of the span from the left edge
+    float w = left.inverse_z + (right.inverse_z - left.inverse_z) * f;
+    vector_type over_depth = left.texture + (right.texture - left.texture) * f;
+    color_type c = Color_sum(left.color, Color_difference(right.color, left.color), f);
+    if (!Z_textured_color(over_depth * (1.0f / w), &c)) continue;
+    span.depths[h] = z;
+    backend.Set_color(c.red, c.green, c.blue);
+    Draw_pixel({h, span.row});
+  }
+}
+
 void Bad_kind(int kind) { OVError(kErrBadCase, 0, __FILE__, __LINE__, "kind %d", kind); }
 
 }  // namespace
@@ -187,6 +225,10 @@ void Draw_z_polygon() {
     return;
   }
   End_z_polygon();
+  if (z_polygon_textured && z_polygon_kind != phong_z_list) {
+    Scan_z_edge_table([](int32_t row) { For_each_z_span(row, Textured_span); });
+    return;
+  }
   switch (z_buffer_mode) {
     case flat_z_mode:
       Flat_shade_polygon();
@@ -206,6 +248,7 @@ void Draw_z_polygon() {
 void End_z_polygon() {
   Prep_z_polygon();
   Empty_z_edge_table();
+  z_polygon_textured = z_polygon_list && z_polygon_list->textured && Z_texture_shown();
   z_depth_form_type form = Depth_form(z_polygon_list);
   for (z_vertex_list_type* list = z_polygon_list; list; list = list->next)
     for (z_vertex_type* v = list->first; v; v = v->next) Add_z_edge(list, v, v->next ? v->next : list->first, form);
@@ -256,7 +299,11 @@ void Add_z_edge(z_vertex_list_type* list, z_vertex_type* a, z_vertex_type* b, z_
     e->color = Color_sum(a->color, e->color_step, m);
   } else if (list->kind == phong_z_list) {
     Set_phong_edge(e, a, b, k, m);
+  } else if (z_polygon_textured) {
+    e->color = list->color;
+    e->color_step = {0, 0, 0};
   }
+  if (z_polygon_textured && list->kind != phong_z_list) Set_texture_edge(e, a, b, k, m);
   e->last_row = static_cast<int32_t>(last);
   z_edge_type** head = Index_z_edge_table(z_edge_table_ptr, static_cast<int32_t>(first));
   e->next = *head;
@@ -311,7 +358,11 @@ void Advance_z_edges(int32_t row) {
     e->sample.Step();
     e->x += e->x_step;
     e->depth += e->depth_step;
-    if (z_polygon_kind == gouraud_z_list) {
+    if (z_polygon_textured && z_polygon_kind != phong_z_list) {
+      e->inverse_z += e->inverse_z_step;
+      e->texture += e->texture_step;
+    }
+    if (z_polygon_kind == gouraud_z_list || (z_polygon_textured && z_polygon_kind == flat_z_list)) {
       e->color = Color_sum(e->color, e->color_step, 1.0f);
     } else if (z_polygon_kind == phong_z_list) {
       e->inverse_z += e->inverse_z_step;

@@ -56,6 +56,11 @@ struct z_depth_form_type {
 // The kind of the polygon whose edges are in the table.
 extern z_vertex_list_kind_type z_polygon_kind;
 
+// Whether that polygon shows the current window's texture: its lists carry texture coordinates and the
+// backend's material slot selected a texture (z_texels.h). Its edges then carry 1 / depth and the texture
+// coordinates over the depth, and flat edges the list's colour.
+extern bool z_polygon_textured;
+
 // Draws and consumes the pending polygon (or hands it to the backend when the window draws z itself).
 void Draw_z_polygon();
 
@@ -72,7 +77,7 @@ void Add_z_edge(z_vertex_list_type* list, z_vertex_type* a, z_vertex_type* b, z_
 // Sorts an edge chain by ascending column, then x (merge sort).
 void Sort_z_edges(z_edge_type** chain);
 
-// Scans the edge table in the backend's current colour.
+// Scans the edge table in the backend's current colour (a textured polygon: its colours times its texels).
 void Flat_shade_polygon();
 
 // Scans the edge table with the edges' interpolated colours.

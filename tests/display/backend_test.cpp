@@ -79,7 +79,7 @@ TEST_F(VideoTest, ANewRunStartsWithZeroCapsWhateverTheLastRunsWindowHad) {
 
 TEST(NullBackend, GetCapsClearsEveryCapability) {
   backend_caps caps = {1, 1, 1, 1, 8};
-  Get_stub_caps(caps);
+  Get_stub_caps(nullptr, caps);
   EXPECT_EQ(caps.first + caps.hardware_projection + caps.textures + caps.hardware_fog, 0);
   EXPECT_EQ(caps.light_limit, 0);
 }

@@ -1,5 +1,5 @@
 // Clip planes and caps on the OpenGL path: the cap polygon against a double-precision section of the
-// frustum, a plane along the view axis, a cut sphere read back from both sides, and clip planes past six.
+// frustum, a plane along the view axis, a cut sphere read back from both sides, and clip planes past OpenGL's.
 #include "display/clip_planes.h"
 
 #include <gtest/gtest.h>
@@ -169,26 +169,50 @@ TEST_F(ClipPlanes, NoCapIsDrawnWhenTheEyeIsOnTheKeptSide) {
   EXPECT_EQ(cap_at_centre({{{0, 6, 0}, {0, 1, 0}}, nullptr}), 0xffffffu) << "the whole section of the frustum";
 }
 
-TEST_F(ClipPlanes, EveryGlPlaneClipsAndThePlanesPastTheLastShareIt) {
+// More planes than OpenGL has: OpenGL's clip planes take the first ones of the list, and the planes past them
+// come back for the vertex arrays, which cut a square's faces and edges by them.
+TEST_F(ClipPlanes, ThePlanesPastOpenGlsOwnCutTheArrays) {
   GLint count = 0;
   glGetIntegerv(GL_MAX_CLIP_PLANES, &count);
   ASSERT_GE(count, 6);
-  // count + 1 planes: plane k keeps x <= 4 - k (pixels shrink from the right); the one before last has no
-  // effect because the last replaces it in the last GL plane.
-  std::vector<clipping_plane_type> planes(size_t(count) + 1);
-  for (size_t k = 0; k < planes.size(); k++) {
-    float x = k + 2 == planes.size() ? -1.0f : k + 1 == planes.size() ? 0.5f : 4.0f - float(k) * 0.1f;
-    planes[k] = {{{x, 0, 0}, {-1, 0, 0}}, k + 1 < planes.size() ? &planes[k + 1] : nullptr};
-  }
-  addClipPlane(planes.data());
+  // count planes that keep x <= 10, then two past them: x >= 0 (the left half goes) and z <= 0 (the top half).
+  std::vector<clipping_plane_type> planes(size_t(count) + 2, {{{10, 6, 0}, {-1, 0, 0}}, nullptr});
+  planes[size_t(count)].plane = {{0, 6, 0}, {1, 0, 0}};
+  planes[size_t(count) + 1].plane = {{0, 6, 0}, {0, 0, -1}};
+  for (size_t k = 0; k + 1 < planes.size(); k++) planes[k].next = &planes[k + 1];
+  EXPECT_EQ(addClipPlane(planes.data()), &planes[size_t(count)]);
   for (GLint k = 0; k < count; k++) EXPECT_TRUE(glIsEnabled(GL_CLIP_PLANE0 + GLenum(k))) << k;
-  GLdouble last[4];
-  glGetClipPlane(GL_CLIP_PLANE0 + GLenum(count - 1), last);
-  EXPECT_DOUBLE_EQ(last[3], 0.5) << "x <= 0.5: the last plane's equation, not the one before";
   disableClipPlanes();
   for (GLint k = 0; k < count; k++) EXPECT_FALSE(glIsEnabled(GL_CLIP_PLANE0 + GLenum(k))) << k;
-  addClipPlane(nullptr);
+  EXPECT_EQ(addClipPlane(planes.data() + 2), nullptr) << "count planes fit";
+  disableClipPlanes();
+  EXPECT_EQ(addClipPlane(nullptr), nullptr);
   EXPECT_FALSE(glIsEnabled(GL_CLIP_PLANE0));
+
+  // Only the square's lower right quarter is left, lit or as its edges.
+  Distant_lights({{0, -1, 0}});
+  object_attributes_type white = With(Diffuse({1, 1, 1}));
+  Set_color_attributes(&white, {1, 1, 1});
+  surface_type* square = Square();
+  auto lit_quarters = [](const picture_type& p) {
+    int in_quarter = 0, elsewhere = 0;
+    for (int32_t v = 0; v < kSide; v++)
+      for (int32_t h = 0; h < kSide; h++)
+        if (Red(p.At(h, v)) > 100) (h >= kSide / 2 - 1 && v >= kSide / 2 - 1 ? in_quarter : elsewhere)++;
+    return std::pair{in_quarter, elsewhere};
+  };
+  clipping_planes_ptr = planes.data();
+  Clear();
+  Draw(square, Facing(6, 1), white);
+  auto [faces, faces_elsewhere] = lit_quarters(Look());
+  Clear();
+  DrawEdges(Placed(square, Facing(6, 1)), stack_, white, all_orientations);
+  auto [edges, edges_elsewhere] = lit_quarters(Look());
+  clipping_planes_ptr = nullptr;
+  EXPECT_GT(faces, 12);
+  EXPECT_EQ(faces_elsewhere, 0);
+  EXPECT_GT(edges, 4);
+  EXPECT_EQ(edges_elsewhere, 0);
 }
 
 }  // namespace

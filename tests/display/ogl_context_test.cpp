@@ -101,21 +101,36 @@ TEST_F(OglContextTest, AHardwareOnlyRequestRefusesTheSoftwareRenderer) {
   EXPECT_FALSE(Is_context_valid());
 }
 
-// The capabilities by buffer mode: a single-buffered or persistent window answers as the software rasteriser.
-TEST_F(OglContextTest, CapsFollowTheWindowsBufferModes) {
+// OpenGL projects the points of every window it draws, single-buffered ones too.
+TEST_F(OglContextTest, CapsAreOpenGlsInBothBufferModes) {
+  const backend_caps opengl = {1, 1, 1, 1, 0};
   Set_double_buffer(true);
   Open_current(8, 8);
-  backend_caps opengl = {1, 1, 1, 1, 0};
   EXPECT_EQ(0, std::memcmp(&g_backend_caps, &opengl, sizeof opengl));
   backend.Set_double_buffer(false);
   backend_caps caps;
-  backend.Get_caps(caps);
-  backend_caps software = {1, 0, 1, 0, 0};
-  EXPECT_EQ(0, std::memcmp(&caps, &software, sizeof software));
+  backend.Get_caps(current_window_ptr, caps);
+  EXPECT_EQ(0, std::memcmp(&caps, &opengl, sizeof opengl)) << "single-buffered";
   EXPECT_EQ(backend.Set_color, Set_ogl_color);
   GLint drawn = 0;
   glGetIntegerv(GL_DRAW_BUFFER, &drawn);
   EXPECT_EQ(drawn, GL_FRONT);
+}
+
+// A window opened while another is current gets its own capabilities, and each window's come back with it:
+// one with persistent display, which the software rasteriser draws, answers as that rasteriser.
+TEST_F(OglContextTest, CapsAreReadForTheWindowTheyDescribe) {
+  const backend_caps opengl = {1, 1, 1, 1, 0}, software = {1, 0, 1, 0, 0};
+  Set_persistent_display(true);
+  int32_t first = Open_current(8, 8);
+  EXPECT_EQ(0, std::memcmp(&g_backend_caps, &software, sizeof software));
+  Set_persistent_display(false);
+  int32_t second = Open_video_window("second", 8, 8, 4, 4);
+  EXPECT_EQ(0, std::memcmp(&g_backend_caps, &opengl, sizeof opengl)) << "the window opened, not the current one";
+  Set_video_window(second);
+  EXPECT_EQ(0, std::memcmp(&g_backend_caps, &opengl, sizeof opengl));
+  Set_video_window(first);
+  EXPECT_EQ(0, std::memcmp(&g_backend_caps, &software, sizeof software));
 }
 
 TEST_F(OglContextTest, PreparationsAreCountedUntilReleased) {

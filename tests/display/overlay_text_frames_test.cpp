@@ -124,8 +124,9 @@ TEST_F(TextFrames, EveryAlignmentPutsTheBoxAndTheGlyphsWhereTheyBelong) {
         extent_type glyphs = ogltest::Lit(picture, kTextColour);
         EXPECT_EQ(glyphs.left, want.left) << "the pen starts at the box's left edge";
         EXPECT_EQ(glyphs.right, want.right - 1) << "and ends at its right edge";
-        EXPECT_NEAR(glyphs.top, want.top, 1);
-        EXPECT_NEAR(glyphs.bottom, want.bottom - 1, 1);
+        // The baseline is the box's edge at its descent: glyphs fill the box, ascent above it, descent below.
+        EXPECT_EQ(glyphs.top, want.top);
+        EXPECT_EQ(glyphs.bottom, want.bottom - 1);
         EXPECT_EQ(Count(picture, kTextColour), size_t(3 * kAdvance * kSize)) << "three whole cells, no other colour";
       }
   }

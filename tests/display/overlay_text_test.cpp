@@ -192,6 +192,38 @@ TEST_F(OverlayText, TextIsQueuedOnTheCurrentWindowWithTheDefaultFamiliesAndDrawn
   EXPECT_EQ(Queued(), 0u);
 }
 
+// Fonts that count the families looked up.
+class CountingFonts : public FakeFonts {
+ public:
+  CountingFonts(int* lookups, std::vector<std::string> families)
+      : FakeFonts([](int s) { return s; }, std::move(families), 200, 6), lookups_(lookups) {}
+  int16_t GetFNum(std::string_view family) override {
+    ++*lookups_;
+    return FakeFonts::GetFNum(family);
+  }
+
+ private:
+  int* lookups_;
+};
+
+// Each family that does not exist costs a font search: of 50,000 asked for only the first 16 are tried, then
+// the default families; the box of an opaque text is drawn in the default family found.
+TEST_F(OverlayText, OnlyTheFirstSixteenFamiliesAskedForAreTriedBeforeTheDefaultOnes) {
+  int lookups = 0;
+  OVOverlayTextCache::GetCache()->SetFonts(std::make_unique<CountingFonts>(&lookups, std::vector<std::string>{"geneva"}));
+  std::string many, sixteen;
+  for (int i = 0; i < 50000; i++) many += "missing " + std::to_string(i) + (i < 16 ? "," : " ,");
+  for (int i = 0; i < 16; i++) sixteen += "missing " + std::to_string(i) + ",";
+  Text("x", 10, 20, h_align_left, v_align_top, false, false, false, many.c_str());
+  ASSERT_EQ(Queued(), 1u);
+  EXPECT_EQ(static_cast<OVOverlayTextInstruction*>((*current_window_ptr->overlays)[0])->families,
+            sixteen + OVFONT_DEFAULT_FAMILY);
+  ogltest::extent_type box = ogltest::Lit(Shown(), 0xff0000u);
+  EXPECT_EQ(box.left, 10) << "drawn in geneva";
+  EXPECT_EQ(box.top, 20);
+  EXPECT_LE(lookups, 16 + 7) << "the missing ones, then the defaults up to geneva";
+}
+
 TEST_F(OverlayText, AlignedTextEndsAtItsPosition) {
   Text("Hgy", 100, 50, h_align_right, v_align_bottom);
   ogltest::extent_type e = ogltest::Lit(Shown(), 0xffffffu);

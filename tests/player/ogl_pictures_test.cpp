@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -23,6 +24,9 @@ namespace {
 const std::string kOrvplay = OV_BUILD_DIR "/bin/orvplay";
 const std::string kPicture = OV_BUILD_DIR "/examples/picture.ovvm";
 const std::string kApplets = OV_BUILD_DIR "/tests/player/applets/";
+const std::string kPictures = OV_BUILD_DIR "/tests/applets/pictures/";
+// The images the texture applets load.
+const std::string kFixtures = OV_SOURCE_DIR "/tests/applets/natives_fixtures";
 
 // Makes libEGL find no vendor library, so that no OpenGL context opens.
 const std::pair<std::string, const char*> kNoEgl = {"__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent/egl.json"};
@@ -122,11 +126,44 @@ class OglPlayerTest : public testing::Test {
     return Take_frame();
   }
 
-  frame_type Take_frame() {
-    std::filesystem::path file = frames_ / "frame-00001.png";
+  frame_type Take_frame(int number = 1) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%05d.png", number);
+    std::filesystem::path file = frames_ / name;
     frame_type frame = std::filesystem::exists(file) ? Read_frame(file) : frame_type{};
     std::filesystem::remove(file);
     return frame;
+  }
+
+  // Plays the applet on the renderer, its images on the resource path, for count 160 x 120 frames and returns
+  // them in order; they then leave the folder.
+  std::vector<frame_type> Frames_on(const std::string& applet, const std::string& renderer, int count) {
+    ChildResult run = Run_child({kOrvplay, applet, "-rp", "1", kFixtures, "-width", "160", "-height", "120",
+                                 "-frames", std::to_string(count), "-renderer", renderer},
+                                Environment());
+    EXPECT_TRUE(run.exited && run.status == 0) << renderer << ": " << run.output << run.errors;
+    std::vector<frame_type> frames;
+    for (int n = 1; n <= count; n++) frames.push_back(Take_frame(n));
+    return frames;
+  }
+
+  // Every frame of the applet agrees on OpenGL and on the software rasteriser, and each software one covers
+  // at least least_covered pixels. Returns the frames, OpenGL's first.
+  std::pair<std::vector<frame_type>, std::vector<frame_type>> Agreeing_frames(const std::string& applet, int count,
+                                                                              int least_covered) {
+    std::vector<frame_type> ogl = Frames_on(applet, "ogl", count), t3d = Frames_on(applet, "t3d", count);
+    for (int n = 0; n < count; n++) {
+      SCOPED_TRACE("frame " + std::to_string(n + 1));
+      EXPECT_EQ(ogl[n].pixels.size(), 160u * 120u);
+      if (t3d[n].pixels.size() != 160u * 120u || ogl[n].pixels.size() != t3d[n].pixels.size()) {
+        ADD_FAILURE() << "no frame";
+        continue;
+      }
+      EXPECT_GE(Covered_count(t3d[n]), least_covered);
+      EXPECT_EQ(Coverage_outside_band(ogl[n], t3d[n]), "");
+      EXPECT_EQ(Coverage_beyond_band(ogl[n], t3d[n]), "");
+    }
+    return {ogl, t3d};
   }
 
   // The applet's OpenGL frame agrees with its software one: the same size, coverage within a one-pixel band
@@ -168,8 +205,7 @@ TEST(LineCoverageTest, LinesAgreeWithinOnePixelBothWays) {
   }
 }
 
-// A face-shaded lit sphere in a single-buffered window (the engine projects its points) and in a
-// double-buffered one (OpenGL projects them).
+// A face-shaded lit sphere in a single-buffered window and in a double-buffered one.
 TEST_F(OglPlayerTest, ShadedSurfacesAgreeWithTheSoftwareRasteriser) {
   for (const std::string& applet : {kPicture, kApplets + "sphere_double_buffered.ovvm"}) {
     SCOPED_TRACE(applet);
@@ -215,6 +251,85 @@ TEST_F(OglPlayerTest, SevenClipPlanesCutWhatTheSoftwareRasteriserCuts) {
   frame_type seven = Frame_on(pictures + "clip_planes.ovvm", "t3d");
   frame_type six = Frame_on(pictures + "clip_planes_six.ovvm", "t3d");
   EXPECT_NE(Coverage_beyond_band(six, seven), "");
+}
+
+// A unit sphere cut by ten planes, one every 36 degrees about the view axis, as the seven above: more planes
+// than OpenGL has. OpenGL cuts with all of them as the software rasteriser does, and the tenth plane moves the
+// outline by more than the band (the same scene with its tenth plane the same as its first differs beyond it).
+TEST_F(OglPlayerTest, MoreClipPlanesThanOpenGlHasCutWhatTheSoftwareRasteriserCuts) {
+  Expect_agreement(kPictures + "clip_planes_ten.ovvm", 1000);
+  Expect_agreement(kPictures + "clip_planes_nine.ovvm", 1000);
+  EXPECT_NE(Coverage_beyond_band(Frame_on(kPictures + "clip_planes_nine.ovvm", "t3d"),
+                                 Frame_on(kPictures + "clip_planes_ten.ovvm", "t3d")),
+            "");
+}
+
+// Two pictures in two windows drawn in turn, first, second, first, second: each draws its own sphere (radius 1
+// at the middle, radius 0.7 to the right), single- and double-buffered.
+TEST_F(OglPlayerTest, TwoWindowsDrawTheirPicturesInTurn) {
+  for (const char* applet : {"two_windows", "two_windows_double_buffered"}) {
+    SCOPED_TRACE(applet);
+    Agreeing_frames(kPictures + applet + ".ovvm", 4, 2000);
+  }
+}
+
+// The sphere drawn with 16 facets and then traced in the same window, single- and double-buffered.
+TEST_F(OglPlayerTest, APictureTracedInAWindowAfterAShadedOneShowsItsObjects) {
+  for (const char* applet : {"sphere_then_traced", "sphere_then_traced_double_buffered"}) {
+    SCOPED_TRACE(applet);
+    Agreeing_frames(kPictures + applet + ".ovvm", 2, 160 * 120 / 5);
+  }
+}
+
+// The lit sphere on draw layer 1 and in the scene: on OpenGL both are lit per face alike, and both cover what
+// the software rasteriser covers.
+TEST_F(OglPlayerTest, AnOverlayObjectIsLitAsTheSameObjectInTheScene) {
+  frame_type overlay = Frame_on(kPictures + "sphere_overlay.ovvm", "ogl");
+  frame_type scene = Frame_on(kPictures + "sphere.ovvm", "ogl");
+  ASSERT_EQ(overlay.pixels.size(), scene.pixels.size());
+  int differing = 0;
+  for (size_t i = 0; i < scene.pixels.size(); i++) {
+    uint32_t a = overlay.pixels[i], b = scene.pixels[i];
+    for (int shift : {0, 8, 16})
+      if (std::abs(int(a >> shift & 0xff) - int(b >> shift & 0xff)) > 2) {
+        differing++;
+        break;
+      }
+  }
+  EXPECT_EQ(differing, 0);
+  Expect_agreement(kPictures + "sphere_overlay.ovvm", 160 * 120 / 10);
+}
+
+// Whether a pixel shows mostly one channel (0 red, 1 green, 2 blue): above 200, the others below 50.
+bool Shows_channel(uint32_t pixel, int channel) {
+  for (int c = 0; c < 3; c++) {
+    int value = int(pixel >> (16 - 8 * c) & 0xff);
+    if (c == channel ? value <= 200 : value >= 50) return false;
+  }
+  return true;
+}
+
+// A square textured red (a 4 x 4 image) from x = -1 to 1 facing the eye at 10, lit head on; its window closed;
+// then a blue texture made, and in a new window a blue square from x = -2.2 to -0.2 and the red one from 0.2
+// to 2.2. Each texture shows on both renderers, the red one in the second window's context too.
+TEST_F(OglPlayerTest, TexturesShowOnBothRenderersBeforeAndAfterAWindowCloses) {
+  auto drawn = Agreeing_frames(kPictures + "textures.ovvm", 2, 70 * 70);
+  for (const std::vector<frame_type>* frames : {&drawn.first, &drawn.second}) {
+    SCOPED_TRACE(frames == &drawn.first ? "ogl" : "t3d");
+    const frame_type &first = (*frames)[0], &second = (*frames)[1];
+    ASSERT_EQ(first.pixels.size(), 160u * 120u);
+    ASSERT_EQ(second.pixels.size(), 160u * 120u);
+    EXPECT_TRUE(Shows_channel(first.At(80, 60), 0)) << std::hex << first.At(80, 60);
+    EXPECT_TRUE(Shows_channel(second.At(53, 60), 2)) << std::hex << second.At(53, 60);
+    EXPECT_TRUE(Shows_channel(second.At(107, 60), 0)) << std::hex << second.At(107, 60);
+  }
+}
+
+// One applet with all of the above: a red-textured square and a sphere on layer 1 in a single-buffered
+// window, closed; the blue and red squares in a second single-buffered window; the sphere cut by ten planes in
+// a double-buffered one; a traced sphere in another; the second and third windows drawn again.
+TEST_F(OglPlayerTest, WindowsTexturesLayersClipPlanesAndATracedPictureAgree) {
+  Agreeing_frames(kPictures + "windows_and_layers.ovvm", 6, 2000);
 }
 
 // A red sphere of radius 0.8 about (0, 10, 0) above a mirror floor at z = -1 reaching to y = 30, in pixel

@@ -22,7 +22,7 @@ namespace {
 
 backend_caps s_Caps;
 
-void Test_caps(backend_caps& caps) { caps = s_Caps; }
+void Test_caps(const backend_window*, backend_caps& caps) { caps = s_Caps; }
 
 // A colour that carries the normal it was given, so tests see which normal was shaded.
 color_type Normal_as_color(const vector_type*, const vector_type* normal, const vector_type*,

@@ -74,7 +74,7 @@ void Draw_object(surface_type* surface, trans_stack_type* stack, render_mode_typ
 // depths 4 and 8.
 void Set_backend_projection(pixel_type size) {
   backend_caps caps{};
-  backend.Get_caps(caps);
+  backend.Get_caps(current_window_ptr, caps);
   backend_projection p{};
   p.projected = !caps.hardware_projection;
   p.h_max = size.h;
