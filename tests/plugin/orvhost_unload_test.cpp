@@ -97,9 +97,10 @@ TEST_F(OrvhostUnloadTest, AStopDuringADownloadLeavesNoThreadAndNoTransferFolder)
 }
 
 // NP_Shutdown frees what the engine keeps for the life of the process: the library unloads in each of three
-// loads, and under LeakSanitizer nothing it allocated is left once it has gone.
+// loads, and under LeakSanitizer nothing it allocated is left once it has gone. Each load waits long enough
+// for the applet's first frame in the sanitizer builds too.
 TEST_F(OrvhostUnloadTest, ThreeLoadsInOneProcessEachUnloadTheLibrary) {
-  ChildResult result = Play("plugin_frames.ovvm", 1, 1200, {"--loads", "3"});
+  ChildResult result = Play("plugin_frames.ovvm", 1, 3000, {"--loads", "3"});
   EXPECT_EQ(result.status, 0) << result.errors;
   EXPECT_EQ(Count(result.output, "host: load "), 3u);
   EXPECT_EQ(Count(result.output, "host: dlclose\n"), 3u) << result.output;
