@@ -48,14 +48,15 @@ void Append(const corner& c, clipped_arrays* out) {
 uint32_t Id(const uint32_t* ids, int32_t i) { return ids ? ids[i] : uint32_t(i); }
 
 // The part of the convex polygon on the plane's kept side, into kept (which may end up with fewer than
-// three corners).
+// three corners), without a corner twice.
 void Cut_polygon(const std::vector<corner>& polygon, const plane_type& plane, std::vector<corner>* kept) {
   kept->clear();
   for (size_t i = 0; i < polygon.size(); i++) {
     const corner &a = polygon[i], &b = polygon[(i + 1) % polygon.size()];
     float da = Side(plane, a), db = Side(plane, b);
     if (da >= 0) kept->push_back(a);
-    if ((da >= 0) != (db >= 0) && std::isfinite(da) && std::isfinite(db))
+    // A corner on the plane is kept as it is: only an edge from one side strictly to the other is cut.
+    if (((da > 0 && db < 0) || (da < 0 && db > 0)) && std::isfinite(da) && std::isfinite(db))
       kept->push_back(Between(a, b, da / (da - db)));
   }
 }

@@ -60,13 +60,15 @@ bool On_silhouette(const frame_type& reference, int h, int v) {
   return in && out;
 }
 
-// The number of pixels whose coverage differs from the reference's away from its silhouette, and the first.
+// The number of pixels whose coverage differs from the reference's away from the silhouettes of both, and the
+// first: where two thick lines of one frame close the gap between them, the other's gap is within the band.
 std::string Coverage_outside_band(const frame_type& drawn, const frame_type& reference) {
   int count = 0;
   std::string first;
   for (int v = 0; v < drawn.height; v++)
     for (int h = 0; h < drawn.width; h++)
-      if (drawn.Covered(h, v) != reference.Covered(h, v) && !On_silhouette(reference, h, v) && count++ == 0)
+      if (drawn.Covered(h, v) != reference.Covered(h, v) && !On_silhouette(reference, h, v) &&
+          !On_silhouette(drawn, h, v) && count++ == 0)
         first = " from " + std::to_string(h) + "," + std::to_string(v);
   return count ? std::to_string(count) + " pixels" + first : "";
 }

@@ -121,9 +121,9 @@ TEST_F(Shaders, PhongAndGouraudGiveTheSameCoverageAndColourOnAPlane) {
   }
 }
 
-// Half a sphere with its inside towards the eye: Phong and Gouraud shade each pixel with the normal that faces
-// the eye (world y below 0, so green below one half), also when the eye mirrors world x as the left-handed
-// eye does.
+// Half a sphere with its inside towards the eye: Phong and Gouraud shade each pixel inside its outline with the
+// normal that faces the eye (world y below 0, so green below one half), also when the eye mirrors world x as the
+// left-handed eye does.
 TEST_F(Shaders, ASurfaceSeenFromBehindIsShadedFromTheEyesSideInAMirroredEye) {
   trans_type inside = surfacetest::Ahead(4, 1);
   inside.z_axis = -inside.z_axis;
@@ -136,8 +136,14 @@ TEST_F(Shaders, ASurfaceSeenFromBehindIsShadedFromTheEyesSideInAMirroredEye) {
       Clear_z_buffer();
       Place(inside);
       shade(Sphere_b_rep(0, 180, -90, 90), bold_outline, stack_, false);
+      // Outline pixels are left out: where the two sides meet at the rim, either may own a pixel.
+      const auto& canvas = Recorded().canvas;
+      auto inside_outline = [&](std::pair<int, int> p) {
+        return canvas.count({p.first - 1, p.second}) && canvas.count({p.first + 1, p.second}) &&
+               canvas.count({p.first, p.second - 1}) && canvas.count({p.first, p.second + 1});
+      };
       int away = 0;
-      for (const auto& [pixel, color] : Recorded().canvas) away += color.green > 0.52f;
+      for (const auto& [pixel, color] : canvas) away += inside_outline(pixel) && color.green > 0.52f;
       ASSERT_GT(Pixels(), 300);
       EXPECT_EQ(away, 0) << (eye.x_axis.x < 0 ? "mirrored" : "plain") << (shade == shaders[0] ? " Gouraud" : " Phong");
     }
