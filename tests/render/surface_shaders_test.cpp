@@ -135,7 +135,9 @@ TEST_F(Shaders, ASurfaceSeenFromBehindIsShadedFromTheEyesSideInAMirroredEye) {
       Recorded() = {};
       Clear_z_buffer();
       Place(inside);
-      shade(Sphere_b_rep(0, 180, -90, 90), bold_outline, stack_, false);
+      surface_type* half = Sphere_b_rep(0, 180, -90, 90);
+      shade(half, bold_outline, stack_, false);
+      Free_surface(&half);
       // Outline pixels are left out: where the two sides meet at the rim, either may own a pixel.
       const auto& canvas = Recorded().canvas;
       auto inside_outline = [&](std::pair<int, int> p) {
