@@ -67,7 +67,7 @@ TEST_F(OrvhostUnloadTest, AnOpenGlAppletLeavesNoThreadWhenDestroyed) {
 // A loop without method calls ends at the interpreter's event check after the stop: every round plays (no
 // engine of an earlier round keeps the player) and nothing is left running.
 TEST_F(OrvhostUnloadTest, ALoopWithoutMethodCallsEndsAtTheStop) {
-  ChildResult result = Play("plugin_spin.ovvm", 3, 600 * ovtest::kSlowdown);  // the loop has started
+  ChildResult result = Play("plugin_spin.ovvm", 3, 600);
   EXPECT_EQ(result.status, 0) << result.errors;
   EXPECT_EQ(Count(result.output, "spinning\n"), 3u) << result.output;
   EXPECT_EQ(result.errors, "");
