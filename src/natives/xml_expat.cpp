@@ -45,21 +45,17 @@ std::unordered_set<void*>& Parser_blocks() {
   return blocks;
 }
 
-bool Track_block(void* block) {
+// A block the list has no room for stays untracked: expat alone frees it.
+void Track_block(void* block) {
   try {
     Parser_blocks().insert(block);
-    return true;
   } catch (const std::bad_alloc&) {
-    return false;
   }
 }
 
 void* Block_malloc(size_t size) {
   void* block = std::malloc(size);
-  if (block && !Track_block(block)) {
-    std::free(block);
-    return nullptr;
-  }
+  if (block) Track_block(block);
   return block;
 }
 
@@ -69,14 +65,13 @@ void Block_free(void* block) {
   std::free(block);
 }
 
+// Once realloc has moved the block the old one is gone, so the new one is answered however tracking goes.
 void* Block_realloc(void* old, size_t size) {
-  if (!old) return Block_malloc(size);
   void* block = std::realloc(old, size);
   if (!block) return nullptr;
-  Parser_blocks().erase(old);
-  if (Track_block(block)) return block;
-  std::free(block);
-  return nullptr;
+  if (old) Parser_blocks().erase(old);
+  Track_block(block);
+  return block;
 }
 
 const XML_Memory_Handling_Suite kParserMemory = {Block_malloc, Block_realloc, Block_free};
