@@ -33,10 +33,13 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure --timeout 600 -j $(JOBS)
 
 # Mesa's software rasteriser draws without threads here: LeakSanitizer's tracer can trip over them at exit.
+# The runtime's __tls_get_addr hook guesses where a dynamic TLS block starts from its address and, when the
+# guess is wrong, the tracer reads a bogus range and crashes; without the hook the blocks are still found
+# through each thread's own TLS.
 asan-test: setup
 	[ -f $(ASAN_BUILD)/build.ninja ] || cmake -S . -B $(ASAN_BUILD) -G Ninja -DOV_SANITIZE=ON -DOV_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && LP_NUM_THREADS=0 ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/lsan.supp:print_suppressions=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure --timeout 600 -j $(JOBS)
+	cd $(ASAN_BUILD) && LP_NUM_THREADS=0 ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/lsan.supp:print_suppressions=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure --timeout 600 -j $(JOBS)
 
 # The threaded tests under ThreadSanitizer: the event queues' stress test, the loaders, the message queue and the
 # plug-in with its host.
