@@ -1,34 +1,30 @@
 // Job_thread: one job at a time, handed over under a mutex; every object is listed for End_job_threads.
 #include "foundation/job_thread.h"
 
-#include <algorithm>
 #include <system_error>
 #include <utility>
-#include <vector>
 
 namespace {
 
-// The objects alive, in static storage that is never destroyed: objects may end after the other statics.
-std::mutex& Objects_mutex() {
-  static auto* mutex = new std::mutex;
-  return *mutex;
-}
-std::vector<Job_thread*>& Objects() {
-  static auto* objects = new std::vector<Job_thread*>;
-  return *objects;
-}
+// The objects alive, linked through next_. Constant-initialised and never destroyed, so that objects that end
+// after the other statics still find them; the list holds no memory of its own.
+constinit std::mutex s_ObjectsMutex;
+constinit Job_thread* s_Objects = nullptr;
 
 }  // namespace
 
 Job_thread::Job_thread() {
-  std::lock_guard lock(Objects_mutex());
-  Objects().push_back(this);
+  std::lock_guard lock(s_ObjectsMutex);
+  next_ = s_Objects;
+  s_Objects = this;
 }
 
 Job_thread::~Job_thread() {
   End();
-  std::lock_guard lock(Objects_mutex());
-  std::erase(Objects(), this);
+  std::lock_guard lock(s_ObjectsMutex);
+  Job_thread** link = &s_Objects;
+  while (*link != this) link = &(*link)->next_;
+  *link = next_;
 }
 
 bool Job_thread::Start(std::function<void()> job) {
@@ -81,6 +77,6 @@ void Job_thread::Serve() {
 }
 
 void End_job_threads() {
-  std::lock_guard lock(Objects_mutex());
-  for (Job_thread* object : Objects()) object->End();
+  std::lock_guard lock(s_ObjectsMutex);
+  for (Job_thread* object = s_Objects; object; object = object->next_) object->End();
 }

@@ -30,9 +30,12 @@ class Job_thread {
 
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::function<void()> job_;  // the job waiting or running; empty when the thread is idle
-  bool quit_ = false;          // set while End waits for the thread to end
-  std::thread thread_;         // the thread, once made
+  std::function<void()> job_;   // the job waiting or running; empty when the thread is idle
+  bool quit_ = false;           // set while End waits for the thread to end
+  std::thread thread_;          // the thread, once made
+  Job_thread* next_ = nullptr;  // the object made before this one, of those alive
+
+  friend void End_job_threads();
 };
 
 // Ends the thread of every Job_thread; each is made again by its next job.

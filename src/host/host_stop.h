@@ -3,7 +3,7 @@
 #pragma once
 
 // Host thread: clears mainWindow and wakes an engine thread waiting in Wait_for_host_stop. The engine
-// notices the stop at its next method call, or at once when it waits.
+// notices the stop at its next method call or periodic event check, or at once when it waits.
 void OVHostStop();
 
 // Engine thread: returns once the host has cleared mainWindow.

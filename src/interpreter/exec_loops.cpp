@@ -49,6 +49,7 @@ void Exec_while_loop(stmt_type* stmt) {
   // A pass that leaves a jump pending ends the loop before the condition: a call there would run with the
   // jump pending, which skips the called code's answer.
   while (!Jump_pending() && Value_boolean(stmt->block.condition)) {
+    Count_empty_pass(stmt->block.stmts);
     Interpret_block(stmt->block.decls, stmt->block.stmts);
     Handle_continue(stmt);
   }
@@ -69,6 +70,7 @@ void Exec_for_loop(stmt_type* stmt) {
     } else {
       Set_addr_integer(counter, int32_t(v));
     }
+    Count_empty_pass(stmt->for_range.stmts);
     Interpret_block(stmt->for_range.decls, stmt->for_range.stmts);
     Handle_continue(stmt);
   }
@@ -108,6 +110,7 @@ void Exec_for_each_list(stmt_type* stmt) {
   Set_addr_memref(variable, 0);
   Exec_struct_ptr_assign(iterator, stmt->each_list.first_expr);
   while (Get_addr_memref(variable) != 0 && !Jump_pending()) {
+    Count_empty_pass(stmt->each_list.stmts);
     Interpret_block(stmt->each_list.decls, stmt->each_list.stmts);
     Handle_continue(stmt);
     Advance_iterator(iterator, stmt->each_list.next_expr);

@@ -1,4 +1,5 @@
 // The control-flow state of statement execution and its reset.
+#include "display/window_valid.h"
 #include "host/check_events.h"
 #include "interpreter/array_assignments.h"
 #include "interpreter/function_kernels.h"
@@ -11,7 +12,12 @@ bool continuing_on = false;
 stmt_type* loop_break_ptr = nullptr;
 stmt_type* continue_break_ptr = nullptr;
 int32_t event_counter = 1;
-void (*event_check)() = CheckEvents;
+void (*event_check)() = Check_events_and_stop;
+
+void Check_events_and_stop() {
+  CheckEvents();
+  Is_window_valid();
+}
 
 void Init_exec_stmts() {
   current_stmt_ptr = nullptr;
@@ -25,5 +31,5 @@ void Init_exec_stmts() {
 
 void Init_event_counter() {
   event_counter = 1;
-  event_check = CheckEvents;
+  event_check = Check_events_and_stop;
 }

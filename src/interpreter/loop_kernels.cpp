@@ -404,6 +404,7 @@ void Run_if(const kernel_stmt* k) { Run_list(k->value->run.boolean(k->value) ? k
 template <bool walks>
 void Run_while(const kernel_stmt* k) {
   while (!(walks && Jump_pending()) && k->value->run.boolean(k->value)) {
+    Count_empty_pass(k->body);
     Run_list(k->body);
     if (walks) Handle_continue(k->stmt);
   }
@@ -417,6 +418,7 @@ void Run_for(const kernel_stmt* k) {
   int64_t last = integer_family::Run(k->last);
   for (int64_t v = first; v <= last && !(walks && Jump_pending()); v++) {
     stack[k->slot + 2] = Integer_to_data(int32_t(v));
+    Count_empty_pass(k->body);
     Run_list(k->body);
     if (walks) Handle_continue(k->stmt);
   }

@@ -32,8 +32,13 @@ extern int32_t event_counter;
 // The function kernels made so far are forgotten too: they may name a freed tree.
 void Init_exec_stmts();
 
-// The periodic event check of the statement walk: CheckEvents, unless a test counts the checks instead.
+// The periodic event check of the statement walk: Check_events_and_stop, unless a test counts the checks
+// instead.
 extern void (*event_check)();
+
+// CheckEvents, then the check for a stop of the host that method calls make: a stop ends a run here too, so
+// that a loop without method calls ends within a few statements of it.
+void Check_events_and_stop();
 
 // Events are checked whenever the statement count reaches a multiple of this.
 constexpr uint32_t kEventCheckInterval = 512;
@@ -44,13 +49,19 @@ inline void Count_statement() {
   if (uint32_t(event_counter) % kEventCheckInterval == 0) event_check();
 }
 
-// Puts the event counter back to its initial value 1 and the event check back to CheckEvents.
+// A loop's pass over a body that holds no statement counts as one statement entered, so that a loop of no
+// statements reaches the event check, and with it a stop, as any other loop does.
+inline void Count_empty_pass(const void* body) {
+  if (!body) Count_statement();
+}
+
+// Puts the event counter back to its initial value 1 and the event check back to Check_events_and_stop.
 void Init_event_counter();
 
 // Runs a statement list.
 void Interpret_stmts(stmt_type* list);
 
-// Runs one statement: counts it for the event check (CheckEvents at the 511th statement, then every
+// Runs one statement: counts it for the event check (event_check at the 511th statement, then every
 // 512th), makes it the current statement when it has a source position, and executes it by its kind. A call
 // leaves the operand stack as it found it: the answer of a question called as a statement is dropped.
 void Interpret_stmt(stmt_type* stmt);

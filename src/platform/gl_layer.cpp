@@ -7,12 +7,19 @@
 #include <SDL.h>
 
 #include <cstring>
+#include <mutex>
 
 namespace {
 
 // Contexts created, and the test switch that makes creation fail.
 int32_t s_creations = 0;
 bool s_failing = false;
+
+// The surfaceless display once a context has initialised it, and the pbuffer contexts alive on it, which
+// Release_display may end only when there are none.
+std::mutex s_DisplayLock;
+EGLDisplay s_Display = EGL_NO_DISPLAY;
+int32_t s_DisplayUsers = 0;
 
 constexpr int kDepthBits = 16;
 constexpr int kStencilBits = 2;
@@ -71,10 +78,15 @@ bool OVGLContext::Create_sdl(SDL_Window* window) {
 bool OVGLContext::Create_egl(int32_t width, int32_t height) {
   egl_ = std::make_unique<Egl>();
   Egl& e = *egl_;
-  e.display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-  if (e.display == EGL_NO_DISPLAY || !eglInitialize(e.display, nullptr, nullptr)) {
-    e.display = EGL_NO_DISPLAY;
-    return false;
+  {
+    std::lock_guard<std::mutex> hold(s_DisplayLock);
+    e.display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    if (e.display == EGL_NO_DISPLAY || !eglInitialize(e.display, nullptr, nullptr)) {
+      e.display = EGL_NO_DISPLAY;
+      return false;
+    }
+    s_Display = e.display;
+    s_DisplayUsers++;
   }
   EGLint found = 0;
   if (!eglChooseConfig(e.display, kEglConfig, &e.config, 1, &found) || found < 1) return false;
@@ -119,6 +131,16 @@ OVGLContext::~OVGLContext() {
   if (!egl_ || egl_->display == EGL_NO_DISPLAY) return;
   if (egl_->pbuffer != EGL_NO_SURFACE) eglDestroySurface(egl_->display, egl_->pbuffer);
   if (egl_->context != EGL_NO_CONTEXT) eglDestroyContext(egl_->display, egl_->context);
+  std::lock_guard<std::mutex> hold(s_DisplayLock);
+  s_DisplayUsers--;
+}
+
+bool OVGLContext::Release_display() {
+  std::lock_guard<std::mutex> hold(s_DisplayLock);
+  if (s_DisplayUsers > 0) return false;
+  if (s_Display != EGL_NO_DISPLAY) eglTerminate(s_Display);
+  s_Display = EGL_NO_DISPLAY;
+  return true;
 }
 
 int32_t OVGLContext::Creations() { return s_creations; }

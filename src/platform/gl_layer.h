@@ -1,7 +1,8 @@
 // The GL layer: one OpenGL compatibility-profile context with an RGBA, double-buffered configuration of at
 // least 16 depth bits and 2 stencil bits. It draws into the host's SDL window when there is one, else into
 // an EGL pbuffer of the window's size on Mesa's surfaceless platform (no display needed), made again when
-// the size changes. Only the engine thread makes, uses and destroys a context.
+// the size changes. Only the engine thread makes, uses and destroys a context. The surfaceless display, shared
+// by every pbuffer context, stays initialised until Release_display ends it.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +35,11 @@ class OVGLContext {
 
   // Whether the renderer is a hardware one (not Mesa's llvmpipe or softpipe).
   bool Accelerated() const { return accelerated_; }
+
+  // Ends the surfaceless display once no context of this layer lives on it, and with it the driver's screen and
+  // its threads; the next context initialises it again. False, and nothing done, while a context lives. Any
+  // thread, once the threads that made contexts have destroyed them.
+  static bool Release_display();
 
   // Contexts created since the start or the last Reset_counts.
   static int32_t Creations();

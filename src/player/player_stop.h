@@ -2,8 +2,8 @@
 // through which every OVExit ends the process.
 #pragma once
 
-// How long, in milliseconds, a stopped engine has to end before the process ends without it: an applet
-// that loops without method calls never notices a stop.
+// How long, in milliseconds, a stopped engine has to end before the process ends without it: the interpreter
+// notices a stop within a few statements, but work outside it (a blocked system call) may not.
 constexpr int kStopGraceMs = 2000;
 
 // Stops the engine (the host's stop) and makes status the process's exit status from then on: 0 when the

@@ -15,6 +15,7 @@
 #include "host/host_stop.h"
 #include "host/script_messages.h"
 #include "host/temporary_files.h"
+#include "platform/gl_layer.h"
 #include "plugin/plugin_scripting.h"
 #include "plugin/plugin_state.h"
 #include "plugin/plugin_window.h"
@@ -88,12 +89,19 @@ void Free_player() {
   m_CurlLock.reset();
 }
 
+// Once no engine thread runs: the threads the loader keeps and the driver's display, with its threads, end
+// with the player; the next player makes them again.
+void End_engine_threads() {
+  End_job_threads();
+  OVGLContext::Release_display();
+}
+
 // A player whose engine thread a stop let go is freed once that thread has ended: nothing uses it any more.
 void Free_let_go_player() {
   if (!g_isPlayerRunning || g_instance != nullptr || !g_thread.let_go || Let_go_thread_running(g_thread)) return;
   g_thread.let_go.reset();
   Free_player();
-  End_job_threads();
+  End_engine_threads();
 }
 
 }  // namespace
@@ -162,7 +170,7 @@ void DestroyOrvantium() {
     return;
   }
   Free_player();
-  End_job_threads();  // the threads the loader keeps end with the applet
+  End_engine_threads();
 }
 
 void MessageBox(void*, const char* text, const char* title, unsigned) { Show_alert(title, text); }

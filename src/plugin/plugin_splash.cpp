@@ -4,6 +4,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <mutex>
@@ -13,6 +14,7 @@
 #include "foundation/string_utils.h"
 #include "host/imagelib.h"
 #include "plugin/plugin_state.h"
+#include "plugin/plugin_window.h"
 #include "plugin/splash_text.h"
 #include "program/whole_file.h"
 
@@ -65,24 +67,29 @@ bool Load_picture(const char* name, std::vector<unsigned char>* rgb) {
   return true;
 }
 
-// Sets the port's pixels of a rectangle given by its corner and size, clipped to the port.
+// Sets the port's pixels of a rectangle given by its corner and size, clipped to the area.
 template <typename Color>
-void Paint(const NPPort& port, int32_t x, int32_t y, int32_t width, int32_t height, Color color) {
-  for (int32_t row = std::max(0, -y); row < height && int64_t(y) + row < port.height; row++) {
-    for (int32_t column = std::max(0, -x); column < width && int64_t(x) + column < port.width; column++) {
-      port.pixels[int64_t(y + row) * port.width + x + column] = color(column, row);
+void Paint(const NPPort& port, const OVRect& area, int32_t x, int32_t y, int32_t width, int32_t height, Color color) {
+  int64_t first_row = std::max<int64_t>(0, int64_t(area.top) - y);
+  int64_t last_row = std::min<int64_t>(height, int64_t(area.bottom) - y);
+  int64_t first_column = std::max<int64_t>(0, int64_t(area.left) - x);
+  int64_t last_column = std::min<int64_t>(width, int64_t(area.right) - x);
+  for (int64_t row = first_row; row < last_row; row++) {
+    for (int64_t column = first_column; column < last_column; column++) {
+      port.pixels[(y + row) * port.width + x + column] = color(int32_t(column), int32_t(row));
     }
   }
 }
 
-// The area white, and the picture (rows of RGB; none when empty) centred in it. m_PluginLock held.
-void Paint_area(const NPPort& port, const OVRect& rect, const std::vector<unsigned char>& rgb) {
-  Paint(port, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+// The plug-in's rectangle white, and the picture (rows of RGB; none when empty) centred in it, within the
+// area. m_PluginLock held.
+void Paint_area(const NPPort& port, const OVRect& area, const OVRect& rect, const std::vector<unsigned char>& rgb) {
+  Paint(port, area, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
         [](int32_t, int32_t) { return kWhite; });
   if (rgb.empty()) return;
   int32_t x = 0, y = 0;
   Splash_picture_corner(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, &x, &y);
-  Paint(port, x, y, kSplashSide, kSplashSide, [&](int32_t column, int32_t row) {
+  Paint(port, area, x, y, kSplashSide, kSplashSide, [&](int32_t column, int32_t row) {
     const unsigned char* p = rgb.data() + (size_t(row) * kSplashSide + column) * 3;
     return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
   });
@@ -127,13 +134,13 @@ void DrawLogo(bool finished) {
   {
     std::lock_guard<std::mutex> hold(m_PluginLock);
     if (g_Port.pixels == nullptr) return;
-    Paint_area(g_Port, g_Rect, rgb);
+    Paint_area(g_Port, Plugin_paint_area(g_Port), g_Rect, rgb);
   }
   if (finished) std::this_thread::sleep_for(kFinishedPause);
   if (g_drawProgressText) {
     std::vector<splash_glyph_type> glyphs = Splash_text_glyphs(Splash_text(g_currentAppletSize, g_totalAppletSize));
     std::lock_guard<std::mutex> hold(m_PluginLock);
     if (g_Port.pixels == nullptr) return;
-    Blend_splash_text(g_Port, g_Rect.left + kTextInset, g_Rect.bottom - kTextInset, glyphs);
+    Blend_splash_text(g_Port, Plugin_paint_area(g_Port), g_Rect.left + kTextInset, g_Rect.bottom - kTextInset, glyphs);
   }
 }

@@ -1,5 +1,6 @@
 // The plug-in's applet download thread, which becomes the engine thread: started with the engine's stack
-// and waited for with a time limit, since an applet that never makes a method call never notices a stop.
+// and waited for with a time limit, since work outside the interpreter (a blocked system call) may not notice a
+// stop.
 #pragma once
 
 #include <pthread.h>

@@ -76,14 +76,15 @@ std::vector<splash_glyph_type> Splash_text_glyphs(const std::string& text) {
   return glyphs;
 }
 
-void Blend_splash_text(const NPPort& port, int32_t x, int32_t baseline, const std::vector<splash_glyph_type>& glyphs) {
+void Blend_splash_text(const NPPort& port, const OVRect& area, int32_t x, int32_t baseline,
+                       const std::vector<splash_glyph_type>& glyphs) {
   for (const splash_glyph_type& glyph : glyphs) {
     for (uint32_t row = 0; row < glyph.rows; row++) {
       int64_t y = int64_t(baseline) + glyph.top + row;
-      if (y < 0 || y >= port.height) continue;
+      if (y < area.top || y >= area.bottom) continue;
       for (uint32_t column = 0; column < glyph.width; column++) {
         int64_t at = int64_t(x) + glyph.left + column;
-        if (at < 0 || at >= port.width) continue;
+        if (at < area.left || at >= area.right) continue;
         uint32_t coverage = glyph.coverage[size_t(row) * glyph.width + column];
         uint32_t& pixel = port.pixels[y * port.width + at];
         uint32_t kept = 255 - coverage;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "display/plugin_rects.h"
 #include "plugin/np_interface.h"
 
 // The family and size of the splash text.
@@ -25,5 +26,6 @@ struct splash_glyph_type {
 std::vector<splash_glyph_type> Splash_text_glyphs(const std::string& text);
 
 // Darkens the port by the glyphs' coverage, black at full coverage, with the text's origin at (x, baseline),
-// clipped to the port.
-void Blend_splash_text(const NPPort& port, int32_t x, int32_t baseline, const std::vector<splash_glyph_type>& glyphs);
+// clipped to the area (within the port).
+void Blend_splash_text(const NPPort& port, const OVRect& area, int32_t x, int32_t baseline,
+                       const std::vector<splash_glyph_type>& glyphs);

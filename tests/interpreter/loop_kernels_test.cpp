@@ -183,6 +183,14 @@ TEST_F(LoopKernelsTest, KernelsLeaveWhatThePlainWalkLeaves) {
 }
 
 // What stops a kernel stops it where the plain walk stops, with the same report.
+// A pass over a body of no statements counts as one statement entered, so that an empty loop reaches the event
+// check, and with it a stop, as a loop of statements does.
+TEST_F(LoopKernelsTest, APassOverAnEmptyBodyCountsForTheEventCheck) {
+  run_state state = Expect_same_runs("an empty for loop", {b.For(i, Int(1), Int(1023), {})});
+  EXPECT_EQ(state.counter, 1 + 1 + 1023);
+  EXPECT_EQ(state.checks, 2);  // the 511th and the 1023rd
+}
+
 TEST_F(LoopKernelsTest, KernelErrorsAreThePlainWalksErrors) {
   struct error_case {
     const char* name;

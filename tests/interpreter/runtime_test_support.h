@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "host/host_window.h"
 #include "interpreter/data_stack.h"
 #include "interpreter/engine_objects.h"
 #include "interpreter/handles.h"
@@ -105,18 +106,24 @@ inline void Stop_runtime() {
   Free_stacks();
 }
 
-// A test that starts with a fresh runtime and engine objects.
+// A test that starts with a fresh runtime and engine objects, and a host window, which every run of the engine
+// has: without one, the statement walk's event check ends the run as a stop of the host does.
 class RuntimeTest : public testing::Test {
  protected:
   void SetUp() override {
     Start_runtime();
     Init_engine_objects();
+    mainWindow = &run_window_;
   }
   void TearDown() override {
+    mainWindow = nullptr;
     Init_engine_objects();
     Stop_runtime();
     Init_interpreter_position();
   }
+
+ private:
+  OVHostWindow run_window_{true};
 };
 
 }  // namespace runtimetest

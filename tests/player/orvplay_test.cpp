@@ -192,11 +192,22 @@ TEST_F(OrvplayTest, AStopEndsTheAppletWhereverItCallsAMethod) {
   }
 }
 
-TEST_F(OrvplayTest, AnAppletThatNeverCallsAMethodIsEndedAfterTheGracePeriod) {
-  ChildResult result = Stop_looping_applet("spin_tight.ovvm", SIGTERM);
-  EXPECT_TRUE(result.exited) << "signal " << result.status;
-  EXPECT_EQ(result.status, 143);
-  EXPECT_EQ(result.output, "looping\n");
+// A loop without method calls, empty or of statements, ends at the interpreter's next event check after a stop
+// signal: well before the grace time after which the player would end without its engine.
+TEST_F(OrvplayTest, AStopSignalEndsALoopWithoutMethodCallsAtOnce) {
+  for (const char* applet : {"spin_tight.ovvm", "spin_statements.ovvm"}) {
+    for (int signal_number : {SIGINT, SIGTERM}) {
+      Child child({kOrvplay, kApplets + applet}, Environment());
+      ASSERT_TRUE(child.Wait_for_output("looping\n")) << applet;
+      auto signalled = std::chrono::steady_clock::now();
+      child.Signal(signal_number);
+      ChildResult result = child.Finish();
+      auto took = std::chrono::steady_clock::now() - signalled;
+      EXPECT_TRUE(result.exited) << applet << ": signal " << result.status;
+      EXPECT_EQ(result.status, 128 + signal_number) << applet;
+      EXPECT_LT(took, std::chrono::seconds(1)) << applet << " with signal " << signal_number;
+    }
+  }
 }
 
 // The resident memory of a process in kB, or -1 when it cannot be read.

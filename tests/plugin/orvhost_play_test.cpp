@@ -1,7 +1,6 @@
 // orvhost plays pages with real applets: served over HTTP by a Python server on 127.0.0.1 (through the
 // browser's streams, or fetched by the plug-in itself) or from a folder; the engine's arguments, the
-// splash, page scripting both ways, a second player in one process, applets that fail to read and a stop that
-// has to let go.
+// splash, page scripting both ways, a second player in one process and applets that fail to read.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -15,28 +14,17 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
 #include "host/imagelib.h"
-#include "ov_test.h"
+#include "orvhost_page.h"
 #include "plugin/plugin_splash.h"
 
 namespace {
 
 using playertest::ChildResult;
+using plugintest::Count;
 
-const std::string kOrvhost = OV_BUILD_DIR "/bin/orvhost";
-const std::string kLibrary = OV_BUILD_DIR "/lib/liborvplugin.so";
-const std::string kApplets = OV_BUILD_DIR "/tests/plugin/";
 const std::string kSplash = OV_SOURCE_DIR "/resources/splash/";
 const std::string kNotFound = "Error\n\nThe applet could not be found\n";
-constexpr const char* kLsanOptions =
-    "suppressions=" OV_SOURCE_DIR "/tests/support/lsan.supp:print_suppressions=0";
-
-size_t Count(const std::string& text, const std::string& part) {
-  size_t count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) count++;
-  return count;
-}
 
 // A port on 127.0.0.1 that was free a moment ago.
 int Free_port() {
@@ -51,23 +39,13 @@ int Free_port() {
   return ntohs(address.sin_port);
 }
 
-class OrvhostPlayTest : public testing::Test {
+class OrvhostPlayTest : public plugintest::OrvhostPageTest {
  protected:
-  void SetUp() override {
-    std::filesystem::create_directories(site_ / "dir/apps");
-    ovtest::Write_file(site_ / "dir/page.html", "<embed>");
-    ovtest::Write_file(site_ / "dir/apps/res.xml", "<a/>");
-    Copy("plugin_download.ovvm", "dir/apps/a.ovvm");
-  }
   void TearDown() override {
     if (server_) {
       server_->Signal(SIGTERM);
       server_log_ = server_->Finish().errors;
     }
-  }
-
-  void Copy(const std::string& applet, const std::string& to) {
-    ovtest::Write_file(site_ / to, ovtest::Read_file(kApplets + applet));
   }
 
   // Serves the site over HTTP; the page's URL.
@@ -88,25 +66,8 @@ class OrvhostPlayTest : public testing::Test {
     return server_log_;
   }
 
-  std::string Scenario(const std::string& steps) {
-    std::string path = home_ / ("scenario-" + std::to_string(++scenarios_) + ".txt");
-    ovtest::Write_file(path, steps);
-    return path;
-  }
-
-  // Under the sanitizers, what the system libraries keep until exit (fontconfig's, for the splash text) is
-  // neither reported nor listed on the child's error output.
-  ChildResult Host(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), {kOrvhost, kLibrary});
-    return playertest::Run_child(arguments, {{"HOME", home_.path().c_str()}, {"DISPLAY", nullptr},
-                                             {"TMPDIR", home_.path().c_str()}, {"LSAN_OPTIONS", kLsanOptions}});
-  }
-
-  ovtest::TempDir site_;
-  ovtest::TempDir home_;
   std::unique_ptr<playertest::Child> server_;
   std::string server_log_;
-  int scenarios_ = 0;
 };
 
 TEST_F(OrvhostPlayTest, TheAppletComesFromThePageFolderAndItsResourceFromTheAppletFolder) {
@@ -259,6 +220,43 @@ TEST_F(OrvhostPlayTest, TheSplashAtFortyFivePercentShowsTheFortyPercentPictureAn
   EXPECT_GT(dark, 40u) << "the text \"450.0 Bytes of 1000.0 Bytes\" is drawn below the picture";
 }
 
+// The splash paints the plug-in's rectangle and nothing else of the port, also where its picture is larger
+// than the rectangle, and within the rectangle only what the browser's clip rectangle shows.
+TEST_F(OrvhostPlayTest, TheSplashStaysInThePlugInsVisibleRectangle) {
+  struct Case {
+    std::vector<std::string> place;  // orvhost's size, offset, port and clip options
+    int left, top, right, bottom;    // the visible part of the plug-in in the port
+  };
+  const Case cases[] = {
+      {{"--size", "200x100", "--offset", "60,80", "--port", "320x260"}, 60, 80, 260, 180},
+      {{"--size", "320x240", "--offset", "10,20", "--port", "340x280"}, 10, 20, 330, 260},
+      {{"--size", "200x100", "--offset", "60,80", "--port", "320x260", "--clip", "100,90,220,170"}, 100, 90, 220, 170},
+  };
+  ovtest::Write_file(site_ / "dir/big.ovvm", std::string(1000, 'x'));
+  for (const Case& c : cases) {
+    std::string png = home_ / "splash.png";
+    std::vector<std::string> arguments = {"--page", "file://" + (site_ / "dir/page.html"), "--stall-url",
+                                          "big.ovvm:450", "--instance", "--embed", "appletsrc=big.ovvm",
+                                          "--scenario", Scenario("wait 800\n"), "--dump-window", png};
+    arguments.insert(arguments.end(), c.place.begin(), c.place.end());
+    ChildResult result = Host(arguments);
+    EXPECT_EQ(result.status, 0) << result.errors;
+    int width = 0, height = 0;
+    std::vector<uint32_t> port = Read_png(png, &width, &height);
+    ASSERT_EQ(port.size(), size_t(width) * size_t(height)) << c.place[1];
+    size_t inside = 0, outside = 0;
+    for (int row = 0; row < height; row++) {
+      for (int column = 0; column < width; column++) {
+        bool painted = port[size_t(row) * width + column] != 0xc0c0c0u;
+        bool visible = column >= c.left && column < c.right && row >= c.top && row < c.bottom;
+        (visible ? inside : outside) += painted;
+      }
+    }
+    EXPECT_EQ(outside, 0u) << c.place[1] << " at " << c.place[3];
+    EXPECT_EQ(inside, size_t(c.right - c.left) * size_t(c.bottom - c.top)) << c.place[1] << " at " << c.place[3];
+  }
+}
+
 TEST_F(OrvhostPlayTest, PageMessagesReachTheAppletWhichAnswersThroughScriptInTwoRunsOfOneProcess) {
   Copy("plugin_messages.ovvm", "dir/m.ovvm");
   ChildResult result = Host({"--page", "file://" + (site_ / "dir/page.html"), "--rounds", "2", "--instance",
@@ -284,17 +282,6 @@ TEST_F(OrvhostPlayTest, UserAgentsDecideWhetherTheObjectIsRetained) {
         << agent << result.output;
     EXPECT_NE(result.output.find("host: objects alive 0\n"), std::string::npos) << result.output;
   }
-}
-
-TEST_F(OrvhostPlayTest, AnAppletThatNeverCallsAMethodIsLetGoAfterTheStopLimit) {
-  Copy("plugin_spin.ovvm", "dir/s.ovvm");
-  ChildResult result = Host({"--page", "file://" + (site_ / "dir/page.html"), "--rounds", "2", "--instance",
-                             "--embed", "appletsrc=s.ovvm", "--scenario", Scenario("wait 1500\ndestroy 1\n")});
-  EXPECT_EQ(result.status, 0) << result.errors;
-  EXPECT_EQ(Count(result.output, "spinning\n"), 1u) << result.output;
-  EXPECT_NE(result.errors.find("Error: only one instance of the player can be run at a time"), std::string::npos)
-      << result.errors;
-  EXPECT_NE(result.output.find("host: dlclose skipped"), std::string::npos) << result.output;
 }
 
 }  // namespace

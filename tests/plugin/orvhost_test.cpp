@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
-#include "ov_test.h"
+#include "orvhost_page.h"
 
 namespace {
 
 using playertest::ChildResult;
-
-const std::string kOrvhost = OV_BUILD_DIR "/bin/orvhost";
-const std::string kLibrary = OV_BUILD_DIR "/lib/liborvplugin.so";
+using plugintest::Count;
+using plugintest::Expect_no_thread_left;
+using plugintest::kLibrary;
+using plugintest::kOrvhost;
 const std::string kScenarios = OV_SOURCE_DIR "/tests/plugin/scenarios/";
 const std::string kTooMany = "Too Many Player Instances\n\nError: only one instance of the player can be run at a time\n";
 
@@ -28,25 +28,6 @@ class OrvhostTest : public testing::Test {
 
   ovtest::TempDir home_;
 };
-
-size_t Count(const std::string& text, const std::string& part) {
-  size_t count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) count++;
-  return count;
-}
-
-// Every "host: threads N (start M)" line has N equal to M, and the library was unloaded.
-void Expect_no_thread_left(const std::string& transcript) {
-  size_t at = 0;
-  while ((at = transcript.find("host: threads ", at)) != std::string::npos) {
-    int now = 0;
-    int start = 0;
-    ASSERT_EQ(std::sscanf(transcript.c_str() + at, "host: threads %d (start %d)", &now, &start), 2);
-    EXPECT_EQ(now, start) << transcript.substr(at, 40);
-    at++;
-  }
-  EXPECT_NE(transcript.find("host: dlclose\n"), std::string::npos) << transcript;
-}
 
 TEST_F(OrvhostTest, SecondInstanceShowsTheAlertAndDestroyingItLeavesTheFirstPlaying) {
   ChildResult result = Host({"--instance", "--embed", "appletsrc=a.ovvm", "--instance", "--embed",

@@ -5,8 +5,9 @@
 #include <cstring>
 
 const char* const kHostUsage =
-    "Usage: orvhost LIBRARY [--instance [--embed NAME=VALUE]...]... [--scenario FILE] [--rounds N]\n"
-    "               [--size WxH] [--offset X,Y] [--tick MS] [--dump-window FILE.png]\n"
+    "Usage: orvhost LIBRARY [--instance [--embed NAME=VALUE]...]... [--scenario FILE] [--rounds N] [--loads N]\n"
+    "               [--size WxH] [--offset X,Y] [--port WxH] [--clip LEFT,TOP,RIGHT,BOTTOM] [--tick MS]\n"
+    "               [--dump-window FILE.png]\n"
     "               [--page URL] [--user-agent TEXT] [--fail-url PART] [--stop-url PART]\n"
     "               [--stall-url PART:BYTES] [--unknown-length]\n";
 
@@ -18,6 +19,17 @@ bool Read_pair(const char* text, char separator, int* first, int* second) {
   char rest = 0;
   if (std::sscanf(text, "%d%c%d%c", first, &between, second, &rest) != 3 || between != separator) return false;
   return *first >= 0 && *first <= 100000 && *second >= 0 && *second <= 100000;
+}
+
+// Reads four whole numbers separated by commas, each within 0 to 100000.
+bool Read_clip(const char* text, host_options* options) {
+  int* edges[] = {&options->clip_left, &options->clip_top, &options->clip_right, &options->clip_bottom};
+  char rest = 0;
+  if (std::sscanf(text, "%d,%d,%d,%d%c", edges[0], edges[1], edges[2], edges[3], &rest) != 4) return false;
+  for (int* edge : edges) {
+    if (*edge < 0 || *edge > 100000) return false;
+  }
+  return options->clipped = true;
 }
 
 bool Read_count(const char* text, int low, int high, int* value) {
@@ -57,11 +69,14 @@ bool Read_option(const std::string& option, const char* value, host_options* opt
   if (option == "--scenario") return !(options->scenario = value).empty();
   if (option == "--dump-window") return !(options->dump_window = value).empty();
   if (option == "--rounds") return Read_count(value, 1, 1000, &options->rounds);
+  if (option == "--loads") return Read_count(value, 1, 100, &options->loads);
   if (option == "--tick") return Read_count(value, 1, 10000, &options->tick_ms);
   if (option == "--size") {
     return Read_pair(value, 'x', &options->width, &options->height) && options->width > 0 && options->height > 0;
   }
   if (option == "--offset") return Read_pair(value, ',', &options->offset_x, &options->offset_y);
+  if (option == "--port") return Read_pair(value, 'x', &options->port_width, &options->port_height);
+  if (option == "--clip") return Read_clip(value, options);
   return Read_network_option(option, value, options);
 }
 

@@ -1,15 +1,18 @@
 // orvhost: plays the browser for the plug-in library. It loads the library, makes one instance per
 // --instance with its attributes, gives each the window over one headless port, runs the scenario's steps
 // with null events on a timer, destroys what is left and unloads the library, writing a transcript of every
-// call on standard output. The library is unloaded only when no thread it started is still alive.
+// call on standard output. The library is unloaded only when no thread it started is still alive; --loads
+// repeats all of that in the same process.
 #include <dirent.h>
 #include <dlfcn.h>
+#include <link.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -77,12 +80,20 @@ void Report_threads() { Transcript("host: threads %d (start %d)", Thread_count()
 
 void Make_port(host_page* page) {
   const host_options& o = page->options;
-  page->port.width = o.offset_x + o.width;
-  page->port.height = o.offset_y + o.height;
+  page->port.width = std::max(o.port_width, o.offset_x + o.width);
+  page->port.height = std::max(o.port_height, o.offset_y + o.height);
   page->pixels.assign(size_t(page->port.width) * size_t(page->port.height), kPortBackground);
   page->port.pixels = page->pixels.data();
   page->port.portx = -o.offset_x;
   page->port.porty = -o.offset_y;
+}
+
+// The visible part of a plug-in of the given size: all of it, or its part within the --clip rectangle.
+NPRect Clip_rect(const host_options& o, int width, int height) {
+  NPRect rect = {o.offset_y, o.offset_x, o.offset_y + height, o.offset_x + width};
+  if (!o.clipped) return rect;
+  return {std::max(rect.top, o.clip_top), std::max(rect.left, o.clip_left), std::min(rect.bottom, o.clip_bottom),
+          std::min(rect.right, o.clip_right)};
 }
 
 std::unique_ptr<host_instance> Make_instance(const host_page& page, const host_instance_spec& spec, int number) {
@@ -98,7 +109,7 @@ std::unique_ptr<host_instance> Make_instance(const host_page& page, const host_i
   }
   const host_options& o = page.options;
   instance->window = {nullptr, o.offset_x, o.offset_y, uint32_t(o.width), uint32_t(o.height),
-                      {o.offset_y, o.offset_x, o.offset_y + o.height, o.offset_x + o.width}};
+                      Clip_rect(o, o.width, o.height)};
   return instance;
 }
 
@@ -203,8 +214,7 @@ void Resize(host_page* page, host_instance* instance, const host_step& step) {
   const host_options& o = page->options;
   instance->window.width = uint32_t(std::max(1L, std::min(step.numbers[0], long(o.width))));
   instance->window.height = uint32_t(std::max(1L, std::min(step.numbers[1], long(o.height))));
-  instance->window.clipRect = {o.offset_y, o.offset_x, o.offset_y + int32_t(instance->window.height),
-                               o.offset_x + int32_t(instance->window.width)};
+  instance->window.clipRect = Clip_rect(o, int(instance->window.width), int(instance->window.height));
   Set_window(page, instance);
 }
 
@@ -276,16 +286,49 @@ Function Entry(void* library, const char* name) {
   return reinterpret_cast<Function>(entry);
 }
 
-// Under LeakSanitizer the library stays mapped after dlclose: its globals are the roots of what it holds
-// for the life of the process, which the leak check at exit must still see.
+// Under LeakSanitizer every other library stays mapped after dlclose, so that what the system libraries keep
+// for the life of the process is still matched by their names in the suppressions at exit; the plug-in library
+// itself goes, and with it the roots of anything it still holds, which the leak check then reports.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int kKeepMapped = RTLD_NODELETE;
+int Pin_library(dl_phdr_info* info, size_t, void* plugin_path) {
+  const char* name = info->dlpi_name;
+  if (name[0] != '\0' && std::strcmp(name, static_cast<const char*>(plugin_path)) != 0) {
+    dlopen(name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+  }
+  return 0;
+}
+
+void Keep_other_libraries(const std::string& plugin_path) {
+  dl_iterate_phdr(Pin_library, const_cast<char*>(plugin_path.c_str()));
+}
 #else
-constexpr int kKeepMapped = 0;
+void Keep_other_libraries(const std::string&) {}
 #endif
 
+// Unloads the library when no thread it started is still alive, and says whether it went.
+void Unload(void* library, const std::string& path) {
+  int threads = Thread_count();
+  if (threads > s_StartThreads) {
+    Transcript("host: dlclose skipped: %d threads (start %d)", threads, s_StartThreads);
+    // A thread of the library still runs: the process ends without running the library's destructors.
+    std::fflush(stderr);
+    std::_Exit(0);
+  }
+  Keep_other_libraries(path);
+  dlclose(library);
+  void* left = dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+  if (left == nullptr) {
+    Transcript("host: dlclose");
+    return;
+  }
+  dlclose(left);
+  Transcript("host: dlclose left the library loaded");
+}
+
+// Loads the library, plays every round of the page, shuts the library down and unloads it.
 int Play_page(host_page* page) {
-  void* library = dlopen(page->options.library.c_str(), RTLD_NOW | RTLD_LOCAL | kKeepMapped);
+  const std::string& path = page->options.library;
+  void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) {
     std::fprintf(stderr, "orvhost: %s\n", dlerror());
     return 2;
@@ -303,16 +346,9 @@ int Play_page(host_page* page) {
   Transcript("host: NP_GetEntryPoints -> %d size %u version %u", result, page->plugin.size, page->plugin.version);
   for (int round = 1; round <= page->options.rounds; round++) Run_round(page, round);
   Transcript("host: NP_Shutdown -> %d", shutdown());
+  page->plugin = {};
   Remove_fetched_files();
-  int threads = Thread_count();
-  if (threads > s_StartThreads) {
-    Transcript("host: dlclose skipped: %d threads (start %d)", threads, s_StartThreads);
-    // A thread of the library still runs: the process ends without running the library's destructors.
-    std::fflush(stderr);
-    std::_Exit(0);
-  }
-  dlclose(library);
-  Transcript("host: dlclose");
+  Unload(library, path);
   return 0;
 }
 
@@ -329,5 +365,9 @@ int main(int argc, char** argv) {
   Start_and_reap_a_thread();
   s_StartThreads = Thread_count();
   Make_port(&page);
-  return Play_page(&page);
+  for (int load = 1; load <= page.options.loads; load++) {
+    if (page.options.loads > 1) Transcript("host: load %d", load);
+    if (int status = Play_page(&page)) return status;
+  }
+  return 0;
 }
