@@ -2,7 +2,9 @@
 #include "display/array_triangulation.h"
 
 #include <cmath>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "foundation/vector.h"
 #include "modeller/geometry.h"
@@ -12,11 +14,11 @@
 
 namespace {
 
-// A node allocator: a free list, then the nodes of the current block.
+// A node allocator: a free list, then the nodes of the newest block. The blocks go with the pool.
 template <class T>
 struct node_pool {
   T* free_list = nullptr;
-  T* block = nullptr;
+  std::vector<std::unique_ptr<T[]>> blocks;
   int32_t counter = 0;
 
   T* Take() {
@@ -24,8 +26,8 @@ struct node_pool {
       free_list = node->next;
       return node;
     }
-    if (counter % kTriangleBlockSize == 0) block = new T[kTriangleBlockSize];
-    return &block[counter++ % kTriangleBlockSize];
+    if (counter % kTriangleBlockSize == 0) blocks.push_back(std::make_unique<T[]>(kTriangleBlockSize));
+    return &blocks.back()[counter++ % kTriangleBlockSize];
   }
 
   void Give_back(T* list) {

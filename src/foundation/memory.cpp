@@ -154,6 +154,17 @@ Huge_mappings& Mappings() {
   return *mappings;
 }
 
+// When the program or library that holds the table ends, an empty table gives its buckets back; it stays
+// usable for a block released after that.
+struct Huge_mappings_end {
+  ~Huge_mappings_end() {
+    Huge_mappings& mappings = Mappings();
+    std::lock_guard<std::mutex> hold(mappings.lock);
+    if (mappings.lengths.empty()) decltype(mappings.lengths)().swap(mappings.lengths);
+  }
+};
+const Huge_mappings_end s_HugeMappingsEnd;
+
 // A zero-filled mapping of length bytes (a multiple of kHugePage) that starts on a huge page, or null.
 void* Map_huge(size_t length) {
   size_t slack = kHugePage - size_t(sysconf(_SC_PAGESIZE));

@@ -131,4 +131,9 @@ int OVXMain(int argc, char** argv) {
   End_run();
 }
 
+void Free_engine_state() {
+  Free_interpreter();
+  Free_assembler();
+}
+
 bool IsRendererStandalone() { return s_bRendererIsStandalone; }

@@ -15,5 +15,9 @@ constexpr long kEngineStackLimit = 0x8000;
 // otherwise the run ends through OVExit or, once the host stops it, the thread ends.
 int OVXMain(int argc, char** argv);
 
+// Frees what runs of the engine keep from one to the next: the interpreter's tables and stacks, the scene
+// model and drawing state, the last applet's tree and the reader's tables. Only once no engine thread runs.
+void Free_engine_state();
+
 // Whether the applet's own folder is a resource folder: true in both programs.
 bool IsRendererStandalone();

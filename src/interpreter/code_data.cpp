@@ -3,6 +3,7 @@
 #include "foundation/memory.h"
 #include "interpreter/exec_graphics.h"
 #include "interpreter/interpret.h"
+#include "interpreter/model_context.h"
 #include "render/picture_driver.h"
 #include "render/render_state.h"
 #include "render/scene_objects.h"
@@ -21,6 +22,12 @@ void Init_exec_graphics() {
   Init_picture_units();
   Init_picture_driver();
   Init_model_contexts();
+}
+
+void Free_exec_graphics() {
+  Free_model_contexts();
+  Free_picture_units();
+  Free_object_units();
 }
 
 code_data_type* New_code_data() {

@@ -25,6 +25,9 @@ struct code_data_type {
 // of a run and makes the save stacks of the model context.
 void Init_exec_graphics();
 
+// Frees what Init_exec_graphics and the run's drawing keep from one run to the next.
+void Free_exec_graphics();
+
 // A code data record numbered with the current shape and picture counts; the other fields are 0.
 code_data_type* New_code_data();
 

@@ -122,6 +122,16 @@ void Interpret(syntax_tree_type* tree, int argc, char** argv, long max_stack) {
   Interpret_stmts(tree->stmts);
 }
 
+void Free_interpreter() {
+  Init_params();  // releases the shape cache
+  Free_exec_graphics();
+  Free_engine_objects();
+  Free_operand_stacks();
+  Free_memrefs();
+  Free_all_handles();
+  Free_stacks();
+}
+
 void Interpret_static_syntax_tree_decls(syntax_tree_type* tree) {
   Visit_tree_decls(tree, [](decl_type* list) { Interpret_static_decls(list); });
 }

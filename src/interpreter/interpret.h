@@ -65,3 +65,7 @@ void Free_method_params(decl_type* decl);
 // Brings the method layer's tables into their initial state, drops the XML handlers and parser of an earlier
 // run, and clears the running code and call record.
 void Init_exec_methods();
+
+// Frees the tables, stacks and drawing state that a run made and that stay for the next one; only while no
+// run is in progress.
+void Free_interpreter();

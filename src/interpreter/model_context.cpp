@@ -36,12 +36,16 @@ stmt_type* Frozen_call(const stmt_type* stmt) {
 }  // namespace
 
 void Init_model_contexts() {
-  Free_trans_stack(&save_model_trans_stack_ptr);
-  Free_trans_stack(&save_shader_trans_stack_ptr);
-  Free_attributes_stack(&save_model_attr_stack_ptr);
+  Free_model_contexts();
   save_model_trans_stack_ptr = New_trans_stack();
   save_shader_trans_stack_ptr = New_trans_stack();
   save_model_attr_stack_ptr = New_attributes_stack();
+}
+
+void Free_model_contexts() {
+  Free_trans_stack(&save_model_trans_stack_ptr);
+  Free_trans_stack(&save_shader_trans_stack_ptr);
+  Free_attributes_stack(&save_model_attr_stack_ptr);
   s_FrozenCalls.clear();  // those of a stopped run went with its scene
 }
 

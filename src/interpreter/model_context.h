@@ -15,6 +15,9 @@ extern attributes_stack_type* save_model_attr_stack_ptr;
 // Makes the three save stacks anew (an earlier run's are freed).
 void Init_model_contexts();
 
+// Frees the three save stacks and the calls a stopped run left frozen.
+void Free_model_contexts();
+
 // Reads the context from the applet's globals into the tops of the model stacks, or writes it back.
 void Get_model_context();
 void Put_model_context();

@@ -87,6 +87,12 @@ void Init_b_rep_quads() {
   unit_paraboloid_ptr = nullptr;
 }
 
+void Free_b_rep_quads() {
+  Free_faceted_quads();
+  if (grid_ptr) Dispose_grid(grid_ptr);
+  grid_ptr = nullptr;
+}
+
 void Free_faceted_quads() {
   Force_free_surface(&unit_sphere_ptr);
   Force_free_surface(&unit_cylinder_ptr);

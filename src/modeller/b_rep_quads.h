@@ -21,6 +21,9 @@ extern surface_type* unit_paraboloid_ptr;
 // Makes the shared grid (once) and clears the four unit pointers.
 void Init_b_rep_quads();
 
+// Force-frees the unit surfaces, then the shared grid.
+void Free_b_rep_quads();
+
 // Force-frees each cached unit surface and clears its pointer.
 void Free_faceted_quads();
 

@@ -23,7 +23,7 @@ struct record_pool {
   R* free_list;                  // released records, last in first out
   pool_block<R>* current;        // the block being handed out
   long handed_out;               // records ever handed out from blocks
-  pool_block<R>* all_blocks;     // every block made, newest first; never released
+  pool_block<R>* all_blocks;     // every block made, newest first; released by Free_geometry only
 };
 
 record_pool<point_geometry_type> s_PointPool;
@@ -46,6 +46,14 @@ void Reset_pool(record_pool<R>* pool) {
   pool->free_list = nullptr;
   pool->current = nullptr;
   pool->handed_out = 0;
+}
+
+template <class R>
+void Release_blocks(record_pool<R>* pool) {
+  while (pool_block<R>* block = pool->all_blocks) {
+    pool->all_blocks = block->previous;
+    OVFree(block);
+  }
 }
 
 template <class R>
@@ -120,6 +128,14 @@ void Init_geometry() {
 }
 
 void Shutdown_geometry() {}
+
+void Free_geometry() {
+  Init_geometry();
+  Release_blocks(&s_PointPool);
+  Release_blocks(&s_VertexPool);
+  Release_blocks(&s_EdgePool);
+  Release_blocks(&s_FacePool);
+}
 
 geometry_type* New_geometry() {
   geometry_type* geometry = geometry_free_list;

@@ -77,6 +77,9 @@ void Init_geometry();
 // Does nothing; kept as the shut-down step.
 void Shutdown_geometry();
 
+// Releases the free geometry records and every block of the data record pools, once no surface uses them.
+void Free_geometry();
+
 // A cleared geometry: lists, counts, arrays and flags empty.
 geometry_type* New_geometry();
 

@@ -316,6 +316,17 @@ void Init_mesh_prims() {
   Free_cached_topologies();
 }
 
+void Free_mesh_prims() {
+  Free_cached_topologies();
+  if (!quad_mesh_ptr) return;
+  OVFree(quad_mesh_ptr->points);
+  OVFree(quad_mesh_ptr->vertices);
+  OVFree(quad_mesh_ptr->h_edges);
+  OVFree(quad_mesh_ptr->v_edges);
+  OVFree(quad_mesh_ptr);
+  quad_mesh_ptr = nullptr;
+}
+
 topology_type* Sphere_topology() { return Cached_grid_topology(&sphere_topology_ptr, kSphere); }
 topology_type* Sphere_sweep_topology() { return Cached_grid_topology(&sphere_sweep_topology_ptr, kSphereSweep); }
 topology_type* Cylinder_topology() { return Cached_grid_topology(&cylinder_topology_ptr, kBand); }

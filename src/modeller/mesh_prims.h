@@ -54,6 +54,9 @@ extern topology_type* block_topology_ptr;
 // Makes the quad mesh record (once) and releases the twenty cached topologies. Called at start-up.
 void Init_mesh_prims();
 
+// Frees the cached topologies and the quad mesh record.
+void Free_mesh_prims();
+
 // The cached topologies, each built on first use at the current facet count.
 topology_type* Sphere_topology();
 topology_type* Sphere_sweep_topology();

@@ -13,6 +13,7 @@
 #include "foundation/job_thread.h"
 #include "host/download_manager.h"
 #include "host/host_stop.h"
+#include "host/ovx_main.h"
 #include "host/script_messages.h"
 #include "host/temporary_files.h"
 #include "platform/gl_layer.h"
@@ -87,6 +88,7 @@ void Free_player() {
   g_pluginWindow = nullptr;
   Delete_temporary_files(&m_TempFilenames);
   m_CurlLock.reset();
+  Free_engine_state();
 }
 
 // Once no engine thread runs: the threads the loader keeps and the driver's display, with its threads, end

@@ -137,6 +137,13 @@ syntax_tree_type* Assemble() {
   return tree;
 }
 
+void Free_assembler() {
+  Init_asms();  // the text of a read that failed
+  Release_assembled_tree();
+  Init_syntax_trees();  // releases the records the tree gave back to the pools
+  Free_syntax_tree_attributes();
+}
+
 void Release_assembled_tree() {
   Free_implicit_free_stmts(s_AssembledTree);  // before the case tables they are reached through go
   for (int64_t n = 1; n <= Asm_block_read(asm_stmt_block); ++n) Release_stmt_records(Asm_stmt_at(n));

@@ -24,6 +24,9 @@ syntax_tree_type* Assemble();
 // tree are invalid afterwards.
 void Release_assembled_tree();
 
+// Releases the last tree and then every table the reader keeps between applets.
+void Free_assembler();
+
 // Read one node of a family (null for "nil"; a reference gives the node named), or a list until "nil".
 decl_type* Assemble_decl();
 decl_type* Assemble_decls();

@@ -179,6 +179,13 @@ void Init_walk_voxels() {
   ray_search_number = 0;
 }
 
+void Free_walk_voxels() {
+  converted_objects.clear();
+  global_object_ptr = nullptr;
+  Free_coord_stack(&global_coord_stack_ptr);
+  Free_coord_stack(&global_normal_stack_ptr);
+}
+
 void Begin_primary_search() {
   Begin_search();
   ray_originates_from_object = false;

@@ -26,6 +26,9 @@ extern ray_object_inst_type* global_object_ptr;
 // Clears the origin, the mailbox switch and the search count; makes the shared records.
 void Init_walk_voxels();
 
+// Frees the converted objects and the coordinate stacks of the walk.
+void Free_walk_voxels();
+
 // Starts a new search for a ray from the eye: new mailbox key, no nearest hit, no source face or point.
 void Begin_primary_search();
 

@@ -206,7 +206,11 @@ void Init_display() {
   buffer_mode = single_buffered;
   show_mode = show_in_video_window;
   raster_save_mode = no_raster_save;
-  for (display_window_type*& w : s_window_ptr_array) {  // the previous run's records; its video windows are gone
+  Free_display_windows();  // the previous run's
+}
+
+void Free_display_windows() {
+  for (display_window_type*& w : s_window_ptr_array) {
     if (w) Free_color_buffer(&w->raster);
     OVFree(w);
     w = nullptr;

@@ -83,6 +83,9 @@ pixel_type Current_window_center();
 // raster-save mode 1.
 void Init_display();
 
+// Frees the window records, with their rasters; their video windows are gone.
+void Free_display_windows();
+
 // Opens a window of the size centred at position (with a video window when the show mode is 0), makes it
 // current and returns its id. A 65th window or a size out of range ends the run.
 int32_t Open_window(const char* name, pixel_type size, pixel_type position);

@@ -145,8 +145,13 @@ void Free_identities() {
 }  // namespace
 
 void Init_anim() {
-  if (s_Ids) Free_identities();
+  Free_anim();
   s_Ids = new identity_state_type;
+}
+
+void Free_anim() {
+  if (s_Ids) Free_identities();
+  s_Ids = nullptr;
 }
 
 object_id_type* Index_decl_list(int32_t id) {

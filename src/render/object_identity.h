@@ -34,6 +34,9 @@ struct object_group_id_type {
 // Frees the records of an earlier run and starts with no ids, no groups and empty stacks.
 void Init_anim();
 
+// Frees every id record and group that Init_anim and the run made.
+void Free_anim();
+
 // Starts a new object with an id (a freed one first); returns its open declaration.
 object_decl_type* New_object();
 

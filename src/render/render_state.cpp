@@ -14,6 +14,7 @@
 #include "host/device_layer.h"
 #include "modeller/b_rep.h"
 #include "modeller/b_rep_prims.h"
+#include "modeller/b_rep_quads.h"
 #include "modeller/clipping.h"
 #include "modeller/extents.h"
 #include "modeller/geometry.h"
@@ -292,6 +293,33 @@ std::span<const unit_start_type> Picture_unit_starts() { return picture_units; }
 
 void Init_object_units() {
   for (unit_start_type start : object_units) start();
+}
+
+void Free_object_units() {
+  Shutdown_raytrace();
+  Free_objects();
+  Free_b_rep_prims();
+  Free_b_rep_quads();
+  Free_mesh_prims();
+  Init_b_rep();  // releases the freed surfaces
+  Free_geometry();
+}
+
+void Free_picture_units() {
+  // The start-ups of these units only release what the last run left.
+  Init_lighting();
+  Init_z_buffer();
+  Init_viewports();
+  Init_project();
+  Free_display_windows();
+  if (viewing_scene_ptr) Free_view_object_inst(&viewing_scene_ptr);
+  Release_preview();
+  Free_anim();
+  Free_walk_voxels();
+  for (PickingObjects** list : {&pickingObjects_shape, &pickingObjects_overlay, &pickingObjects_underlay}) {
+    delete *list;
+    *list = nullptr;
+  }
 }
 
 void Init_picture_units() {

@@ -116,5 +116,10 @@ void Init_object_units();
 // Starts the units that drawing needs, in their fixed order (the state variables after the colours).
 void Init_picture_units();
 
+// Frees what the units keep from one run to the next, the last started first: the scene model's, and
+// drawing's. Only while no run uses them.
+void Free_object_units();
+void Free_picture_units();
+
 // The exit handler "Shutdown_renderer": the ray tracer's and then the modeller's shutdown.
 void Shutdown_renderer(void*);

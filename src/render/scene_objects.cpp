@@ -211,7 +211,7 @@ void Free_scene() {
 bool Is_light(object_kind_type kind) { return kind >= distant_light && kind <= spot_light; }
 
 void Init_objects() {
-  if (s_Scene) Free_scene();
+  Free_objects();
   s_Scene = new scene_state_type;
   min_object_complexity = 4;
   current_geometry_decl_ptr = geometry_decls_ptr = last_geometry_decl_ptr = nullptr;
@@ -226,6 +226,15 @@ void Init_objects() {
   Push_trans_stack(model_trans_stack_ptr);
   Push_trans_stack(shader_trans_stack_ptr);
   model_attr_stack_ptr = New_attributes_stack();
+}
+
+void Free_objects() {
+  if (s_Scene) Free_scene();
+  s_Scene = nullptr;
+  current_geometry_decl_ptr = geometry_decls_ptr = last_geometry_decl_ptr = nullptr;
+  Free_trans_stack(&model_trans_stack_ptr);
+  Free_trans_stack(&shader_trans_stack_ptr);
+  Free_attributes_stack(&model_attr_stack_ptr);
 }
 
 void Push_object_stack(object_decl_type* decl) {

@@ -122,6 +122,9 @@ extern int32_t min_object_complexity;
 // stack, fresh model stacks.
 void Init_objects();
 
+// Frees the scene, the object stack and the model stacks that Init_objects made.
+void Free_objects();
+
 // Pushes a declaration (or null) and makes it current; above 255 open ones error type 10 "object stack
 // overflow".
 void Push_object_stack(object_decl_type* decl);

@@ -128,11 +128,14 @@ void Set_window(host_page* page, host_instance* instance) {
   Transcript("host: NPP_SetWindow %d -> %d", instance->number, result);
 }
 
+void Keep_other_libraries(const std::string& plugin_path);
+
 void Destroy_instance(host_page* page, host_instance* instance) {
   if (!instance->live) {
     Transcript("host: instance %d is gone", instance->number);
     return;
   }
+  Keep_other_libraries(page->options.library);
   NPError result = page->plugin.destroy(&instance->record, nullptr);
   Drop_streams(page->plugin, &instance->record);
   instance->live = false;
@@ -286,9 +289,11 @@ Function Entry(void* library, const char* name) {
   return reinterpret_cast<Function>(entry);
 }
 
-// Under LeakSanitizer every other library stays mapped after dlclose, so that what the system libraries keep
-// for the life of the process is still matched by their names in the suppressions at exit; the plug-in library
-// itself goes, and with it the roots of anything it still holds, which the leak check then reports.
+// Under LeakSanitizer every other library stays mapped once loaded (pinned before each NPP_Destroy, since the
+// last instance ends the GL display and with it the driver, and again at dlclose), so that what the system
+// libraries keep for the life of the process is still matched by their names in the suppressions at exit; the
+// plug-in library itself goes, and with it the roots of anything it still holds, which the leak check then
+// reports.
 #if defined(__SANITIZE_ADDRESS__)
 int Pin_library(dl_phdr_info* info, size_t, void* plugin_path) {
   const char* name = info->dlpi_name;
