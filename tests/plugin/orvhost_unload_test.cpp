@@ -96,8 +96,8 @@ TEST_F(OrvhostUnloadTest, AStopDuringADownloadLeavesNoThreadAndNoTransferFolder)
   }
 }
 
-// NP_Shutdown frees what the engine keeps for the life of the process: the library unloads in each of three
-// loads, and under LeakSanitizer nothing it allocated is left once it has gone. Each load waits long enough
+// What the engine keeps from one run to the next is freed with the player, once its thread has ended: the
+// library unloads in each of three loads, and under LeakSanitizer nothing it allocated is left once it has gone. Each load waits long enough
 // for the applet's first frame in the sanitizer builds too.
 TEST_F(OrvhostUnloadTest, ThreeLoadsInOneProcessEachUnloadTheLibrary) {
   ChildResult result = Play("plugin_frames.ovvm", 1, 3000, {"--loads", "3"});
