@@ -96,7 +96,7 @@ void Leave_call(code_type* code) {
 
 // Runs body in the name of code and puts the caller's code back.
 template <class Body>
-void Run_in_name_of(code_type* code, const Body& body) {
+[[gnu::always_inline]] inline void Run_in_name_of(code_type* code, const Body& body) {
   running_code_type caller = Run_code_here(code);
   body();
   Resume_code(caller);

@@ -43,7 +43,10 @@ inline long Operand_stack_height() { return operand_stack_top_ptr - operand_stac
 
 // Pops the operands above height, releasing the handles among them (a memref operand owns nothing): what a
 // call made as a statement leaves, the answer of a question that no expression takes.
-void Drop_operands_above(long height);
+void Drop_operands_from(long height);
+inline void Drop_operands_above(long height) {
+  if (Operand_stack_height() > height) Drop_operands_from(height);
+}
 
 // Ends the run as a pop of the empty stack does (internal error 10, "Operand stack underflow.").
 [[noreturn]] void Report_operand_stack_underflow();

@@ -132,8 +132,9 @@ TEST_F(RunRepeatTest, ManyRunsLeaveNeitherMemoryNorHandlesNorThreadsBehind) {
     for (int i = 1; i <= kRuns; i++) {
       ASSERT_TRUE(Play(run)) << run.name << ": run " << i << " did not end";
       // A run stopped before it starts ends at its first event check, whether or not it printed.
-      if (run.stop != Stop::kBeforeStart)
+      if (run.stop != Stop::kBeforeStart) {
         ASSERT_NE(output_.find("Hello from the Orvantium 3D Player!\n"), std::string::npos) << run.name << output_;
+      }
       EXPECT_EQ(g_MessageQueue, nullptr) << run.name << ": run " << i;
       EXPECT_EQ(Exit_handler_count(), 0) << run.name << ": run " << i;
       if (i == kWarmRuns) warm = Now();
