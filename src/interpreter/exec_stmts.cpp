@@ -112,7 +112,7 @@ void Exec_simple_assign(stmt_type* stmt) {
 void Exec_call_stmt(stmt_type* stmt) {
   long height = Operand_stack_height();
   Interpret_method_stmt(stmt);
-  if (Operand_stack_height() > height && stmt->method.code->kind != shader) Drop_operands_above(height);
+  if (Operand_stack_height() > height && stmt->method.code->kind != shader) Drop_operands_from(height);
 }
 
 void Exec_break(stmt_type* stmt) {

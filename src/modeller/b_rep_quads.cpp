@@ -88,7 +88,6 @@ void Init_b_rep_quads() {
 }
 
 void Free_b_rep_quads() {
-  Free_faceted_quads();
   if (grid_ptr) Dispose_grid(grid_ptr);
   grid_ptr = nullptr;
 }

@@ -21,7 +21,7 @@ extern surface_type* unit_paraboloid_ptr;
 // Makes the shared grid (once) and clears the four unit pointers.
 void Init_b_rep_quads();
 
-// Force-frees the unit surfaces, then the shared grid.
+// Frees the shared grid that Init_b_rep_quads made; the unit surfaces go with Free_faceted_quads.
 void Free_b_rep_quads();
 
 // Force-frees each cached unit surface and clears its pointer.

@@ -214,13 +214,9 @@ void Init_objects() {
   Free_objects();
   s_Scene = new scene_state_type;
   min_object_complexity = 4;
-  current_geometry_decl_ptr = geometry_decls_ptr = last_geometry_decl_ptr = nullptr;
   geometry_scene_ptr = nullptr;
   s_Scene->top = 0;
   Push_object_stack(nullptr);
-  Free_trans_stack(&model_trans_stack_ptr);
-  Free_trans_stack(&shader_trans_stack_ptr);
-  Free_attributes_stack(&model_attr_stack_ptr);
   model_trans_stack_ptr = New_trans_stack();
   shader_trans_stack_ptr = New_trans_stack();
   Push_trans_stack(model_trans_stack_ptr);

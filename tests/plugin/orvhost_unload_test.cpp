@@ -97,8 +97,8 @@ TEST_F(OrvhostUnloadTest, AStopDuringADownloadLeavesNoThreadAndNoTransferFolder)
 }
 
 // What the engine keeps from one run to the next is freed with the player, once its thread has ended: the
-// library unloads in each of three loads, and under LeakSanitizer nothing it allocated is left once it has gone. Each load waits long enough
-// for the applet's first frame in the sanitizer builds too.
+// library unloads in each of three loads, and under LeakSanitizer nothing it allocated is left once it has
+// gone. Each load waits long enough for the applet's first frame in the sanitizer builds too.
 TEST_F(OrvhostUnloadTest, ThreeLoadsInOneProcessEachUnloadTheLibrary) {
   ChildResult result = Play("plugin_frames.ovvm", 1, 3000, {"--loads", "3"});
   EXPECT_EQ(result.status, 0) << result.errors;

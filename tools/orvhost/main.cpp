@@ -128,7 +128,26 @@ void Set_window(host_page* page, host_instance* instance) {
   Transcript("host: NPP_SetWindow %d -> %d", instance->number, result);
 }
 
-void Keep_other_libraries(const std::string& plugin_path);
+// Under LeakSanitizer every other library stays mapped once loaded (pinned before each NPP_Destroy, since the
+// last instance ends the GL display and with it the driver, and again at dlclose), so that what the system
+// libraries keep for the life of the process is still matched by their names in the suppressions at exit; the
+// plug-in library itself goes, and with it the roots of anything it still holds, which the leak check then
+// reports.
+#if defined(__SANITIZE_ADDRESS__)
+int Pin_library(dl_phdr_info* info, size_t, void* plugin_path) {
+  const char* name = info->dlpi_name;
+  if (name[0] != '\0' && std::strcmp(name, static_cast<const char*>(plugin_path)) != 0) {
+    dlopen(name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+  }
+  return 0;
+}
+
+void Keep_other_libraries(const std::string& plugin_path) {
+  dl_iterate_phdr(Pin_library, const_cast<char*>(plugin_path.c_str()));
+}
+#else
+void Keep_other_libraries(const std::string&) {}
+#endif
 
 void Destroy_instance(host_page* page, host_instance* instance) {
   if (!instance->live) {
@@ -288,27 +307,6 @@ Function Entry(void* library, const char* name) {
   if (entry == nullptr) std::fprintf(stderr, "orvhost: the library has no %s\n", name);
   return reinterpret_cast<Function>(entry);
 }
-
-// Under LeakSanitizer every other library stays mapped once loaded (pinned before each NPP_Destroy, since the
-// last instance ends the GL display and with it the driver, and again at dlclose), so that what the system
-// libraries keep for the life of the process is still matched by their names in the suppressions at exit; the
-// plug-in library itself goes, and with it the roots of anything it still holds, which the leak check then
-// reports.
-#if defined(__SANITIZE_ADDRESS__)
-int Pin_library(dl_phdr_info* info, size_t, void* plugin_path) {
-  const char* name = info->dlpi_name;
-  if (name[0] != '\0' && std::strcmp(name, static_cast<const char*>(plugin_path)) != 0) {
-    dlopen(name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-  }
-  return 0;
-}
-
-void Keep_other_libraries(const std::string& plugin_path) {
-  dl_iterate_phdr(Pin_library, const_cast<char*>(plugin_path.c_str()));
-}
-#else
-void Keep_other_libraries(const std::string&) {}
-#endif
 
 // Unloads the library when no thread it started is still alive, and says whether it went.
 void Unload(void* library, const std::string& path) {
