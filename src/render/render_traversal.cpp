@@ -563,6 +563,35 @@ float Nearest_seen_depth(view_object_inst_type* inst, const trans_type& M, const
   return nearest;
 }
 
+// Raises *far to the farthest corner of the bounds: its depth along the view for the orthographic mapping,
+// else its distance from the eye.
+void Raise_to_farthest_corner(float* far, const bounding_type& bounds) {
+  if (Orthographic_mapping())
+    Farthest_bounds_vertex_in_direction(&bounds, y_vector, far);
+  else
+    Farthest_bounds_vertex(&bounds, far);
+}
+
+// Raises *far to the farthest corner of the bounds of the instance's surfaces, placed by M. A declaration's
+// box holds its members' boxes turned into it, so it grows with every level of nesting; the surfaces' own
+// bounds do not. Surfaces without square or box bounds are not measured, as the boxes leave them out.
+void Raise_to_farthest_surface(float* far, view_object_inst_type* inst, const trans_type& M) {
+  if (inst->kind == complex_view_inst) {
+    if (!inst->decl) return;
+    for (view_object_inst_type* member = inst->decl->first; member; member = member->next) {
+      trans_type member_M = member->trans;
+      Transform_trans(&member_M, &M);
+      Raise_to_farthest_surface(far, member, member_M);
+    }
+    return;
+  }
+  if (inst->kind != surface_view_inst) return;
+  if (inst->bounding_kind != square_bounds && inst->bounding_kind != box_bounds) return;
+  bounding_type bounds;
+  Make_bounds(&bounds, inst->bounding_kind, &M);
+  Raise_to_farthest_corner(far, bounds);
+}
+
 }  // namespace
 
 trans_type Bounds_trans(const view_object_inst_type* inst, const trans_type& M) {
@@ -725,16 +754,15 @@ void Get_object_z_range(float* near, float* far, view_object_inst_type* inst, co
   bounding_type bounds;
   Make_bounds(&bounds, box_bounds, &B);
   float distance = -1e38f;
-  if (Orthographic_mapping())
-    Farthest_bounds_vertex_in_direction(&bounds, y_vector, &distance);
-  else
-    Farthest_bounds_vertex(&bounds, &distance);
-  *far = distance;
+  Raise_to_farthest_corner(&distance, bounds);
+  trans_type M = inst->trans;
+  Transform_trans(&M, W);
+  float surfaces_far = -1e38f;
+  Raise_to_farthest_surface(&surfaces_far, inst, M);
+  *far = surfaces_far > -1e38f ? std::min(distance, surfaces_far) : distance;
   if (!Orthographic_mapping() && current_viewport_ptr) {
     // As near as what the software path draws, which it keeps however near it lies; but no nearer than
     // far / 65536, where the depth buffer would keep too little precision for the rest of the scene.
-    trans_type M = inst->trans;
-    Transform_trans(&M, W);
     float seen = Nearest_seen_depth(inst, M, current_viewport_ptr->pyramid, *far / 100.0f);
     *near = seen < kUnseen ? std::max(seen, *far / 65536.0f) : *far / 100.0f;
     return;
