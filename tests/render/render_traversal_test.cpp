@@ -16,7 +16,9 @@
 #include "foundation/transform_stack.h"
 #include "modeller/b_rep_prims.h"
 #include "modeller/b_rep_quads.h"
+#include "modeller/bounds.h"
 #include "modeller/clipping.h"
+#include "modeller/extents.h"
 #include "raytrace/shading_coords.h"
 #include "ov_test.h"
 #include "render/graphics_pipeline.h"
@@ -367,6 +369,36 @@ TEST_F(Traversal, ManualPlanesServeOnlyAsAUsableRange) {
     EXPECT_EQ(s_Projection.near, c.used_near);
     EXPECT_EQ(s_Projection.far, c.used_far);
   }
+}
+
+// Each level turns its member half a turn about (1, 1, 1), so its declaration's box, which holds the member's
+// box turned, is 5/3 times as wide: forty levels make it some 10^9 across around a block 10 ahead.
+TEST_F(Traversal, BoxesGrownByNestingLeaveTheSurfacesBetweenTheNearAndFarPlanes) {
+  use_z_hardware = true;
+  g_backend_caps.hardware_projection = 1;
+  const trans_type turn = {{0, 0, 0}, {-1 / 3.0f, 2 / 3.0f, 2 / 3.0f}, {2 / 3.0f, -1 / 3.0f, 2 / 3.0f},
+                           {2 / 3.0f, 2 / 3.0f, -1 / 3.0f}};
+  float box[6] = {-1, 1, -1, 1, -1, 1};
+  view_object_decl_type* inner = Open({box[0], box[1], box[2], box[3], box[4], box[5]});
+  Block(unit_trans);
+  End_view_object_decl();
+  for (int level = 1; level <= 40; level++) {
+    trans_type member_box;
+    Extent_box_trans(&member_box, box);
+    Transform_trans(&member_box, &turn);
+    bounding_type bounds;
+    Make_bounds(&bounds, box_bounds, &member_box);
+    Init_extent_box(box);
+    Extend_extent_box_to_bounds(box, &bounds);
+    view_object_decl_type* outer = Open({box[0], box[1], box[2], box[3], box[4], box[5]});
+    Inst_view_object(inner, turn, null_attributes, unit_trans, nullptr, nullptr, box_bounds);
+    End_view_object_decl();
+    inner = outer;
+  }
+  ASSERT_GT(box[1], 1e8f);
+  Render_scene(Root(inner, At({0, 10, 0})), unit_trans);
+  EXPECT_EQ(s_Projection.near, 8) << "the block's nearest face lies at 9";
+  EXPECT_EQ(s_Projection.far, 16) << "its farthest corner at 11.05";
 }
 
 TEST_F(Traversal, RoundingCoversTheDepthRange) {
