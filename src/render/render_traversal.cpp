@@ -566,10 +566,12 @@ float Nearest_seen_depth(view_object_inst_type* inst, const trans_type& M, const
 // Raises *far to the farthest corner of the bounds: its depth along the view for the orthographic mapping,
 // else its distance from the eye.
 void Raise_to_farthest_corner(float* far, const bounding_type& bounds) {
+  float distance = -1e38f;
   if (Orthographic_mapping())
-    Farthest_bounds_vertex_in_direction(&bounds, y_vector, far);
+    Farthest_bounds_vertex_in_direction(&bounds, y_vector, &distance);
   else
-    Farthest_bounds_vertex(&bounds, far);
+    Farthest_bounds_vertex(&bounds, &distance);
+  *far = std::max(*far, distance);
 }
 
 // Raises *far to the farthest corner of the bounds of the instance's surfaces, placed by M. A declaration's

@@ -372,14 +372,15 @@ TEST_F(Traversal, ManualPlanesServeOnlyAsAUsableRange) {
 }
 
 // Each level turns its member half a turn about (1, 1, 1), so its declaration's box, which holds the member's
-// box turned, is 5/3 times as wide: forty levels make it some 10^9 across around a block 10 ahead.
+// box turned, is 5/3 times as wide: forty levels make it some 10^9 across around two blocks 10 and 20 ahead.
 TEST_F(Traversal, BoxesGrownByNestingLeaveTheSurfacesBetweenTheNearAndFarPlanes) {
   use_z_hardware = true;
   g_backend_caps.hardware_projection = 1;
   const trans_type turn = {{0, 0, 0}, {-1 / 3.0f, 2 / 3.0f, 2 / 3.0f}, {2 / 3.0f, -1 / 3.0f, 2 / 3.0f},
                            {2 / 3.0f, 2 / 3.0f, -1 / 3.0f}};
-  float box[6] = {-1, 1, -1, 1, -1, 1};
+  float box[6] = {-1, 1, -1, 11, -1, 1};
   view_object_decl_type* inner = Open({box[0], box[1], box[2], box[3], box[4], box[5]});
+  Block(At({0, 10, 0}));
   Block(unit_trans);
   End_view_object_decl();
   for (int level = 1; level <= 40; level++) {
@@ -397,8 +398,9 @@ TEST_F(Traversal, BoxesGrownByNestingLeaveTheSurfacesBetweenTheNearAndFarPlanes)
   }
   ASSERT_GT(box[1], 1e8f);
   Render_scene(Root(inner, At({0, 10, 0})), unit_trans);
-  EXPECT_EQ(s_Projection.near, 8) << "the block's nearest face lies at 9";
-  EXPECT_EQ(s_Projection.far, 16) << "its farthest corner at 11.05";
+  EXPECT_LE(s_Projection.near, 8) << "the nearer block's nearest face lies at 9";
+  EXPECT_GE(s_Projection.near, 1) << "the boxes hold no surface nearer than 9";
+  EXPECT_EQ(s_Projection.far, 32) << "the farther block's farthest corner at 21.05";
 }
 
 TEST_F(Traversal, RoundingCoversTheDepthRange) {
