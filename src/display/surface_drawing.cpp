@@ -322,7 +322,9 @@ void DrawSurface(surface_type* surface, trans_stack_type* stack, const object_at
   bool clockwise = Clockwise_front(surface, T);
   Set_front_face(clockwise);
   const clipping_plane_type* planes = clipping_planes_ptr;
-  bool solid = Closed(surface) && planes && doSolidClipping;
+  // A hidden-line picture's fill only hides the lines behind it, and it has no cap: the cut shows the inside.
+  bool depth_only = attributes.render_mode == hidden_line;
+  bool solid = Closed(surface) && planes && doSolidClipping && !depth_only;
   Set_sides(surface, planes != nullptr, Closed(surface) && Eye_inside(T));
   stencil_state stencil{};
   if (solid) {
@@ -332,8 +334,6 @@ void DrawSurface(surface_type* surface, trans_stack_type* stack, const object_at
   array_cut cut{addClipPlane(planes), T};
   applyMaterial(&attributes, back);
   if (back) Set_front_face(clockwise);  // the back material's pass sets counter-clockwise
-  // A hidden-line picture's fill only hides the lines behind it.
-  bool depth_only = attributes.render_mode == hidden_line;
   if (depth_only) glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
@@ -412,7 +412,7 @@ void DrawSilhouette(surface_type* surface, trans_stack_type* stack, const object
     glDrawArrays(GL_LINES, 0, points);
   };
   if (drawEdges) lines(e.edges, e.edge_count, edgeWidth, e.edge_color);
-  if (drawSilhouettes) lines(e.sils, e.sil_count, silWidth / 2.0f, e.sil_color);  // as thick as the software's
+  if (drawSilhouettes) lines(e.sils, e.sil_count, silWidth, e.sil_color);
   Set_gl_lighting(true);
   Set_gl_texturing(true);
   glLineWidth(1.0f);

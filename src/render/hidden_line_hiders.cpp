@@ -152,7 +152,7 @@ void Flat_hide_surface(surface_type* surface, outline_kind_type outline, trans_s
 
 void Gouraud_hide_surface(surface_type* surface, outline_kind_type outline, trans_stack_type* stack, bool clip) {
   Start_shading(surface, outline, false);
-  Prepare_gouraud(surface, stack, false);
+  Prepare_gouraud(surface, stack, true);  // the silhouette of an open surface too
   if (attributes.render_mode != hidden_line) {
     Shade_gouraud(surface);
     Shade_b_rep_edges(surface);

@@ -139,7 +139,8 @@ void Prepare_phong(surface_type* surface, outline_kind_type outline, trans_stack
   for (int32_t i = 0; i < Point_data_count(); ++i) Get_point_data(i)->world_position = Get_point_data(i)->position;
   Axes_to_shader();
   Phong_normals(surface);
-  if (surface->closure == closed_surface) Find_face_visibility(surface, &Stack_top(stack));
+  // An open surface's silhouette needs its faces' facing too.
+  if (silhouettes || surface->closure == closed_surface) Find_face_visibility(surface, &Stack_top(stack));
   if (silhouettes) Find_silhouette_again(surface);
   if (Seen_from_both_sides(surface)) Set_front_facing_flags(surface);
   Move_to_eye(surface);

@@ -13,6 +13,7 @@
 #include "render/graphics_pipeline.h"
 #include "render/render_state.h"
 #include "render/render_traversal.h"
+#include "render/shader_steps.h"
 #include "render/surface_data.h"
 #include "render/surface_steps.h"
 #include "render/z_buffers.h"
@@ -165,8 +166,12 @@ void Draw_surface_points(surface_type* surface, bool clip, bool edge_shaded) {
 
 vector_type Collected_position(const vertex_type* vertex, bool clip) { return *Fed_position(vertex, clip); }
 
+// The hard edges between faces turned away are collected too for the edges of a line picture's object seen
+// from both sides, whose every face the hiders draw with its edges.
 void Collect_segments(surface_type* surface, bool clip) {
   EdgeArray& array = surface->edge_arrays;
+  bool line_picture = attributes.render_mode == hidden_line || attributes.render_mode == shaded_line;
+  bool back_edges = line_picture && Seen_from_both_sides(surface);
   for (edge_type* edge = surface->topology->first_edge; edge; edge = edge->next) {
     if (edge->kind == duplicate_edge) continue;
     int32_t state = Get_edge_data(edge->id)->silhouette;
@@ -174,7 +179,7 @@ void Collect_segments(surface_type* surface, bool clip) {
     vector_type b = Collected_position(edge->second_vertex, clip);
     if (state == on_silhouette)
       array.AddSil(a, b);
-    else if (edge->kind == hard_edge && state == undecided_silhouette)
+    else if (edge->kind == hard_edge && (state == undecided_silhouette || back_edges))
       array.AddEdge(a, b);
   }
 }

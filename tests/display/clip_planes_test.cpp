@@ -153,6 +153,26 @@ TEST_F(ClipPlanes, ASphereCutThroughItsMiddleShowsItsLitCapOnlyFromTheRemovedSid
   doSolidClipping = true;
 }
 
+// A hidden-line fill shows no colour and has no cap, as the software path draws it: through the cut the eye
+// sees what lies inside the sphere, in front of its far half.
+TEST_F(ClipPlanes, AHiddenLineFillOfACutSphereHasNoCapAndShowsWhatIsInside) {
+  surface_type* sphere = Own(Sphere_b_rep(0, 360, -90, 90));
+  object_attributes_type red = With(Flat({1, 0, 0})), green = With(Flat({0, 1, 0}));
+  red.render_mode = hidden_line;
+  clipping_plane_type plane{{{0, 6, 0}, {0, 1, 0}}, nullptr};
+  doSolidClipping = true;
+  clipping_planes_ptr = &plane;
+  Draw(sphere, Scaled_at(6, 2), red);
+  clipping_planes_ptr = nullptr;
+  EXPECT_EQ(Look().At(kSide / 2, kSide / 2), 0u) << "neither fill nor cap shows";
+  clipping_planes_ptr = &plane;
+  Clear();
+  Draw(sphere, Scaled_at(6, 2), red);
+  clipping_planes_ptr = nullptr;
+  Draw(Square(), Facing(7, 0.5f), green);
+  EXPECT_GT(Green(Centre()), 200u) << "a square inside, between the cut and the far half";
+}
+
 TEST_F(ClipPlanes, NoCapIsDrawnWhenTheEyeIsOnTheKeptSide) {
   auto cap_at_centre = [&](const clipping_plane_type& plane) {
     Clear();

@@ -328,6 +328,39 @@ TEST_F(SurfaceDrawing, DrawSilhouetteWithBothFlagsFalseStillCollectsAndResets) {
   Free_projection(&projection);
 }
 
+// A hidden-line object's lines as the software hiders draw them: an open plane shows its inner edges from
+// either side, and its silhouette (its border) two pixels wide.
+TEST_F(SurfaceDrawing, AnOpenSurfaceOfALinePictureShowsItsEdgesFromBothSidesAndWideSilhouettes) {
+  projection_type* projection = New_projection(perspective, 60, {0, 0, kSide, kSide}, 1.0f);
+  current_projection_ptr = projection;
+  object_attributes_type a = With(Diffuse(kWhite));
+  Set_color_attributes(&a, kWhite);
+  a.render_mode = hidden_line;
+  a.edge_mode = silhouette_edges;
+  attributes = a;
+  g_pipeline.SetupPipeline(&attributes);
+  Free_faceted_b_reps();
+  Set_facets(4);
+  surface_type* plane = Plane_b_rep();
+  auto lines = [&](bool turned) {
+    Clear();
+    stack_->levels[stack_->height] = Facing(6, 2, turned);
+    FillSurfaceArrays(plane, Facing(6, 2, turned));
+    DrawSilhouette(plane, stack_, a, true, true, true);
+    return Look();
+  };
+  picture_type front = lines(false);
+  ASSERT_NE(front.At(kSide / 2, kSide / 2), 0u) << "the plane's inner edges cross at its centre";
+  EXPECT_EQ(lines(true).pixels, front.pixels) << "seen from its back";
+  int h = 0;
+  while (h < kSide && front.At(h, kSide / 2 + 3) == 0) h++;
+  EXPECT_EQ(front.At(h + 1, kSide / 2 + 3), 0xffffffu) << "two pixels of the left border at column " << h;
+  EXPECT_EQ(front.At(h + 2, kSide / 2 + 3), 0u);
+  attributes = null_attributes;
+  current_projection_ptr = nullptr;
+  Free_projection(&projection);
+}
+
 // A quad whose corner normals lean apart, face shaded under a light from the eye's right: every pixel of it
 // takes the colour of its face normal, which meets the light at 45 degrees.
 TEST_F(SurfaceDrawing, FaceShadedQuadsShowOneColourPerFace) {

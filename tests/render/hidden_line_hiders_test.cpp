@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 #include "modeller/b_rep_prims.h"
+#include "modeller/b_rep_quads.h"
 #include "modeller/polygon_b_rep.h"
 #include "modeller/polygons.h"
 #include "render/graphics_pipeline.h"
@@ -134,6 +136,33 @@ TEST_F(Hiders, EdgeModeAllDrawsNoThickSilhouettes) {
   Flat_hide_surface(Block_b_rep(), bold_outline, stack_, true);
   EXPECT_GT(Edge_pixels(), 0);
   EXPECT_LT(Edge_pixels(), outlined) << "the silhouettes drawn thin";
+}
+
+// An open tube stood up before the eye: every hider finds the silhouettes along its sides, where its faces turn
+// away, and draws them in the edge colour.
+TEST_F(Hiders, EveryHiderDrawsTheSilhouetteOfAnOpenSurface) {
+  render_mode = shaded_line;
+  Set_render_mode_attributes(&attributes, shaded_line);
+  const float depth = 6;
+  const float side = std::sqrt(1 - 1 / (depth * depth));  // where the rays from the eye graze the tube
+  using hider = void (*)(surface_type*, outline_kind_type, trans_stack_type*, bool);
+  const struct {
+    const char* name;
+    hider hide;
+    shading_type shading;
+  } cases[] = {{"flat", Flat_hide_surface, face_shading},
+               {"Gouraud", Gouraud_hide_surface, vertex_shading},
+               {"Phong", Phong_hide_surface, pixel_shading}};
+  for (const auto& c : cases) {
+    for (bool clip : {true, false}) {
+      Restart();
+      attributes.shading = c.shading;
+      Place({{0, depth, 0}, x_vector, y_vector, z_vector});  // its axis up
+      c.hide(Cylinder_b_rep(0, 360), bold_outline, stack_, clip);
+      for (float x : {-side, side})
+        EXPECT_TRUE(Near_color({x, depth - 1 / depth, 0}, kEdge)) << c.name << " clip " << clip << " x " << x;
+    }
+  }
 }
 
 // The parity bytes of the cube's last face would otherwise keep the square from covering its edges.
