@@ -166,11 +166,8 @@ void Find_clipping_span(ray_type* ray, float* t_min, float* t_max, ray_object_in
     const float num = Dot_product(point - ray->origin, normal);
     const float t = num / den;
     if (num < 0.0f) {
-      if (t > near) {
-        near = t;
-      } else if (t < a) {
-        near = kMissDistance;
-      }
+      // From the removed side: kept from the crossing on, or nowhere when the ray heads away.
+      near = den < 0.0f ? std::fmax(near, t) : kMissDistance;
     } else if (den > 0.0f) {
       far = std::fmin(far, t);
     }
