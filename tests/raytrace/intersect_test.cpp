@@ -128,7 +128,8 @@ TEST_F(Dispatch, ClippingPlanesKeepTheHalfOppositeTheirNormal) {
       {"removed side looking away", Ray({0, 0, 5}, {0, 0, 1}), 0, 100, kMissDistance, 100},
       {"crossing into the kept side", Ray({0, 0, 5}, {0, 0, -1}), 0, 100, 5, 100},
       {"crossing into the removed side", Ray({0, 0, -5}, {0, 0, 2}), 0, 100, 0, 2.5f},
-      {"parallel", Ray({0, 0, 5}, {1, 0, 0}), 0, 100, 0, 100},
+      {"parallel in the kept side", Ray({0, 0, -5}, {1, 0, 0}), 0, 100, 0, 100},
+      {"parallel in the removed side", Ray({0, 0, 5}, {1, 0, 0}), 0, 100, kMissDistance, 100},
       // A span that an enclosing group's planes narrowed already.
       {"in the kept side from the span's start", Ray({0, 0, 5}, {0, 0, -1}), 7, 100, 7, 100},
       {"removed side looking away, narrowed", Ray({0, 0, 5}, {0, 0, 1}), 7, 100, kMissDistance, 100},
