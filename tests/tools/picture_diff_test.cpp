@@ -123,6 +123,11 @@ TEST(PictureDiffCompare, ThinFeaturesAreExcusedOnlyWhereTheyAreThin) {
   mismatch_type crack = Compare_coverage(cracked, Rectangle(2, 2, 20, 13), 0, thin_excuse);
   EXPECT_EQ(crack.pixels, 0) << "a crack one pixel wide is thin";
   EXPECT_EQ(crack.excused, 10);
+  frame_type gapped = Rectangle(10, 3, 11, 12);
+  for (int v = 6; v <= 9; v++) gapped.pixels[size_t(v * 24 + 10)] = gapped.pixels[size_t(v * 24 + 11)] = 0;
+  mismatch_type pair = Compare_coverage(Rectangle(10, 3, 11, 12), gapped, 0, thin_excuse);
+  EXPECT_EQ(pair.pixels, 0) << "two thin lines side by side that the other frame meets two pixels on";
+  EXPECT_EQ(pair.excused, 4);
   mismatch_type inside = Compare_coverage(line, Rectangle(0, 0, -1, -1), 0, thin_excuse_at_border);
   EXPECT_EQ(inside.pixels, 19) << "a line inside the frame is not at its border";
   mismatch_type border = Compare_coverage(Rectangle(2, 15, 20, 15), Rectangle(0, 0, -1, -1), 0, thin_excuse_at_border);
