@@ -27,6 +27,7 @@ TEST(PictureDiffGenerator, FiveHundredSeedsUseEveryKindModeLightAndTransformatio
     EXPECT_GE(c.shapes, 1) << seed;
     EXPECT_LE(c.shapes, 12 + 1) << seed;  // a grazing or inside camera's object may come on top
     EXPECT_LE(c.clips, 7) << seed;
+    EXPECT_FALSE(c.warped_face) << seed;  // the renderers may differ on a face that is not flat
     for (int k = 0; k < shape_kinds; k++) all.shape_kind[k] |= c.shape_kind[k];
     all.cut_sweep |= c.cut_sweep;
     for (int k = 0; k < light_kinds; k++) all.light_kind[k] |= c.light_kind[k];
