@@ -57,6 +57,27 @@ TEST(PictureDiffGenerator, FiveHundredSeedsUseEveryKindModeLightAndTransformatio
   EXPECT_TRUE(all.specular && all.transparent && all.reflective && all.emissive);
 }
 
+TEST(PictureDiffGenerator, TheCensusFindsAMeshFaceOutOfItsPlane) {
+  struct Case {
+    const char* what;
+    double lift;  // the height of the fourth corner of a unit square
+    bool warped;
+  };
+  const Case cases[] = {{"flat", 0, false}, {"a corner a hundredth of the side off", 0.01, true}};
+  for (const Case& c : cases) {
+    scene_type scene;
+    node_type mesh = New_node(shape_node);
+    mesh.shape.kind = mesh_shape;
+    argument_type vertices, edges, faces;
+    vertices.numbers = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, c.lift};
+    edges.numbers = {1, 2, 2, 3, 3, 4, 1, 4};
+    faces.numbers = {1, 2, 3, -4};
+    mesh.shape.arguments = {vertices, edges, faces};
+    scene.root.members = {mesh};
+    EXPECT_EQ(Census(scene).warped_face, c.warped) << c.what;
+  }
+}
+
 TEST(PictureDiffGenerator, ASeedAlwaysGivesTheSameScene) {
   for (uint32_t seed : {1u, 77u, 4000000000u}) {
     EXPECT_EQ(Scene_text(Generate_scene(seed), 16), Scene_text(Generate_scene(seed), 16));
