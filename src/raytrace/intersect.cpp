@@ -162,17 +162,12 @@ void Find_clipping_span(ray_type* ray, float* t_min, float* t_max, ray_object_in
     const vector_type point = plane->object_axes.trans.origin;
     const vector_type normal{inverse.x_axis.z, inverse.y_axis.z, inverse.z_axis.z};
     const float den = Dot_product(normal, ray->direction);
-    if (den == 0.0f) continue;
     const float num = Dot_product(point - ray->origin, normal);
-    const float t = num / den;
     if (num < 0.0f) {
-      if (t > near) {
-        near = t;
-      } else if (t < a) {
-        near = kMissDistance;
-      }
+      // From the removed side: kept from the crossing on, or nowhere when the ray heads away or runs along.
+      near = den < 0.0f ? std::fmax(near, num / den) : kMissDistance;
     } else if (den > 0.0f) {
-      far = std::fmin(far, t);
+      far = std::fmin(far, num / den);
     }
   }
   if (far > near) {

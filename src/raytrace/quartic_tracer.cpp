@@ -48,15 +48,29 @@ struct metaball_hit_type {
 std::vector<metaball_hit_type> blob_hits;
 std::vector<std::array<double, 5>> blob_polynomials;
 
+// A vector in double. A far ray origin's offset from a metaball is long: the density along the ray, a
+// difference of squares of such lengths, needs the digits that float products drop.
+struct exact_vector_type {
+  double x, y, z;
+};
+
+exact_vector_type Exact_offset(exact_vector_type from, vector_type to) {
+  return {from.x - to.x, from.y - to.y, from.z - to.z};
+}
+
+double Exact_dot(exact_vector_type a, exact_vector_type b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
 // Pushes the entering and leaving crossings of each metaball sphere that the ray meets.
 void Collect_blob_hits(const metaball_type* metaballs, vector_type origin, vector_type unit) {
+  const exact_vector_type u{unit.x, unit.y, unit.z};
+  const double a = Exact_dot(u, u);
   for (const metaball_type* ball = metaballs; ball; ball = ball->next) {
-    const float radius = ball->radius;
-    const vector_type b = (origin - ball->centre) * (1.0f / radius);
-    const float a = Dot_product(unit, unit);
-    const float e = 2.0f * Dot_product(unit, b);
-    const float disc = static_cast<float>(static_cast<double>(e) * e - 4.0 * a * (Dot_product(b, b) - 1.0f));
-    if (!(disc > -1e-6f)) continue;
+    const double radius = ball->radius;
+    const exact_vector_type v = Exact_offset({origin.x, origin.y, origin.z}, ball->centre);
+    const exact_vector_type b{v.x / radius, v.y / radius, v.z / radius};
+    const double e = 2.0 * Exact_dot(u, b);
+    const double disc = e * e - 4.0 * a * (Exact_dot(b, b) - 1.0);
+    if (!(disc > -1e-6)) continue;
     const double q = std::sqrt(std::fabs(disc));
     double enter = radius * (-e - q) / (2.0 * a);
     const double leave = radius * (q - e) / (2.0 * a);
@@ -69,10 +83,10 @@ void Collect_blob_hits(const metaball_type* metaballs, vector_type origin, vecto
   }
 }
 
-// A metaball's density along the unit direction, as a polynomial in the distance.
-std::array<double, 5> Metaball_polynomial(const metaball_type& ball, vector_type origin, vector_type unit) {
-  const vector_type v = origin - ball.centre;
-  const double p = Dot_product(v, unit), w = Dot_product(v, v);
+// A metaball's density along the unit direction, as a polynomial in the distance from origin.
+std::array<double, 5> Metaball_polynomial(const metaball_type& ball, exact_vector_type origin, vector_type unit) {
+  const exact_vector_type v = Exact_offset(origin, ball.centre);
+  const double p = Exact_dot(v, {unit.x, unit.y, unit.z}), w = Exact_dot(v, v);
   const double c4 = ball.quartic_coefficient, c2 = ball.square_coefficient;
   return {ball.strength + c2 * w + c4 * w * w, 2.0 * p * (2.0 * c4 * w + c2), 2.0 * c4 * (2.0 * p * p + w) + c2,
           4.0 * c4 * p, c4};
@@ -86,15 +100,15 @@ void Shift_polynomial(const double c[5], double shift, double shifted[5]) {
   }
 }
 
-// The ray distances of the roots of the summed density that lie strictly inside the interval and in the span,
-// in increasing order. The quartic is solved about the interval's start: about a far origin its roots come
-// out too inexact to place them in the interval.
-std::vector<float> Interval_roots(const double sum[5], double from, double to, float length, float t_min,
-                                  float t_max) {
+// The ray distances of the roots of the summed density, a polynomial in the distance from base, that lie
+// strictly inside the interval and in the span, in increasing order. The quartic is solved about the
+// interval's start: about a far point its roots come out too inexact to place them in the interval.
+std::vector<float> Interval_roots(const double sum[5], double base, double from, double to, float length,
+                                  float t_min, float t_max) {
   std::vector<float> found;
   if (sum[4] == 0.0) return found;
   double local[5], roots[4];
-  Shift_polynomial(sum, from, local);
+  Shift_polynomial(sum, from - base, local);
   const int count = Quartic_roots(local, roots);
   for (int n = 0; n < count; ++n) {
     double rho = roots[n] + from;
@@ -203,6 +217,10 @@ float Blob_intersection(ray_type ray, float t_min, float t_max, intersection_typ
   std::stable_sort(blob_hits.begin(), blob_hits.end(),
                    [](const metaball_hit_type& a, const metaball_hit_type& b) { return a.distance < b.distance; });
 
+  // The densities are formed about the first crossing: about a far origin their coefficients grow so large
+  // that the roots drown in their rounding.
+  const double base = blob_hits.empty() ? 0.0 : blob_hits.front().distance;
+  const exact_vector_type near_origin{origin.x + base * unit.x, origin.y + base * unit.y, origin.z + base * unit.z};
   // A ray starting on the surface finds its start first; the one after it is where it leaves.
   const size_t wanted = which == closest_hit ? 1 : 2;
   size_t seen = 0;
@@ -211,12 +229,12 @@ float Blob_intersection(ray_type ray, float t_min, float t_max, intersection_typ
   for (size_t n = 0; n < blob_hits.size(); ++n) {
     const metaball_hit_type& hit = blob_hits[n];
     std::array<double, 5>& polynomial = blob_polynomials[hit.polynomial];
-    if (hit.entering) polynomial = Metaball_polynomial(*hit.metaball, origin, unit);
+    if (hit.entering) polynomial = Metaball_polynomial(*hit.metaball, near_origin, unit);
     const double sign = hit.entering ? 1.0 : -1.0;
     for (int c = 0; c < 5; ++c) sum[c] += sign * polynomial[c];
     active += hit.entering ? 1 : -1;
     if (active <= 0 || n + 1 == blob_hits.size()) continue;
-    for (float tau : Interval_roots(sum, hit.distance, blob_hits[n + 1].distance, length, t_min, t_max)) {
+    for (float tau : Interval_roots(sum, base, hit.distance, blob_hits[n + 1].distance, length, t_min, t_max)) {
       if (++seen == wanted) return tau;
     }
   }

@@ -105,6 +105,27 @@ TEST_F(BlobTracer, AgreesWithAMarchUnderRandomScales) {
   EXPECT_GT(hits, 20);
 }
 
+TEST_F(BlobTracer, AFarRayMeetsTheSurfaceWhereANearOneDoes) {
+  Add({-0.3f, 0, 0}, 0.6f, 0.8f);
+  Add({0.4f, 0.1f, 0}, 0.7f, 1.4f);
+  const vector_type direction{0.6f, -0.8f, 0.05f};
+  for (float distance : {3.0f, 300.0f, 3000.0f}) {
+    for (int n = 0; n <= 20; ++n) {
+      const vector_type target{-0.8f + 0.08f * n, 0.05f, 0.02f};
+      const ray_type far = Ray(target - direction * distance, direction);
+      const ray_type near = Ray(target - direction * 2.0f, direction);
+      const float t_near = Trace(near, closest_hit);
+      const float t_far = Trace(far, closest_hit);
+      if (t_near == kMissDistance) {
+        EXPECT_EQ(t_far, kMissDistance) << distance << " " << n;
+        continue;
+      }
+      const vector_type p_near = near.origin + direction * t_near, p_far = far.origin + direction * t_far;
+      EXPECT_NEAR(Vector_length(p_far - p_near), 0, 1e-5 * distance) << distance << " " << n;
+    }
+  }
+}
+
 TEST_F(BlobTracer, AnUnknownCrossingIsABadCase) {
   Add({0, 0, 0}, 1);
   EXPECT_NE(ovtest::Exit_status([&] { Trace(Ray({-5, 0, 0}, {1, 0, 0}), static_cast<intersection_type>(2)); }), 0);

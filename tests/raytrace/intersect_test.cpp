@@ -116,6 +116,7 @@ TEST_F(Dispatch, AKindWithoutAnIntersectorIsABadCase) {
 struct span_case {
   const char* name;
   ray_type ray;
+  float entry_min, entry_max;  // the span before the plane narrows it
   float t_min, t_max;
 };
 
@@ -123,15 +124,20 @@ TEST_F(Dispatch, ClippingPlanesKeepTheHalfOppositeTheirNormal) {
   // The plane z = 0 with normal +z: z > 0 is removed.
   ray_object_inst_type plane = Instance(clipping_plane);
   const span_case cases[] = {
-      {"kept side looking away", Ray({0, 0, -5}, {0, 0, -1}), 0, 100},
-      {"removed side looking away", Ray({0, 0, 5}, {0, 0, 1}), kMissDistance, 100},
-      {"crossing into the kept side", Ray({0, 0, 5}, {0, 0, -1}), 5, 100},
-      {"crossing into the removed side", Ray({0, 0, -5}, {0, 0, 2}), 0, 2.5f},
-      {"parallel", Ray({0, 0, 5}, {1, 0, 0}), 0, 100},
+      {"kept side looking away", Ray({0, 0, -5}, {0, 0, -1}), 0, 100, 0, 100},
+      {"removed side looking away", Ray({0, 0, 5}, {0, 0, 1}), 0, 100, kMissDistance, 100},
+      {"crossing into the kept side", Ray({0, 0, 5}, {0, 0, -1}), 0, 100, 5, 100},
+      {"crossing into the removed side", Ray({0, 0, -5}, {0, 0, 2}), 0, 100, 0, 2.5f},
+      {"parallel in the kept side", Ray({0, 0, -5}, {1, 0, 0}), 0, 100, 0, 100},
+      {"parallel in the removed side", Ray({0, 0, 5}, {1, 0, 0}), 0, 100, kMissDistance, 100},
+      // A span that an enclosing group's planes narrowed already.
+      {"in the kept side from the span's start", Ray({0, 0, 5}, {0, 0, -1}), 7, 100, 7, 100},
+      {"removed side looking away, narrowed", Ray({0, 0, 5}, {0, 0, 1}), 7, 100, kMissDistance, 100},
+      {"leaving the kept side after the span", Ray({0, 0, -5}, {0, 0, 1}), 1, 3, 1, 3},
   };
   for (const auto& c : cases) {
     ray_type ray = c.ray;
-    float t_min = 0, t_max = 100;
+    float t_min = c.entry_min, t_max = c.entry_max;
     Find_clipping_span(&ray, &t_min, &t_max, &plane);
     EXPECT_EQ(t_min, c.t_min) << c.name;
     if (c.t_min != kMissDistance) {

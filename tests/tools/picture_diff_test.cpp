@@ -27,6 +27,7 @@ TEST(PictureDiffGenerator, FiveHundredSeedsUseEveryKindModeLightAndTransformatio
     EXPECT_GE(c.shapes, 1) << seed;
     EXPECT_LE(c.shapes, 12 + 1) << seed;  // a grazing or inside camera's object may come on top
     EXPECT_LE(c.clips, 7) << seed;
+    EXPECT_FALSE(c.warped_face) << seed;  // the renderers may differ on a face that is not flat
     for (int k = 0; k < shape_kinds; k++) all.shape_kind[k] |= c.shape_kind[k];
     all.cut_sweep |= c.cut_sweep;
     for (int k = 0; k < light_kinds; k++) all.light_kind[k] |= c.light_kind[k];
@@ -54,6 +55,27 @@ TEST(PictureDiffGenerator, FiveHundredSeedsUseEveryKindModeLightAndTransformatio
   EXPECT_GT(deepest, 32);
   EXPECT_TRUE(all.uneven_scale && all.shear && all.colored_light && all.shadow_light);
   EXPECT_TRUE(all.specular && all.transparent && all.reflective && all.emissive);
+}
+
+TEST(PictureDiffGenerator, TheCensusFindsAMeshFaceOutOfItsPlane) {
+  struct Case {
+    const char* what;
+    double lift;  // the height of the fourth corner of a unit square
+    bool warped;
+  };
+  const Case cases[] = {{"flat", 0, false}, {"a corner a hundredth of the side off", 0.01, true}};
+  for (const Case& c : cases) {
+    scene_type scene;
+    node_type mesh = New_node(shape_node);
+    mesh.shape.kind = mesh_shape;
+    argument_type vertices, edges, faces;
+    vertices.numbers = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, c.lift};
+    edges.numbers = {1, 2, 2, 3, 3, 4, 1, 4};
+    faces.numbers = {1, 2, 3, -4};
+    mesh.shape.arguments = {vertices, edges, faces};
+    scene.root.members = {mesh};
+    EXPECT_EQ(Census(scene).warped_face, c.warped) << c.what;
+  }
 }
 
 TEST(PictureDiffGenerator, ASeedAlwaysGivesTheSameScene) {
@@ -123,6 +145,11 @@ TEST(PictureDiffCompare, ThinFeaturesAreExcusedOnlyWhereTheyAreThin) {
   mismatch_type crack = Compare_coverage(cracked, Rectangle(2, 2, 20, 13), 0, thin_excuse);
   EXPECT_EQ(crack.pixels, 0) << "a crack one pixel wide is thin";
   EXPECT_EQ(crack.excused, 10);
+  frame_type gapped = Rectangle(10, 3, 11, 12);
+  for (int v = 6; v <= 9; v++) gapped.pixels[size_t(v * 24 + 10)] = gapped.pixels[size_t(v * 24 + 11)] = 0;
+  mismatch_type pair = Compare_coverage(Rectangle(10, 3, 11, 12), gapped, 0, thin_excuse);
+  EXPECT_EQ(pair.pixels, 0) << "two thin lines side by side that the other frame meets two pixels on";
+  EXPECT_EQ(pair.excused, 4);
   mismatch_type inside = Compare_coverage(line, Rectangle(0, 0, -1, -1), 0, thin_excuse_at_border);
   EXPECT_EQ(inside.pixels, 19) << "a line inside the frame is not at its border";
   mismatch_type border = Compare_coverage(Rectangle(2, 15, 20, 15), Rectangle(0, 0, -1, -1), 0, thin_excuse_at_border);

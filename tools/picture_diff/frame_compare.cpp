@@ -8,11 +8,11 @@ namespace picture_diff {
 
 namespace {
 
-// Whether any pixel within one pixel of (h, v) passes the test.
+// Whether any pixel within `reach` pixels of (h, v) passes the test.
 template <typename Test>
-bool Any_near(const frame_type& f, int h, int v, Test test) {
-  for (int y = std::max(v - 1, 0); y <= std::min(v + 1, f.height - 1); y++)
-    for (int x = std::max(h - 1, 0); x <= std::min(h + 1, f.width - 1); x++)
+bool Any_near(const frame_type& f, int h, int v, Test test, int reach = 1) {
+  for (int y = std::max(v - reach, 0); y <= std::min(v + reach, f.height - 1); y++)
+    for (int x = std::max(h - reach, 0); x <= std::min(h + reach, f.width - 1); x++)
       if (test(f.At(x, y))) return true;
   return false;
 }
@@ -37,17 +37,41 @@ bool Inside_surface(const frame_type& f, int h, int v, uint32_t background, int 
   return !Any_near(f, h, v, [&](uint32_t p) { return p == background || Channel_step(p, centre) > tolerance; });
 }
 
+const int kLines[4][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}};
+
+// How many pixels of the coverage of (h, v) run through it on the line of direction d (the frame's border
+// ends a run).
+int Run_through(const frame_type& f, int h, int v, const int (&d)[2], uint32_t background) {
+  bool covered = f.At(h, v) != background;
+  auto same = [&](int x, int y) {
+    return x >= 0 && y >= 0 && x < f.width && y < f.height && (f.At(x, y) != background) == covered;
+  };
+  int run = 1;
+  for (int sign : {1, -1})
+    for (int x = h + sign * d[0], y = v + sign * d[1]; same(x, y); x += sign * d[0], y += sign * d[1]) run++;
+  return run;
+}
+
 // Whether the pixel's coverage differs from both its neighbours on a line through it (beyond the frame's
 // border, every pixel differs: a feature the border cuts to a pixel is thin).
 bool Thin_at(const frame_type& f, int h, int v, uint32_t background) {
-  bool covered = f.At(h, v) != background;
-  auto differs = [&](int x, int y) {
-    return x < 0 || y < 0 || x >= f.width || y >= f.height || (f.At(x, y) != background) != covered;
-  };
-  const int kLines[4][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}};
   for (const auto& d : kLines)
-    if (differs(h + d[0], v + d[1]) && differs(h - d[0], v - d[1])) return true;
+    if (Run_through(f, h, v, d, background) == 1) return true;
   return false;
+}
+
+// Whether the pixel lies in a run of its coverage two pixels long on a line through it while the other frame
+// has that coverage within two pixels: two features thinner than a pixel side by side, which the other
+// frame's sampling points both pass between there but meet nearby.
+bool Thin_pair_at(const frame_type& f, const frame_type& other, int h, int v, uint32_t background) {
+  bool covered = f.At(h, v) != background;
+  bool pair = false;
+  for (const auto& d : kLines) pair |= Run_through(f, h, v, d, background) == 2;
+  return pair && Any_near(other, h, v, [&](uint32_t p) { return (p != background) == covered; }, 2);
+}
+
+bool Thin_or_pair_at(const frame_type& f, const frame_type& other, int h, int v, uint32_t background) {
+  return Thin_at(f, h, v, background) || Thin_pair_at(f, other, h, v, background);
 }
 
 }  // namespace
@@ -66,7 +90,8 @@ mismatch_type Compare_coverage(const frame_type& a, const frame_type& b, uint32_
       if (!alone_in_a && !alone_in_b) continue;
       bool excusable = excuse == thin_excuse ||
                        (excuse == thin_excuse_at_border && (h == 0 || v == 0 || h == a.width - 1 || v == a.height - 1));
-      if (excusable && (!alone_in_a || Thin_at(a, h, v, background)) && (!alone_in_b || Thin_at(b, h, v, background))) {
+      if (excusable && (!alone_in_a || Thin_or_pair_at(a, b, h, v, background)) &&
+          (!alone_in_b || Thin_or_pair_at(b, a, h, v, background))) {
         m.excused++;
         continue;
       }

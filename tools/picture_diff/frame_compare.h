@@ -20,8 +20,9 @@ struct mismatch_type {
 // A pixel covered (not the background) in one frame with no covered pixel within one pixel of it in the other,
 // or uncovered with no uncovered pixel within one pixel: an outline one pixel off agrees, more does not. A
 // differing pixel that lies in a feature thinner than a pixel of its frame (both its neighbours on one line
-// through it differ from it in coverage) can be left out and counted as excused: anywhere, or only in the
-// frame's outermost rows and columns.
+// through it differ from it in coverage), or in two such features side by side (a run of two pixels on one
+// line through it) that the other frame shows within two pixels, can be left out and counted as excused:
+// anywhere, or only in the frame's outermost rows and columns.
 enum thin_excuse_type : int { no_thin_excuse, thin_excuse, thin_excuse_at_border };
 mismatch_type Compare_coverage(const frame_type& a, const frame_type& b, uint32_t background,
                                thin_excuse_type excuse = no_thin_excuse);

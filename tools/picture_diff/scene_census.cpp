@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace picture_diff {
 
@@ -34,6 +35,49 @@ void Count_trans(const trans_type& t, census_type* census) {
   if (longest > 1.05f * shortest) census->uneven_scale = true;
 }
 
+// The corners of each face of a mesh's arguments (vertices, edges as pairs of vertex numbers, faces as
+// signed edge numbers with a 0 between faces): the vertex each directed edge starts at.
+std::vector<std::vector<vector_type>> Mesh_faces(const shape_type& mesh) {
+  const std::vector<double>& points = mesh.arguments[0].numbers;
+  const std::vector<double>& edges = mesh.arguments[1].numbers;
+  std::vector<std::vector<vector_type>> faces(1);
+  for (double entry : mesh.arguments[2].numbers) {
+    int edge = int(std::fabs(entry)) - 1;
+    if (edge < 0) {
+      faces.emplace_back();
+      continue;
+    }
+    size_t vertex = size_t(edges[size_t(2 * edge + (entry > 0 ? 0 : 1))]) - 1;
+    faces.back().push_back({float(points[3 * vertex]), float(points[3 * vertex + 1]), float(points[3 * vertex + 2])});
+  }
+  return faces;
+}
+
+// Whether a face's corners lie off the plane through its first corner with its summed-cross-product normal
+// by more than a thousandth of its size.
+bool Warped(const std::vector<vector_type>& corners) {
+  if (corners.size() < 4) return false;
+  vector_type normal = {0, 0, 0};
+  float size = 0;
+  for (size_t i = 0; i < corners.size(); i++) {
+    vector_type a = corners[i] - corners[0], b = corners[(i + 1) % corners.size()] - corners[0];
+    normal += Cross_product(a, b);
+    size = std::max(size, Vector_length(a));
+  }
+  float length = Vector_length(normal);
+  if (length == 0) return false;
+  for (const vector_type& corner : corners)
+    if (std::fabs(Dot_product(corner - corners[0], normal)) > 1e-3f * size * length) return true;
+  return false;
+}
+
+bool Warped_mesh(const shape_type& shape) {
+  if (shape.kind != mesh_shape) return false;
+  for (const std::vector<vector_type>& face : Mesh_faces(shape))
+    if (Warped(face)) return true;
+  return false;
+}
+
 void Count_node(const node_type& node, int depth, census_type* census) {
   Count_trans(node.trans, census);
   switch (node.kind) {
@@ -41,6 +85,7 @@ void Count_node(const node_type& node, int depth, census_type* census) {
       census->shapes++;
       census->shape_kind[node.shape.kind] = true;
       census->cut_sweep |= node.shape.cut;
+      census->warped_face |= Warped_mesh(node.shape);
       census->depth = std::max(census->depth, depth);
       Count_appearance(node.shape.appearance, census);
       break;

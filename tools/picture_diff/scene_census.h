@@ -10,6 +10,7 @@ struct census_type {
   int shapes = 0;                              // primitives
   bool shape_kind[shape_kinds] = {};           // which kinds
   bool cut_sweep = false;                      // a swept primitive cut short of a whole turn
+  bool warped_face = false;                    // a mesh face whose corners do not lie in one plane
   bool light_kind[light_kinds] = {};           // which light kinds
   bool colored_light = false;                  // a light that is not white
   bool shadow_light = false;                   // a light that casts shadows

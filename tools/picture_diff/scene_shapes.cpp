@@ -230,15 +230,18 @@ shape_type Mesh_shape(const mesh_faces_type& mesh, bool smooth, bool closed) {
                             Boolean_argument(false), Boolean_argument(closed)});
 }
 
-// A closed mesh: a globe of rings and segments with its radii jittered, quads between two poles.
+// A closed mesh: a globe of rings and segments with its rings' radii jittered, quads between two poles. A
+// ring's radius is the mean of a draw per corner; one radius per ring keeps every quad flat, as the
+// renderers differ on a warped face (the z-buffer culls and clips it whole, the others its triangles).
 mesh_faces_type Globe(random_type* random) {
   int rings = random->Integer(2, 6), segments = random->Integer(3, 10);
   mesh_faces_type mesh;
   mesh.vertices.push_back({0, 0, -1});
   for (int r = 1; r <= rings; r++) {
-    double latitude = M_PI * r / (rings + 1) - M_PI / 2;
+    double latitude = M_PI * r / (rings + 1) - M_PI / 2, radius = 0;
+    for (int s = 0; s < segments; s++) radius += random->Uniform(0.8, 1) / segments;
     for (int s = 0; s < segments; s++) {
-      double longitude = 2 * M_PI * s / segments, radius = random->Uniform(0.8, 1);
+      double longitude = 2 * M_PI * s / segments;
       mesh.vertices.push_back({float(radius * std::cos(latitude) * std::cos(longitude)),
                                float(radius * std::cos(latitude) * std::sin(longitude)),
                                float(radius * std::sin(latitude))});
