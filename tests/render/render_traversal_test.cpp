@@ -403,6 +403,20 @@ TEST_F(Traversal, BoxesGrownByNestingLeaveTheSurfacesBetweenTheNearAndFarPlanes)
   EXPECT_EQ(s_Projection.far, 32) << "the farther block's farthest corner at 21.05";
 }
 
+// A plane is drawn as its unit square, which its declaration's box holds: its far corner, not the nearer
+// block's, sets the far plane.
+TEST_F(Traversal, AnUnboundedPlaneStaysInsideTheFarPlane) {
+  use_z_hardware = true;
+  g_backend_caps.hardware_projection = 1;
+  view_object_decl_type* scene = Open({-10, 10, 0, 20, -1, 1});
+  Block(At({0, 3, 0}));
+  trans_type plane = {{0, 10, 0}, {10, 0, 0}, {0, 10, 0}, {0, 0, 1}};
+  Inst_view_prim(Plane_b_rep(), plane, &null_attributes, unit_trans, nullptr, nullptr, unbounded_plane);
+  End_view_object_decl();
+  Render_scene(Root(scene), unit_trans);
+  EXPECT_EQ(s_Projection.far, 32) << "the plane's farthest corner at 22.4";
+}
+
 TEST_F(Traversal, RoundingCoversTheDepthRange) {
   struct {
     float near, far, rounded_near, rounded_far;
