@@ -542,18 +542,21 @@ float Nearest_depth_in_pyramid(const bounding_type& bounds, const pyramid_type& 
 }
 
 // The nearest depth that the instance, placed by M, may draw inside the view pyramid, as the software path
-// draws all of it however near: its bounds' part there, or with the eye inside its bounds the nearest of its
-// members'. Where that is not known (the eye inside a surface's bounds, unbounded surfaces) it is fallback.
+// draws all of it however near: its bounds' part there (an unbounded surface's unit square or cube, as it is
+// drawn), or with the eye inside its bounds the nearest of its members'. A surface whose bounds hold the eye
+// may reach it: 0. Where nothing is known (surfaces without bounds) it is fallback.
 float Nearest_seen_depth(view_object_inst_type* inst, const trans_type& M, const pyramid_type& pyramid,
                          float fallback) {
   if (inst->kind == clip_view_inst) return kUnseen;
-  bounding_kind_type kind = inst->kind == complex_view_inst ? box_bounds : inst->bounding_kind;
+  bounding_kind_type kind =
+      inst->kind == complex_view_inst ? box_bounds : To_finite_bounding_kind(inst->bounding_kind);
   if (kind != square_bounds && kind != box_bounds) return fallback;
   trans_type T = Bounds_trans(inst, M);
   bounding_type bounds;
   Make_bounds(&bounds, kind, &T);
   if (!Eye_in_bounds(bounds)) return Nearest_depth_in_pyramid(bounds, pyramid);
-  if (inst->kind != complex_view_inst || !inst->decl) return fallback;
+  if (inst->kind == surface_view_inst) return 0.0f;
+  if (!inst->decl) return fallback;
   float nearest = kUnseen;
   for (view_object_inst_type* member = inst->decl->first; member; member = member->next) {
     trans_type member_M = member->trans;
@@ -576,7 +579,8 @@ void Raise_to_farthest_corner(float* far, const bounding_type& bounds) {
 
 // Raises *far to the farthest corner of the bounds of the instance's surfaces, placed by M. A declaration's
 // box holds its members' boxes turned into it, so it grows with every level of nesting; the surfaces' own
-// bounds do not. Surfaces without square or box bounds are not measured, as the boxes leave them out.
+// bounds do not. An unbounded surface is drawn as its unit square or cube, which the boxes hold too; surfaces
+// without bounds are not measured, as the boxes leave them out.
 void Raise_to_farthest_surface(float* far, view_object_inst_type* inst, const trans_type& M) {
   if (inst->kind == complex_view_inst) {
     if (!inst->decl) return;
@@ -588,9 +592,9 @@ void Raise_to_farthest_surface(float* far, view_object_inst_type* inst, const tr
     return;
   }
   if (inst->kind != surface_view_inst) return;
-  if (inst->bounding_kind != square_bounds && inst->bounding_kind != box_bounds) return;
+  if (inst->bounding_kind == no_bounds) return;
   bounding_type bounds;
-  Make_bounds(&bounds, inst->bounding_kind, &M);
+  Make_bounds(&bounds, To_finite_bounding_kind(inst->bounding_kind), &M);
   Raise_to_farthest_corner(far, bounds);
 }
 

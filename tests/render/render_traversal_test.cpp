@@ -3,6 +3,7 @@
 // without a parity buffer, the near and far planes, deep nesting and empty pictures.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -401,6 +402,47 @@ TEST_F(Traversal, BoxesGrownByNestingLeaveTheSurfacesBetweenTheNearAndFarPlanes)
   EXPECT_LE(s_Projection.near, 8) << "the nearer block's nearest face lies at 9";
   EXPECT_GE(s_Projection.near, 1) << "the boxes hold no surface nearer than 9";
   EXPECT_EQ(s_Projection.far, 32) << "the farther block's farthest corner at 21.05";
+}
+
+// A plane is drawn as its unit square, which its declaration's box holds: its far corner, not the nearer
+// block's, sets the far plane.
+TEST_F(Traversal, AnUnboundedPlaneStaysInsideTheFarPlane) {
+  use_z_hardware = true;
+  g_backend_caps.hardware_projection = 1;
+  view_object_decl_type* scene = Open({-10, 10, 0, 20, -1, 1});
+  Block(At({0, 3, 0}));
+  trans_type plane = {{0, 10, 0}, {10, 0, 0}, {0, 10, 0}, {0, 0, 1}};
+  Inst_view_prim(Plane_b_rep(), plane, &null_attributes, unit_trans, nullptr, nullptr, unbounded_plane);
+  End_view_object_decl();
+  Render_scene(Root(scene), unit_trans);
+  EXPECT_EQ(s_Projection.far, 32) << "the plane's farthest corner at 22.4";
+}
+
+// The software path draws a surface however near the eye: with a block around the eye, or a plane drawn as its
+// square just under it, the near plane goes to far / 65536 (rounded down), not far / 100. A block 10 ahead sets
+// the far plane (its farthest corner at 11.09, 16 rounded).
+TEST_F(Traversal, SurfacesReachingTheEyeBringTheNearPlaneToTheDepthBuffersLimit) {
+  use_z_hardware = true;
+  g_backend_caps.hardware_projection = 1;
+  const trans_type around_the_eye = {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {0, 0, 2}};
+  const trans_type under_the_eye = {{0, 4, -1e-5f}, {4, 0, 0}, {0, 4, 0}, {0, 0, 1}};
+  const struct {
+    const char* name;
+    std::function<void()> add;
+  } cases[] = {{"block around the eye", [&] { Block(around_the_eye); }},
+               {"plane under the eye", [&] {
+                  Inst_view_prim(Plane_b_rep(), under_the_eye, &null_attributes, unit_trans, nullptr, nullptr,
+                                 unbounded_plane);
+                }}};
+  for (const auto& c : cases) {
+    view_object_decl_type* scene = Open({-4, 4, -2, 11, -2, 2});
+    c.add();
+    Block(At({0, 10, 0}));
+    End_view_object_decl();
+    Render_scene(Root(scene), unit_trans);
+    EXPECT_EQ(s_Projection.far, 16) << c.name;
+    EXPECT_EQ(s_Projection.near, std::exp2(-13.0f)) << c.name;
+  }
 }
 
 TEST_F(Traversal, RoundingCoversTheDepthRange) {
