@@ -576,7 +576,7 @@ void Raise_to_farthest_corner(float* far, const bounding_type& bounds) {
 
 // Raises *far to the farthest corner of the bounds of the instance's surfaces, placed by M. A declaration's
 // box holds its members' boxes turned into it, so it grows with every level of nesting; the surfaces' own
-// bounds do not. Surfaces without square or box bounds are not measured, as the boxes leave them out.
+// bounds do not. A plane counts as the unit square it is drawn as, as in the boxes.
 void Raise_to_farthest_surface(float* far, view_object_inst_type* inst, const trans_type& M) {
   if (inst->kind == complex_view_inst) {
     if (!inst->decl) return;
@@ -588,9 +588,10 @@ void Raise_to_farthest_surface(float* far, view_object_inst_type* inst, const tr
     return;
   }
   if (inst->kind != surface_view_inst) return;
-  if (inst->bounding_kind != square_bounds && inst->bounding_kind != box_bounds) return;
+  bounding_kind_type kind = To_finite_bounding_kind(inst->bounding_kind);
+  if (kind == no_bounds) return;
   bounding_type bounds;
-  Make_bounds(&bounds, inst->bounding_kind, &M);
+  Make_bounds(&bounds, kind, &M);
   Raise_to_farthest_corner(far, bounds);
 }
 

@@ -403,6 +403,19 @@ TEST_F(Traversal, BoxesGrownByNestingLeaveTheSurfacesBetweenTheNearAndFarPlanes)
   EXPECT_EQ(s_Projection.far, 32) << "the farther block's farthest corner at 21.05";
 }
 
+// A plane is drawn as its unit square: the far plane reaches the square's far edge, beyond the nearer block.
+TEST_F(Traversal, TheFarPlaneReachesAPlanesSquare) {
+  use_z_hardware = true;
+  g_backend_caps.hardware_projection = 1;
+  view_object_decl_type* scene = Open({-20, 20, -1, 45, -20, 20});
+  Block(At({0, 5, 0}));
+  trans_type plane = {{0, 25, -2}, {20, 0, 0}, {0, 20, 0}, {0, 0, 1}};
+  Inst_view_prim(Plane_b_rep(), plane, &null_attributes, unit_trans, nullptr, nullptr, unbounded_plane);
+  End_view_object_decl();
+  Render_scene(Root(scene), unit_trans);
+  EXPECT_EQ(s_Projection.far, 64) << "the square's far corners lie some 49 away";
+}
+
 TEST_F(Traversal, RoundingCoversTheDepthRange) {
   struct {
     float near, far, rounded_near, rounded_far;
