@@ -156,6 +156,27 @@ TEST(PictureDiffCompare, ThinFeaturesAreExcusedOnlyWhereTheyAreThin) {
   EXPECT_EQ(border.pixels, 0) << "a line in the last row";
 }
 
+TEST(PictureDiffCompare, GapsAreExcusedButNotLines) {
+  // Lines in rows 6 and 8 with a gap in row 7 between them, against one wide line in rows 6 to 8.
+  frame_type gapped = Rectangle(2, 6, 20, 8);
+  for (int h = 2; h <= 20; h++) gapped.pixels[size_t(7 * 24 + h)] = 0;
+  mismatch_type closed = Compare_coverage(gapped, Rectangle(2, 6, 20, 8), 0, thin_excuse_at_border | thin_gap_excuse);
+  EXPECT_EQ(closed.pixels, 0) << "a gap closed in the other frame";
+  EXPECT_EQ(closed.excused, 17);
+  EXPECT_EQ(closed.excused_kinds, unsigned(thin_gap_excuse));
+  mismatch_type swapped = Compare_coverage(Rectangle(2, 6, 20, 8), gapped, 0, thin_gap_excuse);
+  EXPECT_EQ(swapped.pixels, 0) << "frames swapped";
+  mismatch_type missing = Compare_coverage(Rectangle(2, 8, 20, 8), Rectangle(0, 0, -1, -1), 0, thin_gap_excuse);
+  EXPECT_EQ(missing.pixels, 19) << "a missing line";
+  mismatch_type extra = Compare_coverage(Rectangle(0, 0, -1, -1), Rectangle(2, 8, 20, 8), 0, thin_gap_excuse);
+  EXPECT_EQ(extra.pixels, 19) << "an extra line";
+  frame_type holed = Rectangle(2, 2, 20, 13);
+  for (int v = 5; v <= 7; v++)
+    for (int h = 8; h <= 10; h++) holed.pixels[size_t(v * 24 + h)] = 0;
+  EXPECT_EQ(Compare_coverage(holed, Rectangle(2, 2, 20, 13), 0, thin_gap_excuse).pixels, 5)
+      << "a hole three pixels wide is thin only at its four corners";
+}
+
 TEST(PictureDiffCompare, ColoursDifferOnlyInsideSurfacesBeyondTheTolerance) {
   frame_type a = Rectangle(2, 2, 20, 13), b = a;
   for (uint32_t& p : a.pixels) p = p ? 0x808080u : 0;

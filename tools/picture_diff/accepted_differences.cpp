@@ -19,6 +19,11 @@ bool Shaded_picture(const scene_type& scene) { return scene.picture.render_mode 
 
 bool Line_picture(const scene_type& scene) { return scene.picture.render_mode != shaded_mode; }
 
+// Pictures whose faces cover nothing: only their lines (and points) show.
+bool Lines_only_picture(const scene_type& scene) {
+  return scene.picture.render_mode == wireframe_mode || scene.picture.render_mode == hidden_line_mode;
+}
+
 bool Plane_shape(const scene_type& scene) { return Census(scene).shape_kind[plane_shape]; }
 
 bool Pixel_shading(const scene_type& scene) { return scene.picture.shading == pixel_shading; }
@@ -65,6 +70,11 @@ const accepted_difference_type kAcceptedDifferences[] = {
     {"the z-buffer's sampling points at the border", Bit(ogl_coverage), thin_features_at_border, Line_picture,
      "the software path's pixels lie half a pixel up and to the left of OpenGL's (it samples a pixel at its lower "
      "right corner): a line that grazes the frame's border is cut off at other pixels"},
+    {"gaps between the z-buffer's lines", Bit(ogl_coverage), thin_gaps, Lines_only_picture,
+     "the software path draws a line through the pixels its ends round to and a silhouette as a rectangle that "
+     "reaches a pixel to each side and beyond each end, where OpenGL draws a line by its pixel centres and a wide "
+     "line as columns or rows two pixels long: between close lines a gap one pixel wide falls at another pixel, or "
+     "is closed in one renderer and open in the other"},
     {"planes are squares in the z-buffer", Bit(traced_coverage) | Bit(traced_colors), whole_comparison, Plane_shape,
      "the z-buffer pictures draw a plane as its tessellated unit square, from -1 to 1 in its own frame, where the "
      "ray tracer meets the whole unbounded plane"},

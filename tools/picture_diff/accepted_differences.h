@@ -27,8 +27,8 @@ bool Comparison_applies(const scene_type& scene, comparison_type comparison);
 // What a row excuses: the whole comparison, or only the differing pixels that lie in features thinner than a
 // pixel (a pixel whose two neighbours on one line through it both differ from it in coverage, or two such
 // features side by side that the other frame shows nearby), anywhere or only in the frame's outermost rows
-// and columns.
-enum excuse_scope_type : int { whole_comparison, thin_features, thin_features_at_border };
+// and columns, or only gaps (uncovered pixels between covered ones).
+enum excuse_scope_type : int { whole_comparison, thin_features, thin_features_at_border, thin_gaps };
 
 // A difference the rules require: which comparisons it excuses, how much of them, in which scenes, and why.
 struct accepted_difference_type {

@@ -121,9 +121,10 @@ result_type Check_entry(const std::string& entry, const session_settings_type& s
   result.drawn = check.error.empty();
   for (const finding_type& f : check.findings) {
     if (f.excused) result.excused.push_back(f.excused);
-    if (f.made && f.mismatch.excused > 0 &&
-        std::find(result.excused.begin(), result.excused.end(), f.thin_excused) == result.excused.end())
-      result.excused.push_back(f.thin_excused);
+    for (const thin_row_type& thin : f.thin_excused)
+      if (f.made && (f.mismatch.excused_kinds & thin.kind) &&
+          std::find(result.excused.begin(), result.excused.end(), thin.row) == result.excused.end())
+        result.excused.push_back(thin.row);
     if (f.made && f.mismatch.pixels > 0) result.disagreeing.push_back(f.comparison);
   }
   if (!result.drawn) {

@@ -74,10 +74,24 @@ bool Thin_or_pair_at(const frame_type& f, const frame_type& other, int h, int v,
   return Thin_at(f, h, v, background) || Thin_pair_at(f, other, h, v, background);
 }
 
+// The kind among `excuses` that leaves out a pixel alone in a, in b or in both, or 0.
+unsigned Excusing_kind(unsigned excuses, const frame_type& a, const frame_type& b, int h, int v, uint32_t background,
+                       bool alone_in_a, bool alone_in_b) {
+  if (excuses == no_thin_excuse) return 0;
+  if (alone_in_a && !Thin_or_pair_at(a, b, h, v, background)) return 0;
+  if (alone_in_b && !Thin_or_pair_at(b, a, h, v, background)) return 0;
+  if (excuses & thin_excuse) return thin_excuse;
+  if ((excuses & thin_excuse_at_border) && (h == 0 || v == 0 || h == a.width - 1 || v == a.height - 1))
+    return thin_excuse_at_border;
+  bool gap = !(alone_in_a && a.At(h, v) != background) && !(alone_in_b && b.At(h, v) != background);
+  if ((excuses & thin_gap_excuse) && gap) return thin_gap_excuse;
+  return 0;
+}
+
 }  // namespace
 
 mismatch_type Compare_coverage(const frame_type& a, const frame_type& b, uint32_t background,
-                               thin_excuse_type excuse) {
+                               unsigned excuses) {
   mismatch_type m;
   m.mask.assign(a.pixels.size(), 0);
   auto covered = [background](uint32_t p) { return p != background; };
@@ -88,11 +102,9 @@ mismatch_type Compare_coverage(const frame_type& a, const frame_type& b, uint32_
       bool alone_in_a = in_a ? !Any_near(b, h, v, covered) : !Any_near(b, h, v, uncovered);
       bool alone_in_b = in_b ? !Any_near(a, h, v, covered) : !Any_near(a, h, v, uncovered);
       if (!alone_in_a && !alone_in_b) continue;
-      bool excusable = excuse == thin_excuse ||
-                       (excuse == thin_excuse_at_border && (h == 0 || v == 0 || h == a.width - 1 || v == a.height - 1));
-      if (excusable && (!alone_in_a || Thin_or_pair_at(a, b, h, v, background)) &&
-          (!alone_in_b || Thin_or_pair_at(b, a, h, v, background))) {
+      if (unsigned kind = Excusing_kind(excuses, a, b, h, v, background, alone_in_a, alone_in_b)) {
         m.excused++;
+        m.excused_kinds |= kind;
         continue;
       }
       Mark(&m, a, h, v);

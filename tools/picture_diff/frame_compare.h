@@ -15,6 +15,7 @@ struct mismatch_type {
   int first_h = -1, first_v = -1;  // the first, row by row from the top
   std::vector<uint8_t> mask;    // 1 at each of them
   int excused = 0;              // differing pixels left out as parts of thin features
+  unsigned excused_kinds = 0;   // the thin_excuse_type bits that left them out
 };
 
 // A pixel covered (not the background) in one frame with no covered pixel within one pixel of it in the other,
@@ -22,10 +23,12 @@ struct mismatch_type {
 // differing pixel that lies in a feature thinner than a pixel of its frame (both its neighbours on one line
 // through it differ from it in coverage), or in two such features side by side (a run of two pixels on one
 // line through it) that the other frame shows within two pixels, can be left out and counted as excused:
-// anywhere, or only in the frame's outermost rows and columns.
-enum thin_excuse_type : int { no_thin_excuse, thin_excuse, thin_excuse_at_border };
+// anywhere, or only in the frame's outermost rows and columns, or where it is a gap: uncovered in each frame
+// where it stands alone (a missing or extra line is still found). `excuses` holds the kinds that apply, one
+// bit each.
+enum thin_excuse_type : unsigned { no_thin_excuse = 0, thin_excuse = 1, thin_excuse_at_border = 2, thin_gap_excuse = 4 };
 mismatch_type Compare_coverage(const frame_type& a, const frame_type& b, uint32_t background,
-                               thin_excuse_type excuse = no_thin_excuse);
+                               unsigned excuses = no_thin_excuse);
 
 // Pixels inside the surfaces of both frames (their whole neighbourhood covered, with no step of more than
 // `tolerance` in any channel between neighbours in either frame) whose colour in one frame differs by more

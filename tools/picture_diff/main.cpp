@@ -50,7 +50,7 @@ int Table() {
     std::string excused;
     for (int c = 0; c < comparisons; c++)
       if (row.comparisons & (1u << c)) excused += std::string(excused.empty() ? "" : ", ") + Comparison_name(comparison_type(c));
-    std::printf("%s (%s%s): %s\n", row.name, excused.c_str(), row.scope == thin_features ? ", thin features" : row.scope == thin_features_at_border ? ", thin features at the border" : "",
+    std::printf("%s (%s%s): %s\n", row.name, excused.c_str(), row.scope == thin_features ? ", thin features" : row.scope == thin_features_at_border ? ", thin features at the border" : row.scope == thin_gaps ? ", gaps" : "",
                 row.reason);
   }
   return 0;

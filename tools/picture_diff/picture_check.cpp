@@ -37,6 +37,11 @@ const drawing_kind_type& Drawing_kind(const std::string& name) {
 
 bool Is_colors(comparison_type comparison) { return comparison == ogl_colors || comparison == traced_colors; }
 
+// The table's scope of a thin excuse.
+excuse_scope_type Excuse_scope(thin_excuse_type kind) {
+  return kind == thin_excuse ? thin_features : kind == thin_excuse_at_border ? thin_features_at_border : thin_gaps;
+}
+
 }  // namespace
 
 bool check_type::Disagrees() const {
@@ -64,12 +69,12 @@ check_type Check_scene(const scene_type& scene, const run_settings_type& setting
     finding_type finding;
     finding.comparison = comparison;
     finding.excused = Accepted_difference(scene, comparison, whole_comparison);
-    finding.thin_excused = Accepted_difference(scene, comparison, thin_features);
-    finding.thin_scope = finding.thin_excused ? thin_excuse : no_thin_excuse;
-    if (!finding.thin_excused) {
-      finding.thin_excused = Accepted_difference(scene, comparison, thin_features_at_border);
-      if (finding.thin_excused) finding.thin_scope = thin_excuse_at_border;
-    }
+    for (thin_row_type scope : {thin_row_type{thin_excuse, nullptr}, thin_row_type{thin_excuse_at_border, nullptr},
+                                thin_row_type{thin_gap_excuse, nullptr}})
+      if ((scope.row = Accepted_difference(scene, comparison, Excuse_scope(scope.kind)))) {
+        finding.thin_excused.push_back(scope);
+        finding.thin_scope |= scope.kind;
+      }
     check.findings.push_back(finding);
     if (finding.excused) continue;
     needed.insert(First_drawing(comparison));

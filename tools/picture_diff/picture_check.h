@@ -16,12 +16,18 @@ namespace picture_diff {
 // The colour tolerance: channels (0..255) may differ by this much.
 constexpr int kColorTolerance = 10;
 
+// A row that excuses thin features, and where.
+struct thin_row_type {
+  thin_excuse_type kind;
+  const accepted_difference_type* row;
+};
+
 // One comparison's outcome.
 struct finding_type {
   comparison_type comparison = ogl_coverage;
   const accepted_difference_type* excused = nullptr;  // the row that excused it: not compared
-  const accepted_difference_type* thin_excused = nullptr;  // the row that excuses its thin features
-  thin_excuse_type thin_scope = no_thin_excuse;             // where that row excuses them
+  std::vector<thin_row_type> thin_excused;           // the rows that excuse its thin features
+  unsigned thin_scope = no_thin_excuse;               // where they excuse them, one thin_excuse_type bit each
   bool made = false;                                  // compared
   mismatch_type mismatch;                             // where the frames differ (made comparisons)
 };
