@@ -20,8 +20,6 @@ PENDING = {
     ('host', 'render'),
     ('interpreter', 'display'),
     ('interpreter', 'natives'),
-    ('modeller', 'display'),
-    ('modeller', 'render'),
     ('raytrace', 'display'),
     ('raytrace', 'interpreter'),
     ('render', 'display'),

@@ -17,7 +17,7 @@
 #include "display/video_settings.h"
 #include "host/host_window.h"
 #include "host/ov_log.h"
-#include "interpreter/engine_lock.h"
+#include "foundation/engine_lock.h"
 #include "platform/gl_layer.h"
 #include "plugin/stack_mutex.h"
 #include "raster/t3d_backend.h"

@@ -14,7 +14,7 @@
 #include "foundation/exit.h"
 #include "foundation/memory.h"
 #include "host/host_window.h"
-#include "interpreter/engine_lock.h"
+#include "foundation/engine_lock.h"
 #include "platform/microseconds.h"
 #include "plugin/stack_mutex.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "foundation/errors.h"
-#include "interpreter/engine_lock.h"
+#include "foundation/engine_lock.h"
 #include "interpreter/exec_graphics.h"
 #include "interpreter/native_names.h"
 #include "interpreter/runtime_error.h"

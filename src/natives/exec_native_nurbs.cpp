@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "foundation/errors.h"
-#include "host/trimmed_nurbs_client.h"
+#include "modeller/trimmed_nurbs_client.h"
 #include "interpreter/engine_objects.h"
 #include "interpreter/native_names.h"
 #include "interpreter/native_params.h"

@@ -14,7 +14,7 @@
 #include "host/frame_tracking.h"
 #include "host/script_messages.h"
 #include "interpreter/arrays.h"
-#include "interpreter/engine_lock.h"
+#include "foundation/engine_lock.h"
 #include "interpreter/handles.h"
 #include "interpreter/memrefs.h"
 #include "interpreter/native_names.h"

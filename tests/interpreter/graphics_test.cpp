@@ -6,7 +6,7 @@
 
 #include "interpret_support.h"
 #include "shape_program_support.h"
-#include "interpreter/engine_lock.h"
+#include "foundation/engine_lock.h"
 #include "interpreter/model_context.h"
 #include "interpreter/native_names.h"
 #include "interpreter/shape_cache.h"

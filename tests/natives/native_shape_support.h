@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/trimmed_nurbs_client.h"
+#include "modeller/trimmed_nurbs_client.h"
 #include "interpreter/arrays.h"
 #include "interpreter/handles.h"
 

@@ -25,7 +25,7 @@
 #include "foundation/exit.h"
 #include "host/host_window.h"
 #include "interpreter/console.h"
-#include "interpreter/engine_lock.h"
+#include "foundation/engine_lock.h"
 #include "interpreter/exec_graphics.h"
 #include "interpreter/typed_access.h"
 #include "natives/exec_native_collision.h"
