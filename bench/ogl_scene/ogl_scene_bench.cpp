@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "../zbuffer/frame_timer.h"
-#include "display/video_settings.h"
+#include "render/video_settings.h"
 #include "host/host_window.h"
 #include "foundation/engine_lock.h"
 #include "modeller/polymeshes.h"

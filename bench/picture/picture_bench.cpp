@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "../zbuffer/mesa_peer.h"
-#include "display/video_settings.h"
+#include "render/video_settings.h"
 #include "host/host_window.h"
 #include "foundation/engine_lock.h"
 #include "modeller/polymeshes.h"

@@ -12,7 +12,7 @@
 #include "interpreter/runtime_error.h"
 #include "interpreter/shape_cache.h"
 #include "interpreter/typed_access.h"
-#include "natives/native_binding.h"
+#include "interpreter/native_binding.h"
 #include "natives/native_copies.h"
 #include "plugin/stack_mutex.h"
 #include "program/codes.h"

@@ -17,7 +17,7 @@
 #include "modeller/nurbs_mesh.h"
 #include "natives/exec_native_meshes.h"
 #include "natives/native_arrays.h"
-#include "natives/native_object.h"
+#include "interpreter/native_object.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "display/backend.h"
+#include "render/backend.h"
 #include "display/overlay_text.h"
 #include "foundation/errors.h"
 #include "foundation/engine_lock.h"

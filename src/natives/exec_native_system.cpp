@@ -4,8 +4,8 @@
 #include <ctime>
 #include <string>
 
-#include "display/backend.h"
-#include "display/video_settings.h"
+#include "render/backend.h"
+#include "render/video_settings.h"
 #include "display/video_windows.h"
 #include "foundation/errors.h"
 #include "host/check_events.h"

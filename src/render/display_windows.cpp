@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "display/backend.h"
+#include "render/backend.h"
 #include "display/video_windows.h"
 #include "foundation/errors.h"
 #include "foundation/exit.h"

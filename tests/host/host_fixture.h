@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "../foundation/scoped_env.h"
-#include "display/video_settings.h"
+#include "render/video_settings.h"
 #include "foundation/exit.h"
 #include "foundation/file.h"
 #include "foundation/file_mapper.h"

@@ -10,7 +10,7 @@
 #include "interpreter/model_context.h"
 #include "interpreter/native_names.h"
 #include "interpreter/shape_cache.h"
-#include "natives/native_binding.h"
+#include "interpreter/native_binding.h"
 #include "program/stmts.h"
 #include "render/render_state.h"
 #include "render/render_calls.h"

@@ -15,7 +15,7 @@
 #include "interpreter/typed_access.h"
 #include "native_test_support.h"
 #include "natives/native_exec.h"
-#include "natives/native_object.h"
+#include "interpreter/native_object.h"
 #include "program/arrays.h"
 #include "render/kind_colors.h"
 #include "render/render_state.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "../foundation/scoped_env.h"
-#include "display/video_settings.h"
+#include "render/video_settings.h"
 #include "display/video_windows.h"
 #include "foundation/budgets.h"
 #include "foundation/exit.h"
