@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "host/trimmed_nurbs_client.h"
+#include "modeller/trimmed_nurbs_client.h"
 #include "modeller/nurbs_mesh.h"
 #include "modeller/trimmed_nurbs.h"
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "../zbuffer/frame_timer.h"
-#include "display/video_settings.h"
+#include "render/video_settings.h"
 #include "host/host_window.h"
-#include "interpreter/engine_lock.h"
+#include "foundation/engine_lock.h"
 #include "modeller/polymeshes.h"
 #include "platform/headless_window.h"
 #include "render/attributes.h"

@@ -3,7 +3,7 @@
 
 #include <sstream>
 
-#include "display/video_settings.h"
+#include "render/video_settings.h"
 #include "host/host_window.h"
 #include "povray_peer.h"
 #include "raytrace/octree.h"

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "display/backend.h"
+#include "render/backend.h"
 #include "modeller/b_rep.h"
 #include "modeller/mesh_b_rep.h"
 #include "modeller/polymeshes.h"

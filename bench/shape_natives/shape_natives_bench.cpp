@@ -19,7 +19,7 @@
 #include "interpreter/runtime_error.h"
 #include "interpreter/typed_access.h"
 #include "natives/native_exec.h"
-#include "natives/native_object.h"
+#include "interpreter/native_object.h"
 #include "render/kind_colors.h"
 #include "render/render_state.h"
 #include "render/scene_objects.h"

@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "display/backend.h"
-#include "display/backend_window.h"
-#include "display/video_settings.h"
+#include "render/backend.h"
+#include "render/backend_window.h"
+#include "render/video_settings.h"
 #include "display/video_windows.h"
 #include "host/host_window.h"
 #include "mesa_peer.h"

@@ -9,7 +9,7 @@
 #include "display/layered_object.h"
 #include "display/picking.h"
 #include "display/surface_drawing.h"
-#include "display/vertex_arrays.h"
+#include "modeller/vertex_arrays.h"
 #include "foundation/transform.h"
 
 // GL state of a picture: the overlay stencil (clear, enable, always write 1), the mask of the main pass

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "display/array_lights.h"
-#include "display/backend.h"
+#include "render/backend.h"
 #include "display/ogl_state.h"
 #include "display/picking.h"
 #include "display/surface_drawing.h"

@@ -3,10 +3,10 @@
 
 #include <GL/gl.h>
 
-#include "display/backend.h"
-#include "display/backend_window.h"
+#include "render/backend.h"
+#include "render/backend_window.h"
 #include "display/ogl_state.h"
-#include "display/video_settings.h"
+#include "render/video_settings.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <cmath>
 #include <vector>
 
-#include "display/backend_window.h"
+#include "render/backend_window.h"
 #include "display/ogl_drawing.h"
 #include "display/ogl_materials.h"
 #include "display/ogl_state.h"
-#include "display/video_settings.h"
+#include "render/video_settings.h"
 #include "modeller/clipping.h"
 #include "render/graphics_pipeline.h"
 #include "render/surface_data.h"

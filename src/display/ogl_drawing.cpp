@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "display/backend_window.h"
+#include "render/backend_window.h"
 #include "display/ogl_arrays.h"
 #include "display/ogl_batches.h"
 #include "display/ogl_lights.h"
@@ -20,7 +20,7 @@
 #include "display/ogl_textures.h"
 #include "display/ogl_transport.h"
 #include "display/overlay_text.h"
-#include "display/video_settings.h"
+#include "render/video_settings.h"
 #include "host/host_window.h"
 #include "platform/frame_writer.h"
 #include "raster/t3d_backend.h"

@@ -4,7 +4,7 @@
 // with persistent display is drawn by the software rasteriser instead.
 #pragma once
 
-#include "display/backend.h"
+#include "render/backend.h"
 
 // Slot 1: makes the window current (null: none) and installs its drawing operations.
 void Make_ogl_window_current(backend_window* window);

@@ -5,10 +5,10 @@
 
 #include <algorithm>
 
-#include "display/backend_window.h"
+#include "render/backend_window.h"
 #include "display/ogl_materials.h"
 #include "display/ogl_state.h"
-#include "display/video_settings.h"
+#include "render/video_settings.h"
 #include "render/lights.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "display/backend_window.h"
+#include "render/backend_window.h"
 #include "display/ogl_batches.h"
 #include "display/ogl_lights.h"
 #include "display/ogl_materials.h"
-#include "display/video_settings.h"
+#include "render/video_settings.h"
 #include "render/render_state.h"
 
 bool perspective_enabled = false;

@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "display/backend_window.h"
+#include "render/backend_window.h"
 #include "display/ogl_materials.h"
 #include "display/ogl_state.h"
 #include "display/ogl_transport.h"
-#include "display/video_settings.h"
+#include "render/video_settings.h"
 #include "display/z_texture.h"
 #include "host/host_window.h"
 #include "host/imagelib.h"

@@ -7,17 +7,17 @@
 #include <memory>
 #include <thread>
 
-#include "display/backend_window.h"
+#include "render/backend_window.h"
 #include "display/ogl_batches.h"
 #include "display/ogl_drawing.h"
 #include "display/ogl_lights.h"
 #include "display/ogl_state.h"
 #include "display/ogl_textures.h"
 #include "display/overlay_text.h"
-#include "display/video_settings.h"
+#include "render/video_settings.h"
 #include "host/host_window.h"
 #include "host/ov_log.h"
-#include "interpreter/engine_lock.h"
+#include "foundation/engine_lock.h"
 #include "platform/gl_layer.h"
 #include "plugin/stack_mutex.h"
 #include "raster/t3d_backend.h"

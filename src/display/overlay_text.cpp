@@ -7,10 +7,10 @@
 #include <cmath>
 #include <strings.h>
 
-#include "display/backend_window.h"
+#include "render/backend_window.h"
 #include "display/ogl_state.h"
 #include "display/ogl_transport.h"
-#include "display/video_settings.h"
+#include "render/video_settings.h"
 
 uint32_t OVAGLFontType::GLlistbase = 1024;
 std::unique_ptr<OVOverlayTextCache> OVOverlayTextCache::m_cache;

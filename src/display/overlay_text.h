@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "display/backend.h"
+#include "render/backend.h"
 #include "platform/font_manager.h"
 
 // Horizontal alignment: the left edge, the centre or the right edge at x.

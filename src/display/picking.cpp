@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <array>
 
-#include "display/backend_window.h"
+#include "render/backend_window.h"
 #include "display/layered_object.h"
 #include "display/ogl_drawing.h"
-#include "display/video_settings.h"
+#include "render/video_settings.h"
 #include "host/frame_tracking.h"
 #include "render/attributes.h"
 #include "render/render_state.h"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "display/video_settings.h"
+#include "render/video_settings.h"
 
 namespace {
 

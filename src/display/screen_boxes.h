@@ -1,7 +1,7 @@
 // Dirty rectangles: inclusive pixel boxes that only grow until they are emptied.
 #pragma once
 
-#include "display/backend_window.h"
+#include "render/backend_window.h"
 
 // The empty box: min 0x7fff, max -0x8000.
 void Init_ov_screen_box(OV_screen_box_type* box);

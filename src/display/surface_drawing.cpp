@@ -9,12 +9,12 @@
 #include <numeric>
 
 #include "display/array_lights.h"
-#include "display/backend.h"
-#include "display/backend_window.h"
+#include "render/backend.h"
+#include "render/backend_window.h"
 #include "display/clip_arrays.h"
 #include "display/clip_planes.h"
 #include "display/ogl_state.h"
-#include "display/video_settings.h"
+#include "render/video_settings.h"
 #include "display/z_texture.h"
 #include "foundation/coord_axes.h"
 #include "foundation/transform_stack.h"

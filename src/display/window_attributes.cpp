@@ -1,8 +1,8 @@
 // Per-window data of other subsystems.
 #include "display/window_attributes.h"
 
-#include "display/backend_window.h"
-#include "display/video_settings.h"
+#include "render/backend_window.h"
+#include "render/video_settings.h"
 #include "foundation/errors.h"
 
 namespace {

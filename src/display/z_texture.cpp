@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "display/backend.h"
-#include "display/backend_window.h"
-#include "display/video_settings.h"
+#include "render/backend.h"
+#include "render/backend_window.h"
+#include "render/video_settings.h"
 #include "render/images.h"
 
 std::vector<z_texture_type*> z_texture_type::sm_AllTextures;

@@ -62,6 +62,19 @@ vector2_type Normalize2(vector2_type v) {
   return {v.x / length, v.y / length};
 }
 
+vector_type Normalize(vector_type v) {
+  float length_squared = Dot_product(v, v);
+  if (std::isinf(length_squared)) {  // too long to square: shorten it first
+    float longest = std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
+    if (std::isfinite(longest)) {
+      v = v * (1.0f / longest);
+      length_squared = Dot_product(v, v);
+    }
+  }
+  if (length_squared > 0.0f) return v * (1.0f / std::sqrt(length_squared));
+  return z_vector;
+}
+
 ray_type To_ray(const vector_type* origin, const vector_type* direction) { return {*origin, *direction}; }
 
 binormal_type Normal_to_binormal(vector_type n) {

@@ -141,6 +141,9 @@ float Cross_product2(vector2_type a, vector2_type b);      // a.x·b.y - a.y·b.
 float Vector_length2(vector2_type v);                      // √(x² + y²)
 vector2_type Normalize2(vector2_type v);                   // v / |v|; the zero vector stays zero
 
+// The vector made unit length, or (0, 0, 1) for the zero vector.
+vector_type Normalize(vector_type v);
+
 // The ray of an origin and a direction.
 ray_type To_ray(const vector_type* origin, const vector_type* direction);
 

@@ -14,7 +14,7 @@
 #include "host/component_load.h"
 #include "host/imagelib_client.h"
 #include "host/resource_finder.h"
-#include "host/trimmed_nurbs_client.h"
+#include "modeller/trimmed_nurbs_client.h"
 #include "plugin/stack_mutex.h"
 
 namespace {

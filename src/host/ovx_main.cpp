@@ -7,7 +7,7 @@
 #include <system_error>
 #include <vector>
 
-#include "display/video_settings.h"
+#include "render/video_settings.h"
 #include "display/window_valid.h"
 #include "foundation/console.h"
 #include "foundation/errors.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "display/video_settings.h"
+#include "render/video_settings.h"
 #include "foundation/file.h"
 #include "foundation/string_functions.h"
 

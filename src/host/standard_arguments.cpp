@@ -2,7 +2,7 @@
 #include "host/standard_arguments.h"
 
 #include "interpreter/typed_access.h"
-#include "natives/native_binding.h"
+#include "interpreter/native_binding.h"
 
 STANDARD_ARGUMENTS s_StandardArguments;
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "display/video_settings.h"
+#include "render/video_settings.h"
 #include "host/ov_log.h"
 #include "host/preferences.h"
 #include "host/standard_arguments.h"

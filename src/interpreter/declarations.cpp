@@ -20,7 +20,7 @@
 #include "interpreter/shape_cache.h"
 #include "interpreter/statements.h"
 #include "interpreter/typed_access.h"
-#include "natives/native_binding.h"
+#include "interpreter/native_binding.h"
 #include "natives/native_exec.h"
 #include "program/codes.h"
 #include "program/copiers.h"

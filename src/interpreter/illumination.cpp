@@ -10,7 +10,7 @@
 #include "interpreter/surface_colors.h"
 #include "interpreter/native_names.h"
 #include "interpreter/typed_access.h"
-#include "natives/native_binding.h"
+#include "interpreter/native_binding.h"
 #include "raytrace/last_hit.h"
 #include "raytrace/normals.h"
 #include "raytrace/raytrace_units.h"

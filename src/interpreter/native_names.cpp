@@ -3,7 +3,7 @@
 
 #include <iterator>
 
-#include "natives/native_binding.h"
+#include "interpreter/native_binding.h"
 
 hashtable_type* native_model_data_table = nullptr;
 hashtable_type* native_render_data_table = nullptr;

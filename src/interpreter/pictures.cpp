@@ -6,13 +6,13 @@
 #include <string>
 
 #include "foundation/errors.h"
-#include "interpreter/engine_lock.h"
+#include "foundation/engine_lock.h"
 #include "interpreter/exec_graphics.h"
 #include "interpreter/native_names.h"
 #include "interpreter/runtime_error.h"
 #include "interpreter/shape_cache.h"
 #include "interpreter/typed_access.h"
-#include "natives/native_binding.h"
+#include "interpreter/native_binding.h"
 #include "natives/native_copies.h"
 #include "plugin/stack_mutex.h"
 #include "program/codes.h"

@@ -14,7 +14,7 @@
 #include "modeller/extents.h"
 #include "natives/native_copies.h"
 #include "natives/native_exec.h"
-#include "natives/native_object.h"
+#include "interpreter/native_object.h"
 #include "program/codes.h"
 #include "program/decl_attributes.h"
 #include "program/decls.h"

@@ -10,8 +10,8 @@
 
 #include <cstdint>
 
-#include "display/edge_array.h"
-#include "display/vertex_arrays.h"
+#include "modeller/edge_array.h"
+#include "modeller/vertex_arrays.h"
 #include "modeller/geometry.h"
 #include "modeller/topology.h"
 

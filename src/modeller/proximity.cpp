@@ -4,8 +4,6 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "render/surface_data.h"
-
 namespace {
 
 constexpr float kNoHit = 1e38f;

@@ -12,7 +12,7 @@
 #include "interpreter/typed_access.h"
 #include "natives/native_digests.h"
 #include "natives/native_exec.h"
-#include "natives/native_object.h"
+#include "interpreter/native_object.h"
 #include "render/images.h"
 
 namespace {

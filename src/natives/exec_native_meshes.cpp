@@ -14,7 +14,7 @@
 #include "modeller/polymeshes.h"
 #include "natives/exec_native_shapes.h"
 #include "natives/native_arrays.h"
-#include "natives/native_object.h"
+#include "interpreter/native_object.h"
 #include "render/kind_colors.h"
 #include "render/primitives.h"
 

@@ -17,7 +17,7 @@
 #include "interpreter/typed_access.h"
 #include "natives/data_packer.h"
 #include "natives/exec_native_packer.h"
-#include "natives/native_object.h"
+#include "interpreter/native_object.h"
 #include "natives/network_objects.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "foundation/errors.h"
-#include "host/trimmed_nurbs_client.h"
+#include "modeller/trimmed_nurbs_client.h"
 #include "interpreter/engine_objects.h"
 #include "interpreter/native_names.h"
 #include "interpreter/native_params.h"
@@ -17,7 +17,7 @@
 #include "modeller/nurbs_mesh.h"
 #include "natives/exec_native_meshes.h"
 #include "natives/native_arrays.h"
-#include "natives/native_object.h"
+#include "interpreter/native_object.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "interpreter/typed_access.h"
 #include "natives/data_packer.h"
 #include "natives/native_arrays.h"
-#include "natives/native_object.h"
+#include "interpreter/native_object.h"
 
 namespace {
 

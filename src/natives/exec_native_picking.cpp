@@ -7,12 +7,12 @@
 #include <cstdint>
 #include <string>
 
-#include "display/backend_window.h"
+#include "render/backend_window.h"
 #include "display/ogl_transport.h"
-#include "display/video_settings.h"
+#include "render/video_settings.h"
 #include "foundation/budgets.h"
 #include "interpreter/data_stack.h"
-#include "interpreter/engine_lock.h"
+#include "foundation/engine_lock.h"
 #include "interpreter/native_params.h"
 #include "interpreter/operand_stack.h"
 #include "interpreter/runtime_error.h"

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "display/backend.h"
+#include "render/backend.h"
 #include "display/overlay_text.h"
 #include "foundation/errors.h"
-#include "interpreter/engine_lock.h"
+#include "foundation/engine_lock.h"
 #include "interpreter/illumination.h"
 #include "interpreter/native_params.h"
 #include "interpreter/operand_stack.h"

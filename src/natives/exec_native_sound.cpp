@@ -11,7 +11,7 @@
 #include "interpreter/operand_stack.h"
 #include "natives/native_digests.h"
 #include "natives/native_exec.h"
-#include "natives/native_object.h"
+#include "interpreter/native_object.h"
 
 namespace {
 

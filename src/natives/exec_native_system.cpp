@@ -4,8 +4,8 @@
 #include <ctime>
 #include <string>
 
-#include "display/backend.h"
-#include "display/video_settings.h"
+#include "render/backend.h"
+#include "render/video_settings.h"
 #include "display/video_windows.h"
 #include "foundation/errors.h"
 #include "host/check_events.h"
@@ -14,7 +14,7 @@
 #include "host/frame_tracking.h"
 #include "host/script_messages.h"
 #include "interpreter/arrays.h"
-#include "interpreter/engine_lock.h"
+#include "foundation/engine_lock.h"
 #include "interpreter/handles.h"
 #include "interpreter/memrefs.h"
 #include "interpreter/native_names.h"

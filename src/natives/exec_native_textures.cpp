@@ -6,7 +6,7 @@
 #include "interpreter/operand_stack.h"
 #include "interpreter/typed_access.h"
 #include "natives/exec_native_images.h"
-#include "natives/native_object.h"
+#include "interpreter/native_object.h"
 #include "render/images.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "display/video_settings.h"
+#include "render/video_settings.h"
 #include "display/video_windows.h"
 #include "display/z_texture.h"
 #include "host/host_window.h"
@@ -16,8 +16,8 @@
 #include "interpreter/native_params.h"
 #include "interpreter/typed_access.h"
 #include "modeller/mesh_settings.h"
-#include "natives/native_binding.h"
-#include "natives/native_object.h"
+#include "interpreter/native_binding.h"
+#include "interpreter/native_object.h"
 #include "program/addrs.h"
 #include "render/attributes.h"
 #include "render/camera.h"

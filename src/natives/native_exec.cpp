@@ -4,7 +4,7 @@
 #include "foundation/errors.h"
 #include "natives/exec_native_collision.h"
 #include "natives/exec_native_render.h"
-#include "natives/native_binding.h"
+#include "interpreter/native_binding.h"
 #include "natives/native_methods.h"
 #include "program/applet_tags.h"
 

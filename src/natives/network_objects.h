@@ -11,7 +11,7 @@
 #include "interpreter/typed_access.h"
 #include "natives/data_packer.h"
 #include "natives/exec_native_packer.h"
-#include "natives/native_object.h"
+#include "interpreter/native_object.h"
 
 // The field of a network object that holds its status.
 constexpr long kNetworkStatusField = 3;

@@ -4,10 +4,10 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
-#include "display/backend_window.h"
+#include "render/backend_window.h"
 #include "display/ogl_state.h"
 #include "display/ogl_transport.h"
-#include "display/video_settings.h"
+#include "render/video_settings.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "host/host_inbox.h"
 #include "host/host_window.h"
 #include "host/mac_key_codes.h"
-#include "interpreter/engine_lock.h"
+#include "foundation/engine_lock.h"
 #include "platform/microseconds.h"
 #include "render/display_windows.h"
 #include "plugin/np_downloader.h"

@@ -1,7 +1,7 @@
 // OVStackMutex: a scoped guard over an OVMutex, with which the engine draws each frame under g_Lock.
 #pragma once
 
-#include "interpreter/engine_lock.h"
+#include "foundation/engine_lock.h"
 
 // Holds the mutex from construction (when asked to) or from Lock, and releases it on Unlock or on
 // destruction if it holds it, on every way out of the scope.

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <utility>
 
-#include "display/backend_window.h"
-#include "display/video_settings.h"
+#include "render/backend_window.h"
+#include "render/video_settings.h"
 #include "raster/mem_dither.h"
 
 void (*mem_plot)(int, int, int) = nullptr;

@@ -1,7 +1,7 @@
 // The software rasteriser's flat and Gouraud polygon fillers, one per pixel format.
 #include "raster/t3d_3d.h"
 
-#include "display/video_settings.h"
+#include "render/video_settings.h"
 #include "raster/t3d_pixels.h"
 #include "raster/t3d_polygon.h"
 #include "raster/t3d_triangle.h"

@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <limits>
 
-#include "display/backend_window.h"
-#include "display/video_settings.h"
+#include "render/backend_window.h"
+#include "render/video_settings.h"
 #include "raster/t3d_3d.h"
 #include "raster/t3d_boxes.h"
 #include "raster/t3d_depth.h"

@@ -4,10 +4,10 @@
 #include <utility>
 #include <vector>
 
-#include "display/backend_window.h"
+#include "render/backend_window.h"
 #include "display/overlay_text.h"
 #include "display/screen_boxes.h"
-#include "display/video_settings.h"
+#include "render/video_settings.h"
 #include "display/z_texture.h"
 #include "foundation/errors.h"
 #include "foundation/memory.h"

@@ -3,7 +3,7 @@
 // the installation of its drawing into the backend table.
 #pragma once
 
-#include "display/backend.h"
+#include "render/backend.h"
 
 // The rasteriser's template: its four window operations, then the null operations.
 extern const backend_type t3d_transport;

@@ -1,9 +1,9 @@
 // The software rasteriser's dirty boxes.
 #include "raster/t3d_boxes.h"
 
-#include "display/backend_window.h"
+#include "render/backend_window.h"
 #include "display/screen_boxes.h"
-#include "display/video_settings.h"
+#include "render/video_settings.h"
 
 void Update_t3d_screen_box(int32_t x, int32_t y) {
   DIB_Manager* record = current_window_ptr->dib_current;

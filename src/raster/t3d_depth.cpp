@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "display/backend_window.h"
-#include "display/video_settings.h"
+#include "render/backend_window.h"
+#include "render/video_settings.h"
 #include "foundation/errors.h"
 #include "foundation/memory.h"
 

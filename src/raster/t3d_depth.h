@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "display/backend.h"
+#include "render/backend.h"
 
 struct backend_window;
 

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdlib>
 
-#include "display/backend_window.h"
-#include "display/video_settings.h"
+#include "render/backend_window.h"
+#include "render/video_settings.h"
 #include "raster/t3d_boxes.h"
 #include "raster/t3d_depth.h"
 #include "raster/t3d_pixels.h"

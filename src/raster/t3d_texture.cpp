@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "display/video_settings.h"
+#include "render/video_settings.h"
 #include "display/z_texture.h"
 #include "raster/t3d_3d.h"
 #include "raster/t3d_backend.h"

@@ -16,7 +16,7 @@
 #include <limits>
 #include <utility>
 
-#include "display/backend_window.h"
+#include "render/backend_window.h"
 #include "raster/t3d_boxes.h"
 #include "raster/t3d_depth.h"
 #include "raster/t3d_gradient.h"

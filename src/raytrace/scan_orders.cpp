@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "display/backend.h"
+#include "render/backend.h"
 #include "raytrace/scan_buffers.h"
 #include "raytrace/scan_rays.h"
 #include "raytrace/shading_coords.h"

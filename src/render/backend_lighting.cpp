@@ -1,7 +1,7 @@
 // The scene lights on the backend, and the backend-lit surface path that no backend takes.
 #include "render/backend_lighting.h"
 
-#include "display/backend.h"
+#include "render/backend.h"
 #include "foundation/errors.h"
 #include "render/lights.h"
 #include "render/render_state.h"

@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "display/backend.h"
+#include "render/backend.h"
 #include "display/video_windows.h"
 #include "foundation/errors.h"
 #include "foundation/exit.h"
 #include "foundation/memory.h"
 #include "host/host_window.h"
-#include "interpreter/engine_lock.h"
+#include "foundation/engine_lock.h"
 #include "plugin/stack_mutex.h"
 
 pixel_type window_size;

@@ -1,8 +1,8 @@
 // The graphics pipeline's set-up and the shading of the current surface's faces, vertices and edge points.
 #include "render/graphics_pipeline.h"
 
-#include "display/backend.h"
-#include "display/video_settings.h"
+#include "render/backend.h"
+#include "render/video_settings.h"
 #include "interpreter/surface_colors.h"
 #include "modeller/b_rep.h"
 #include "raytrace/raytrace_units.h"

@@ -3,10 +3,10 @@
 
 #include <vector>
 
-#include "display/backend.h"
-#include "display/backend_window.h"
+#include "render/backend.h"
+#include "render/backend_window.h"
 #include "display/overlay_text.h"
-#include "display/video_settings.h"
+#include "render/video_settings.h"
 #include "display/video_windows.h"
 #include "display/z_texture.h"
 #include "foundation/errors.h"
@@ -17,7 +17,7 @@
 #include "interpreter/typed_access.h"
 #include "modeller/grid_prims.h"
 #include "natives/bullet_engine.h"
-#include "natives/native_binding.h"
+#include "interpreter/native_binding.h"
 #include "raytrace/raytrace_units.h"
 #include "render/attributes.h"
 #include "render/camera.h"

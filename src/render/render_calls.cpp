@@ -1,7 +1,7 @@
 // The record of the scene and picture services asked for.
 #include "render/render_calls.h"
 
-#include "interpreter/engine_lock.h"
+#include "foundation/engine_lock.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <utility>
 
 #include "display/array_passes.h"
-#include "display/backend.h"
+#include "render/backend.h"
 #include "display/layered_object.h"
 #include "display/surface_drawing.h"
-#include "display/video_settings.h"
+#include "render/video_settings.h"
 #include "foundation/errors.h"
 #include "modeller/b_rep.h"
 #include "modeller/b_rep_prims.h"

@@ -1,7 +1,7 @@
 // Points, lines and boxes drawn without depth.
 #include "render/show_lines.h"
 
-#include "display/backend.h"
+#include "render/backend.h"
 #include "foundation/errors.h"
 #include "render/display_boxes.h"
 #include "render/display_windows.h"

@@ -258,16 +258,3 @@ void Find_silhouette(surface_type* surface) {
     Mark_edge_points(edge, data->silhouette);
   }
 }
-
-vector_type Normalize(vector_type v) {
-  float length_squared = Dot_product(v, v);
-  if (std::isinf(length_squared)) {  // too long to square: shorten it first
-    float longest = std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
-    if (std::isfinite(longest)) {
-      v = v * (1.0f / longest);
-      length_squared = Dot_product(v, v);
-    }
-  }
-  if (length_squared > 0.0f) return v * (1.0f / std::sqrt(length_squared));
-  return z_vector;
-}

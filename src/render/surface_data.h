@@ -104,6 +104,3 @@ void Find_face_visibility(surface_type* surface, const trans_type* t);
 // Marks the silhouette edges (one face, or faces of different facing) and hidden ones (both faces back),
 // and their end points.
 void Find_silhouette(surface_type* surface);
-
-// The vector made unit length, or (0, 0, 1) for the zero vector.
-vector_type Normalize(vector_type v);

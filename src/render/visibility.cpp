@@ -4,7 +4,7 @@
 #include <cmath>
 #include <iterator>
 
-#include "display/video_settings.h"
+#include "render/video_settings.h"
 #include "foundation/console.h"
 #include "foundation/errors.h"
 #include "render/kind_names.h"

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "display/backend.h"
-#include "display/video_settings.h"
+#include "render/backend.h"
+#include "render/video_settings.h"
 #include "foundation/errors.h"
 #include "render/display_windows.h"
 #include "render/projections.h"

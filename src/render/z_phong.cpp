@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "display/backend.h"
+#include "render/backend.h"
 #include "render/camera.h"
 #include "render/display_windows.h"
 #include "render/graphics_pipeline.h"

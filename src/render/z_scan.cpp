@@ -6,8 +6,8 @@
 #include <cmath>
 #include <limits>
 
-#include "display/backend.h"
-#include "display/video_settings.h"
+#include "render/backend.h"
+#include "render/video_settings.h"
 #include "foundation/errors.h"
 #include "foundation/memory.h"
 #include "render/display_windows.h"

@@ -1,7 +1,7 @@
 // Depth-tested points and lines of surfaces.
 #include "render/z_surface_lines.h"
 
-#include "display/backend.h"
+#include "render/backend.h"
 #include "display/video_windows.h"
 #include "foundation/errors.h"
 #include "modeller/b_rep.h"

@@ -1,8 +1,8 @@
 // The current window's texture in the software z pipeline.
 #include "render/z_texels.h"
 
-#include "display/backend_window.h"
-#include "display/video_settings.h"
+#include "render/backend_window.h"
+#include "render/video_settings.h"
 #include "display/z_texture.h"
 #include "raster/t3d_texture.h"
 #include "render/images.h"

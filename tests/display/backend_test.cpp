@@ -1,9 +1,9 @@
 // The backend table before any window and the null backend.
-#include "display/backend.h"
+#include "render/backend.h"
 
 #include <cstring>
 
-#include "display/backend_window.h"
+#include "render/backend_window.h"
 #include "video_fixture.h"
 
 namespace {

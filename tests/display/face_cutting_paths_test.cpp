@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "display/array_triangulation.h"
+#include "modeller/array_triangulation.h"
 #include "modeller/b_rep_prims.h"
 #include "modeller/geometry.h"
 #include "modeller/polygon_b_rep.h"

@@ -10,7 +10,7 @@
 #include <numbers>
 #include <vector>
 
-#include "display/rasterizers.h"
+#include "raster/rasterizers.h"
 #include "render/surface_data.h"
 #include "render/z_pipeline.h"
 #include "video_fixture.h"

@@ -8,7 +8,7 @@
 #include "display/ogl_batches.h"
 #include "display/ogl_drawing.h"
 #include "display/surface_drawing.h"
-#include "display/vertex_arrays.h"
+#include "modeller/vertex_arrays.h"
 #include "display/z_texture.h"
 #include "ogl_fixture.h"
 #include "render/images.h"

@@ -11,7 +11,7 @@
 #include <memory>
 #include <strings.h>
 
-#include "display/backend_window.h"
+#include "render/backend_window.h"
 #include "display/video_windows.h"
 #include "ogl_fixture.h"
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "../render/picture_window.h"
-#include "display/backend.h"
-#include "display/backend_window.h"
-#include "display/rasterizers.h"
+#include "render/backend.h"
+#include "render/backend_window.h"
+#include "raster/rasterizers.h"
 #include "modeller/polygons.h"
 #include "modeller/polymeshes.h"
 #include "modeller/volumes.h"

@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "display/array_triangulation.h"
-#include "display/vertex_arrays.h"
+#include "modeller/array_triangulation.h"
+#include "modeller/vertex_arrays.h"
 #include "modeller/b_rep_prims.h"
 #include "modeller/geometry.h"
 #include "modeller/polygon_b_rep.h"

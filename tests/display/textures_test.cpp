@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "array_scene_fixture.h"
-#include "display/backend.h"
-#include "display/video_settings.h"
+#include "render/backend.h"
+#include "render/video_settings.h"
 #include "foundation/file.h"
 #include "host/image_files.h"
 #include "host/imagelib_client.h"

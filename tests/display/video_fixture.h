@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "../foundation/scoped_env.h"
-#include "display/backend_window.h"
-#include "display/video_settings.h"
+#include "render/backend_window.h"
+#include "render/video_settings.h"
 #include "display/video_windows.h"
 #include "display/window_attributes.h"
 #include "foundation/exit.h"

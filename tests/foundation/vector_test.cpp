@@ -163,4 +163,16 @@ TEST(Binormal, NormalOfADegenerateBinormalIsTheZAxis) {
   EXPECT_EQ(Binormal_to_normal({x_vector, zero_vector}), z_vector);
 }
 
+TEST(Normalize, UnitLengthOrUpForZero) {
+  struct {
+    vector_type in, out;
+  } const cases[] = {{{0, 0, 0}, {0, 0, 1}}, {{3, 0, 4}, {0.6f, 0, 0.8f}}, {{0, -2, 0}, {0, -1, 0}}};
+  for (const auto& c : cases) {
+    vector_type n = Normalize(c.in);
+    EXPECT_NEAR(n.x, c.out.x, 1e-6f);
+    EXPECT_NEAR(n.y, c.out.y, 1e-6f);
+    EXPECT_NEAR(n.z, c.out.z, 1e-6f);
+  }
+}
+
 }  // namespace

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "../foundation/scoped_env.h"
-#include "display/video_settings.h"
+#include "render/video_settings.h"
 #include "foundation/exit.h"
 #include "foundation/file.h"
 #include "foundation/file_mapper.h"
@@ -19,7 +19,7 @@
 #include "host/resource_finder.h"
 #include "host/standard_arguments.h"
 #include "host/standard_options.h"
-#include "host/trimmed_nurbs_client.h"
+#include "modeller/trimmed_nurbs_client.h"
 #include "ov_test.h"
 #include "render/render_state.h"
 

@@ -4,7 +4,7 @@
 
 #include "../foundation/scoped_env.h"
 #include "display/ogl_transport.h"
-#include "display/video_settings.h"
+#include "render/video_settings.h"
 #include "event_fixture.h"
 #include "ov_test.h"
 #include "render/display_windows.h"

@@ -9,7 +9,7 @@
 #include "host/engine_services.h"
 #include "host/ovx_main.h"
 #include "host_fixture.h"
-#include "interpreter/engine_lock.h"
+#include "foundation/engine_lock.h"
 
 namespace hosttest {
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "display/video_windows.h"
-#include "display/video_settings.h"
+#include "render/video_settings.h"
 #include "host/host_stop.h"
 #include "host/ov_log.h"
 #include "host/image_files.h"

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "display/video_settings.h"
+#include "render/video_settings.h"
 #include "display/video_windows.h"
 #include "display/window_valid.h"
 #include "foundation/exit.h"

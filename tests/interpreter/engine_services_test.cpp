@@ -10,7 +10,7 @@
 #include "host/host_window.h"
 #include "host/ovx_main.h"
 #include "host/resource_finder.h"
-#include "natives/native_binding.h"
+#include "interpreter/native_binding.h"
 #include "natives/native_exec.h"
 #include "natives/native_methods.h"
 #include "platform/fake_device_host.h"

@@ -6,7 +6,7 @@
 
 #include "host/host_window.h"
 #include "interpret_support.h"
-#include "interpreter/engine_lock.h"
+#include "foundation/engine_lock.h"
 #include "interpreter/interpret.h"
 #include "program/assembler.h"
 #include "program/bytecode_files.h"

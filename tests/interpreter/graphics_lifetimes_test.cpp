@@ -8,7 +8,7 @@
 #include "interpret_support.h"
 #include "shape_program_support.h"
 #include "interpreter/native_names.h"
-#include "natives/native_binding.h"
+#include "interpreter/native_binding.h"
 #include "program/stmts.h"
 #include "raytrace/ray_scene.h"
 #include "render/object_identity.h"

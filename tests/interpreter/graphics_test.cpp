@@ -6,11 +6,11 @@
 
 #include "interpret_support.h"
 #include "shape_program_support.h"
-#include "interpreter/engine_lock.h"
+#include "foundation/engine_lock.h"
 #include "interpreter/model_context.h"
 #include "interpreter/native_names.h"
 #include "interpreter/shape_cache.h"
-#include "natives/native_binding.h"
+#include "interpreter/native_binding.h"
 #include "program/stmts.h"
 #include "render/render_state.h"
 #include "render/render_calls.h"

@@ -8,7 +8,7 @@
 #include "interpreter/exec_graphics.h"
 #include "interpreter/runtime_error.h"
 #include "interpreter/typed_access.h"
-#include "natives/native_binding.h"
+#include "interpreter/native_binding.h"
 #include "render/stereo.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "interpreter/operand_stack.h"
 #include "interpreter/statements.h"
 #include "interpreter/typed_access.h"
-#include "natives/native_binding.h"
+#include "interpreter/native_binding.h"
 #include "program/clone.h"
 #include "program/destroy.h"
 

@@ -5,7 +5,7 @@
 #include "interpret_support.h"
 #include "shape_program_support.h"
 #include "interpreter/native_names.h"
-#include "natives/native_binding.h"
+#include "interpreter/native_binding.h"
 #include "render/render_state.h"
 
 namespace {

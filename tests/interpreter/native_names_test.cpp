@@ -8,7 +8,7 @@
 
 #include "foundation/hashtable.h"
 #include "interpreter/native_names.h"
-#include "natives/native_binding.h"
+#include "interpreter/native_binding.h"
 #include "natives/native_exec.h"
 
 namespace {

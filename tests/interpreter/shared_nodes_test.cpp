@@ -7,7 +7,7 @@
 #include "interpreter/interpret.h"
 #include "loaded_program_support.h"
 #include "interpreter/native_names.h"
-#include "natives/native_binding.h"
+#include "interpreter/native_binding.h"
 #include "program/assembler.h"
 #include "program/codes.h"
 #include "program/decls.h"

@@ -10,7 +10,7 @@
 
 #include "foundation/memory.h"
 #include "host/component_client.h"
-#include "host/trimmed_nurbs_client.h"
+#include "modeller/trimmed_nurbs_client.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "collision_query_support.h"
 #include "interpreter/native_names.h"
 #include "modeller/grid_prims.h"
-#include "natives/native_binding.h"
+#include "interpreter/native_binding.h"
 
 namespace {
 

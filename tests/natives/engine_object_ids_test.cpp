@@ -12,7 +12,7 @@
 #include "native_test_support.h"
 #include "natives/exec_native_images.h"
 #include "natives/native_copies.h"
-#include "natives/native_object.h"
+#include "interpreter/native_object.h"
 #include "render/images.h"
 #include "render/materials.h"
 #include "render/render_state.h"

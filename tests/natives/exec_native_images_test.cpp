@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "display/video_settings.h"
+#include "render/video_settings.h"
 #include "display/z_texture.h"
 #include "natives/exec_native_images.h"
 #include "render/images.h"

@@ -23,7 +23,7 @@
 #include "natives/data_packer.h"
 #include "natives/exec_native_network.h"
 #include "natives/exec_native_packer.h"
-#include "natives/native_object.h"
+#include "interpreter/native_object.h"
 #include "natives/network_objects.h"
 #include "resource_natives_support.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "host/component_client.h"
-#include "host/trimmed_nurbs_client.h"
+#include "modeller/trimmed_nurbs_client.h"
 #include "interpreter/memrefs.h"
 #include "interpreter/operand_stack.h"
 #include "modeller/cmesh.h"

@@ -4,9 +4,9 @@
 #include <limits>
 #include <vector>
 
-#include "display/backend_window.h"
+#include "render/backend_window.h"
 #include "display/plugin_rects.h"
-#include "display/video_settings.h"
+#include "render/video_settings.h"
 #include "host/download_manager.h"
 #include "host/host_window.h"
 #include "fake_picking_gl.h"

@@ -2,12 +2,12 @@
 // default window size from the first "width", enumerations, materials and the transformation's order.
 #include <string>
 
-#include "display/video_settings.h"
+#include "render/video_settings.h"
 #include "interpreter/memrefs.h"
 #include "interpreter/native_names.h"
 #include "interpreter/typed_access.h"
 #include "native_test_support.h"
-#include "natives/native_binding.h"
+#include "interpreter/native_binding.h"
 #include "natives/native_copies.h"
 #include "render/attributes.h"
 #include "render/materials.h"

@@ -9,7 +9,7 @@
 #include "interpreter/native_names.h"
 #include "interpreter/typed_access.h"
 #include "modeller/mesh_settings.h"
-#include "natives/native_binding.h"
+#include "interpreter/native_binding.h"
 #include "natives/native_copies.h"
 #include "natives/native_exec.h"
 #include "render/picture_driver.h"

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "host/trimmed_nurbs_client.h"
+#include "modeller/trimmed_nurbs_client.h"
 #include "interpreter/memrefs.h"
 #include "interpreter/operand_stack.h"
 #include "resource_natives_support.h"

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/trimmed_nurbs_client.h"
+#include "modeller/trimmed_nurbs_client.h"
 #include "interpreter/arrays.h"
 #include "interpreter/handles.h"
 
@@ -15,7 +15,7 @@
 #include "interpreter/typed_access.h"
 #include "native_test_support.h"
 #include "natives/native_exec.h"
-#include "natives/native_object.h"
+#include "interpreter/native_object.h"
 #include "program/arrays.h"
 #include "render/kind_colors.h"
 #include "render/render_state.h"

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "../foundation/scoped_env.h"
-#include "display/backend_window.h"
-#include "display/video_settings.h"
+#include "render/backend_window.h"
+#include "render/video_settings.h"
 #include "display/video_windows.h"
 #include "host/host_window.h"
 #include "interpreter/typed_access.h"

@@ -12,7 +12,7 @@
 #include "../host/wav_fixture.h"
 #include "host/sound_output.h"
 #include "natives/exec_native_sound.h"
-#include "natives/native_object.h"
+#include "interpreter/native_object.h"
 #include "resource_natives_support.h"
 
 namespace {

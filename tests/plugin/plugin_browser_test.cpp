@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "../foundation/scoped_env.h"
-#include "display/video_settings.h"
+#include "render/video_settings.h"
 #include "display/video_windows.h"
 #include "foundation/budgets.h"
 #include "foundation/exit.h"
@@ -29,7 +29,7 @@
 #include "host/host_window.h"
 #include "host/resource_loader.h"
 #include "host/script_messages.h"
-#include "interpreter/engine_lock.h"
+#include "foundation/engine_lock.h"
 #include "ov_test.h"
 #include "platform/fake_device_host.h"
 #include "platform/gl_layer.h"

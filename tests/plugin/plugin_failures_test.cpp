@@ -15,7 +15,7 @@
 #include "foundation/memory.h"
 #include "foundation/message_queue.h"
 #include "host/host_window.h"
-#include "interpreter/engine_lock.h"
+#include "foundation/engine_lock.h"
 #include "ov_test.h"
 #include "plugin/plugin_entries.h"
 #include "plugin/plugin_events.h"

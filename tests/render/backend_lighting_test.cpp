@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "display/backend.h"
+#include "render/backend.h"
 #include "ov_test.h"
 #include "render/backend_lighting.h"
 #include "render/lights.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../display/video_fixture.h"
-#include "display/backend.h"
+#include "render/backend.h"
 #include "display/video_windows.h"
 #include "display_box_compare.h"
 #include "ov_test.h"

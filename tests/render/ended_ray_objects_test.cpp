@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "picture_window.h"
-#include "display/video_settings.h"
+#include "render/video_settings.h"
 #include "modeller/volumes.h"
 #include "raytrace/intersection_kinds.h"
 #include "raytrace/ray_scene.h"

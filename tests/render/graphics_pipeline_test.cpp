@@ -2,8 +2,8 @@
 // normals turned to the eye, and a two-sided vertex shaded for both sides.
 #include <gtest/gtest.h>
 
-#include "display/backend.h"
-#include "display/video_settings.h"
+#include "render/backend.h"
+#include "render/video_settings.h"
 #include "interpreter/surface_colors.h"
 #include "modeller/b_rep.h"
 #include "modeller/b_rep_prims.h"

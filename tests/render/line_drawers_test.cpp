@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "display/backend.h"
+#include "render/backend.h"
 #include "modeller/b_rep_prims.h"
 #include "render/projections.h"
 #include "render/render_state.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "picture_window.h"
-#include "display/backend_window.h"
+#include "render/backend_window.h"
 #include "host/frame_tracking.h"
 #include "modeller/grid_prims.h"
 #include "render/attributes.h"

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "picture_window.h"
-#include "display/backend_window.h"
+#include "render/backend_window.h"
 #include "render/object_identity.h"
 #include "render/primitives.h"
 #include "render/render_state.h"

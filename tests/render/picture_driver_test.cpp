@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "picture_window.h"
-#include "display/backend.h"
-#include "display/video_settings.h"
+#include "render/backend.h"
+#include "render/video_settings.h"
 #include "foundation/transform.h"
 #include "modeller/grid_prims.h"
 #include "natives/bullet_engine.h"

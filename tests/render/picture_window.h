@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "../display/video_fixture.h"
-#include "display/video_settings.h"
+#include "render/video_settings.h"
 #include "render/camera.h"
 #include "render/display_windows.h"
 #include "render/kind_colors.h"

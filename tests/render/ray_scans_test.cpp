@@ -14,8 +14,8 @@
 
 #include "../display/video_fixture.h"
 #include "../raytrace/ray_picture.h"
-#include "display/backend.h"
-#include "display/video_settings.h"
+#include "render/backend.h"
+#include "render/video_settings.h"
 #include "foundation/errors.h"
 #include "raytrace/raytrace_units.h"
 #include "raytrace/scan_rays.h"

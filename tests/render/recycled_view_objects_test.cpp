@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "picture_window.h"
-#include "display/backend_window.h"
+#include "render/backend_window.h"
 #include "render/attributes.h"
 #include "render/camera.h"
 #include "render/kind_colors.h"

@@ -10,10 +10,10 @@
 
 #include <gtest/gtest.h>
 
-#include "display/backend.h"
-#include "display/backend_window.h"
+#include "render/backend.h"
+#include "render/backend_window.h"
 #include "display/layered_object.h"
-#include "display/video_settings.h"
+#include "render/video_settings.h"
 #include "foundation/transform_stack.h"
 #include "modeller/b_rep_prims.h"
 #include "modeller/b_rep_quads.h"

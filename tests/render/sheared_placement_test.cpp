@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "picture_window.h"
-#include "display/backend.h"
-#include "display/backend_window.h"
-#include "display/video_settings.h"
+#include "render/backend.h"
+#include "render/backend_window.h"
+#include "render/video_settings.h"
 #include "render/camera.h"
 #include "render/kind_colors.h"
 #include "render/lights.h"

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "display/backend_window.h"
-#include "display/video_settings.h"
+#include "render/backend_window.h"
+#include "render/video_settings.h"
 #include "viewing_checks.h"
 
 namespace {

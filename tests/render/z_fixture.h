@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "../display/video_fixture.h"
-#include "display/backend.h"
+#include "render/backend.h"
 #include "render/display_windows.h"
 #include "render/graphics_pipeline.h"
 #include "render/projections.h"

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "display/video_settings.h"
+#include "render/video_settings.h"
 #include "render/z_pipeline.h"
 #include "lattice_meshes.h"
 #include "z_fixture.h"

@@ -6,7 +6,7 @@
 
 #include <set>
 
-#include "display/backend.h"
+#include "render/backend.h"
 #include "modeller/b_rep_prims.h"
 #include "modeller/b_rep_quads.h"
 #include "modeller/topology.h"

@@ -18,8 +18,8 @@
 #include <initializer_list>
 #include <utility>
 
-#include "display/backend.h"
-#include "display/video_settings.h"
+#include "render/backend.h"
+#include "render/video_settings.h"
 #include "display/video_windows.h"
 #include "foundation/exit.h"
 #include "display/z_texture.h"

@@ -8,8 +8,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "display/backend.h"
-#include "display/video_settings.h"
+#include "render/backend.h"
+#include "render/video_settings.h"
 #include "foundation/exit.h"
 #include "foundation/transform_stack.h"
 #include "host/standard_options.h"

@@ -1,9 +1,9 @@
 // The video layer's globals.
-#include "display/video_settings.h"
+#include "render/video_settings.h"
 
 #include <cassert>
 
-#include "display/backend_window.h"
+#include "render/backend_window.h"
 
 backend_window* window_ptr_array[kMaxVideoWindows + 1] = {};
 int32_t window_number = 0;

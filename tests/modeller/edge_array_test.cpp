@@ -1,6 +1,6 @@
 // The edge and silhouette segment arrays: appends grow by doubling one segment early, and a reset keeps the
 // storage.
-#include "display/edge_array.h"
+#include "modeller/edge_array.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The trimmed-NURBS client table: the kit's four operations as start-up binds them for the natives.
-#include "host/trimmed_nurbs_client.h"
+#include "modeller/trimmed_nurbs_client.h"
 
 TrimmedNurbsTable trimmed_nurbs = {};
 

@@ -1,5 +1,5 @@
 // Native objects and the instance a native shape leaves.
-#include "natives/native_object.h"
+#include "interpreter/native_object.h"
 
 #include "display/z_texture.h"
 #include "interpreter/engine_objects.h"

@@ -6,7 +6,7 @@
 #include <future>
 #include <stdexcept>
 
-#include "interpreter/engine_lock.h"
+#include "foundation/engine_lock.h"
 #include "plugin/stack_mutex.h"
 
 namespace {

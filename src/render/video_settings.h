@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "display/backend.h"
+#include "render/backend.h"
 
 struct backend_window;
 

@@ -1,11 +1,11 @@
 // The rasteriser table and the choice of the run's rasteriser.
-#include "display/rasterizers.h"
+#include "raster/rasterizers.h"
 
 #include <cstring>
 
-#include "display/backend.h"
+#include "render/backend.h"
 #include "display/ogl_transport.h"
-#include "display/video_settings.h"
+#include "render/video_settings.h"
 #include "foundation/errors.h"
 #include "foundation/exit.h"
 #include "foundation/settings.h"

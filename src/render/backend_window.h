@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "display/backend.h"
+#include "render/backend.h"
 
 class IWindowAttributeData;
 class OVAlphaVertexBuffer;

@@ -1,5 +1,5 @@
 // Allocation and release of the per-surface edge and silhouette arrays.
-#include "display/edge_array.h"
+#include "modeller/edge_array.h"
 
 #include <algorithm>
 

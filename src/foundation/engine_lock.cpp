@@ -1,5 +1,5 @@
 // The engine lock and its mutex class.
-#include "interpreter/engine_lock.h"
+#include "foundation/engine_lock.h"
 
 #include "foundation/errors.h"
 

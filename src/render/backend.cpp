@@ -1,5 +1,5 @@
 // The backend table and the null backend.
-#include "display/backend.h"
+#include "render/backend.h"
 
 #include <cstddef>
 #include <cstring>

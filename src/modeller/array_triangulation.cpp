@@ -1,5 +1,5 @@
 // Face triangulation for the vertex-array renderer.
-#include "display/array_triangulation.h"
+#include "modeller/array_triangulation.h"
 
 #include <cmath>
 #include <memory>

@@ -1,9 +1,9 @@
 // The per-surface vertex and index arrays and their filling.
-#include "display/vertex_arrays.h"
+#include "modeller/vertex_arrays.h"
 
 #include <cmath>
 
-#include "display/array_triangulation.h"
+#include "modeller/array_triangulation.h"
 #include "foundation/errors.h"
 #include "modeller/b_rep.h"
 #include "modeller/geometry.h"

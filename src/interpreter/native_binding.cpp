@@ -1,10 +1,10 @@
 // The binding of engine-bound globals to their stack indices.
-#include "natives/native_binding.h"
+#include "interpreter/native_binding.h"
 
 #include <algorithm>
 #include <iterator>
 
-#include "display/video_settings.h"
+#include "render/video_settings.h"
 #include "foundation/errors.h"
 #include "interpreter/native_params.h"
 #include "program/addrs.h"
