@@ -85,10 +85,10 @@ constexpr backend_type dib_transport = {
     Noop2i,                                 // 21 pixel
     Noop4i,                                 // 22 rectangle
     Nooppp,                                 // 23 3-D projection
-    Noop,                                   // 24 3-D polygon
-    Noop,                                   // 25 3-D line
+    Draw_stub_3d_polygon,                   // 24 3-D polygon
+    Draw_stub_3d_line,                      // 25 3-D line
     Noop1f,                                 // 26 3-D thick line
-    Noop,                                   // 27 3-D points
+    Draw_stub_3d_points,                    // 27 3-D points
     Noopcp1f,                               // 28 fog
     Set_stub_material,                      // 29
     Set_stub_light_model,                   // 30
