@@ -201,6 +201,18 @@ bool Same_counts(const point_array_type* points, const density_array_type* densi
          points->z_count == densities->z_count;
 }
 
+// Sample positions that turn the grid inside out (its three edges from the first sample, in index order, form
+// a left-handed frame) would wind every face inward.
+bool Mirrored_positions(const volume_type* volume) {
+  const point_array_type* points = volume->points;
+  if (!points) return false;
+  const vector_type origin = *Index_point_array(points, 0, 0, 0);
+  const vector_type x = *Index_point_array(points, points->x_count - 1, 0, 0) - origin;
+  const vector_type y = *Index_point_array(points, 0, points->y_count - 1, 0) - origin;
+  const vector_type z = *Index_point_array(points, 0, 0, points->z_count - 1) - origin;
+  return Dot_product(x, Cross_product(y, z)) < 0.0f;
+}
+
 }  // namespace
 
 void Init_isomeshes() {
@@ -364,6 +376,7 @@ mesh_type* Volume_to_mesh(const volume_type* volume) {
     Make_cubes();
     Make_volume_faces(mesh, polarity, lattice);
     if (volume->capping) Make_volume_caps(mesh, volume, polarity);
+    if (Mirrored_positions(volume)) Reverse_mesh_faces(mesh);
   } else if (volume->capping) {
     Make_flat_volume_cap(mesh, volume, polarity);
   }

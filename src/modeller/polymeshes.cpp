@@ -77,6 +77,21 @@ void Add_mesh_edge_index(mesh_type* mesh, int32_t index) {
   ++face->index_count;
 }
 
+void Reverse_mesh_faces(mesh_type* mesh) {
+  for (mesh_face_type* face = mesh->faces; face; face = face->next) {
+    mesh_edge_index_type* reversed = nullptr;
+    face->last_index = face->first_index;
+    for (mesh_edge_index_type* node = face->first_index; node;) {
+      mesh_edge_index_type* next = node->next;
+      node->index = static_cast<int32_t>(-int64_t(node->index));
+      node->next = reversed;
+      reversed = node;
+      node = next;
+    }
+    face->first_index = reversed;
+  }
+}
+
 void Free_mesh(mesh_type** mesh) {
   if (!*mesh) return;
   Free_record_list((*mesh)->vertices);

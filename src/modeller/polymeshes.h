@@ -74,6 +74,9 @@ void Add_mesh_face(mesh_type* mesh, bool forward);
 // must have a face.
 void Add_mesh_edge_index(mesh_type* mesh, int32_t index);
 
+// Turns every face over: its indices in reverse order, each negated.
+void Reverse_mesh_faces(mesh_type* mesh);
+
 // Frees every vertex, edge and face with its indices and the record, and clears *mesh; null does nothing.
 void Free_mesh(mesh_type** mesh);
 

@@ -268,16 +268,19 @@ TEST_F(ClosedSurfaces, AWeldedClosedMeshIsWatertightWithOutwardNormals) {
   }
 }
 
-// A density that falls off from the centre: the ball of radius sqrt(level) at threshold 0.
-volume_type* Ball_volume(int n, float level, bool capping) {
+// A density that falls off from the centre: the ball of radius sqrt(level) at threshold 0. Mirrored, the
+// samples are given positions with x and z swapped, a grid seen in a mirror.
+volume_type* Ball_volume(int n, float level, bool capping, bool mirrored = false) {
   volume_type* volume = New_volume(0, capping, true);
   volume->densities = New_density_array(n, n, n);
+  if (mirrored) volume->points = New_point_array(n, n, n);
   float step = 2.0f / float(n - 1);
   for (int k = 0; k < n; ++k)
     for (int j = 0; j < n; ++j)
       for (int i = 0; i < n; ++i) {
         vector_type p{-1 + step * i, -1 + step * j, -1 + step * k};
         *Index_density_array(volume->densities, i, j, k) = level - Dot_product(p, p);
+        if (mirrored) *Index_point_array(volume->points, i, j, k) = {p.z, p.y, p.x};
       }
   return volume;
 }
@@ -310,9 +313,9 @@ TEST_F(ClosedSurfaces, VolumeSurfacesAreClosedExactlyWhenCapped) {
       {"everything inside, capped", 10.0f, true, true},
   };
   for (const volume_case& c : cases) {
-    for (int n : {2, 5, 16}) {
-      SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(n) + " samples");
-      volume_type* volume = Ball_volume(n, c.level, c.capping);
+    for (auto [n, mirrored] : {std::pair{2, false}, {5, false}, {16, false}, {5, true}, {16, true}}) {
+      SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(n) + " samples" + (mirrored ? ", mirrored" : ""));
+      volume_type* volume = Ball_volume(n, c.level, c.capping, mirrored);
       surface_type* surface = Volume_b_rep(volume);
       EXPECT_EQ(surface->closure, c.capping ? closed_surface : open_surface);
       if (!surface->topology->first_face) {
@@ -326,6 +329,10 @@ TEST_F(ClosedSurfaces, VolumeSurfacesAreClosedExactlyWhenCapped) {
         EXPECT_EQ(facts.degenerate_uses, 0);
         bool closed = c.capping || !c.touches;
         EXPECT_EQ(facts.boundary_uses == 0, closed);
+        // Every face turns away from the ball's centre, however the samples are placed.
+        for (const face_type* f = surface->topology->first_face; f; f = f->next)
+          EXPECT_GT(Dot_product(f->face_geometry->normal, Position(Tail(f->first_cycle->first_directed_edge))), 0)
+              << "face " << f->id;
         if (closed) {
           EXPECT_GT(facts.volume, 0);
           double expected = Clipped_ball_volume(std::sqrt(c.level));
