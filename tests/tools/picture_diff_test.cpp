@@ -177,6 +177,75 @@ TEST(PictureDiffCompare, GapsAreExcusedButNotLines) {
       << "a hole three pixels wide is thin only at its four corners";
 }
 
+// Frames a (the software path's) and b (OpenGL's) that differ in some pixels, and how many of them one
+// excuse kind leaves.
+struct excuse_case_type {
+  const char* what;
+  frame_type a, b;
+  int left;
+};
+
+void Expect_excuses(unsigned kind, const std::vector<excuse_case_type>& cases) {
+  for (const excuse_case_type& c : cases) {
+    ASSERT_GT(Compare_coverage(c.a, c.b, 0).pixels, 0) << c.what << ": the frames must differ";
+    mismatch_type m = Compare_coverage(c.a, c.b, 0, kind);
+    EXPECT_EQ(m.pixels, c.left) << c.what;
+    EXPECT_EQ(m.excused_kinds, m.excused ? kind : 0u) << c.what;
+  }
+}
+
+// Frame a with the pixels of b cleared, or set.
+frame_type Without(frame_type a, const frame_type& b) {
+  for (size_t i = 0; i < a.pixels.size(); i++)
+    if (b.pixels[i]) a.pixels[i] = 0;
+  return a;
+}
+
+frame_type With(frame_type a, const frame_type& b) {
+  for (size_t i = 0; i < a.pixels.size(); i++) a.pixels[i] |= b.pixels[i];
+  return a;
+}
+
+TEST(PictureDiffCompare, LinesGoingOnPastTheEndsOfOpenGLsAreExcusedUpToTwoPixels) {
+  frame_type line = Rectangle(2, 8, 12, 8), surface = Rectangle(2, 2, 20, 13);
+  Expect_excuses(line_end_excuse, {
+      {"two pixels further", Rectangle(2, 8, 14, 8), line, 0},
+      {"three pixels further", Rectangle(2, 8, 15, 8), line, 2},
+      {"two pixels past both ends", Rectangle(0, 8, 14, 8), line, 0},
+      {"a line two pixels wide, its far row two pixels off", Rectangle(2, 9, 12, 10), Rectangle(2, 8, 12, 8), 0},
+      {"OpenGL's line two pixels further", line, Rectangle(2, 8, 14, 8), 1},
+      {"a line two pixels beside", Rectangle(2, 10, 12, 10), line, 22},
+      {"a gap in OpenGL's surface that the lines close", surface, Without(surface, Rectangle(8, 7, 18, 7)), 0},
+      {"a hole of three by three in OpenGL's surface", surface, Without(surface, Rectangle(8, 6, 10, 8)), 5},
+  });
+}
+
+TEST(PictureDiffCompare, ThinLinesAreExcusedWhereTheOtherFrameHasOneWithinTwoPixels) {
+  frame_type line = Rectangle(2, 8, 20, 8);
+  frame_type notched = Without(Rectangle(2, 2, 20, 13), Rectangle(6, 7, 12, 7));
+  Expect_excuses(thin_line_excuse, {
+      {"two rows apart", line, Rectangle(2, 10, 20, 10), 0},
+      {"frames swapped", Rectangle(2, 10, 20, 10), line, 0},
+      {"three rows apart", line, Rectangle(2, 11, 20, 11), 38},
+      {"against a bar three pixels wide, thin only near its corners", line, Rectangle(2, 10, 20, 12), 76 - 12},
+      {"gaps two rows apart", notched, Without(Rectangle(2, 2, 20, 13), Rectangle(6, 9, 12, 9)), 0},
+  });
+}
+
+TEST(PictureDiffCompare, DotsOfTheSoftwarePathAloneAreExcusedUpToThreeByThree) {
+  frame_type cross = Rectangle(9, 7, 11, 7);
+  for (int v : {6, 8}) cross.pixels[size_t(v * 24 + 10)] = 1;
+  frame_type empty = Rectangle(0, 0, -1, -1);
+  Expect_excuses(lone_dot_excuse, {
+      {"a cross", cross, empty, 0},
+      {"three by three", Rectangle(9, 6, 11, 8), empty, 0},
+      {"a cross with a line three pixels off", With(cross, Rectangle(2, 11, 20, 11)), Rectangle(2, 11, 20, 11), 0},
+      {"a cross with a line two pixels off", With(cross, Rectangle(2, 10, 20, 10)), Rectangle(2, 10, 20, 10), 5},
+      {"four pixels long", Rectangle(9, 7, 12, 7), empty, 4},
+      {"OpenGL's dot", empty, cross, 5},
+  });
+}
+
 TEST(PictureDiffCompare, ColoursDifferOnlyInsideSurfacesBeyondTheTolerance) {
   frame_type a = Rectangle(2, 2, 20, 13), b = a;
   for (uint32_t& p : a.pixels) p = p ? 0x808080u : 0;

@@ -24,6 +24,11 @@ bool Lines_only_picture(const scene_type& scene) {
   return scene.picture.render_mode == wireframe_mode || scene.picture.render_mode == hidden_line_mode;
 }
 
+// Pictures of surfaces hidden by each other whose outlines are drawn as lines.
+bool Hidden_line_picture(const scene_type& scene) {
+  return scene.picture.render_mode == hidden_line_mode || scene.picture.render_mode == shaded_line_mode;
+}
+
 bool Plane_shape(const scene_type& scene) { return Census(scene).shape_kind[plane_shape]; }
 
 bool Pixel_shading(const scene_type& scene) { return scene.picture.shading == pixel_shading; }
@@ -75,6 +80,17 @@ const accepted_difference_type kAcceptedDifferences[] = {
      "reaches a pixel to each side and beyond each end, where OpenGL draws a line by its pixel centres and a wide "
      "line as columns or rows two pixels long: between close lines a gap one pixel wide falls at another pixel, or "
      "is closed in one renderer and open in the other"},
+    {"the z-buffer's square line ends", Bit(ogl_coverage), line_ends, Hidden_line_picture,
+     "the software path draws a wide line as a quadrilateral that reaches its width beyond each end, where OpenGL "
+     "draws a wide line without caps: the software path's line goes on up to two pixels past OpenGL's end, and "
+     "closes gaps thinner than a pixel that OpenGL's lines leave open"},
+    {"silhouettes over faces thinner than a pixel", Bit(ogl_coverage), thin_lines, Hidden_line_picture,
+     "the software path draws each face's outline right after the face, with the faces drawn later pushed back, "
+     "where OpenGL fills the depth of all faces first and then draws the lines pushed forward: where faces are "
+     "thinner than a pixel, each renderer loses other pixels of a thin outline to the faces nearer than it"},
+    {"the z-buffer's dots for objects smaller than a pixel", Bit(ogl_coverage), lone_dots, Hidden_line_picture,
+     "the software path's quadrilateral around a line reaches its width beyond each end, so an object smaller "
+     "than a pixel leaves a dot or a small cross, where OpenGL's uncapped wide lines may meet no pixel centre"},
     {"planes are squares in the z-buffer", Bit(traced_coverage) | Bit(traced_colors), whole_comparison, Plane_shape,
      "the z-buffer pictures draw a plane as its tessellated unit square, from -1 to 1 in its own frame, where the "
      "ray tracer meets the whole unbounded plane"},
@@ -93,6 +109,26 @@ bool Lambert_scene(const scene_type& scene) {
 }  // namespace
 
 const char* Comparison_name(comparison_type comparison) { return kComparisonNames[comparison]; }
+
+const char* Scope_name(excuse_scope_type scope) {
+  switch (scope) {
+    case whole_comparison:
+      return "";
+    case thin_features:
+      return "thin features";
+    case thin_features_at_border:
+      return "thin features at the border";
+    case thin_gaps:
+      return "gaps";
+    case line_ends:
+      return "line ends";
+    case thin_lines:
+      return "thin lines";
+    case lone_dots:
+      return "lone dots";
+  }
+  return "";
+}
 
 bool Comparison_applies(const scene_type& scene, comparison_type comparison) {
   bool shaded = scene.picture.render_mode == shaded_mode;

@@ -27,8 +27,21 @@ bool Comparison_applies(const scene_type& scene, comparison_type comparison);
 // What a row excuses: the whole comparison, or only the differing pixels that lie in features thinner than a
 // pixel (a pixel whose two neighbours on one line through it both differ from it in coverage, or two such
 // features side by side that the other frame shows nearby), anywhere or only in the frame's outermost rows
-// and columns, or only gaps (uncovered pixels between covered ones).
-enum excuse_scope_type : int { whole_comparison, thin_features, thin_features_at_border, thin_gaps };
+// and columns, or only gaps (uncovered pixels between covered ones); or, for line pictures, only the pixels
+// of the software path's lines beyond the ends of OpenGL's, of a line thin in both frames met at other pixels,
+// or of a dot the software path draws alone (the thin_excuse_type kinds of frame_compare.h).
+enum excuse_scope_type : int {
+  whole_comparison,
+  thin_features,
+  thin_features_at_border,
+  thin_gaps,
+  line_ends,
+  thin_lines,
+  lone_dots
+};
+
+// The scope's words in the table's report ("" for the whole comparison).
+const char* Scope_name(excuse_scope_type scope);
 
 // A difference the rules require: which comparisons it excuses, how much of them, in which scenes, and why.
 struct accepted_difference_type {

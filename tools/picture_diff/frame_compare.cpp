@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace picture_diff {
 
@@ -74,10 +75,10 @@ bool Thin_or_pair_at(const frame_type& f, const frame_type& other, int h, int v,
   return Thin_at(f, h, v, background) || Thin_pair_at(f, other, h, v, background);
 }
 
-// The kind among `excuses` that leaves out a pixel alone in a, in b or in both, or 0.
-unsigned Excusing_kind(unsigned excuses, const frame_type& a, const frame_type& b, int h, int v, uint32_t background,
-                       bool alone_in_a, bool alone_in_b) {
-  if (excuses == no_thin_excuse) return 0;
+// The kind among the thin-feature excuses that leaves out a pixel alone in a, in b or in both, or 0.
+unsigned Thin_kind(unsigned excuses, const frame_type& a, const frame_type& b, int h, int v, uint32_t background,
+                   bool alone_in_a, bool alone_in_b) {
+  if (!(excuses & (thin_excuse | thin_excuse_at_border | thin_gap_excuse))) return 0;
   if (alone_in_a && !Thin_or_pair_at(a, b, h, v, background)) return 0;
   if (alone_in_b && !Thin_or_pair_at(b, a, h, v, background)) return 0;
   if (excuses & thin_excuse) return thin_excuse;
@@ -85,6 +86,86 @@ unsigned Excusing_kind(unsigned excuses, const frame_type& a, const frame_type& 
     return thin_excuse_at_border;
   bool gap = !(alone_in_a && a.At(h, v) != background) && !(alone_in_b && b.At(h, v) != background);
   if ((excuses & thin_gap_excuse) && gap) return thin_gap_excuse;
+  return 0;
+}
+
+bool Covered_at(const frame_type& f, int h, int v, uint32_t background) {
+  return h >= 0 && v >= 0 && h < f.width && v < f.height && f.At(h, v) != background;
+}
+
+int Sign(int n) { return (n > 0) - (n < 0); }
+
+// Calls visit(x, y, distance) for each covered pixel of f within two pixels of (h, v) but (h, v) itself.
+template <typename Visit>
+void For_covered_near(const frame_type& f, int h, int v, uint32_t background, Visit visit) {
+  for (int y = v - 2; y <= v + 2; y++)
+    for (int x = h - 2; x <= h + 2; x++)
+      if ((x != h || y != v) && Covered_at(f, x, y, background)) visit(x, y, std::max(std::abs(x - h), std::abs(y - v)));
+}
+
+// Whether a covers (h, v) where b does not as the end of a line that reaches at most two pixels beyond the
+// end or side of b's nearest line: b covers a pixel n <= 2 pixels off, a covers the pixel before (h, v) on the
+// way from it, and none 3 - n pixels further on.
+bool Line_end_at(const frame_type& a, const frame_type& b, int h, int v, uint32_t background) {
+  if (!Covered_at(a, h, v, background) || Covered_at(b, h, v, background)) return false;
+  int nearest = 3;
+  For_covered_near(b, h, v, background, [&](int, int, int n) { nearest = std::min(nearest, n); });
+  bool end = false;
+  For_covered_near(b, h, v, background, [&](int x, int y, int n) {
+    int dh = Sign(h - x), dv = Sign(v - y), beyond = 3 - n;
+    end |= n == nearest && Covered_at(a, h - dh, v - dv, background) &&
+           !Covered_at(a, h + beyond * dh, v + beyond * dv, background);
+  });
+  return end;
+}
+
+// Whether a covers (h, v) where b leaves a gap thinner than a pixel (see Thin_or_pair_at).
+bool Gap_closed_at(const frame_type& a, const frame_type& b, int h, int v, uint32_t background) {
+  return Covered_at(a, h, v, background) && !Covered_at(b, h, v, background) && Thin_or_pair_at(b, a, h, v, background);
+}
+
+// Whether (h, v), whose coverage in f g lacks within one pixel, lies in a thin feature of f (see Thin_or_pair_at)
+// with a thin feature of that coverage in g within two pixels: the same line or gap, thinner than a pixel in
+// both, met at other pixels.
+bool Thin_in_both_at(const frame_type& f, const frame_type& g, int h, int v, uint32_t background) {
+  bool covered = f.At(h, v) != background;
+  if (!Thin_or_pair_at(f, g, h, v, background)) return false;
+  for (int y = std::max(v - 2, 0); y <= std::min(v + 2, g.height - 1); y++)
+    for (int x = std::max(h - 2, 0); x <= std::min(h + 2, g.width - 1); x++)
+      if ((g.At(x, y) != background) == covered && Thin_or_pair_at(g, f, x, y, background)) return true;
+  return false;
+}
+
+// Whether (h, v) lies in a patch of a's coverage no bigger than 3 x 3 pixels with no pixel of b's coverage
+// within two pixels of it.
+bool Lone_dot_at(const frame_type& a, const frame_type& b, int h, int v, uint32_t background) {
+  if (!Covered_at(a, h, v, background)) return false;
+  std::vector<std::pair<int, int>> patch = {{h, v}};
+  int left = h, right = h, top = v, bottom = v;
+  for (size_t i = 0; i < patch.size(); i++)
+    for (int y = patch[i].second - 1; y <= patch[i].second + 1; y++)
+      for (int x = patch[i].first - 1; x <= patch[i].first + 1; x++) {
+        if (!Covered_at(a, x, y, background) || std::find(patch.begin(), patch.end(), std::make_pair(x, y)) != patch.end())
+          continue;
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+        if (right - left > 2 || bottom - top > 2) return false;
+        patch.emplace_back(x, y);
+      }
+  for (const auto& [x, y] : patch)
+    if (Any_near(b, x, y, [&](uint32_t p) { return p != background; }, 2)) return false;
+  return true;
+}
+
+// The kind among `excuses` that leaves out a pixel alone in a, in b or in both, or 0.
+unsigned Excusing_kind(unsigned excuses, const frame_type& a, const frame_type& b, int h, int v, uint32_t background,
+                       bool alone_in_a, bool alone_in_b) {
+  if (unsigned kind = Thin_kind(excuses, a, b, h, v, background, alone_in_a, alone_in_b)) return kind;
+  if ((excuses & line_end_excuse) && (Line_end_at(a, b, h, v, background) || Gap_closed_at(a, b, h, v, background)))
+    return line_end_excuse;
+  if ((excuses & thin_line_excuse) && (!alone_in_a || Thin_in_both_at(a, b, h, v, background)) &&
+      (!alone_in_b || Thin_in_both_at(b, a, h, v, background)))
+    return thin_line_excuse;
+  if ((excuses & lone_dot_excuse) && Lone_dot_at(a, b, h, v, background)) return lone_dot_excuse;
   return 0;
 }
 

@@ -24,9 +24,21 @@ struct mismatch_type {
 // through it differ from it in coverage), or in two such features side by side (a run of two pixels on one
 // line through it) that the other frame shows within two pixels, can be left out and counted as excused:
 // anywhere, or only in the frame's outermost rows and columns, or where it is a gap: uncovered in each frame
-// where it stands alone (a missing or extra line is still found). `excuses` holds the kinds that apply, one
-// bit each.
-enum thin_excuse_type : unsigned { no_thin_excuse = 0, thin_excuse = 1, thin_excuse_at_border = 2, thin_gap_excuse = 4 };
+// where it stands alone (a missing or extra line is still found). Three kinds for lines that the first frame's
+// renderer (a) draws with square ends and the second's (b) without: a pixel a covers where a's line goes on at
+// most two pixels past the end or side of b's, or where b leaves a thin gap (line_end_excuse); a differing
+// pixel in a thin feature of its frame with a thin feature of the same coverage in the other frame within two
+// pixels (thin_line_excuse); a patch of a's coverage no bigger than 3 x 3 pixels with nothing of b's within two
+// pixels (lone_dot_excuse). `excuses` holds the kinds that apply, one bit each.
+enum thin_excuse_type : unsigned {
+  no_thin_excuse = 0,
+  thin_excuse = 1,
+  thin_excuse_at_border = 2,
+  thin_gap_excuse = 4,
+  line_end_excuse = 8,
+  thin_line_excuse = 16,
+  lone_dot_excuse = 32
+};
 mismatch_type Compare_coverage(const frame_type& a, const frame_type& b, uint32_t background,
                                unsigned excuses = no_thin_excuse);
 

@@ -50,8 +50,8 @@ int Table() {
     std::string excused;
     for (int c = 0; c < comparisons; c++)
       if (row.comparisons & (1u << c)) excused += std::string(excused.empty() ? "" : ", ") + Comparison_name(comparison_type(c));
-    std::printf("%s (%s%s): %s\n", row.name, excused.c_str(), row.scope == thin_features ? ", thin features" : row.scope == thin_features_at_border ? ", thin features at the border" : row.scope == thin_gaps ? ", gaps" : "",
-                row.reason);
+    std::string scope = Scope_name(row.scope);
+    std::printf("%s (%s%s): %s\n", row.name, excused.c_str(), scope.empty() ? "" : (", " + scope).c_str(), row.reason);
   }
   return 0;
 }

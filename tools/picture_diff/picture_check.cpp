@@ -37,10 +37,15 @@ const drawing_kind_type& Drawing_kind(const std::string& name) {
 
 bool Is_colors(comparison_type comparison) { return comparison == ogl_colors || comparison == traced_colors; }
 
-// The table's scope of a thin excuse.
-excuse_scope_type Excuse_scope(thin_excuse_type kind) {
-  return kind == thin_excuse ? thin_features : kind == thin_excuse_at_border ? thin_features_at_border : thin_gaps;
-}
+// The table's scope of each kind of thin excuse.
+struct thin_scope_type {
+  thin_excuse_type kind;
+  excuse_scope_type scope;
+};
+
+const thin_scope_type kThinScopes[] = {{thin_excuse, thin_features},    {thin_excuse_at_border, thin_features_at_border},
+                                       {thin_gap_excuse, thin_gaps},    {line_end_excuse, line_ends},
+                                       {thin_line_excuse, thin_lines},  {lone_dot_excuse, lone_dots}};
 
 }  // namespace
 
@@ -69,11 +74,10 @@ check_type Check_scene(const scene_type& scene, const run_settings_type& setting
     finding_type finding;
     finding.comparison = comparison;
     finding.excused = Accepted_difference(scene, comparison, whole_comparison);
-    for (thin_row_type scope : {thin_row_type{thin_excuse, nullptr}, thin_row_type{thin_excuse_at_border, nullptr},
-                                thin_row_type{thin_gap_excuse, nullptr}})
-      if ((scope.row = Accepted_difference(scene, comparison, Excuse_scope(scope.kind)))) {
-        finding.thin_excused.push_back(scope);
-        finding.thin_scope |= scope.kind;
+    for (const thin_scope_type& thin : kThinScopes)
+      if (const accepted_difference_type* row = Accepted_difference(scene, comparison, thin.scope)) {
+        finding.thin_excused.push_back({thin.kind, row});
+        finding.thin_scope |= thin.kind;
       }
     check.findings.push_back(finding);
     if (finding.excused) continue;
