@@ -4,6 +4,7 @@
 #include "interpreter/exec_graphics.h"
 #include "interpreter/interpret.h"
 #include "interpreter/model_context.h"
+#include "interpreter/shading_calls.h"
 #include "render/picture_driver.h"
 #include "render/render_state.h"
 #include "render/scene_objects.h"
@@ -18,6 +19,7 @@ void Init_exec_graphics() {
   object_decl_count = 0;
   picture_decl_count = 0;
   code_data_free_list = nullptr;
+  Install_applet_calls();
   Init_object_units();
   Init_picture_units();
   Init_picture_driver();

@@ -21,8 +21,8 @@ struct code_data_type {
   code_data_type* next;    // the link of the free list
 };
 
-// Clears the shape and picture counts and the free list of code data, starts the scene and picture units
-// of a run and makes the save stacks of the model context.
+// Clears the shape and picture counts and the free list of code data, installs the applet calls of the
+// renderers, starts the scene and picture units of a run and makes the save stacks of the model context.
 void Init_exec_graphics();
 
 // Frees what Init_exec_graphics and the run's drawing keep from one run to the next.

@@ -8,7 +8,7 @@
 #include "display/overlay_text.h"
 #include "foundation/errors.h"
 #include "foundation/engine_lock.h"
-#include "interpreter/illumination.h"
+#include "raytrace/illumination.h"
 #include "interpreter/native_params.h"
 #include "interpreter/operand_stack.h"
 #include "interpreter/runtime_error.h"

@@ -1,8 +1,8 @@
 // Primary rays and their shading.
 #include "raytrace/scan_rays.h"
 
-#include "interpreter/illumination.h"
-#include "interpreter/surface_colors.h"
+#include "raytrace/illumination.h"
+#include "raytrace/surface_colors.h"
 #include "raytrace/last_hit.h"
 #include "raytrace/normals.h"
 #include "raytrace/raytrace_units.h"

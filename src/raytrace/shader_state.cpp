@@ -5,7 +5,7 @@
 
 #include "foundation/console.h"
 #include "foundation/errors.h"
-#include "interpreter/illumination.h"
+#include "raytrace/illumination.h"
 #include "raytrace/last_hit.h"
 #include "render/kind_colors.h"
 #include "render/render_state.h"

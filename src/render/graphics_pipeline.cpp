@@ -3,7 +3,7 @@
 
 #include "render/backend.h"
 #include "render/video_settings.h"
-#include "interpreter/surface_colors.h"
+#include "raytrace/surface_colors.h"
 #include "modeller/b_rep.h"
 #include "raytrace/raytrace_units.h"
 #include "raytrace/shader_state.h"

@@ -13,12 +13,10 @@
 #include "host/download_manager.h"
 #include "host/frame_tracking.h"
 #include "host/host_window.h"
-#include "interpreter/native_names.h"
-#include "interpreter/typed_access.h"
 #include "modeller/grid_prims.h"
 #include "natives/bullet_engine.h"
-#include "interpreter/native_binding.h"
 #include "raytrace/raytrace_units.h"
+#include "render/applet_calls.h"
 #include "render/attributes.h"
 #include "render/camera.h"
 #include "render/display_boxes.h"
@@ -51,10 +49,7 @@ bool Tessellated_line_picture() { return facets == 0 && (render_mode == hidden_l
 void Store_window_size_globals() {
   const backend_window* window = current_window_ptr;
   if (!g_IsPlugin || !window) return;
-  const int32_t values[] = {window->width, window->height, window->half_width, window->half_height};
-  const native_render_data_kind_type kinds[] = {width_data, height_data, h_center_data, v_center_data};
-  for (int i = 0; i < 4; i++)
-    if (int32_t s = native_render_data_indices[kinds[i]]) Set_global_integer(s, values[i]);
+  applet_calls.store_window_size(window->width, window->height, window->half_width, window->half_height);
 }
 
 // Step 7: the resolved picture attributes, set or not, into the render state.

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "foundation/errors.h"
-#include "interpreter/illumination.h"
+#include "raytrace/illumination.h"
 #include "ov_test.h"
 #include "raytrace/traverse.h"
 #include "render/kind_colors.h"

@@ -8,7 +8,7 @@
 
 #include "instances.h"
 #include "ray_decls.h"
-#include "interpreter/illumination.h"
+#include "raytrace/illumination.h"
 #include "program/stmts.h"
 #include "raytrace/last_hit.h"
 #include "raytrace/shader_state.h"

@@ -4,7 +4,7 @@
 
 #include "render/backend.h"
 #include "render/video_settings.h"
-#include "interpreter/surface_colors.h"
+#include "raytrace/surface_colors.h"
 #include "modeller/b_rep.h"
 #include "modeller/b_rep_prims.h"
 #include "raytrace/shader_state.h"

@@ -1,13 +1,13 @@
 // Shader evaluation and illumination: the built-in models' terms, fog, shadow rays that miss, the shadow
 // cache, and the shadows switches.
-#include "interpreter/surface_colors.h"
+#include "raytrace/surface_colors.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
-#include "interpreter/illumination.h"
+#include "raytrace/illumination.h"
 #include "raytrace/raytrace_units.h"
 #include "raytrace/shader_state.h"
 #include "raytrace/shading_coords.h"

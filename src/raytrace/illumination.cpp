@@ -2,19 +2,17 @@
 //
 // The relevant lights are those of the lighting point (Set_lighting_point); each light caches its direction,
 // distance, intensity and shadowed intensity for that point, so a point is traced toward a light once.
-#include "interpreter/illumination.h"
+#include "raytrace/illumination.h"
 
 #include <cmath>
 
 #include "foundation/errors.h"
-#include "interpreter/surface_colors.h"
-#include "interpreter/native_names.h"
-#include "interpreter/typed_access.h"
-#include "interpreter/native_binding.h"
 #include "raytrace/last_hit.h"
 #include "raytrace/normals.h"
 #include "raytrace/raytrace_units.h"
 #include "raytrace/shader_state.h"
+#include "raytrace/surface_colors.h"
+#include "render/applet_calls.h"
 #include "render/attributes.h"
 #include "render/kind_colors.h"
 #include "render/lights.h"
@@ -70,20 +68,16 @@ color_type Specular_sum(const vector_type* location, const vector_type* normal, 
 // The applet's bound ambient colour, blackened while a shadow ray is traced; nothing when it is unbound.
 class Blackened_ambient {
  public:
-  Blackened_ambient() : index_(native_render_data_indices[ambient_data]) {
-    if (index_ == 0) return;
-    saved_ = Get_global_color(index_);
-    Set_global_color(index_, black_color);
-  }
+  Blackened_ambient() : bound_(applet_calls.exchange_ambient(&saved_)) {}
   ~Blackened_ambient() {
-    if (index_ != 0) Set_global_color(index_, saved_);
+    if (bound_) applet_calls.exchange_ambient(&saved_);
   }
   Blackened_ambient(const Blackened_ambient&) = delete;
   Blackened_ambient& operator=(const Blackened_ambient&) = delete;
 
  private:
-  int32_t index_;     // the global's stack index, 0 when unbound
-  color_type saved_{};  // its value before
+  color_type saved_ = black_color;  // black, then the global's value while it is blackened
+  bool bound_;                      // the applet binds the global
 };
 
 color_type Missed_ray_color() {

@@ -1,10 +1,9 @@
 // The colour functions: the applet's shader, the material model and the Lambertian model.
-#include "interpreter/surface_colors.h"
+#include "raytrace/surface_colors.h"
 
-#include "interpreter/illumination.h"
-#include "interpreter/operand_stack.h"
-#include "interpreter/statements.h"
+#include "raytrace/illumination.h"
 #include "raytrace/shader_state.h"
+#include "render/applet_calls.h"
 #include "render/attributes.h"
 #include "render/camera.h"
 #include "render/kind_colors.h"
@@ -65,8 +64,7 @@ color_type Eval_shader_color(const vector_type*, const vector_type*, const vecto
     }
   }
   Keep_source(path);
-  Interpret_stmt(attributes->shader);
-  color_type color = Pop_color_operand();
+  color_type color = applet_calls.run_shader(attributes->shader);
   if (fog_factor != 0.0f) color = Fog(color, background_color, Get_distance(), fog_factor);
   return color;
 }
