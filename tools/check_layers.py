@@ -14,10 +14,7 @@ import sys
 PENDING = {
     ('display', 'raster'),
     ('host', 'display'),
-    ('host', 'interpreter'),
-    ('host', 'modeller'),
     ('host', 'render'),
-    ('interpreter', 'display'),
     ('interpreter', 'natives'),
     ('render', 'display'),
     ('render', 'natives'),

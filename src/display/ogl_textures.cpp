@@ -15,7 +15,7 @@
 #include "display/z_texture.h"
 #include "host/host_window.h"
 #include "host/imagelib.h"
-#include "render/images.h"
+#include "host/images.h"
 #include "render/materials.h"
 
 namespace {

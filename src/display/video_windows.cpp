@@ -9,6 +9,7 @@
 #include "display/screen_boxes.h"
 #include "render/video_settings.h"
 #include "display/window_attributes.h"
+#include "display/window_valid.h"
 #include "display/z_texture.h"
 #include "foundation/errors.h"
 #include "foundation/exit.h"
@@ -105,6 +106,7 @@ void Init_video() {
     for (backend_window*& entry : window_ptr_array) entry = nullptr;
   }
   OVAtExit(Cleanup_video, nullptr, "Cleanup_video");
+  Install_engine_stop_handler();
   g_backend_caps = {};  // the last run's window may have filled them
   Prepare_transport_noop();
   Init_ogl_transport();

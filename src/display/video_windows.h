@@ -9,7 +9,8 @@
 class OVHostWindow;
 
 // Starts the layer once until ResetInitVideo: no windows, the null backend, no rasteriser chosen, the
-// defaults off, the screen size of the host window's screen; registers Cleanup_video.
+// defaults off, the screen size of the host window's screen; registers Cleanup_video and makes a stop of
+// the host end the engine thread through End_engine_thread.
 void Init_video();
 
 // Lets the next Init_video start the layer afresh.

@@ -1,4 +1,4 @@
-// The engine's check for a stop of the host.
+// The engine's end at a stop of the host.
 #include "display/window_valid.h"
 
 #include <pthread.h>
@@ -9,8 +9,7 @@
 #include "foundation/exit.h"
 #include "foundation/file_mapper.h"
 #include "host/device_host.h"
-#include "host/host_window.h"
-#include "host/ovx_main.h"
+#include "host/host_stop.h"
 #include "host/resource_finder.h"
 #include "host/resource_loader.h"
 #include "host/sound_output.h"
@@ -45,9 +44,7 @@ void Release_applet_state() {
   Free_native_names();
 }
 
-void Is_window_valid() {
-  if (!mainWindow) End_engine_thread();
-}
+void Install_engine_stop_handler() { Set_engine_stop_handler(End_engine_thread); }
 
 void End_engine_thread() {
   Release_applet_state();

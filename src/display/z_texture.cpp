@@ -6,7 +6,7 @@
 #include "render/backend.h"
 #include "render/backend_window.h"
 #include "render/video_settings.h"
-#include "render/images.h"
+#include "host/images.h"
 
 std::vector<z_texture_type*> z_texture_type::sm_AllTextures;
 std::vector<z_texture_type*> z_texture_type::sm_IncompleteTextures;

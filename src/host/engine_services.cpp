@@ -1,5 +1,4 @@
-// The engine's service bindings: the component loader, the linked-in image library and trimmed-NURBS kit,
-// the page-message queue, the XML parser check and the resource finder, each with its exit handler.
+// The engine's service bindings: the component loader, the linked-in image library, the page-message queue, the XML parser check and the resource finder, each with its exit handler.
 #include "host/engine_services.h"
 
 #include <expat.h>
@@ -14,7 +13,6 @@
 #include "host/component_load.h"
 #include "host/imagelib_client.h"
 #include "host/resource_finder.h"
-#include "modeller/trimmed_nurbs_client.h"
 #include "plugin/stack_mutex.h"
 
 namespace {
@@ -54,13 +52,6 @@ void InitImagelibLoad() {
 void InitMessageQueue() {
   Exchange_message_queue(new OVMessageQueue(Memory_budget(0)));
   OVAtExit(message_queue_shutdown, nullptr, "message_queue_shutdown");
-}
-
-void InitTrimmedNURBSLoad() {
-  if (!trimmed_nurbs_client_init(nurbs_component_load, component_unload, component_get_proc)) {
-    OVError(kErrInternal, 0, __FILE__, __LINE__, "Could not load trimmed nurbs library");
-  }
-  OVAtExit(trimmed_nurbs_client_shutdown, nullptr, "trimmed_nurbs_client_shutdown");
 }
 
 void Check_xml_parser() {

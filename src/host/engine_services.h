@@ -11,9 +11,6 @@ void InitImagelibLoad();
 // Makes g_MessageQueue; registers "message_queue_shutdown".
 void InitMessageQueue();
 
-// Binds the trimmed-NURBS client table; registers "trimmed_nurbs_client_shutdown".
-void InitTrimmedNURBSLoad();
-
 // Makes one XML parser and frees it at once: the parser library is there and works.
 void Check_xml_parser();
 

@@ -1,6 +1,8 @@
 // The host's stop: mainWindow is cleared under a lock so that a waiting engine thread cannot miss it.
 #include "host/host_stop.h"
 
+#include <pthread.h>
+
 #include <condition_variable>
 #include <mutex>
 
@@ -19,6 +21,10 @@ HostStopSignal& Stop_signal() {
   return signal;
 }
 
+[[noreturn]] void End_calling_thread() { pthread_exit(nullptr); }
+
+Engine_stop_handler s_stop_handler = End_calling_thread;
+
 }  // namespace
 
 void OVHostStop() {
@@ -34,4 +40,10 @@ void Wait_for_host_stop() {
   HostStopSignal& signal = Stop_signal();
   std::unique_lock<std::mutex> hold(signal.lock);
   signal.stopped.wait(hold, [] { return mainWindow == nullptr; });
+}
+
+void Set_engine_stop_handler(Engine_stop_handler handler) { s_stop_handler = handler ? handler : End_calling_thread; }
+
+void Is_window_valid() {
+  if (!mainWindow) s_stop_handler();
 }

@@ -6,7 +6,7 @@
 
 #include "foundation/file.h"
 #include "render/display_colors.h"
-#include "render/images.h"
+#include "host/images.h"
 
 // The address that the ART notice names.
 constexpr const char* kSupportPageAddress = "http://www.orvantium.example/support";

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/imagelib.h"
-#include "render/images.h"  // kMaxImageSide, kMaxImagePixels
+#include "host/images.h"  // kMaxImageSide, kMaxImagePixels
 
 // The setting that limits the scans of a progressive JPEG file; every legitimate file has far fewer.
 constexpr const char* kJpegScansSetting = "Security/JpegScanLimit";

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
-#include "render/video_settings.h"
 #include "foundation/file.h"
 #include "foundation/string_functions.h"
+#include "host/standard_options.h"
 
 namespace {
 

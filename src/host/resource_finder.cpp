@@ -93,3 +93,5 @@ bool CResourceFinder::FindFileInDirTree(const std::string& name, std::string* fo
   }
   return false;
 }
+
+bool IsRendererStandalone() { return true; }

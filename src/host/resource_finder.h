@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+// Whether the applet's own folder is a resource folder: true in both programs.
+bool IsRendererStandalone();
+
 class CResourceFinder {
  public:
   // The instance, made with an empty list on first use.

@@ -14,7 +14,6 @@
 #include <memory>
 #include <string_view>
 
-#include "display/window_valid.h"
 #include "foundation/console.h"
 #include "foundation/errors.h"
 #include "foundation/exit.h"
@@ -22,9 +21,9 @@
 #include "host/check_events.h"
 #include "host/curl_downloader.h"
 #include "host/download_manager.h"
+#include "host/host_stop.h"
 #include "host/host_window.h"
 #include "host/image_files.h"
-#include "host/ovx_main.h"
 #include "host/resource_finder.h"
 #include "program/applet_tags.h"
 

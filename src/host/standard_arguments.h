@@ -16,7 +16,3 @@ extern STANDARD_ARGUMENTS s_StandardArguments;
 
 // Forgets every option, as at the start of a process.
 void Init_standard_arguments();
-
-// Writes a given width and height into the applet's engine-bound width and height globals, when the
-// applet has bound them. The first method call of a run applies it.
-void ProcessStandardArguments();

@@ -8,13 +8,17 @@
 #include <cstring>
 #include <iterator>
 
-#include "render/video_settings.h"
 #include "host/ov_log.h"
 #include "host/preferences.h"
 #include "host/standard_arguments.h"
-#include "render/render_state.h"
 
 bool g_bInstall = false;
+int32_t g_h_size = 0;
+int32_t g_v_size = 0;
+bool g_benchmark = false;
+int32_t g_num_frames = 0;
+std::string g_strForcedRenderer;
+int32_t starting_frame_number = 1;
 
 namespace {
 

@@ -2,6 +2,26 @@
 // their values stored in the settings they name, then the renderer choice of the preferences file read.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
+// The default picture width and height in pixels; the options -width and -height set them.
+extern int32_t g_h_size;
+extern int32_t g_v_size;
+
+// Each window times its shown frames and reports the rate when it closes: the option -bench.
+extern bool g_benchmark;
+
+// Showing this many frames ends the run; 0 is no limit: the option -frames.
+extern int32_t g_num_frames;
+
+// The rasteriser that opening a window asks for by name; empty when none is forced: the option -renderer,
+// else the preferences file.
+extern std::string g_strForcedRenderer;
+
+// The frame an animation starts at: the option -starting_frame.
+extern int32_t starting_frame_number;
+
 // Set by -install; nothing else reads it.
 extern bool g_bInstall;
 

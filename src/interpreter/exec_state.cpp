@@ -1,6 +1,6 @@
 // The control-flow state of statement execution and its reset.
-#include "display/window_valid.h"
 #include "host/check_events.h"
+#include "host/host_stop.h"
 #include "interpreter/array_assignments.h"
 #include "interpreter/function_kernels.h"
 #include "interpreter/runtime_error.h"

@@ -7,8 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "display/window_valid.h"
-#include "host/standard_arguments.h"
+#include "host/host_stop.h"
 #include "interpreter/data.h"
 #include "interpreter/data_stack.h"
 #include "interpreter/direct_values.h"
@@ -17,6 +16,7 @@
 #include "interpreter/kernel_booleans.h"
 #include "interpreter/loop_jumps.h"
 #include "interpreter/method_calls.h"
+#include "interpreter/native_binding.h"
 #include "interpreter/native_stack.h"
 #include "interpreter/operand_stack.h"
 #include "interpreter/runtime_error.h"

@@ -13,6 +13,9 @@ extern int32_t picture_decl_count;       // picture declarations numbered so far
 extern bool g_bCanProcessStandardArguments;  // the declarations have run: the first call may apply options
 extern bool s_bFirstProcedure;           // no method call has applied the standard options yet
 
+// The program tree of the run; it lives until the process ends.
+extern syntax_tree_type* syntax_tree_ptr;
+
 // The implementation kinds of a code that the interpreter tells apart.
 constexpr int32_t kPrototypeImplementation = 2;  // the signature of a subprogram variable: no code to run
 constexpr int32_t kNativeImplementation = 3;     // runs the native row of its declaration's native_index

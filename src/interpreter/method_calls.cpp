@@ -9,10 +9,9 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "display/window_valid.h"
 #include "foundation/errors.h"
+#include "host/host_stop.h"
 #include "host/host_window.h"
-#include "host/standard_arguments.h"
 #include "interpreter/addresses.h"
 #include "interpreter/data_stack.h"
 #include "interpreter/direct_values.h"
@@ -20,6 +19,7 @@
 #include "interpreter/expressions.h"
 #include "interpreter/interpret.h"
 #include "interpreter/loads_stores.h"
+#include "interpreter/native_binding.h"
 #include "interpreter/native_stack.h"
 #include "interpreter/operand_stack.h"
 #include "interpreter/runtime_error.h"

@@ -6,7 +6,9 @@
 
 #include "render/video_settings.h"
 #include "foundation/errors.h"
+#include "host/standard_arguments.h"
 #include "interpreter/native_params.h"
+#include "interpreter/typed_access.h"
 #include "program/addrs.h"
 
 int32_t native_model_data_indices[kNativeModelKinds];
@@ -23,6 +25,12 @@ constexpr int32_t kUnusedRenderKind = 24;
 void Take_default_size(int32_t* size, long stack_index) {
   int32_t value = 0;
   if (*size == 0 && Found_integer(&value, Stack_index_to_addr(static_cast<int32_t>(stack_index)))) *size = value;
+}
+
+// Writes a value into the global bound to a render kind, if one is.
+void Set_bound_integer(int32_t kind, int32_t value) {
+  int32_t index = native_render_data_indices[kind];
+  if (index != 0) Set_global_integer(index, value);
 }
 
 }  // namespace
@@ -59,4 +67,9 @@ void Set_native_render_data_index(int32_t kind, long stack_index) {
   native_render_data_indices[kind] = static_cast<int32_t>(stack_index);
   if (kind == kNativeWidthKind) Take_default_size(&g_h_size, stack_index);
   if (kind == kNativeHeightKind) Take_default_size(&g_v_size, stack_index);
+}
+
+void ProcessStandardArguments() {
+  if (s_StandardArguments.width_set) Set_bound_integer(kNativeWidthKind, s_StandardArguments.width);
+  if (s_StandardArguments.height_set) Set_bound_integer(kNativeHeightKind, s_StandardArguments.height);
 }

@@ -29,3 +29,7 @@ void Set_native_model_data_index(int32_t kind, long stack_index);
 // Binds a render kind; the withdrawn kinds 14 and 15 are error type 10, kind 24 and kinds outside 0-57
 // error type 17.
 void Set_native_render_data_index(int32_t kind, long stack_index);
+
+// Writes a given -width and -height into the applet's engine-bound width and height globals, when the
+// applet has bound them. The first method call of a run applies it.
+void ProcessStandardArguments();

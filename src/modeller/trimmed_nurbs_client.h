@@ -28,5 +28,8 @@ bool trimmed_nurbs_client_init(ComponentLoadProc load, ComponentUnloadProc unloa
 // The exit handler "trimmed_nurbs_client_shutdown": clears the table.
 void trimmed_nurbs_client_shutdown(void* data);
 
+// Binds the client table with the component loader's entries; registers "trimmed_nurbs_client_shutdown".
+void InitTrimmedNURBSLoad();
+
 // The load function of the linked kit: hands it the host's service table. Answers 0 (no library loaded).
 void* nurbs_component_load(const char* name, int32_t reserved, int32_t interfaceVersion);

@@ -13,7 +13,7 @@
 #include "natives/native_digests.h"
 #include "natives/native_exec.h"
 #include "interpreter/native_object.h"
-#include "render/images.h"
+#include "host/images.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "display/window_valid.h"
+#include "host/host_stop.h"
 #include "foundation/settings.h"
 #include "host/download_manager.h"
 #include "host/sockets.h"

@@ -7,7 +7,7 @@
 #include "interpreter/typed_access.h"
 #include "natives/exec_native_images.h"
 #include "interpreter/native_object.h"
-#include "render/images.h"
+#include "host/images.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <cstdio>
 
 #include "host/host_window.h"
-#include "host/ovx_main.h"
+#include "natives/ovx_main.h"
 
 namespace {
 

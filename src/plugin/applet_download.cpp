@@ -11,7 +11,7 @@
 #include "host/download_manager.h"
 #include "host/host_stop.h"
 #include "host/host_window.h"
-#include "host/ovx_main.h"
+#include "natives/ovx_main.h"
 #include "plugin/page_params.h"
 #include "plugin/plugin_instance.h"
 #include "plugin/plugin_splash.h"

@@ -13,7 +13,7 @@
 #include "foundation/job_thread.h"
 #include "host/download_manager.h"
 #include "host/host_stop.h"
-#include "host/ovx_main.h"
+#include "natives/ovx_main.h"
 #include "host/script_messages.h"
 #include "host/temporary_files.h"
 #include "platform/gl_layer.h"

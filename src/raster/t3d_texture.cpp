@@ -11,7 +11,7 @@
 #include "raster/t3d_pixels.h"
 #include "raster/t3d_polygon.h"
 #include "raster/t3d_triangle.h"
-#include "render/images.h"
+#include "host/images.h"
 #include "render/materials.h"
 
 namespace {

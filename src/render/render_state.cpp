@@ -79,7 +79,6 @@ int32_t saved_image_format = 0;
 std::string window_name;
 pixel_type window_placement = {0, 0};
 int32_t frame_number = 1;
-int32_t starting_frame_number = 1;
 bool animating = false;
 bool rendering = false;
 bool doSolidClipping = true;

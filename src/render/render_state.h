@@ -10,6 +10,7 @@
 #include <string>
 
 #include "foundation/vector.h"
+#include "host/standard_options.h"
 #include "render/projections.h"
 #include "render/render_modes.h"
 
@@ -75,7 +76,6 @@ extern int32_t saved_image_format;          // 0 at load; Init_state_vars leaves
 extern std::string window_name;             // title of new windows (empty)
 extern pixel_type window_placement;         // window position (0, 0)
 extern int32_t frame_number;                // the frame being built and drawn (1)
-extern int32_t starting_frame_number;       // the frame an animation starts at; -starting_frame sets it
 extern bool animating;                      // an animation is running (false)
 extern bool rendering;                      // a frame is being drawn: applet shaders run only then (false)
 extern bool doSolidClipping;                // cap closed surfaces cut by clipping planes (true)

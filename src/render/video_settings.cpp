@@ -21,12 +21,7 @@ bool useBestDibDepth = false;
 bool useDibPalette = false;
 bool usePalette = false;
 backend_caps g_backend_caps = {};
-int32_t g_h_size = 0;
-int32_t g_v_size = 0;
-bool g_benchmark = false;
-int32_t g_num_frames = 0;
 int32_t g_frames_shown = 0;
-std::string g_strForcedRenderer;
 
 void Init_video_settings() {
   current_window_ptr = nullptr;

@@ -1,10 +1,10 @@
-// The video layer's globals: the window table, the current window, the defaults for new windows, the screen,
-// the software rasteriser's pixel depth and the settings that the standard options write.
+// The video layer's globals: the window table, the current window, the defaults for new windows, the screen
+// and the software rasteriser's pixel depth; the settings that the standard options write come with it.
 #pragma once
 
 #include <cstdint>
-#include <string>
 
+#include "host/standard_options.h"
 #include "render/backend.h"
 
 struct backend_window;
@@ -45,21 +45,8 @@ extern bool usePalette;
 // The capabilities of the window last opened or made current.
 extern backend_caps g_backend_caps;
 
-// The default picture width and height in pixels; the options -width and -height set them.
-extern int32_t g_h_size;
-extern int32_t g_v_size;
-
-// Each window times its shown frames and reports the rate when it closes: the option -bench.
-extern bool g_benchmark;
-
-// Showing this many frames ends the run; 0 is no limit: the option -frames.
-extern int32_t g_num_frames;
-
 // Frames shown since the start, counted while g_num_frames is not 0.
 extern int32_t g_frames_shown;
-
-// The rasteriser that opening a window asks for by name; empty when none is forced.
-extern std::string g_strForcedRenderer;
 
 // No window, no sizes, no benchmark, no frame limit, no forced rasteriser.
 void Init_video_settings();

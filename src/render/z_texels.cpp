@@ -5,7 +5,7 @@
 #include "render/video_settings.h"
 #include "display/z_texture.h"
 #include "raster/t3d_texture.h"
-#include "render/images.h"
+#include "host/images.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "array_scene_fixture.h"
 #include "display/z_texture.h"
-#include "render/images.h"
+#include "host/images.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "display/ogl_drawing.h"
 #include "display/ogl_transport.h"
-#include "display/window_valid.h"
+#include "host/host_stop.h"
 #include "host/ov_log.h"
 #include "host/sound_output.h"
 #include "host/temporary_files.h"

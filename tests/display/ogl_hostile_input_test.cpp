@@ -11,7 +11,7 @@
 #include "modeller/vertex_arrays.h"
 #include "display/z_texture.h"
 #include "ogl_fixture.h"
-#include "render/images.h"
+#include "host/images.h"
 #include "render/materials.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "host/resource_loader.h"
 #include "ogl_fixture.h"
 #include "ref_counts.h"
-#include "render/images.h"
+#include "host/images.h"
 #include "render/lights.h"
 #include "render/materials.h"
 

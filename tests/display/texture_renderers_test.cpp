@@ -15,7 +15,7 @@
 #include "modeller/b_rep_prims.h"
 #include "modeller/clipping.h"
 #include "ogl_fixture.h"
-#include "render/images.h"
+#include "host/images.h"
 #include "render/lights.h"
 #include "render/materials.h"
 #include "render/render_state.h"

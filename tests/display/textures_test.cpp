@@ -15,7 +15,7 @@
 #include "ogl_fixture.h"
 #include "platform/frame_writer.h"
 #include "render/materials.h"
-#include "render/images.h"
+#include "host/images.h"
 
 namespace {
 

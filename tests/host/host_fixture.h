@@ -14,7 +14,7 @@
 #include "foundation/message_queue.h"
 #include "host/component_load.h"
 #include "host/imagelib_client.h"
-#include "host/ovx_main.h"
+#include "natives/ovx_main.h"
 #include "host/ov_log.h"
 #include "host/resource_finder.h"
 #include "host/standard_arguments.h"

@@ -14,7 +14,7 @@
 #include "host/resource_loader.h"
 #include "image_makers.h"
 #include "image_sources.h"
-#include "render/images.h"
+#include "host/images.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "foundation/budgets.h"
 #include "foundation/file.h"
 #include "host/engine_services.h"
-#include "host/ovx_main.h"
+#include "natives/ovx_main.h"
 #include "host_fixture.h"
 #include "foundation/engine_lock.h"
 

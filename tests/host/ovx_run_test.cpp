@@ -24,11 +24,11 @@
 #include "foundation/hashtable.h"
 #include "foundation/message_queue.h"
 #include "interpreter/native_names.h"
-#include "host/ovx_main.h"
+#include "natives/ovx_main.h"
 #include "host_fixture.h"
 #include "image_sources.h"
 #include "program/assembler.h"
-#include "render/images.h"
+#include "host/images.h"
 
 namespace hosttest {
 namespace {

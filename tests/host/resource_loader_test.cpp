@@ -23,7 +23,7 @@
 #include "host/resource_finder.h"
 #include "image_sources.h"
 #include "program/applet_tags.h"
-#include "render/images.h"
+#include "host/images.h"
 
 namespace {
 

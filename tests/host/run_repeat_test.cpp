@@ -17,7 +17,7 @@
 #include "foundation/message_queue.h"
 #include "host/host_stop.h"
 #include "host/host_window.h"
-#include "host/ovx_main.h"
+#include "natives/ovx_main.h"
 #include "host_fixture.h"
 #include "ov_test.h"
 #include "program/assembler.h"

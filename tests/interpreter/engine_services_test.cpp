@@ -7,8 +7,9 @@
 
 #include "display/window_valid.h"
 #include "host/console_io.h"
+#include "host/host_stop.h"
 #include "host/host_window.h"
-#include "host/ovx_main.h"
+#include "interpreter/interpret.h"
 #include "host/resource_finder.h"
 #include "interpreter/native_binding.h"
 #include "natives/native_exec.h"
@@ -48,6 +49,7 @@ TEST(StopCheck, ReturnsWhileTheHostWindowExists) {
 TEST(StopCheck, EndsTheThreadAndReleasesTheAppletOnceTheHostHasStopped) {
   OVFakeDeviceHost devices;
   Set_device_host(&devices);
+  Install_engine_stop_handler();
   mainWindow = nullptr;
   g_AppletInlineResources.Insert(std::string("a.txt"), std::string("bytes"));
   CResourceFinder::Instance()->AddSearchPath("/applet/resources");

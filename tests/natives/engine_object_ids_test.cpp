@@ -13,7 +13,7 @@
 #include "natives/exec_native_images.h"
 #include "natives/native_copies.h"
 #include "interpreter/native_object.h"
-#include "render/images.h"
+#include "host/images.h"
 #include "render/materials.h"
 #include "render/render_state.h"
 #include "render/scene_objects.h"

@@ -7,7 +7,7 @@
 #include "render/video_settings.h"
 #include "display/z_texture.h"
 #include "natives/exec_native_images.h"
-#include "render/images.h"
+#include "host/images.h"
 #include "resource_natives_support.h"
 
 namespace {

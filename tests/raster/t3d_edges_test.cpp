@@ -13,7 +13,7 @@
 #include "raster/t3d_3d.h"
 #include "raster/t3d_texture.h"
 #include "ref_counts.h"
-#include "render/images.h"
+#include "host/images.h"
 #include "render/materials.h"
 #include "z_feed.h"
 

@@ -12,7 +12,7 @@
 #include "raster/t3d_3d.h"
 #include "raster/t3d_texture.h"
 #include "render/graphics_pipeline.h"
-#include "render/images.h"
+#include "host/images.h"
 #include "render/materials.h"
 #include "render/projections.h"
 #include "render/viewports.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "raster/t3d_3d.h"
-#include "render/images.h"
+#include "host/images.h"
 #include "render/materials.h"
 #include "ref_counts.h"
 #include "z_feed.h"

@@ -20,11 +20,11 @@
 #include "applet_loader.h"
 #include "scene_report.h"
 #include "foundation/exit.h"
-#include "host/engine_services.h"
-#include "host/ovx_main.h"
+#include "natives/ovx_main.h"
 #include "host/script_messages.h"
 #include "interpreter/direct_values.h"
 #include "interpreter/interpret.h"
+#include "modeller/trimmed_nurbs_client.h"
 #include "platform/headless_window.h"
 #include "player/engine_thread.h"
 

@@ -26,7 +26,7 @@
 #include "host/standard_options.h"
 #include "platform/headless_window.h"
 #include "render/display_windows.h"
-#include "render/images.h"
+#include "host/images.h"
 #include "render/materials.h"
 #include "render/z_buffers.h"
 #include "render/z_lines.h"

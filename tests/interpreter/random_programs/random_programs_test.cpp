@@ -19,7 +19,7 @@
 #include "../../foundation/scoped_env.h"
 #include "../runtime_test_support.h"
 #include "host/host_window.h"
-#include "host/ovx_main.h"
+#include "natives/ovx_main.h"
 #include "interpreter/direct_values.h"
 #include "interpreter/interpret.h"
 #include "program/assembler.h"

@@ -16,7 +16,7 @@
 #include "foundation/hashtable.h"
 #include "host/device_host.h"
 #include "host/host_window.h"
-#include "host/ovx_main.h"
+#include "natives/ovx_main.h"
 #include "interpreter/native_names.h"
 #include "ov_test.h"
 #include "platform/frame_writer.h"

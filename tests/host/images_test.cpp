@@ -1,6 +1,6 @@
 // Images: local bytes, images standing for a download (through the stand-in loader), detaching on
 // modification, colour lookups and the frame list.
-#include "render/images.h"
+#include "host/images.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Images: local bytes or a shared download, detached on modification.
-#include "render/images.h"
+#include "host/images.h"
 
 #include <algorithm>
 #include <cmath>

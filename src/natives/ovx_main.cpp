@@ -1,5 +1,5 @@
 // The engine start-up: services, command line, applet, program run, and the end of the run.
-#include "host/ovx_main.h"
+#include "natives/ovx_main.h"
 
 #include <cstring>
 #include <filesystem>
@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "render/video_settings.h"
-#include "display/window_valid.h"
 #include "foundation/console.h"
 #include "foundation/errors.h"
 #include "foundation/exit.h"
@@ -22,16 +21,13 @@
 #include "host/resource_finder.h"
 #include "host/standard_options.h"
 #include "interpreter/interpret.h"
+#include "modeller/trimmed_nurbs_client.h"
 #include "program/assembler.h"
 #include "program/bytecode_files.h"
 #include "program/debug_file.h"
 #include "render/render_state.h"
 
-syntax_tree_type* syntax_tree_ptr = nullptr;
-
 namespace {
-
-constexpr bool s_bRendererIsStandalone = true;
 
 // The third argument that makes the start-up bind the services and return.
 constexpr const char* kPluginModeArgument = "PluginMode";
@@ -135,5 +131,3 @@ void Free_engine_state() {
   Free_interpreter();
   Free_assembler();
 }
-
-bool IsRendererStandalone() { return s_bRendererIsStandalone; }

@@ -3,9 +3,6 @@
 
 #include "program/forward.h"
 
-// The program tree of the run; it lives until the process ends.
-extern syntax_tree_type* syntax_tree_ptr;
-
 // The data-stack limit of a run, in entries.
 constexpr long kEngineStackLimit = 0x8000;
 
@@ -18,6 +15,3 @@ int OVXMain(int argc, char** argv);
 // Frees what runs of the engine keep from one to the next: the interpreter's tables and stacks, the scene
 // model and drawing state, the last applet's tree and the reader's tables. Only once no engine thread runs.
 void Free_engine_state();
-
-// Whether the applet's own folder is a resource folder: true in both programs.
-bool IsRendererStandalone();
