@@ -18,12 +18,9 @@ PENDING = {
     ('host', 'modeller'),
     ('host', 'render'),
     ('interpreter', 'display'),
-    ('interpreter', 'natives'),
     ('raytrace', 'interpreter'),
     ('render', 'display'),
     ('render', 'interpreter'),
-    ('render', 'natives'),
-    ('render', 'raster'),
     ('render', 'raytrace'),
 }
 

@@ -16,13 +16,13 @@
 #include "interpreter/native_names.h"
 #include "interpreter/typed_access.h"
 #include "modeller/grid_prims.h"
-#include "natives/bullet_engine.h"
 #include "interpreter/native_binding.h"
 #include "raytrace/raytrace_units.h"
 #include "render/attributes.h"
 #include "render/camera.h"
 #include "render/display_boxes.h"
 #include "render/display_windows.h"
+#include "render/frame_physics.h"
 #include "render/graphics_pipeline.h"
 #include "render/lights.h"
 #include "render/projections.h"
@@ -254,7 +254,7 @@ void Init_picture_driver() { Init_render_calls(); }
 
 void Draw_picture(int32_t* z_buffer_slot, int32_t* parity_slot, int32_t* scan_buffer_slot) {
   Record_render_call(draw_picture_call, frame_number);
-  CBulletEngine::run();
+  if (frame_physics.step) frame_physics.step();
   if (OVIsWindowVisible()) Draw_visible_picture(z_buffer_slot, parity_slot, scan_buffer_slot);
   End_frame();
 }
