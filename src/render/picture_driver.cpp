@@ -7,7 +7,7 @@
 #include "render/backend_window.h"
 #include "display/overlay_text.h"
 #include "render/video_settings.h"
-#include "display/video_windows.h"
+#include "render/current_window.h"
 #include "display/z_texture.h"
 #include "foundation/errors.h"
 #include "host/download_manager.h"

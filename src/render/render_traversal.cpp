@@ -22,6 +22,7 @@
 #include "render/backend_lighting.h"
 #include "render/camera.h"
 #include "render/frame_physics.h"
+#include "render/lights.h"
 #include "render/graphics_pipeline.h"
 #include "render/projections.h"
 #include "render/render_state.h"
