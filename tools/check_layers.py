@@ -15,10 +15,7 @@ PENDING = {
     ('display', 'raster'),
     ('host', 'display'),
     ('host', 'render'),
-    ('interpreter', 'natives'),
     ('render', 'display'),
-    ('render', 'natives'),
-    ('render', 'raster'),
     ('render', 'raytrace'),
 }
 

@@ -8,6 +8,7 @@
 #include "host/host_window.h"
 #include "interpreter/interpret.h"
 #include "interpreter/typed_access.h"
+#include "natives/install_natives.h"
 
 namespace {
 
@@ -16,6 +17,7 @@ constexpr long kMaxStack = 0x8000;
 
 // Runs an applet once per iteration and checks the value it leaves in global 1 or 2.
 void Run_applet(benchmark::State& state, const char* name, long global, int32_t expected) {
+  Install_natives();
   OVHostWindow window{true};
   mainWindow = &window;
   for (auto _ : state) {

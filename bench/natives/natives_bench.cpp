@@ -7,6 +7,7 @@
 #include "applet_loader.h"
 #include "host/host_window.h"
 #include "interpreter/interpret.h"
+#include "natives/install_natives.h"
 
 namespace {
 
@@ -14,6 +15,7 @@ constexpr long kMaxStack = 0x8000;  // the data-stack limit of a run, as the eng
 constexpr double kCalls = 1000000;  // calls per run
 
 void Run_loop(benchmark::State& state, const char* name) {
+  Install_natives();
   OVHostWindow window{true};
   mainWindow = &window;
   for (auto _ : state) {

@@ -18,6 +18,7 @@
 #include "interpreter/operand_stack.h"
 #include "interpreter/runtime_error.h"
 #include "interpreter/typed_access.h"
+#include "natives/install_natives.h"
 #include "natives/native_exec.h"
 #include "interpreter/native_object.h"
 #include "render/kind_colors.h"
@@ -43,6 +44,7 @@ void Init_runtime() {
   Init_memrefs();
   Init_operand_stacks();
   Init_engine_objects();
+  Install_natives();
   Init_exec_native();
   Push_stack(kGlobals);
   Init_object_units();

@@ -152,18 +152,6 @@ void setLights() {
   glPopMatrix();
 }
 
-bool castShadow() {
-  for (const light_type* light = light_list; light; light = light->next)
-    if (light->shadows && light->kind != point_light_kind) return true;
-  return false;
-}
-
-bool HasTwoMaterials(const object_attributes_type& a) { return a.material && a.back_material; }
-
-bool HasTwoMaterialsNoTextures(const object_attributes_type& a) {
-  return HasTwoMaterials(a) && !a.material->texture && !a.back_material->texture;
-}
-
 void applyMaterial(const object_attributes_type* attributes, bool back) {
   if (shadows)
     applyMaterial_NonShaderShadow(attributes, back);

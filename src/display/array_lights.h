@@ -1,16 +1,14 @@
-// Lights and materials of the vertex-array renderer: the scene's light list in OpenGL lights 0 to 7, whether
-// a light casts shadows, and the OpenGL material of a surface from its attributes, with a separate back
-// material where the attributes carry one. Engine thread only; a GL context must be current.
+// Lights and materials of the vertex-array renderer: the scene's light list in OpenGL lights 0 to 7 and the
+// OpenGL material of a surface from its attributes, with a separate back material where the attributes carry
+// one. Engine thread only; a GL context must be current.
 #pragma once
 
 #include "render/attributes.h"
+#include "render/lights.h"
 
 // Loads the light list (in world coordinates, under world_to_eye) into lights 0 to 7, a ninth or later light
 // overwriting light 7, and disables the lights the list leaves unused. No lights: light 0 black.
 void setLights();
-
-// Some distant or spot light of the list casts shadows.
-bool castShadow();
 
 // The material of a surface's front (back false) or back side, by the shadow switch.
 void applyMaterial(const object_attributes_type* attributes, bool back);
@@ -24,7 +22,3 @@ void applyMaterial_NonShaderShadow_Normal(const object_attributes_type* attribut
 // The material of translucent surfaces: always the front material on both faces, textured whatever
 // enable_textures says.
 void applyMaterial_Toolbar(const object_attributes_type* attributes);
-
-// Both a material and a back material are set; and neither has a texture.
-bool HasTwoMaterials(const object_attributes_type& attributes);
-bool HasTwoMaterialsNoTextures(const object_attributes_type& attributes);

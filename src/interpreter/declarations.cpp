@@ -21,7 +21,7 @@
 #include "interpreter/statements.h"
 #include "interpreter/typed_access.h"
 #include "interpreter/native_binding.h"
-#include "natives/native_exec.h"
+#include "interpreter/native_services.h"
 #include "program/codes.h"
 #include "program/copiers.h"
 #include "program/decls.h"
@@ -125,7 +125,7 @@ long Native_written_entries(int32_t number) {
 
 // Registers an engine-bound global under its native index. The engine writes there whatever call is running,
 // so what it writes must lie among the globals, made before any call (the global frame has base 1); a number
-// this player does not know is reported by Set_native_data_index.
+// this player does not know is reported by the natives.
 void Bind_native(const decl_type* decl, addr_type addr) {
   if (!decl->data.is_native) return;
   int32_t number = decl->data.native_index;
@@ -135,7 +135,7 @@ void Bind_native(const decl_type* decl, addr_type addr) {
     OVError(kErrBadCase, 0, __FILE__, __LINE__, "native data %d at stack index %ld", number, s);
     return;
   }
-  Set_native_data_index(number, s);
+  native_services.bind(number, s);
 }
 
 // The handle that an array declaration starts with: its new_expr's value, or nil.

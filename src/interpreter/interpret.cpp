@@ -16,15 +16,13 @@
 #include "interpreter/memrefs.h"
 #include "interpreter/native_stack.h"
 #include "interpreter/native_names.h"
+#include "interpreter/native_services.h"
 #include "interpreter/new_arrays.h"
 #include "interpreter/operand_stack.h"
 #include "interpreter/runtime_error.h"
 #include "interpreter/shape_cache.h"
 #include "interpreter/statements.h"
 #include "interpreter/typed_access.h"
-#include "natives/exec_native_physics.h"
-#include "natives/exec_native_xml.h"
-#include "natives/native_exec.h"
 #include "program/decls.h"
 #include "program/implicit_frees.h"
 #include "program/syntax_trees.h"
@@ -148,9 +146,7 @@ void Init_exec_methods() {
   Init_native_model();
   Init_native_render();
   Init_native_system();
-  Init_exec_native();
-  Init_exec_native_xml();
-  Init_exec_native_physics();
+  native_services.init();
   Init_params();
   Init_exec_graphics();
   returning_from = false;

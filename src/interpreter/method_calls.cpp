@@ -26,7 +26,7 @@
 #include "interpreter/statements.h"
 #include "interpreter/typed_access.h"
 #include "interpreter/virtual_methods.h"
-#include "natives/native_exec.h"
+#include "interpreter/native_services.h"
 #include "program/codes.h"
 #include "program/decls.h"
 #include "program/stmts.h"
@@ -61,7 +61,7 @@ bool Take_standard_arguments() {
 // when that runs it.
 void Run_code(code_type* code, callee_body_fn body = nullptr, const void* context = nullptr) {
   if (code->implementation == kNativeImplementation) {
-    Exec_native_method(code->decl->data.native_index);
+    native_services.exec(code->decl->data.native_index);
     return;
   }
   Run_decls(code->local_decls);

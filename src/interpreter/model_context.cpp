@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "interpreter/method_calls.h"
-#include "natives/native_copies.h"
+#include "interpreter/native_services.h"
 #include "program/clone.h"
 #include "program/stmts.h"
 #include "render/scene_objects.h"
@@ -50,15 +50,15 @@ void Free_model_contexts() {
 }
 
 void Get_model_context() {
-  Get_trans_data();
-  Get_shader_trans_data();
-  Get_attributes_data();
+  native_services.get_trans();
+  native_services.get_shader_trans();
+  native_services.get_attributes();
 }
 
 void Put_model_context() {
-  Put_trans_data();
-  Put_shader_trans_data();
-  Put_attributes_data();
+  native_services.put_trans();
+  native_services.put_shader_trans();
+  native_services.put_attributes();
 }
 
 void Begin_model_context() {

@@ -78,3 +78,12 @@ bool Found_color(color_type* out, addr_type a) {
   return Found_scalar(&out->red, a) && Found_scalar(&out->green, Get_offset_addr(a, 1)) &&
          Found_scalar(&out->blue, Get_offset_addr(a, 2));
 }
+
+bool Found_color(long s) {
+  for (long i = 0; i < 3; i++) {
+    data_type entry;
+    Get_global_stack(&entry, s + i);
+    if (entry.kind != scalar_kind) return false;
+  }
+  return true;
+}

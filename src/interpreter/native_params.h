@@ -44,3 +44,6 @@ bool Found_scalar(float* out, addr_type a);
 
 // Three scalars from a, each stored as it is found; false at the first that is not a scalar.
 bool Found_color(color_type* out, addr_type a);
+
+// Whether the three entries from stack index s hold scalars: a colour or vector global that is set.
+bool Found_color(long s);

@@ -13,7 +13,8 @@
 #include "interpreter/shape_cache.h"
 #include "interpreter/typed_access.h"
 #include "interpreter/native_binding.h"
-#include "natives/native_copies.h"
+#include "interpreter/native_params.h"
+#include "interpreter/native_services.h"
 #include "plugin/stack_mutex.h"
 #include "program/codes.h"
 #include "render/picture_driver.h"
@@ -48,7 +49,7 @@ void Open_picture_window(code_data_type* data) {
   Refuse_nested_picture();
   code_data_type* picture_data = Picture_data(data);
   OVStackMutex lock(g_Lock, true);  // the host thread resizes the current window under it
-  Get_picture_data();
+  native_services.get_picture();
   Set_window_viewing();
   Init_window(window_name.c_str(), &picture_data->window_id);
 }
@@ -68,7 +69,7 @@ void Render_picture_window(code_data_type* data) {
   Refuse_nested_picture();
   code_data_type* picture_data = Picture_data(data);
   OVStackMutex lock(g_Lock, true);
-  Get_picture_data();
+  native_services.get_picture();
   Set_window_viewing();
   Draw_picture(&picture_data->z_buffer, &picture_data->spare, &picture_data->scan_buffer);
   if (animating) {

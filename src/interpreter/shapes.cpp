@@ -12,8 +12,7 @@
 #include "interpreter/shape_cache.h"
 #include "interpreter/statements.h"
 #include "modeller/extents.h"
-#include "natives/native_copies.h"
-#include "natives/native_exec.h"
+#include "interpreter/native_services.h"
 #include "interpreter/native_object.h"
 #include "program/codes.h"
 #include "program/decl_attributes.h"
@@ -51,8 +50,8 @@ object_decl_type* Cached_object(const code_type* code) {
 // when its parameters are plain values.
 object_decl_type* Build_object(code_type* code) {
   int32_t id = Object_id(code);
-  Put_trans_stack_data();
-  Put_shader_trans_stack_data();
+  native_services.put_trans_stack();
+  native_services.put_shader_trans_stack();
   Begin_model_context();
   Init_model_context();
   object_decl_type* object = New_object();
@@ -83,14 +82,14 @@ void Instance_in_box_frame(stmt_type* stmt, object_decl_type* object) {
   trans_type box = cube_to_box;
   Transform_trans(&box, &model);
   Model_top() = box;
-  Put_trans_data();
-  Put_shader_trans_data();
+  native_services.put_trans();
+  native_services.put_shader_trans();
   Hold_object(object->id);
   Interpret_return_stmts(stmt->method.return_stmts);
   Interpret_return_stmts(stmt->method.after_stmts);
   Release_held_object();
-  Get_trans_data();
-  Get_shader_trans_data();
+  native_services.get_trans();
+  native_services.get_shader_trans();
   trans_type moved = Model_top();
   if (Equal_trans(&moved, &box)) {
     Inst_geom_object(object, model);
@@ -127,7 +126,7 @@ void Interpret_object(stmt_type* stmt, code_type* code) {
 // applet's "color" holds, and so do the shapes that follow it in its caller's scope.
 void Interpret_native_object(stmt_type* stmt, code_type* code) {
   native_object_inst_ptr = nullptr;
-  Exec_native_method(code->decl->data.native_index);
+  native_services.exec(code->decl->data.native_index);
   object_inst_type* inst = native_object_inst_ptr;  // the statements may place native shapes of their own
   native_object_inst_ptr = nullptr;
   bool light = inst && Is_light(inst->kind);

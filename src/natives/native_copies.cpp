@@ -241,8 +241,6 @@ void Put_shader_trans_stack_data() { Put_trans_stack_global(shader_trans_stack_d
 void Get_trans_stack_data() { Get_trans_stack_global(trans_stack_data, model_trans_stack_ptr); }
 void Get_shader_trans_stack_data() { Get_trans_stack_global(shader_trans_stack_data, shader_trans_stack_ptr); }
 
-bool Found_color(long s) { return Holds(s, 3, scalar_kind); }
-
 int32_t Engine_enum(int32_t applet_value) { return std::max(applet_value, 1) - 1; }
 int32_t Applet_enum(int32_t engine_value) { return engine_value + 1; }
 

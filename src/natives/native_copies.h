@@ -34,9 +34,6 @@ void Put_shader_trans_stack_data();
 void Get_trans_stack_data();
 void Get_shader_trans_stack_data();
 
-// Whether the three entries from stack index s hold scalars: a colour or vector global that is set.
-bool Found_color(long s);
-
 // Builds the engine material of the material object in the global at stack index s: a new material (one
 // reference, the caller's) and its colour. False, with a null material, when the global holds nil; a global
 // that holds no object stops the run.

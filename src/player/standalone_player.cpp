@@ -25,6 +25,7 @@
 #include "host/script_messages.h"
 #include "host/sound_output.h"
 #include "host/temporary_files.h"
+#include "natives/install_natives.h"
 #include "platform/headless_window.h"
 #include "platform/sdl_device_host.h"
 #include "platform/sdl_events.h"
@@ -267,6 +268,7 @@ bool CarbonApp::Handle_file_key(const SDL_KeyboardEvent& key) {
 }
 
 void Run_player(int argc, char** argv) {
+  Install_natives();
   Set_exit_hook(Player_exit);
   s_HostThread = pthread_self();
   Set_display_lost_handler(End_on_display_lost);

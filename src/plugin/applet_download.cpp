@@ -11,6 +11,7 @@
 #include "host/download_manager.h"
 #include "host/host_stop.h"
 #include "host/host_window.h"
+#include "natives/install_natives.h"
 #include "natives/ovx_main.h"
 #include "plugin/page_params.h"
 #include "plugin/plugin_instance.h"
@@ -85,6 +86,7 @@ void Run_engine(const std::string& local_path) {
   g_drawProgress = false;
   Init_exit_handlers();  // an earlier run's exit leaves its flags set
   EngineExitHook hook;
+  Install_natives();
   OVXMain(int(words.size()), argv.data());
 }
 

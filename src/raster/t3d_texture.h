@@ -1,5 +1,5 @@
-// The software rasteriser's textures: the selection of the current window's texture, nearest texel lookup with
-// wrap-around, and the textured polygon fillers (opaque, or keeping only texels of alpha 128 and more).
+// The software rasteriser's textures: the selection of the current window's texture and the textured polygon
+// fillers (opaque, or keeping only texels of alpha 128 and more).
 //
 // A window holds one reference on its current texture. The image drawn is resolved at every use: the
 // texture's image, or the decoded image of the download it stands for. A texture still loading counts as no
@@ -17,12 +17,6 @@ void Set_t3d_material(material_type* material, bool with_lighting);
 
 // Slot 2: a window whose current texture is being deleted lets go of it.
 void Delete_t3d_texture(z_texture_type* texture);
-
-// The texel of the current window's texture nearest to texel coordinates (u, v), wrapped into the image;
-// black (and opaque) without a texture or pixels.
-void GetTexel_NearestWrap(float u, float v, unsigned char* r, unsigned char* g, unsigned char* b);
-void GetTransparentTexel_NearestWrap(float u, float v, unsigned char* r, unsigned char* g, unsigned char* b,
-                                     unsigned char* a);
 
 // Slot 24 with a texture: fill the pending polygon with texels times the list or vertex colour, per pixel
 // depth (24 also serves 32). The transparent fillers draw only texels whose alpha is 128 or more. Without a

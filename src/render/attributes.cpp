@@ -314,3 +314,9 @@ attributes_stack_type* Copy_attributes_stack(const attributes_stack_type* stack)
 }
 
 object_attributes_type* Top_attributes(attributes_stack_type* stack) { return &stack->entries[stack->level]; }
+
+bool HasTwoMaterials(const object_attributes_type& a) { return a.material && a.back_material; }
+
+bool HasTwoMaterialsNoTextures(const object_attributes_type& a) {
+  return HasTwoMaterials(a) && !a.material->texture && !a.back_material->texture;
+}

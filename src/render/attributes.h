@@ -90,6 +90,10 @@ void Set_draw_layer_attributes(object_attributes_type* attrs, int32_t layer);
 // stays unset.
 void Set_default_color_attributes(object_attributes_type* attrs, color_type color);
 
+// Both a material and a back material are set; and neither has a texture.
+bool HasTwoMaterials(const object_attributes_type& attributes);
+bool HasTwoMaterialsNoTextures(const object_attributes_type& attributes);
+
 // Store a call statement and set its flag; a null statement changes nothing.
 void Set_shader_attributes(object_attributes_type* attrs, stmt_type* stmt);
 void Set_edge_shader_attributes(object_attributes_type* attrs, stmt_type* stmt);

@@ -196,3 +196,9 @@ color_type Get_light_intensity(light_type* light, const vector_type* point) {
   }
   return light->cached_intensity;
 }
+
+bool castShadow() {
+  for (const light_type* light = light_list; light; light = light->next)
+    if (light->shadows && light->kind != point_light_kind) return true;
+  return false;
+}

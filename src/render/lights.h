@@ -66,6 +66,9 @@ void Reset_light_info(light_type* light);
 // The light's shadows switch; false for null.
 bool Get_light_shadows(light_type* light);
 
+// Some distant or spot light of the list casts shadows.
+bool castShadow();
+
 // The unit direction toward the light from a point ((0, 0, 0) at the light itself).
 vector_type Get_light_direction(light_type* light, const vector_type* point);
 

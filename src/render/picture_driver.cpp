@@ -7,20 +7,20 @@
 #include "render/backend_window.h"
 #include "display/overlay_text.h"
 #include "render/video_settings.h"
-#include "display/video_windows.h"
+#include "render/current_window.h"
 #include "display/z_texture.h"
 #include "foundation/errors.h"
 #include "host/download_manager.h"
 #include "host/frame_tracking.h"
 #include "host/host_window.h"
 #include "modeller/grid_prims.h"
-#include "natives/bullet_engine.h"
 #include "raytrace/raytrace_units.h"
 #include "render/applet_calls.h"
 #include "render/attributes.h"
 #include "render/camera.h"
 #include "render/display_boxes.h"
 #include "render/display_windows.h"
+#include "render/frame_physics.h"
 #include "render/graphics_pipeline.h"
 #include "render/lights.h"
 #include "render/projections.h"
@@ -249,7 +249,7 @@ void Init_picture_driver() { Init_render_calls(); }
 
 void Draw_picture(int32_t* z_buffer_slot, int32_t* parity_slot, int32_t* scan_buffer_slot) {
   Record_render_call(draw_picture_call, frame_number);
-  CBulletEngine::run();
+  if (frame_physics.step) frame_physics.step();
   if (OVIsWindowVisible()) Draw_visible_picture(z_buffer_slot, parity_slot, scan_buffer_slot);
   End_frame();
 }

@@ -18,10 +18,11 @@
 #include "modeller/clipping.h"
 #include "modeller/extents.h"
 #include "modeller/proximity.h"
-#include "natives/bullet_engine.h"
 #include "raytrace/shading_coords.h"
 #include "render/backend_lighting.h"
 #include "render/camera.h"
+#include "render/frame_physics.h"
+#include "render/lights.h"
 #include "render/graphics_pipeline.h"
 #include "render/projections.h"
 #include "render/render_state.h"
@@ -668,7 +669,7 @@ void Render_scene(view_object_inst_type* root, trans_type W) {
   if (root) Render_sub_objects(root, partially_visible, &unit_trans);
   if (s_lines_deferred) Render_deferred_lines(root);
   Draw_after_passes();
-  CBulletEngine::render(trans_stack_ptr);
+  if (frame_physics.draw) frame_physics.draw(trans_stack_ptr);
   Free_stacks();
   use_z_hardware = saved_z_hardware;
 }

@@ -1,7 +1,7 @@
 // Shared preparation and feeding of the z-buffer shaders and hiders.
 #include "render/shader_steps.h"
 
-#include "display/video_windows.h"
+#include "render/current_window.h"
 #include "foundation/coord_axes.h"
 #include "foundation/errors.h"
 #include "foundation/transform_stack.h"

@@ -6,7 +6,7 @@
 #include "modeller/b_rep.h"
 #include "modeller/topology.h"
 #include "render/render_modes.h"
-#include "display/video_windows.h"
+#include "render/current_window.h"
 #include "render/render_state.h"
 #include "render/surface_steps.h"
 #include "render/z_lines.h"

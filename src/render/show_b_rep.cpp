@@ -1,7 +1,7 @@
 // The walk of point-plot and wireframe pictures.
 #include "render/show_b_rep.h"
 
-#include "display/video_windows.h"
+#include "render/current_window.h"
 #include "foundation/errors.h"
 #include "foundation/transform_stack.h"
 #include "modeller/b_rep.h"

@@ -2,7 +2,7 @@
 #include "render/z_surface_lines.h"
 
 #include "render/backend.h"
-#include "display/video_windows.h"
+#include "render/current_window.h"
 #include "foundation/errors.h"
 #include "modeller/b_rep.h"
 #include "modeller/geometry.h"

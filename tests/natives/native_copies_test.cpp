@@ -7,6 +7,7 @@
 #include "interpreter/arrays.h"
 #include "interpreter/console.h"
 #include "interpreter/native_names.h"
+#include "interpreter/native_params.h"
 #include "interpreter/typed_access.h"
 #include "modeller/mesh_settings.h"
 #include "interpreter/native_binding.h"

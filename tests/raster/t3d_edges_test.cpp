@@ -12,6 +12,7 @@
 #include "raster/mem_draw.h"
 #include "raster/t3d_3d.h"
 #include "raster/t3d_texture.h"
+#include "render/z_texels.h"
 #include "ref_counts.h"
 #include "host/images.h"
 #include "render/materials.h"

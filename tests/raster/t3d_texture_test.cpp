@@ -8,6 +8,7 @@
 #include "raster/t3d_3d.h"
 #include "host/images.h"
 #include "render/materials.h"
+#include "render/z_texels.h"
 #include "ref_counts.h"
 #include "z_feed.h"
 

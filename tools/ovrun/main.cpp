@@ -25,6 +25,7 @@
 #include "interpreter/direct_values.h"
 #include "interpreter/interpret.h"
 #include "modeller/trimmed_nurbs_client.h"
+#include "natives/install_natives.h"
 #include "platform/headless_window.h"
 #include "player/engine_thread.h"
 
@@ -99,6 +100,7 @@ int main(int argc, char** argv) {
   }
   if (std::getenv("OV_PLAIN_TREE_WALK")) direct_evaluation = false;
   Set_exit_hook(Exit_after_drops);
+  Install_natives();
   Run run{argc, argv, scene};
   pthread_t engine;
   if (!Start_with_engine_stack(&engine, Run_applet, &run)) {
