@@ -45,7 +45,7 @@ void Draw_z_point(const z_vertex_type* v) {
 
 // Grows the touched boxes by every vertex of the list.
 void Update_boxes(const z_vertex_list_type* list) {
-  for (const z_vertex_type* v = list->first; v; v = v->next) Update_z_screen_boxes(v->position);
+  for (const z_vertex_type* v = list->first; v; v = v->next) Update_z_walk_boxes(v->position);
 }
 
 // Begins the thick segment's quadrilateral and gives its corners.

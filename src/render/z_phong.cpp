@@ -132,7 +132,7 @@ void Phong_z_line() {
   if (!z_line_list) return;
   if (z_clipping_enabled) Clip_and_project_z_line(z_line_list, current_viewport_ptr, current_projection_ptr);
   for (z_vertex_list_type* list = z_line_list; list; list = list->next) {
-    for (z_vertex_type* v = list->first; v; v = v->next) Update_z_screen_boxes(v->position);
+    for (z_vertex_type* v = list->first; v; v = v->next) Update_z_walk_boxes(v->position);
     for (z_vertex_type* a = list->first; a && a->next; a = a->next) {
       parity_mode_type mode = Checked_parity_mode();
       if (mode == not_parity) Phong_shade_not_parity_line(a, a->next);

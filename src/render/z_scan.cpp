@@ -72,8 +72,8 @@ vector2_type Inverse_depth_gradient(const z_vertex_list_type* list) {
 }
 
 // How a polygon's depth runs: linear with a vertex at or behind the eye plane, else as 1 / depth, pushed back
-// when z_polygon_offset is on by as much as it changes over one and a half pixels across and down (a line
-// pixel lies up to that far from the sample of the polygon's pixel under it) and a little more.
+// when z_polygon_offset is on by as much as it changes over one pixel along its steeper axis (a line pixel
+// takes its depth up to half a pixel across the line from its sample) and a little more.
 z_depth_form_type Depth_form(const z_vertex_list_type* chain) {
   float nearest = std::numeric_limits<float>::infinity();
   for (const z_vertex_list_type* list = chain; list; list = list->next)
@@ -83,7 +83,7 @@ z_depth_form_type Depth_form(const z_vertex_list_type* chain) {
     }
   if (!z_polygon_offset || !chain) return {false, 0.0f};
   vector2_type g = Inverse_depth_gradient(chain);
-  return {false, 1.5f * (std::fabs(g.x) + std::fabs(g.y)) + 0x1p-16f / nearest};
+  return {false, std::max(std::fabs(g.x), std::fabs(g.y)) + 0x1p-16f / nearest};
 }
 
 // Orders edges by their exact column, then by x.

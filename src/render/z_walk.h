@@ -1,10 +1,15 @@
 // The Bresenham walk of the z line drawers: pixels from one screen position to another, with the parameter
 // range of the segment that the walk covers.
 //
+// A pixel is sampled where the polygon scan samples it, at (h + 1, v + 1): the walk takes the pixels whose
+// samples lie nearest the segment, and each pixel's depth is the segment's at its sample's major coordinate,
+// so that a line lies on the faces it bounds.
+//
 // A segment reaching far beyond the buffers is first cut to the buffers' rectangle widened by one pixel, so a
 // walk never takes more steps than the buffer is wide; pixels outside the buffers are stepped over.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "foundation/vector.h"
@@ -18,10 +23,16 @@ struct z_walk_type {
   bool v_major;      // the walk steps in v every pixel
   float t_start;     // where on the segment the walk starts (0 unless cut)
   float t_end;       // where it ends (1 unless cut)
+  float t_first;     // where the first pixel's sample lies on the segment, along the major axis
+  float t_step;      // the change of that place per pixel
 };
 
 // Starts the walk from a to b (x and y); false when an end is not finite or the segment misses the buffers.
 bool Start_z_walk(vector_type a, vector_type b, z_walk_type* walk);
+
+// Grows the touched boxes by a line vertex at p: by its pixel and by the one before it, where a walk's pixel lies
+// when its sample (h + 1, v + 1) is the nearest.
+void Update_z_walk_boxes(vector_type p);
 
 // Whether the pixel lies in every selected buffer.
 bool Z_pixel_in_buffers(int32_t h, int32_t v);
@@ -29,13 +40,14 @@ bool Z_pixel_in_buffers(int32_t h, int32_t v);
 // The depth at each pixel of a walk: 1 / depth runs linearly along the screen segment, so the depth is exact
 // when both ends lie in front of the eye; with an end at or behind the eye plane the depth itself is stepped.
 struct z_walk_depths_type {
-  bool linear;  // the depth itself is stepped
-  float first;  // the stepped value at the walk's first pixel
-  float step;   // its change per pixel
+  bool linear;       // the depth itself is stepped
+  float first;       // the stepped value at the walk's first pixel
+  float step;        // its change per pixel
+  float low, high;   // the values at the ends of the walk's range, which the pixels beyond an end keep
 
   // The depth at the walk's pixel i.
   float At(int32_t i) const {
-    float value = first + step * static_cast<float>(i);
+    float value = std::clamp(first + step * static_cast<float>(i), low, high);
     return linear ? value : 1.0f / value;
   }
 };

@@ -278,7 +278,7 @@ class HiddenLineReference : public PictureWindowTest {
     double d = projection.eye_distance[0];
     double h = p[0] / p[1] * projection.aspect_ratio * d + projection.h_center;
     double v = projection.v_center - p[2] / p[1] * d;
-    h = std::floor(h + 0.5), v = std::floor(v + 0.5);
+    h = std::floor(h - 0.5), v = std::floor(v - 0.5);  // the pixel whose sample, at (h + 1, v + 1), is nearest
     if (h < -3 || v < -3 || h >= kWidth + 3 || v >= kHeight + 3) return false;
     *pixel = {int(h), int(v)};
     return true;

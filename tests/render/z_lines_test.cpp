@@ -8,6 +8,7 @@
 
 #include "render/z_phong.h"
 #include "render/z_pipeline.h"
+#include "render/z_scan.h"
 #include "render/z_walk.h"
 #include "z_fixture.h"
 
@@ -51,8 +52,8 @@ TEST_F(ZLineTest, PointsPassOnlyWhenStrictlyNearer) {
 
 TEST_F(ZLineTest, AnHMajorLineCoversSixPixels) {
   Begin_z_line();
-  Add(0.4f, 0.6f, 1);
-  Add(4.6f, 2.4f, 1);
+  Add(1.4f, 1.6f, 1);
+  Add(5.6f, 3.4f, 1);
   Draw_z_line();
   std::vector<std::pair<int, int>> pixels;
   for (const auto& [pixel, hits] : Recorded().hits) pixels.push_back(pixel);
@@ -67,23 +68,46 @@ TEST_F(ZLineTest, EndsOnOnePixelDrawItWithTheFirstEndsDepthAndColour) {
   color_type a{1, 0, 0}, b{0, 0, 1};
   Begin_z_line();
   Set_z_color(&a);
-  Add(5.2f, 5.1f, 3);
+  Add(6.2f, 6.1f, 3);
   Set_z_color(&b);
-  Add(5.4f, 4.9f, 7);
+  Add(6.4f, 5.9f, 7);
   Draw_z_line();
   EXPECT_EQ(Recorded().hits.size(), 1u);
   EXPECT_TRUE(Near(Recorded().canvas[{5, 5}], a));
   EXPECT_EQ(Depth(5, 5), 3.0f);
 }
 
-// 1 / depth is what runs linearly along the screen: from 1 to 1/4 over three steps.
+// 1 / depth is what runs linearly along the screen: from 1 to 1/4 over three steps. A pixel's sample lies at
+// (h + 1, v + 1), so the line on x = 8 from y = 3 to 6 covers column 7, rows 2 to 5.
 TEST_F(ZLineTest, AVerticalLineStepsTheInverseOfItsDepth) {
   Begin_z_line();
-  Add(7, 2, 1);
-  Add(7, 5, 4);
+  Add(8, 3, 1);
+  Add(8, 6, 4);
   Draw_z_line();
   EXPECT_EQ(Recorded().hits.size(), 4u);
   for (int v = 2; v <= 5; v++) EXPECT_FLOAT_EQ(Depth(7, v), 1.0f / (1.0f - 0.25f * (v - 2)));
+}
+
+// A line lying on a face shows over it whichever way the face recedes: the line's pixels are sampled where the
+// face's are, and take their depth there.
+TEST_F(ZLineTest, ALineOnAFaceShowsOverIt) {
+  color_type face{0, 0, 1}, line{1, 1, 0};
+  for (float left : {2.0f, 1.0f}) {
+    SCOPED_TRACE(testing::Message() << "depth at the left " << left);
+    Recorded() = {};
+    Clear_z_buffer();
+    float right = 3.0f - left;
+    ztest::Feed_polygon({{10, 10, left}, {26, 10, right}, {26, 20, right}, {10, 20, left}}, face);
+    Draw_z_polygon();
+    Set_z_color(&line);
+    Begin_z_line();
+    Add(10, 15, left);
+    Add(26, 15, right);
+    Draw_z_line();
+    int shown = 0;
+    for (int h = 10; h <= 24; h++) shown += Near(Recorded().canvas[{h, 14}], line);
+    EXPECT_EQ(shown, 15);
+  }
 }
 
 TEST_F(ZLineTest, AFlatListsGouraudLineTakesTheListsColour) {

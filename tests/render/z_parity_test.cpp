@@ -84,8 +84,8 @@ TEST_F(ZParityTest, ALineDrawnTwiceUnderSetParityDrawsOnceAndLeavesNoBytes) {
   Set_parity_mode(set_parity);
   for (int pass = 0; pass < 2; pass++) {
     Begin_z_line();
-    ztest::Add(10, 8, 1);
-    ztest::Add(19, 8, 1);
+    ztest::Add(11, 9, 1);
+    ztest::Add(20, 9, 1);
     Draw_z_line();
     EXPECT_EQ(Bytes(8), std::vector<int>(10, pass == 0 ? 1 : 0)) << pass;
   }

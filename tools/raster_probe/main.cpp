@@ -10,8 +10,8 @@
 // With "zbuffer" the picture goes through the z-buffer's front door into the display windows: on black, a
 // green square at depth 3 over columns and rows 10 to 21 drawn before a red one at depth 5 over 4 to 15 (green
 // stays in front), a Gouraud strip on rows 24 and 25 from column 24 to 27 (black at its left edge, 0.8 grey at
-// its right, drawn from 0.2 to 1.0 grey), a yellow line on row 27 from column 2 to 20, and white points at
-// (30, 5) and (35, 7).
+// its right, drawn from 0.2 to 1.0 grey), a yellow line on row 27 from column 2 to 20 (its pixels' samples lie
+// at (h + 1, v + 1)), and white points at (30, 5) and (35, 7).
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -151,8 +151,8 @@ void Draw_z_picture(pixel_type size) {
   color_type yellow{1, 1, 0}, white{1, 1, 1};
   Set_z_color(&yellow);
   Begin_z_line();
-  Add(2, 27, 1);
-  Add(20, 27, 1);
+  Add(3, 28, 1);
+  Add(21, 28, 1);
   Draw_z_line();
   Set_z_color(&white);
   Begin_z_points();
