@@ -542,10 +542,45 @@ float Nearest_depth_in_pyramid(const bounding_type& bounds, const pyramid_type& 
   return nearest;
 }
 
+// The least depth of the face's part inside the view pyramid, its outer cycle taken as a fan of triangles
+// (which holds the face); kUnseen when none is seen.
+float Nearest_face_depth(const face_type* face, const trans_type& M, const pyramid_type& pyramid) {
+  const frustum_type& f = pyramid.frustum;
+  float nearest = kUnseen;
+  vector_type first{}, previous{};
+  size_t corners = 0;
+  for (const directed_edge_type* directed = face->first_cycle ? face->first_cycle->first_directed_edge : nullptr;
+       directed; directed = directed->next, corners++) {
+    const point_type* point = directed->orientation ? directed->edge->first_point : directed->edge->second_point;
+    vector_type p = point->point_geometry->position;
+    Transform_point(&p, &M);
+    if (corners == 0) first = p;
+    if (corners >= 2) {
+      cut_face_type triangle{{first, previous, p}, 3};
+      for (vector_type normal : {f.first, f.second, f.third, f.fourth}) triangle = Cut_to_plane(triangle, normal);
+      for (size_t k = 0; k < triangle.count; k++) nearest = std::min(nearest, triangle.corners[k].y);
+    }
+    previous = p;
+  }
+  return nearest;
+}
+
+// The least depth of the faces of the surface and those chained to it, placed by M, inside the view pyramid.
+float Nearest_surface_depth(surface_type* surface, const trans_type& M, const pyramid_type& pyramid) {
+  float nearest = kUnseen;
+  for (; surface; surface = surface->next) {
+    if (!surface->topology || !surface->geometry) continue;
+    Bind_point_geometry(surface, surface->geometry);
+    for (const face_type* face = surface->topology->first_face; face; face = face->next)
+      nearest = std::min(nearest, Nearest_face_depth(face, M, pyramid));
+  }
+  return nearest;
+}
+
 // The nearest depth that the instance, placed by M, may draw inside the view pyramid, as the software path
 // draws all of it however near: its bounds' part there (an unbounded surface's unit square or cube, as it is
-// drawn), or with the eye inside its bounds the nearest of its members'. A surface whose bounds hold the eye
-// may reach it: 0. Where nothing is known (surfaces without bounds) it is fallback.
+// drawn), or with the eye inside its bounds the nearest of its members' or, for a surface, of its faces'.
+// Where nothing is known (surfaces without bounds) it is fallback.
 float Nearest_seen_depth(view_object_inst_type* inst, const trans_type& M, const pyramid_type& pyramid,
                          float fallback) {
   if (inst->kind == clip_view_inst) return kUnseen;
@@ -556,7 +591,7 @@ float Nearest_seen_depth(view_object_inst_type* inst, const trans_type& M, const
   bounding_type bounds;
   Make_bounds(&bounds, kind, &T);
   if (!Eye_in_bounds(bounds)) return Nearest_depth_in_pyramid(bounds, pyramid);
-  if (inst->kind == surface_view_inst) return 0.0f;
+  if (inst->kind == surface_view_inst) return Nearest_surface_depth(inst->surface, M, pyramid);
   if (!inst->decl) return fallback;
   float nearest = kUnseen;
   for (view_object_inst_type* member = inst->decl->first; member; member = member->next) {

@@ -143,6 +143,28 @@ TEST_F(HardScenePictures, AFloorGrazingTheEyeLeavesDepthForTheFarScene) {
   }
 }
 
+// The eye inside a red sphere of radius 2.4 that a tilted plane 2 ahead cuts, the sphere's far part kept and
+// its near part: OpenGL's near plane follows the sphere's faces, not its bounds (which hold the eye), so that
+// the depth buffer keeps the precision the cut's cap needs, and its picture covers the software's within a pixel.
+TEST_F(HardScenePictures, ASphereCutAroundTheEyeShowsTheSameOutlineOnEitherRenderer) {
+  for (float side : {1.0f, -1.0f}) {
+    SCOPED_TRACE(side > 0 ? "near part kept" : "far part kept");
+    auto build = [side] {
+      return scene_type{{std::nullopt, Init_clipping_plane({0.3f, 2.1f, 0.2f}, vector_type{0.3f, 1, -0.25f} * side)},
+                        {kRed, Init_sphere({-0.07f, -0.01f, 0.03f}, 2.39f, 0, 360, -90, 90)}};
+    };
+    std::vector<uint32_t> software = Picture("t3d", shaded, 8, build);
+    std::vector<uint32_t> opengl = Picture("ogl", shaded, 8, build);
+    for (std::vector<uint32_t>* frame : {&software, &opengl})
+      for (uint32_t& p : *frame) p = Square_pixel(p) ? kRedPixel : kBlackPixel;
+    int covered = Count(software, kRedPixel);
+    EXPECT_GT(covered, 5000);
+    EXPECT_LT(covered, kWidth * kHeight - 5000);
+    EXPECT_EQ(Outside_band(software, opengl, kRedPixel, 1), 0);
+    EXPECT_EQ(Outside_band(opengl, software, kRedPixel, 1), 0);
+  }
+}
+
 // Hidden-line pictures of fine meshes: a plane seen face-on and at a grazing angle, and a sphere, at facets 8 to
 // 32. The software renderer's edge pixels are within 2 % of OpenGL's and of the visible edges of a wireframe
 // picture (front edges), which has no faces to cover them: every visible edge shows whole.

@@ -418,30 +418,36 @@ TEST_F(Traversal, AnUnboundedPlaneStaysInsideTheFarPlane) {
   EXPECT_EQ(s_Projection.far, 32) << "the plane's farthest corner at 22.4";
 }
 
-// The software path draws a surface however near the eye: with a block around the eye, or a plane drawn as its
-// square just under it, the near plane goes to far / 65536 (rounded down), not far / 100. A block 10 ahead sets
-// the far plane (its farthest corner at 11.09, 16 rounded).
+// The software path draws a surface however near the eye: with a block whose top face holds the eye, or a
+// plane drawn as its square just under it, the near plane goes to far / 65536 (rounded down), not far / 100.
+// A block around the eye brings it to its nearest face seen, 2 ahead, not to the eye its bounds hold. A block
+// 10 ahead sets the far plane (its farthest corner at 11.09, 16 rounded).
 TEST_F(Traversal, SurfacesReachingTheEyeBringTheNearPlaneToTheDepthBuffersLimit) {
   use_z_hardware = true;
   g_backend_caps.hardware_projection = 1;
   const trans_type around_the_eye = {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {0, 0, 2}};
+  const trans_type below_the_eye = {{0, 0, -2}, {2, 0, 0}, {0, 2, 0}, {0, 0, 2}};
   const trans_type under_the_eye = {{0, 4, -1e-5f}, {4, 0, 0}, {0, 4, 0}, {0, 0, 1}};
   const struct {
     const char* name;
     std::function<void()> add;
-  } cases[] = {{"block around the eye", [&] { Block(around_the_eye); }},
-               {"plane under the eye", [&] {
+    float near;
+  } cases[] = {{"block around the eye", [&] { Block(around_the_eye); }, 2},
+               {"block just below the eye", [&] { Block(below_the_eye); }, std::exp2(-13.0f)},
+               {"plane under the eye",
+                [&] {
                   Inst_view_prim(Plane_b_rep(), under_the_eye, &null_attributes, unit_trans, nullptr, nullptr,
                                  unbounded_plane);
-                }}};
+                },
+                std::exp2(-13.0f)}};
   for (const auto& c : cases) {
-    view_object_decl_type* scene = Open({-4, 4, -2, 11, -2, 2});
+    view_object_decl_type* scene = Open({-4, 4, -4, 11, -4, 2});
     c.add();
     Block(At({0, 10, 0}));
     End_view_object_decl();
     Render_scene(Root(scene), unit_trans);
     EXPECT_EQ(s_Projection.far, 16) << c.name;
-    EXPECT_EQ(s_Projection.near, std::exp2(-13.0f)) << c.name;
+    EXPECT_EQ(s_Projection.near, c.near) << c.name;
   }
 }
 
