@@ -2,13 +2,16 @@
 // comparisons, and the shrinking of scenes. The fixed seeds themselves run as tests of their own (PictureDiff.*).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <string>
 
 #include "../program/asm_test_support.h"
 #include "frame_compare.h"
+#include "modeller/grid_prims.h"
 #include "scene_census.h"
 #include "scene_generator.h"
+#include "scene_inscribed.h"
 #include "scene_shapes.h"
 #include "scene_shrink.h"
 #include "scene_text.h"
@@ -246,6 +249,31 @@ TEST(PictureDiffCompare, DotsOfTheSoftwarePathAloneAreExcusedUpToThreeByThree) {
   });
 }
 
+TEST(PictureDiffCompare, OutlinesBetweenTheExactAndTheInscribedSurfacesAreExcused) {
+  // a: faceted, b: exact, c: the exact surfaces shrunk inside their facets.
+  struct Case {
+    const char* what;
+    frame_type a, b, c;
+    int differing, left;
+  };
+  frame_type square = Rectangle(5, 5, 14, 10), wider = Rectangle(3, 5, 14, 10), surface = Rectangle(2, 2, 20, 13);
+  frame_type holed = Without(surface, Rectangle(8, 6, 10, 8));
+  const Case cases[] = {
+      {"an exact outline two pixels out, the inscribed one at the faceted one", square, wider, square, 10, 0},
+      {"the inscribed outline a pixel out", square, wider, Rectangle(4, 5, 14, 10), 10, 4},
+      {"the inscribed outline as far out as the exact one", square, wider, wider, 10, 10},
+      {"a hole of the exact surfaces that the inscribed ones close", surface, holed, surface, 9, 0},
+      {"a hole that the inscribed surfaces keep", surface, holed, holed, 9, 9},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(Compare_coverage(c.a, c.b, 0, facet_band_excuse).pixels, c.differing) << c.what;
+    EXPECT_EQ(Compare_coverage(c.a, c.b, 0, no_thin_excuse, &c.c).excused, 0) << c.what << ": not asked for";
+    mismatch_type m = Compare_coverage(c.a, c.b, 0, facet_band_excuse, &c.c);
+    EXPECT_EQ(m.pixels, c.left) << c.what;
+    EXPECT_EQ(m.excused_kinds, m.excused ? unsigned(facet_band_excuse) : 0u) << c.what;
+  }
+}
+
 TEST(PictureDiffCompare, ColoursDifferOnlyInsideSurfacesBeyondTheTolerance) {
   frame_type a = Rectangle(2, 2, 20, 13), b = a;
   for (uint32_t& p : a.pixels) p = p ? 0x808080u : 0;
@@ -280,6 +308,61 @@ scene_type Four_leaves() {
   group.members = {sphere, block};
   scene.root.members = {New_node(light_node), group, New_node(clip_node)};
   return scene;
+}
+
+node_type Radii_shape(shape_kind_type kind, std::vector<double> radii) {
+  node_type node = New_node(shape_node);
+  node.shape.kind = kind;
+  node.shape.arguments.resize(kind == sphere_shape ? 2 : 2 + radii.size());
+  size_t first = kind == sphere_shape ? 1 : 2;
+  for (size_t k = 0; k < radii.size(); k++) node.shape.arguments[first + k].numbers = {radii[k]};
+  return node;
+}
+
+double Radius(const node_type& node, size_t argument) { return node.shape.arguments[argument].numbers[0]; }
+
+// The least distance from the centre of the two triangles of each of a sphere's grid cells (those at the
+// poles with two corners one point).
+double Least_face_distance(const grid_type* grid) {
+  double least = 1;
+  auto face = [&least](vector_type p, vector_type q, vector_type r) {
+    vector_type n = Cross_product(q - p, r - p);
+    if (Vector_length(n) > 1e-6f) least = std::min(least, std::fabs(double(Dot_product(n, p))) / Vector_length(n));
+  };
+  for (int i = 0; i < grid->width; i++)
+    for (int j = 0; j < grid->height; j++) {
+      face(grid->points[i][j], grid->points[i + 1][j], grid->points[i + 1][j + 1]);
+      face(grid->points[i][j], grid->points[i + 1][j + 1], grid->points[i][j + 1]);
+    }
+  return least;
+}
+
+TEST(PictureDiffInscribed, ClippedSpheresCylindersAndConesShrinkInsideTheirFacets) {
+  node_type cut = New_node(group_node), nested = New_node(group_node), uncut = New_node(group_node);
+  nested.members = {Radii_shape(cylinder_shape, {0.5}), Radii_shape(cone_shape, {0.4, 0}),
+                    Radii_shape(block_shape, {})};
+  cut.members = {New_node(clip_node), Radii_shape(sphere_shape, {2}), nested};
+  uncut.members = {Radii_shape(sphere_shape, {1})};
+  scene_type scene;
+  scene.root.members = {cut, uncut};
+  ASSERT_TRUE(Clipped_quadric(scene));
+  scene_type inscribed = Inscribed_scene(scene, 32);
+  const node_type &sphere = inscribed.root.members[0].members[1], &inner = inscribed.root.members[0].members[2];
+  Set_facets(32);
+  grid_type* grid = New_grid();
+  Grid_sphere(grid, 0, 360, -90, 90);
+  double least = Least_face_distance(grid);
+  Grid_cylinder(grid, 0, 360);
+  vector_type chord_middle = (grid->points[0][0] + grid->points[1][0]) * 0.5f;
+  chord_middle.z = 0;
+  Dispose_grid(grid);
+  EXPECT_NEAR(Radius(sphere, 1) / 2, least, 1e-5) << "the faces nearest the centre";
+  EXPECT_NEAR(Radius(inner.members[0], 2) / 0.5, Vector_length(chord_middle), 1e-5) << "cylinder";
+  EXPECT_NEAR(Radius(inner.members[1], 2) / 0.4, Vector_length(chord_middle), 1e-5) << "cone";
+  EXPECT_EQ(Radius(inner.members[1], 3), 0);
+  EXPECT_EQ(Radius(inscribed.root.members[1].members[0], 1), 1) << "no clipping plane cuts it";
+  scene.root.members[0].members.erase(scene.root.members[0].members.begin());
+  EXPECT_FALSE(Clipped_quadric(scene));
 }
 
 TEST(PictureDiffShrink, KeepsTheFewestLeavesThatStillDisagree) {

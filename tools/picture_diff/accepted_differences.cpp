@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "scene_census.h"
+#include "scene_inscribed.h"
 
 namespace picture_diff {
 
@@ -91,6 +92,11 @@ const accepted_difference_type kAcceptedDifferences[] = {
     {"the z-buffer's dots for objects smaller than a pixel", Bit(ogl_coverage), lone_dots, Hidden_line_picture,
      "the software path's quadrilateral around a line reaches its width beyond each end, so an object smaller "
      "than a pixel leaves a dot or a small cross, where OpenGL's uncapped wide lines may meet no pixel centre"},
+    {"faceted cuts of curved surfaces", Bit(traced_coverage), facet_bands, Clipped_quadric,
+     "the z-buffer draws a curved surface as facets whose corners lie on it (32 at most), the ray tracer the exact "
+     "surface: a face sags inside it by up to R (1 - cos² (π / 64)) on a sphere of radius R, and where a clipping "
+     "plane cuts the sphere at d from its centre the cut circle of radius r = √(R² - d²) shrinks by up to R / r "
+     "times the sag, more than a pixel near the rim; so too on cylinders and cones"},
     {"planes are squares in the z-buffer", Bit(traced_coverage) | Bit(traced_colors), whole_comparison, Plane_shape,
      "the z-buffer pictures draw a plane as its tessellated unit square, from -1 to 1 in its own frame, where the "
      "ray tracer meets the whole unbounded plane"},
@@ -126,6 +132,8 @@ const char* Scope_name(excuse_scope_type scope) {
       return "thin lines";
     case lone_dots:
       return "lone dots";
+    case facet_bands:
+      return "between exact and inscribed surfaces";
   }
   return "";
 }

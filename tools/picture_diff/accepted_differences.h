@@ -29,7 +29,8 @@ bool Comparison_applies(const scene_type& scene, comparison_type comparison);
 // features side by side that the other frame shows nearby), anywhere or only in the frame's outermost rows
 // and columns, or only gaps (uncovered pixels between covered ones); or, for line pictures, only the pixels
 // of the software path's lines beyond the ends of OpenGL's, of a line thin in both frames met at other pixels,
-// or of a dot the software path draws alone (the thin_excuse_type kinds of frame_compare.h).
+// or of a dot the software path draws alone; or only the pixels between clipped curved surfaces and the same
+// shrunk inside their facets (the thin_excuse_type kinds of frame_compare.h).
 enum excuse_scope_type : int {
   whole_comparison,
   thin_features,
@@ -37,7 +38,8 @@ enum excuse_scope_type : int {
   thin_gaps,
   line_ends,
   thin_lines,
-  lone_dots
+  lone_dots,
+  facet_bands
 };
 
 // The scope's words in the table's report ("" for the whole comparison).

@@ -156,9 +156,14 @@ bool Lone_dot_at(const frame_type& a, const frame_type& b, int h, int v, uint32_
   return true;
 }
 
+// Whether b and the inscribed frame differ in coverage at (h, v).
+bool In_facet_band(const frame_type& b, const frame_type* inscribed, int h, int v, uint32_t background) {
+  return inscribed && Covered_at(b, h, v, background) != Covered_at(*inscribed, h, v, background);
+}
+
 // The kind among `excuses` that leaves out a pixel alone in a, in b or in both, or 0.
-unsigned Excusing_kind(unsigned excuses, const frame_type& a, const frame_type& b, int h, int v, uint32_t background,
-                       bool alone_in_a, bool alone_in_b) {
+unsigned Excusing_kind(unsigned excuses, const frame_type& a, const frame_type& b, const frame_type* inscribed, int h,
+                       int v, uint32_t background, bool alone_in_a, bool alone_in_b) {
   if (unsigned kind = Thin_kind(excuses, a, b, h, v, background, alone_in_a, alone_in_b)) return kind;
   if ((excuses & line_end_excuse) && (Line_end_at(a, b, h, v, background) || Gap_closed_at(a, b, h, v, background)))
     return line_end_excuse;
@@ -166,13 +171,14 @@ unsigned Excusing_kind(unsigned excuses, const frame_type& a, const frame_type& 
       (!alone_in_b || Thin_in_both_at(b, a, h, v, background)))
     return thin_line_excuse;
   if ((excuses & lone_dot_excuse) && Lone_dot_at(a, b, h, v, background)) return lone_dot_excuse;
+  if ((excuses & facet_band_excuse) && In_facet_band(b, inscribed, h, v, background)) return facet_band_excuse;
   return 0;
 }
 
 }  // namespace
 
-mismatch_type Compare_coverage(const frame_type& a, const frame_type& b, uint32_t background,
-                               unsigned excuses) {
+mismatch_type Compare_coverage(const frame_type& a, const frame_type& b, uint32_t background, unsigned excuses,
+                               const frame_type* inscribed) {
   mismatch_type m;
   m.mask.assign(a.pixels.size(), 0);
   auto covered = [background](uint32_t p) { return p != background; };
@@ -183,7 +189,7 @@ mismatch_type Compare_coverage(const frame_type& a, const frame_type& b, uint32_
       bool alone_in_a = in_a ? !Any_near(b, h, v, covered) : !Any_near(b, h, v, uncovered);
       bool alone_in_b = in_b ? !Any_near(a, h, v, covered) : !Any_near(a, h, v, uncovered);
       if (!alone_in_a && !alone_in_b) continue;
-      if (unsigned kind = Excusing_kind(excuses, a, b, h, v, background, alone_in_a, alone_in_b)) {
+      if (unsigned kind = Excusing_kind(excuses, a, b, inscribed, h, v, background, alone_in_a, alone_in_b)) {
         m.excused++;
         m.excused_kinds |= kind;
         continue;

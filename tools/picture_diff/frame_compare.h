@@ -29,7 +29,10 @@ struct mismatch_type {
 // most two pixels past the end or side of b's, or where b leaves a thin gap (line_end_excuse); a differing
 // pixel in a thin feature of its frame with a thin feature of the same coverage in the other frame within two
 // pixels (thin_line_excuse); a patch of a's coverage no bigger than 3 x 3 pixels with nothing of b's within two
-// pixels (lone_dot_excuse). `excuses` holds the kinds that apply, one bit each.
+// pixels (lone_dot_excuse). And for a second frame (b) of exact curved surfaces that the first draws as facets:
+// a differing pixel where b and `inscribed`, b's scene with those surfaces shrunk inside their facets, differ in
+// coverage (facet_band_excuse): the faceted outline may lie anywhere between the two. `excuses` holds the kinds
+// that apply, one bit each.
 enum thin_excuse_type : unsigned {
   no_thin_excuse = 0,
   thin_excuse = 1,
@@ -37,10 +40,11 @@ enum thin_excuse_type : unsigned {
   thin_gap_excuse = 4,
   line_end_excuse = 8,
   thin_line_excuse = 16,
-  lone_dot_excuse = 32
+  lone_dot_excuse = 32,
+  facet_band_excuse = 64
 };
 mismatch_type Compare_coverage(const frame_type& a, const frame_type& b, uint32_t background,
-                               unsigned excuses = no_thin_excuse);
+                               unsigned excuses = no_thin_excuse, const frame_type* inscribed = nullptr);
 
 // Pixels inside the surfaces of both frames (their whole neighbourhood covered, with no step of more than
 // `tolerance` in any channel between neighbours in either frame) whose colour in one frame differs by more

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <set>
 
+#include "scene_inscribed.h"
 #include "scene_text.h"
 
 namespace picture_diff {
@@ -45,7 +46,22 @@ struct thin_scope_type {
 
 const thin_scope_type kThinScopes[] = {{thin_excuse, thin_features},    {thin_excuse_at_border, thin_features_at_border},
                                        {thin_gap_excuse, thin_gaps},    {line_end_excuse, line_ends},
-                                       {thin_line_excuse, thin_lines},  {lone_dot_excuse, lone_dots}};
+                                       {thin_line_excuse, thin_lines},  {lone_dot_excuse, lone_dots},
+                                       {facet_band_excuse, facet_bands}};
+
+// The traced drawing of the scene with its clipped curved surfaces shrunk inside their finest facets, kept
+// in the check as "traced-inscribed"; null when it could not be drawn.
+const frame_type* Draw_inscribed(const scene_type& scene, const run_settings_type& settings, const std::string& name,
+                                 check_type* check) {
+  const picture_type& p = scene.picture;
+  drawing_type drawn = Draw(settings, name + "/traced-inscribed", Scene_text(Inscribed_scene(scene, kFinestFacets), 0),
+                            "t3d", p.width, p.height);
+  if (!drawn.drawn) {
+    check->error = "traced-inscribed: " + drawn.error;
+    return nullptr;
+  }
+  return &(check->frames["traced-inscribed"] = drawn.frame);
+}
 
 }  // namespace
 
@@ -107,6 +123,10 @@ check_type Check_scene(const scene_type& scene, const run_settings_type& setting
     f.mismatch = Is_colors(f.comparison) ? Compare_colors(a, b, background, kColorTolerance)
                                          : Compare_coverage(a, b, background, f.thin_scope);
     f.made = true;
+    if (f.mismatch.pixels == 0 || !(f.thin_scope & facet_band_excuse)) continue;
+    const frame_type* inscribed = Draw_inscribed(scene, settings, name, &check);
+    if (!inscribed) return check;
+    f.mismatch = Compare_coverage(a, b, background, f.thin_scope, inscribed);
   }
   return check;
 }
