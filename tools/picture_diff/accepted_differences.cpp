@@ -20,9 +20,9 @@ bool Shaded_picture(const scene_type& scene) { return scene.picture.render_mode 
 
 bool Line_picture(const scene_type& scene) { return scene.picture.render_mode != shaded_mode; }
 
-// Pictures whose faces cover nothing: only their lines (and points) show.
-bool Lines_only_picture(const scene_type& scene) {
-  return scene.picture.render_mode == wireframe_mode || scene.picture.render_mode == hidden_line_mode;
+// Pictures whose edges or outlines are drawn as lines.
+bool Lined_picture(const scene_type& scene) {
+  return scene.picture.render_mode != shaded_mode && scene.picture.render_mode != pointplot_mode;
 }
 
 // Pictures of surfaces hidden by each other whose outlines are drawn as lines.
@@ -76,11 +76,12 @@ const accepted_difference_type kAcceptedDifferences[] = {
     {"the z-buffer's sampling points at the border", Bit(ogl_coverage), thin_features_at_border, Line_picture,
      "the software path's pixels lie half a pixel up and to the left of OpenGL's (it samples a pixel at its lower "
      "right corner): a line that grazes the frame's border is cut off at other pixels"},
-    {"gaps between the z-buffer's lines", Bit(ogl_coverage), thin_gaps, Lines_only_picture,
+    {"gaps between the z-buffer's lines", Bit(ogl_coverage), thin_gaps, Lined_picture,
      "the software path draws a line through the pixels its ends round to and a silhouette as a rectangle that "
      "reaches a pixel to each side and beyond each end, where OpenGL draws a line by its pixel centres and a wide "
-     "line as columns or rows two pixels long: between close lines a gap one pixel wide falls at another pixel, or "
-     "is closed in one renderer and open in the other"},
+     "line as columns or rows two pixels long: between close lines, and in a slit between shaded surfaces whose "
+     "outlines are drawn, a gap one pixel wide falls at another pixel, or is closed in one renderer and open in "
+     "the other"},
     {"the z-buffer's square line ends", Bit(ogl_coverage), line_ends, Hidden_line_picture,
      "the software path draws a wide line as a quadrilateral that reaches its width beyond each end, where OpenGL "
      "draws a wide line without caps: the software path's line goes on up to two pixels past OpenGL's end, and "
