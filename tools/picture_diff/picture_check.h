@@ -32,7 +32,8 @@ struct finding_type {
   mismatch_type mismatch;                             // where the frames differ (made comparisons)
 };
 
-// A scene's check: the frames by drawing ("t3d", "ogl", "t3d-32", "traced") and the comparisons.
+// A scene's check: the frames by drawing ("t3d", "ogl", "t3d-32", "traced", and "traced-inscribed" where the
+// traced coverage needed it) and the comparisons.
 struct check_type {
   std::string error;                            // a drawing that failed, and why; "" when all were drawn
   std::map<std::string, frame_type> frames;
