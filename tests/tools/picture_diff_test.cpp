@@ -209,6 +209,33 @@ frame_type With(frame_type a, const frame_type& b) {
   return a;
 }
 
+TEST(PictureDiffCompare, ThinFeaturesOfOneShapeAreExcusedWhereAnotherMakesThemLookThick) {
+  // A shape whose tip, one pixel high, lies in row 7 on the corner of a block: thick in the frame of both,
+  // thin in the shape's own. The other frame meets the shape without its tip and the block a pixel lower.
+  frame_type body = Rectangle(12, 6, 16, 8), block_a = Rectangle(8, 8, 16, 12), block_b = Rectangle(9, 9, 16, 12);
+  frame_type tip = Rectangle(10, 7, 11, 7), b = With(block_b, body);
+  struct Case {
+    const char* what;
+    frame_type tip, block;  // in the first frame
+    unsigned excuses;
+    bool drawn_alone;
+    int left;
+  };
+  const Case cases[] = {
+      {"a tip thin in its own frame", tip, block_a, thin_excuse, true, 0},
+      {"the shapes not drawn alone", tip, block_a, thin_excuse, false, 1},
+      {"thin gaps only", tip, block_a, thin_gap_excuse, true, 1},
+      {"a tip three pixels square", Rectangle(9, 5, 11, 7), block_a, thin_excuse, true, 3},
+      {"a tip that the block covers too", tip, With(block_a, Rectangle(10, 7, 10, 7)), thin_excuse, true, 1},
+  };
+  for (const Case& c : cases) {
+    frame_type shape = With(body, c.tip), a = With(c.block, shape);
+    std::vector<object_frames_type> objects = {{shape, body}, {c.block, block_b}};
+    EXPECT_EQ(Compare_coverage(a, b, 0, c.excuses, nullptr, c.drawn_alone ? &objects : nullptr).pixels, c.left)
+        << c.what;
+  }
+}
+
 TEST(PictureDiffCompare, LinesGoingOnPastTheEndsOfOpenGLsAreExcusedUpToTwoPixels) {
   frame_type line = Rectangle(2, 8, 12, 8), surface = Rectangle(2, 2, 20, 13);
   Expect_excuses(line_end_excuse, {
@@ -375,6 +402,14 @@ TEST(PictureDiffShrink, KeepsTheFewestLeavesThatStillDisagree) {
   EXPECT_EQ(Shrink(scene, has_block_and_plane), (std::vector<int>{2, 3}));
   scene_type only_plane_and_light = Keep_leaves(scene, {0, 3});
   EXPECT_EQ(only_plane_and_light.root.members.size(), 2u) << "the emptied group goes";
+}
+
+TEST(PictureDiffShrink, EachShapeAloneKeepsTheLightsAndClips) {
+  std::vector<scene_type> shapes = One_shape_scenes(Four_leaves());
+  ASSERT_EQ(shapes.size(), 2u);
+  EXPECT_EQ(shapes[0].leaves, (std::vector<int>{0, 1, 3}));
+  EXPECT_EQ(shapes[1].leaves, (std::vector<int>{0, 2, 3}));
+  EXPECT_EQ(Leaf_count(shapes[1]), 3);
 }
 
 TEST(PictureDiffShrink, EntriesNameASeedAndTheLeavesKept) {

@@ -26,7 +26,8 @@ bool Comparison_applies(const scene_type& scene, comparison_type comparison);
 
 // What a row excuses: the whole comparison, or only the differing pixels that lie in features thinner than a
 // pixel (a pixel whose two neighbours on one line through it both differ from it in coverage, or two such
-// features side by side that the other frame shows nearby), anywhere or only in the frame's outermost rows
+// features side by side that the other frame shows nearby; anywhere, also in the frame of the one shape that
+// covers the pixel, drawn alone), anywhere or only in the frame's outermost rows
 // and columns, or only gaps (uncovered pixels between covered ones); or, for line pictures, only the pixels
 // of the software path's lines beyond the ends of OpenGL's, of a line thin in both frames met at other pixels,
 // or of a dot the software path draws alone; or only the pixels between clipped curved surfaces and the same

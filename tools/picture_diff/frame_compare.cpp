@@ -75,12 +75,35 @@ bool Thin_or_pair_at(const frame_type& f, const frame_type& other, int h, int v,
   return Thin_at(f, h, v, background) || Thin_pair_at(f, other, h, v, background);
 }
 
+// Whether f covers (h, v) where exactly one shape drawn alone covers it, in a thin feature of that shape's
+// frame (its frames: a's if `first`, else b's).
+bool Thin_in_an_object_at(const std::vector<object_frames_type>* objects, bool first, const frame_type& f, int h,
+                          int v, uint32_t background) {
+  if (!objects || f.At(h, v) == background) return false;
+  const object_frames_type* covering = nullptr;
+  for (const object_frames_type& o : *objects) {
+    if ((first ? o.a : o.b).At(h, v) == background) continue;
+    if (covering) return false;
+    covering = &o;
+  }
+  return covering && (first ? Thin_or_pair_at(covering->a, covering->b, h, v, background)
+                            : Thin_or_pair_at(covering->b, covering->a, h, v, background));
+}
+
+// Whether the pixel, alone in a, lies in a thin feature of a (or, for thin_excuse, of one shape of a's).
+bool Thin_side(unsigned excuses, const frame_type& a, const frame_type& b, const std::vector<object_frames_type>* objects,
+               bool first, int h, int v, uint32_t background) {
+  return Thin_or_pair_at(a, b, h, v, background) ||
+         ((excuses & thin_excuse) && Thin_in_an_object_at(objects, first, a, h, v, background));
+}
+
 // The kind among the thin-feature excuses that leaves out a pixel alone in a, in b or in both, or 0.
-unsigned Thin_kind(unsigned excuses, const frame_type& a, const frame_type& b, int h, int v, uint32_t background,
-                   bool alone_in_a, bool alone_in_b) {
+unsigned Thin_kind(unsigned excuses, const frame_type& a, const frame_type& b,
+                   const std::vector<object_frames_type>* objects, int h, int v, uint32_t background, bool alone_in_a,
+                   bool alone_in_b) {
   if (!(excuses & (thin_excuse | thin_excuse_at_border | thin_gap_excuse))) return 0;
-  if (alone_in_a && !Thin_or_pair_at(a, b, h, v, background)) return 0;
-  if (alone_in_b && !Thin_or_pair_at(b, a, h, v, background)) return 0;
+  if (alone_in_a && !Thin_side(excuses, a, b, objects, true, h, v, background)) return 0;
+  if (alone_in_b && !Thin_side(excuses, b, a, objects, false, h, v, background)) return 0;
   if (excuses & thin_excuse) return thin_excuse;
   if ((excuses & thin_excuse_at_border) && (h == 0 || v == 0 || h == a.width - 1 || v == a.height - 1))
     return thin_excuse_at_border;
@@ -162,9 +185,10 @@ bool In_facet_band(const frame_type& b, const frame_type* inscribed, int h, int 
 }
 
 // The kind among `excuses` that leaves out a pixel alone in a, in b or in both, or 0.
-unsigned Excusing_kind(unsigned excuses, const frame_type& a, const frame_type& b, const frame_type* inscribed, int h,
-                       int v, uint32_t background, bool alone_in_a, bool alone_in_b) {
-  if (unsigned kind = Thin_kind(excuses, a, b, h, v, background, alone_in_a, alone_in_b)) return kind;
+unsigned Excusing_kind(unsigned excuses, const frame_type& a, const frame_type& b, const frame_type* inscribed,
+                       const std::vector<object_frames_type>* objects, int h, int v, uint32_t background,
+                       bool alone_in_a, bool alone_in_b) {
+  if (unsigned kind = Thin_kind(excuses, a, b, objects, h, v, background, alone_in_a, alone_in_b)) return kind;
   if ((excuses & line_end_excuse) && (Line_end_at(a, b, h, v, background) || Gap_closed_at(a, b, h, v, background)))
     return line_end_excuse;
   if ((excuses & thin_line_excuse) && (!alone_in_a || Thin_in_both_at(a, b, h, v, background)) &&
@@ -178,7 +202,7 @@ unsigned Excusing_kind(unsigned excuses, const frame_type& a, const frame_type& 
 }  // namespace
 
 mismatch_type Compare_coverage(const frame_type& a, const frame_type& b, uint32_t background, unsigned excuses,
-                               const frame_type* inscribed) {
+                               const frame_type* inscribed, const std::vector<object_frames_type>* objects) {
   mismatch_type m;
   m.mask.assign(a.pixels.size(), 0);
   auto covered = [background](uint32_t p) { return p != background; };
@@ -189,7 +213,7 @@ mismatch_type Compare_coverage(const frame_type& a, const frame_type& b, uint32_
       bool alone_in_a = in_a ? !Any_near(b, h, v, covered) : !Any_near(b, h, v, uncovered);
       bool alone_in_b = in_b ? !Any_near(a, h, v, covered) : !Any_near(a, h, v, uncovered);
       if (!alone_in_a && !alone_in_b) continue;
-      if (unsigned kind = Excusing_kind(excuses, a, b, inscribed, h, v, background, alone_in_a, alone_in_b)) {
+      if (unsigned kind = Excusing_kind(excuses, a, b, inscribed, objects, h, v, background, alone_in_a, alone_in_b)) {
         m.excused++;
         m.excused_kinds |= kind;
         continue;

@@ -32,7 +32,9 @@ struct mismatch_type {
 // pixels (lone_dot_excuse). And for a second frame (b) of exact curved surfaces that the first draws as facets:
 // a differing pixel where b and `inscribed`, b's scene with those surfaces shrunk inside their facets, differ in
 // coverage (facet_band_excuse): the faceted outline may lie anywhere between the two. `excuses` holds the kinds
-// that apply, one bit each.
+// that apply, one bit each. With `objects`, the scene's shapes each drawn alone by both renderers, thin_excuse
+// also leaves out a pixel of a frame that exactly one shape alone covers, where that shape's frame has it in
+// a thin feature: a sliver of one shape that another shape's coverage beside it makes look thick.
 enum thin_excuse_type : unsigned {
   no_thin_excuse = 0,
   thin_excuse = 1,
@@ -43,8 +45,13 @@ enum thin_excuse_type : unsigned {
   lone_dot_excuse = 32,
   facet_band_excuse = 64
 };
+// One shape's frames drawn alone by the two renderers compared.
+struct object_frames_type {
+  frame_type a, b;
+};
 mismatch_type Compare_coverage(const frame_type& a, const frame_type& b, uint32_t background,
-                               unsigned excuses = no_thin_excuse, const frame_type* inscribed = nullptr);
+                               unsigned excuses = no_thin_excuse, const frame_type* inscribed = nullptr,
+                               const std::vector<object_frames_type>* objects = nullptr);
 
 // Pixels inside the surfaces of both frames (their whole neighbourhood covered, with no step of more than
 // `tolerance` in any channel between neighbours in either frame) whose colour in one frame differs by more

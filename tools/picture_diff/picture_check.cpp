@@ -6,6 +6,7 @@
 #include <set>
 
 #include "scene_inscribed.h"
+#include "scene_shrink.h"
 #include "scene_text.h"
 
 namespace picture_diff {
@@ -61,6 +62,30 @@ const frame_type* Draw_inscribed(const scene_type& scene, const run_settings_typ
     return nullptr;
   }
   return &(check->frames["traced-inscribed"] = drawn.frame);
+}
+
+// The scene's shapes each drawn alone by the comparison's two drawings; false (with the check's error) when
+// one could not be drawn.
+bool Draw_objects(const scene_type& scene, const run_settings_type& settings, const std::string& name,
+                  comparison_type comparison, std::vector<object_frames_type>* objects, check_type* check) {
+  const picture_type& p = scene.picture;
+  std::vector<scene_type> shapes = One_shape_scenes(scene);
+  for (size_t i = 0; i < shapes.size(); i++) {
+    object_frames_type frames;
+    for (const char* drawing : {First_drawing(comparison), Second_drawing(comparison)}) {
+      const drawing_kind_type& kind = Drawing_kind(drawing);
+      std::string text = Scene_text(shapes[i], kind.facets < 0 ? p.facets : kind.facets);
+      drawing_type drawn = Draw(settings, name + "/" + drawing + "-shape-" + std::to_string(i), text, kind.renderer,
+                                p.width, p.height);
+      if (!drawn.drawn) {
+        check->error = std::string(drawing) + " of a shape alone: " + drawn.error;
+        return false;
+      }
+      (drawing == First_drawing(comparison) ? frames.a : frames.b) = drawn.frame;
+    }
+    objects->push_back(frames);
+  }
+  return true;
 }
 
 }  // namespace
@@ -123,10 +148,15 @@ check_type Check_scene(const scene_type& scene, const run_settings_type& setting
     f.mismatch = Is_colors(f.comparison) ? Compare_colors(a, b, background, kColorTolerance)
                                          : Compare_coverage(a, b, background, f.thin_scope);
     f.made = true;
-    if (f.mismatch.pixels == 0 || !(f.thin_scope & facet_band_excuse)) continue;
-    const frame_type* inscribed = Draw_inscribed(scene, settings, name, &check);
-    if (!inscribed) return check;
-    f.mismatch = Compare_coverage(a, b, background, f.thin_scope, inscribed);
+    const frame_type* inscribed = nullptr;
+    if (f.mismatch.pixels > 0 && (f.thin_scope & facet_band_excuse)) {
+      if (!(inscribed = Draw_inscribed(scene, settings, name, &check))) return check;
+      f.mismatch = Compare_coverage(a, b, background, f.thin_scope, inscribed);
+    }
+    if (f.mismatch.pixels == 0 || !(f.thin_scope & thin_excuse)) continue;
+    std::vector<object_frames_type> objects;
+    if (!Draw_objects(scene, settings, name, f.comparison, &objects, &check)) return check;
+    f.mismatch = Compare_coverage(a, b, background, f.thin_scope, inscribed, &objects);
   }
   return check;
 }

@@ -31,6 +31,13 @@ void Copy_kept(const node_type& from, const std::vector<int>& kept, int* leaf, n
   }
 }
 
+// Appends the group's leaves' kinds, in order.
+void Leaf_kinds(const node_type& group, std::vector<node_kind_type>* kinds) {
+  for (const node_type& member : group.members)
+    if (member.kind == group_node) Leaf_kinds(member, kinds);
+    else kinds->push_back(member.kind);
+}
+
 bool Holds_shape(const node_type& group) {
   for (const node_type& member : group.members)
     if (member.kind == shape_node || (member.kind == group_node && Holds_shape(member))) return true;
@@ -56,6 +63,20 @@ scene_type Keep_leaves(const scene_type& scene, const std::vector<int>& kept) {
   for (int k : kept)
     if (k < leaf) shrunk.leaves.push_back(scene.leaves.empty() ? k : scene.leaves[size_t(k)]);
   return shrunk;
+}
+
+std::vector<scene_type> One_shape_scenes(const scene_type& scene) {
+  std::vector<node_kind_type> kinds;
+  Leaf_kinds(scene.root, &kinds);
+  std::vector<scene_type> scenes;
+  for (size_t shape = 0; shape < kinds.size(); shape++) {
+    if (kinds[shape] != shape_node) continue;
+    std::vector<int> kept;
+    for (size_t leaf = 0; leaf < kinds.size(); leaf++)
+      if (leaf == shape || kinds[leaf] != shape_node) kept.push_back(int(leaf));
+    scenes.push_back(Keep_leaves(scene, kept));
+  }
+  return scenes;
 }
 
 std::vector<int> Shrink(const scene_type& scene, const std::function<bool(const scene_type&)>& disagrees) {

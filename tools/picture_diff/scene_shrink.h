@@ -17,6 +17,9 @@ int Leaf_count(const scene_type& scene);
 // leaves it keeps.
 scene_type Keep_leaves(const scene_type& scene, const std::vector<int>& kept);
 
+// The scene once for each primitive, keeping it alone with every light and clipping plane.
+std::vector<scene_type> One_shape_scenes(const scene_type& scene);
+
 // The fewest leaves (keeping a primitive) for which `disagrees` still holds: leaves are taken away in halves,
 // then quarters and so on down to single ones, until no single one can go.
 std::vector<int> Shrink(const scene_type& scene, const std::function<bool(const scene_type&)>& disagrees);
