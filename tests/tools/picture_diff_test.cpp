@@ -230,9 +230,33 @@ TEST(PictureDiffCompare, ThinFeaturesOfOneShapeAreExcusedWhereAnotherMakesThemLo
   };
   for (const Case& c : cases) {
     frame_type shape = With(body, c.tip), a = With(c.block, shape);
-    std::vector<object_frames_type> objects = {{shape, body}, {c.block, block_b}};
+    std::vector<object_frames_type> objects = {{shape, body, {}, {}}, {c.block, block_b, {}, {}}};
     EXPECT_EQ(Compare_coverage(a, b, 0, c.excuses, nullptr, c.drawn_alone ? &objects : nullptr).pixels, c.left)
         << c.what;
+  }
+}
+
+TEST(PictureDiffCompare, LinesAlongAnOutlineMetAtOtherPixelsAreExcusedWhereItIs) {
+  // A line in row 8 that a nearer surface hides from column 10 in the first frame and from 13 in the second.
+  frame_type line = Rectangle(2, 8, 20, 8), a = Rectangle(2, 8, 9, 8), b = Rectangle(2, 8, 12, 8);
+  frame_type surface_a = Rectangle(10, 5, 20, 12), surface_b = Rectangle(13, 5, 20, 12), empty = Rectangle(0, 0, -1, -1);
+  struct Case {
+    const char* what;
+    std::vector<object_frames_type> objects;
+    int left;
+  };
+  const Case cases[] = {
+      {"the surface met at other pixels", {{line, line, empty, empty}, {empty, empty, surface_a, surface_b}}, 0},
+      {"the surface met at the same pixels", {{line, line, empty, empty}, {empty, empty, surface_a, surface_a}}, 2},
+      {"the line short alone too", {{a, line, empty, empty}, {empty, empty, surface_a, surface_b}}, 2},
+      {"the line's own surface", {{line, line, surface_a, surface_b}}, 2},
+      {"the surfaces not drawn", {{line, line, {}, {}}, {empty, empty, {}, {}}}, 2},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(Compare_coverage(a, b, 0).pixels, 2);
+    mismatch_type m = Compare_coverage(a, b, 0, hidden_line_excuse, nullptr, &c.objects);
+    EXPECT_EQ(m.pixels, c.left) << c.what;
+    EXPECT_EQ(m.excused_kinds, m.excused ? unsigned(hidden_line_excuse) : 0u) << c.what;
   }
 }
 

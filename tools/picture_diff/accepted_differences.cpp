@@ -93,6 +93,11 @@ const accepted_difference_type kAcceptedDifferences[] = {
     {"the z-buffer's dots for objects smaller than a pixel", Bit(ogl_coverage), lone_dots, Hidden_line_picture,
      "the software path's quadrilateral around a line reaches its width beyond each end, so an object smaller "
      "than a pixel leaves a dot or a small cross, where OpenGL's uncapped wide lines may meet no pixel centre"},
+    {"lines along the z-buffer's outlines", Bit(ogl_coverage), hidden_lines, Hidden_line_picture,
+     "the software path samples a surface at each pixel's lower right corner, OpenGL at its centre, so a nearer "
+     "surface's outline is met half a pixel apart: a line that runs within a pixel of that outline is hidden "
+     "behind it at the pixels where one renderer's drawing of the surface covers the line and the other's does "
+     "not"},
     {"faceted cuts of curved surfaces", Bit(traced_coverage), facet_bands, Clipped_quadric,
      "the z-buffer draws a curved surface as facets whose corners lie on it (32 at most), the ray tracer the exact "
      "surface: a face sags inside it by up to R (1 - cos² (π / 64)) on a sphere of radius R, and where a clipping "
@@ -135,6 +140,8 @@ const char* Scope_name(excuse_scope_type scope) {
       return "lone dots";
     case facet_bands:
       return "between exact and inscribed surfaces";
+    case hidden_lines:
+      return "lines along nearer outlines";
   }
   return "";
 }

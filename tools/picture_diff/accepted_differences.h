@@ -31,7 +31,8 @@ bool Comparison_applies(const scene_type& scene, comparison_type comparison);
 // and columns, or only gaps (uncovered pixels between covered ones); or, for line pictures, only the pixels
 // of the software path's lines beyond the ends of OpenGL's, of a line thin in both frames met at other pixels,
 // or of a dot the software path draws alone; or only the pixels between clipped curved surfaces and the same
-// shrunk inside their facets (the thin_excuse_type kinds of frame_compare.h).
+// shrunk inside their facets, or only the pixels of a line hidden at other pixels by another shape's nearer
+// outline (the thin_excuse_type kinds of frame_compare.h).
 enum excuse_scope_type : int {
   whole_comparison,
   thin_features,
@@ -40,7 +41,8 @@ enum excuse_scope_type : int {
   line_ends,
   thin_lines,
   lone_dots,
-  facet_bands
+  facet_bands,
+  hidden_lines
 };
 
 // The scope's words in the table's report ("" for the whole comparison).

@@ -179,6 +179,28 @@ bool Lone_dot_at(const frame_type& a, const frame_type& b, int h, int v, uint32_
   return true;
 }
 
+// Whether f covers (h, v) where g lacks it, as the line of one shape drawn alone that g's drawing of it
+// passes within a pixel, hidden in g by another shape whose surface g's renderer meets at (h, v) and f's does
+// not (`first`: f is the first frame).
+bool Hidden_at_other_pixels_at(const std::vector<object_frames_type>* objects, bool first, const frame_type& f,
+                               int h, int v, uint32_t background) {
+  if (!objects || !Covered_at(f, h, v, background)) return false;
+  auto covered = [background](uint32_t p) { return p != background; };
+  for (const object_frames_type& line : *objects) {
+    const frame_type& own = first ? line.a : line.b;
+    const frame_type& other = first ? line.b : line.a;
+    if (!Covered_at(own, h, v, background) || !Any_near(other, h, v, covered)) continue;
+    for (const object_frames_type& hider : *objects) {
+      const frame_type& in_f = first ? hider.surface_a : hider.surface_b;
+      const frame_type& in_g = first ? hider.surface_b : hider.surface_a;
+      if (&hider != &line && !in_f.pixels.empty() && Covered_at(in_g, h, v, background) &&
+          !Covered_at(in_f, h, v, background))
+        return true;
+    }
+  }
+  return false;
+}
+
 // Whether b and the inscribed frame differ in coverage at (h, v).
 bool In_facet_band(const frame_type& b, const frame_type* inscribed, int h, int v, uint32_t background) {
   return inscribed && Covered_at(b, h, v, background) != Covered_at(*inscribed, h, v, background);
@@ -196,6 +218,9 @@ unsigned Excusing_kind(unsigned excuses, const frame_type& a, const frame_type& 
     return thin_line_excuse;
   if ((excuses & lone_dot_excuse) && Lone_dot_at(a, b, h, v, background)) return lone_dot_excuse;
   if ((excuses & facet_band_excuse) && In_facet_band(b, inscribed, h, v, background)) return facet_band_excuse;
+  if ((excuses & hidden_line_excuse) && (!alone_in_a || Hidden_at_other_pixels_at(objects, true, a, h, v, background)) &&
+      (!alone_in_b || Hidden_at_other_pixels_at(objects, false, b, h, v, background)))
+    return hidden_line_excuse;
   return 0;
 }
 

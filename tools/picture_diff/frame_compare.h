@@ -34,7 +34,11 @@ struct mismatch_type {
 // coverage (facet_band_excuse): the faceted outline may lie anywhere between the two. `excuses` holds the kinds
 // that apply, one bit each. With `objects`, the scene's shapes each drawn alone by both renderers, thin_excuse
 // also leaves out a pixel of a frame that exactly one shape alone covers, where that shape's frame has it in
-// a thin feature: a sliver of one shape that another shape's coverage beside it makes look thick.
+// a thin feature: a sliver of one shape that another shape's coverage beside it makes look thick. With the
+// shapes' surfaces drawn alone too (shaded), hidden_line_excuse leaves out a line pixel that one frame shows and
+// the other lacks, where one shape's line alone passes it in both frames and another shape's surface covers it
+// in the lacking frame's drawing only: a line along a nearer outline, hidden where each renderer's sampling
+// points meet that outline.
 enum thin_excuse_type : unsigned {
   no_thin_excuse = 0,
   thin_excuse = 1,
@@ -43,11 +47,14 @@ enum thin_excuse_type : unsigned {
   line_end_excuse = 8,
   thin_line_excuse = 16,
   lone_dot_excuse = 32,
-  facet_band_excuse = 64
+  facet_band_excuse = 64,
+  hidden_line_excuse = 128
 };
-// One shape's frames drawn alone by the two renderers compared.
+// One shape's frames drawn alone by the two renderers compared, and its surfaces drawn shaded (empty when
+// not drawn).
 struct object_frames_type {
   frame_type a, b;
+  frame_type surface_a, surface_b;
 };
 mismatch_type Compare_coverage(const frame_type& a, const frame_type& b, uint32_t background,
                                unsigned excuses = no_thin_excuse, const frame_type* inscribed = nullptr,

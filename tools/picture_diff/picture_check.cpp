@@ -48,7 +48,7 @@ struct thin_scope_type {
 const thin_scope_type kThinScopes[] = {{thin_excuse, thin_features},    {thin_excuse_at_border, thin_features_at_border},
                                        {thin_gap_excuse, thin_gaps},    {line_end_excuse, line_ends},
                                        {thin_line_excuse, thin_lines},  {lone_dot_excuse, lone_dots},
-                                       {facet_band_excuse, facet_bands}};
+                                       {facet_band_excuse, facet_bands},   {hidden_line_excuse, hidden_lines}};
 
 // The traced drawing of the scene with its clipped curved surfaces shrunk inside their finest facets, kept
 // in the check as "traced-inscribed"; null when it could not be drawn.
@@ -64,25 +64,41 @@ const frame_type* Draw_inscribed(const scene_type& scene, const run_settings_typ
   return &(check->frames["traced-inscribed"] = drawn.frame);
 }
 
-// The scene's shapes each drawn alone by the comparison's two drawings; false (with the check's error) when
-// one could not be drawn.
+// A shape's scene drawn alone by the comparison's first drawing or its second, into `frame`; false (with the
+// check's error) when it could not be drawn.
+bool Draw_alone(const scene_type& shape, const run_settings_type& settings, const std::string& name,
+                comparison_type comparison, bool first, frame_type* frame, check_type* check) {
+  const picture_type& p = shape.picture;
+  const char* drawing = first ? First_drawing(comparison) : Second_drawing(comparison);
+  const drawing_kind_type& kind = Drawing_kind(drawing);
+  std::string text = Scene_text(shape, kind.facets < 0 ? p.facets : kind.facets);
+  drawing_type drawn = Draw(settings, name + "-" + drawing, text, kind.renderer, p.width, p.height);
+  if (!drawn.drawn) {
+    check->error = std::string(drawing) + " of a shape alone: " + drawn.error;
+    return false;
+  }
+  *frame = drawn.frame;
+  return true;
+}
+
+// The scene's shapes each drawn alone by the comparison's two drawings, and shaded too with `surfaces`; false
+// (with the check's error) when one could not be drawn.
 bool Draw_objects(const scene_type& scene, const run_settings_type& settings, const std::string& name,
-                  comparison_type comparison, std::vector<object_frames_type>* objects, check_type* check) {
-  const picture_type& p = scene.picture;
+                  comparison_type comparison, bool surfaces, std::vector<object_frames_type>* objects,
+                  check_type* check) {
   std::vector<scene_type> shapes = One_shape_scenes(scene);
   for (size_t i = 0; i < shapes.size(); i++) {
     object_frames_type frames;
-    for (const char* drawing : {First_drawing(comparison), Second_drawing(comparison)}) {
-      const drawing_kind_type& kind = Drawing_kind(drawing);
-      std::string text = Scene_text(shapes[i], kind.facets < 0 ? p.facets : kind.facets);
-      drawing_type drawn = Draw(settings, name + "/" + drawing + "-shape-" + std::to_string(i), text, kind.renderer,
-                                p.width, p.height);
-      if (!drawn.drawn) {
-        check->error = std::string(drawing) + " of a shape alone: " + drawn.error;
-        return false;
-      }
-      (drawing == First_drawing(comparison) ? frames.a : frames.b) = drawn.frame;
-    }
+    std::string shape_name = name + "/shape-" + std::to_string(i);
+    scene_type shaded = shapes[i];
+    shaded.picture.render_mode = shaded_mode;
+    if (!Draw_alone(shapes[i], settings, shape_name, comparison, true, &frames.a, check) ||
+        !Draw_alone(shapes[i], settings, shape_name, comparison, false, &frames.b, check))
+      return false;
+    if (surfaces &&
+        (!Draw_alone(shaded, settings, shape_name + "-shaded", comparison, true, &frames.surface_a, check) ||
+         !Draw_alone(shaded, settings, shape_name + "-shaded", comparison, false, &frames.surface_b, check)))
+      return false;
     objects->push_back(frames);
   }
   return true;
@@ -153,9 +169,10 @@ check_type Check_scene(const scene_type& scene, const run_settings_type& setting
       if (!(inscribed = Draw_inscribed(scene, settings, name, &check))) return check;
       f.mismatch = Compare_coverage(a, b, background, f.thin_scope, inscribed);
     }
-    if (f.mismatch.pixels == 0 || !(f.thin_scope & thin_excuse)) continue;
+    if (f.mismatch.pixels == 0 || !(f.thin_scope & (thin_excuse | hidden_line_excuse))) continue;
     std::vector<object_frames_type> objects;
-    if (!Draw_objects(scene, settings, name, f.comparison, &objects, &check)) return check;
+    if (!Draw_objects(scene, settings, name, f.comparison, f.thin_scope & hidden_line_excuse, &objects, &check))
+      return check;
     f.mismatch = Compare_coverage(a, b, background, f.thin_scope, inscribed, &objects);
   }
   return check;
