@@ -377,43 +377,6 @@ void DrawSurface_picking(surface_type* surface, trans_stack_type* stack, const o
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
 }
 
-namespace {
-
-// Points or lines from eye-space arrays (normals and texture coordinates read from the same floats), by ids
-// when given.
-void Draw_eye_arrays(GLenum mode, const float* eye, int32_t count, const uint32_t* ids) {
-  glNormalPointer(GL_FLOAT, 0, eye);
-  glTexCoordPointer(3, GL_FLOAT, 0, eye);
-  glVertexPointer(3, GL_FLOAT, 0, eye);
-  if (ids) glDrawElements(mode, GLsizei(count), GL_UNSIGNED_INT, ids);
-  else glDrawArrays(mode, 0, count);
-}
-
-// Eye-space segments of the given width, cut by the planes OpenGL has no room for.
-void Draw_eye_segments(const float* segments, int32_t points, float width, const clipping_plane_type* rest) {
-  clipped_arrays pieces;
-  if (rest) {
-    Clip_segment_arrays({segments, nullptr, nullptr, unit_trans}, nullptr, points, rest, &pieces);
-    segments = pieces.vertices.data();
-    points = int32_t(pieces.ids.size());
-  }
-  glLineWidth(width);
-  Draw_eye_arrays(GL_LINES, segments, points, nullptr);
-}
-
-// The segments' own ends as points of their width (not where a plane cuts them): OpenGL leaves out a pixel
-// that a line ends in, so a line would stop short of its end and an outline of short segments that meet end
-// to end would break where they meet.
-void Draw_segment_ends(const float* segments, int32_t points, float width, const clipping_plane_type* rest) {
-  std::vector<uint32_t> kept;
-  if (rest) kept = Kept_points({segments, nullptr, nullptr, unit_trans}, nullptr, points, rest);
-  glPointSize(width);
-  Draw_eye_arrays(GL_POINTS, segments, rest ? int32_t(kept.size()) : points, rest ? kept.data() : nullptr);
-  glPointSize(1.0f);
-}
-
-}  // namespace
-
 void DrawSilhouette(surface_type* surface, trans_stack_type* stack, const object_attributes_type& attributes,
                     bool drawEdges, bool drawSilhouettes, bool useAttributeColour) {
   if (processPicking) return;
@@ -434,9 +397,19 @@ void DrawSilhouette(surface_type* surface, trans_stack_type* stack, const object
   Set_gl_lighting(false);
   Set_gl_texturing(false);
   auto lines = [rest](const float* segments, int32_t floats, float width, const color_type* colour) {
+    int32_t points = floats / 3;
+    clipped_arrays pieces;
+    if (rest) {
+      Clip_segment_arrays({segments, nullptr, nullptr, unit_trans}, nullptr, points, rest, &pieces);
+      segments = pieces.vertices.data();
+      points = int32_t(pieces.ids.size());
+    }
+    glLineWidth(width);
     glColor3f(colour->red, colour->green, colour->blue);
-    Draw_eye_segments(segments, floats / 3, width, rest);
-    Draw_segment_ends(segments, floats / 3, width, rest);
+    glNormalPointer(GL_FLOAT, 0, segments);
+    glTexCoordPointer(3, GL_FLOAT, 0, segments);
+    glVertexPointer(3, GL_FLOAT, 0, segments);
+    glDrawArrays(GL_LINES, 0, points);
   };
   if (drawEdges) lines(e.edges, e.edge_count, edgeWidth, e.edge_color);
   if (drawSilhouettes) lines(e.sils, e.sil_count, silWidth, e.sil_color);
