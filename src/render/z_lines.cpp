@@ -51,7 +51,7 @@ void Update_boxes(const z_vertex_list_type* list) {
 // Begins the thick segment's quadrilateral and gives its corners.
 void Feed_thick_segment(const z_vertex_list_type* list, const z_vertex_type* a, const z_vertex_type* b, float width) {
   vector_type corners[4];
-  Thick_segment_corners(a->position, b->position, width, corners);
+  Thick_segment_corners(a->position, b->position, width, !a->cut, !b->cut, corners);
   Begin_z_polygon();
   switch (list->kind) {
     case flat_z_list:
@@ -140,15 +140,17 @@ void Draw_z_segment(z_vertex_list_type* list, z_vertex_type* a, z_vertex_type* b
   });
 }
 
-void Thick_segment_corners(vector_type a, vector_type b, float width, vector_type corners[4]) {
+void Thick_segment_corners(vector_type a, vector_type b, float width, bool cap_a, bool cap_b,
+                           vector_type corners[4]) {
   vector2_type d = Normalize2({b.x - a.x, b.y - a.y});
   if (d.x == 0.0f && d.y == 0.0f) d = {1.0f, 0.0f};
   vector2_type s = Scale2(d, width);
   vector2_type p = {s.y, -s.x};
-  corners[0] = {a.x - s.x + p.x, a.y - s.y + p.y, a.z};
-  corners[1] = {a.x - s.x - p.x, a.y - s.y - p.y, a.z};
-  corners[2] = {b.x + s.x - p.x, b.y + s.y - p.y, b.z};
-  corners[3] = {b.x + s.x + p.x, b.y + s.y + p.y, b.z};
+  vector2_type sa = cap_a ? s : vector2_type{0.0f, 0.0f}, sb = cap_b ? s : vector2_type{0.0f, 0.0f};
+  corners[0] = {a.x - sa.x + p.x, a.y - sa.y + p.y, a.z};
+  corners[1] = {a.x - sa.x - p.x, a.y - sa.y - p.y, a.z};
+  corners[2] = {b.x + sb.x - p.x, b.y + sb.y - p.y, b.z};
+  corners[3] = {b.x + sb.x + p.x, b.y + sb.y + p.y, b.z};
 }
 
 void Draw_z_thick_line(float width) {

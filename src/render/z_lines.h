@@ -18,6 +18,8 @@ void Draw_z_thick_line(float width);
 // One segment in screen positions from a to b, of the list's kind, in the current z and parity modes.
 void Draw_z_segment(z_vertex_list_type* list, z_vertex_type* a, z_vertex_type* b);
 
-// The quadrilateral of one thick segment: width beyond each end and to each side (a square of side
-// 2 x width around a when the ends share a position).
-void Thick_segment_corners(vector_type a, vector_type b, float width, vector_type corners[4]);
+// The quadrilateral of one thick segment: width to each side and width beyond each capped end (a square of
+// side 2 x width around a when the ends share a position and both are capped). An end that clipping made is
+// not capped, so the line stops at the clipping boundary.
+void Thick_segment_corners(vector_type a, vector_type b, float width, bool cap_a, bool cap_b,
+                           vector_type corners[4]);

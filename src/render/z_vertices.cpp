@@ -107,6 +107,7 @@ z_vertex_list_type* Swap_z_vertex_lists(z_vertex_list_type* a, z_vertex_list_typ
 void Interpolate_z_vertex(z_vertex_type* result, z_vertex_list_type* list, z_vertex_type* a, z_vertex_type* b,
                           vector_type delta, float t) {
   result->position = a->position + delta * t;
+  result->cut = true;
   if (list->textured) result->texture = a->texture + (b->texture - a->texture) * t;
   switch (list->kind) {
     case flat_z_list:

@@ -27,6 +27,7 @@ struct z_vertex_type {
   vector_type u_axis;     // texture tangent u (phong lists)
   vector_type v_axis;     // texture tangent v (phong lists)
   bool convex;            // the outline turns in the polygon's own sense here
+  bool cut;               // made by clipping where an edge crosses a boundary
   vector2_type direction;  // unit 2-D direction to the next vertex
   z_vertex_type* prev;    // previous vertex, null for the first
   z_vertex_type* next;    // next vertex, null for the last; pool link

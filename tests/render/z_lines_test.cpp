@@ -123,14 +123,17 @@ TEST_F(ZLineTest, AFlatListsGouraudLineTakesTheListsColour) {
 
 TEST_F(ZLineTest, AThickLineOfWidthOneIsAQuadrilateral) {
   vector_type corners[4];
-  Thick_segment_corners({10, 10, 1}, {20, 10, 1}, 1, corners);
+  Thick_segment_corners({10, 10, 1}, {20, 10, 1}, 1, true, true, corners);
   EXPECT_EQ(corners[0], (vector_type{9, 9, 1}));
   EXPECT_EQ(corners[1], (vector_type{9, 11, 1}));
   EXPECT_EQ(corners[2], (vector_type{21, 11, 1}));
   EXPECT_EQ(corners[3], (vector_type{21, 9, 1}));
-  Thick_segment_corners({5, 5, 1}, {5, 5, 2}, 2, corners);
+  Thick_segment_corners({5, 5, 1}, {5, 5, 2}, 2, true, true, corners);
   EXPECT_EQ(corners[0], (vector_type{3, 3, 1}));
   EXPECT_EQ(corners[2], (vector_type{7, 7, 2}));
+  Thick_segment_corners({10, 10, 1}, {20, 10, 1}, 1, false, true, corners);
+  EXPECT_EQ(corners[0], (vector_type{10, 9, 1}));
+  EXPECT_EQ(corners[2], (vector_type{21, 11, 1}));
   Begin_z_line();
   Add(10, 10, 1);
   Add(20, 10, 1);
@@ -154,6 +157,24 @@ TEST_F(ZLineTest, AClippedThickLineIsProjectedOnce) {
   EXPECT_TRUE(z_clipping_enabled);
   EXPECT_EQ(g_projections, 2);
   EXPECT_FALSE(Recorded().hits.empty());
+}
+
+vector_type Shifting_projector(const vector_type* p) { return {p->x + 20, p->z + 10, p->y}; }
+
+// A clipping plane ends a thick line flat at the cut, while its own end keeps its square cap.
+TEST_F(ZLineTest, AThickLineStopsAtAClippingPlane) {
+  Set_viewing(60);
+  g_pipeline.project_point = Shifting_projector;
+  clipping_plane_type plane{{{0, 0, 0}, {-1, 0, 0}}, nullptr};  // keeps x < 0
+  clipping_planes_ptr = &plane;
+  Enable_z_clipping();
+  Begin_z_line();
+  Add(-4, 10, 0);
+  Add(4, 10, 0);
+  Draw_z_thick_line(1);
+  clipping_planes_ptr = nullptr;
+  EXPECT_EQ(Row(9), (std::vector<int>{15, 16, 17, 18, 19}));
+  EXPECT_EQ(Row(10), (std::vector<int>{15, 16, 17, 18, 19}));
 }
 
 TEST_F(ZLineTest, NonFiniteAndHugeLinesAndPointsWriteNothingOutside) {
