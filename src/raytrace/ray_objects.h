@@ -1,5 +1,5 @@
-// The ray tracer's own records of placed objects: an instance with its frames and kind data, the path of a
-// hit through nested instances, the per-hit interpolation record and the tessellated form of an instance.
+// The ray tracer's own records of placed objects: an instance with its frames and kind data, the per-hit
+// interpolation record and the tessellated form of an instance.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include "foundation/vector.h"
 #include "modeller/bounds.h"
 #include "render/attributes.h"
+#include "render/object_paths.h"
 #include "render/scene_objects.h"
 
 struct ray_object_decl_type;
@@ -19,7 +20,6 @@ struct triangle_voxel_type;
 struct face_node_type;
 struct triangle_node_type;
 struct face_type;
-struct point_type;
 
 // A value blended from four corners: P + (Q - P)·t with P = A + (B - A)·u and Q = C + (D - C)·v.
 struct interpolation_type {
@@ -48,56 +48,6 @@ struct ray_mesh_data_type {
   trans_type to_faces;                      // when framed: from the primitive's frame into the faces'
   ray_mesh_data_type* next;                 // free-list link
 };
-
-// The slots of the path of a hit.
-constexpr int kHierarchyDepth = 32;
-
-// A level of a path below its slots: the instance placed there and the level around it (null: the instance of
-// the last slot). Equal paths share one record, so records compare as their paths do.
-struct deep_level_type {
-  ray_object_inst_type* inst;
-  const deep_level_type* outer;
-};
-
-// The path of a hit: the primitive and the enclosing complex-object instances, outermost first.
-struct hierarchical_object_type {
-  ray_object_inst_type* primitive;  // the primitive that was hit
-  face_type* face;                  // the face of a faceted primitive, else null
-  point_type* point;                // a second element of the hit; null for every primitive
-  int32_t depth;                    // number of enclosing instances in path
-  const deep_level_type* deep;      // the innermost enclosing instance below the slots, or null
-  ray_object_inst_type* path[kHierarchyDepth];
-};
-
-// Clears the primitive, face, point, depth and deeper levels.
-void Init_hierarchical_obj(hierarchical_object_type* hit);
-
-// *to := from, copying only the path slots in use (a search copies paths for every object it tests).
-inline void Copy_hierarchical_obj(hierarchical_object_type* to, const hierarchical_object_type& from) {
-  to->primitive = from.primitive;
-  to->face = from.face;
-  to->point = from.point;
-  to->depth = from.depth;
-  to->deep = from.deep;
-  for (int32_t i = 0; i < from.depth; i++) to->path[i] = from.path[i];
-}
-
-// Adds inst below the slots of a full path, as its innermost enclosing instance.
-void Enter_deep_level(hierarchical_object_type* path, ray_object_inst_type* inst);
-
-// Adds inst as the path's innermost enclosing instance: in the next slot, or below the slots once they are full.
-inline void Enter_level(hierarchical_object_type* path, ray_object_inst_type* inst) {
-  if (path->depth < kHierarchyDepth)
-    path->path[path->depth++] = inst;
-  else
-    Enter_deep_level(path, inst);
-}
-
-// Drops the path's innermost enclosing instance.
-void Leave_level(hierarchical_object_type* path);
-
-// Forgets the records of the levels below the slots; no path may hold them any more.
-void Forget_deep_levels();
 
 // Sweep slots: longitude start and end, latitude (or the torus's tube angle) start and end, in degrees.
 enum sweep_slot : int { kLongStart = 0, kLongEnd = 1, kLatStart = 2, kLatEnd = 3 };

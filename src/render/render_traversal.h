@@ -13,8 +13,8 @@
 #include "foundation/transform.h"
 #include "foundation/transform_stack.h"
 #include "modeller/bounds.h"
-#include "raytrace/ray_objects.h"
 #include "render/attributes.h"
+#include "render/object_paths.h"
 #include "render/visibility.h"
 
 struct surface_type;
