@@ -15,7 +15,6 @@ PENDING = {
     ('display', 'raster'),
     ('host', 'display'),
     ('host', 'render'),
-    ('render', 'display'),
     ('render', 'raytrace'),
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "applet_loader.h"
+#include "display/install_display.h"
 #include "host/host_window.h"
 #include "interpreter/interpret.h"
 #include "interpreter/typed_access.h"
@@ -18,6 +19,7 @@ constexpr long kMaxStack = 0x8000;
 // Runs an applet once per iteration and checks the value it leaves in global 1 or 2.
 void Run_applet(benchmark::State& state, const char* name, long global, int32_t expected) {
   Install_natives();
+  Install_display();
   OVHostWindow window{true};
   mainWindow = &window;
   for (auto _ : state) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "applet_loader.h"
+#include "display/install_display.h"
 #include "host/host_window.h"
 #include "interpreter/interpret.h"
 #include "natives/install_natives.h"
@@ -16,6 +17,7 @@ constexpr double kCalls = 1000000;  // calls per run
 
 void Run_loop(benchmark::State& state, const char* name) {
   Install_natives();
+  Install_display();
   OVHostWindow window{true};
   mainWindow = &window;
   for (auto _ : state) {

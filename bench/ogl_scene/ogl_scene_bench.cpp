@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../zbuffer/frame_timer.h"
+#include "display/install_display.h"
 #include "render/video_settings.h"
 #include "host/host_window.h"
 #include "foundation/engine_lock.h"
@@ -106,6 +107,7 @@ scene_times Time_scene(shading_type shading, int* triangles) {
   mainWindow = &window;
   window.Fix_size(kWidth, kHeight);
   Init_object_units();
+  Install_display();
   Init_picture_units();
   Init_picture_driver();
   Build_scene(shading, triangles);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../zbuffer/mesa_peer.h"
+#include "display/install_display.h"
 #include "render/video_settings.h"
 #include "host/host_window.h"
 #include "foundation/engine_lock.h"
@@ -120,6 +121,7 @@ frame_times Time_pictures(const sphere_mesh& m, long* covered) {
   mainWindow = &window;
   window.Fix_size(kWidth, kHeight);
   Init_object_units();
+  Install_display();
   Init_picture_units();
   Init_picture_driver();
   Build_scene(m);

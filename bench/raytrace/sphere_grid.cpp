@@ -1,4 +1,5 @@
 // The benchmark scene of the ray tracer.
+#include "display/install_display.h"
 #include "sphere_grid.h"
 
 #include <sstream>
@@ -64,6 +65,7 @@ void Open_sphere_grid_view() {
   mainWindow = &headless_host;
   g_strForcedRenderer = "t3d";
   Init_object_units();
+  Install_display();
   Init_picture_units();
   Init_picture_driver();
   window_size = kGridPictureSize;

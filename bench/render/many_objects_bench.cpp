@@ -5,6 +5,7 @@
 // objects.
 #include <benchmark/benchmark.h>
 
+#include "display/install_display.h"
 #include "raytrace/ray_scene.h"
 #include "render/object_identity.h"
 #include "render/primitives.h"
@@ -34,6 +35,7 @@ void Row_frame(int count, bool ray_objects) {
 
 void BM_ManyObjectFrames(benchmark::State& state) {
   Init_object_units();
+  Install_display();
   Init_picture_units();
   const int count = int(state.range(0));
   const bool ray_objects = state.range(1) != 0;

@@ -3,6 +3,7 @@
 // the needed objects, and the release of the previous frame's objects. Items are objects.
 #include <benchmark/benchmark.h>
 
+#include "display/install_display.h"
 #include "render/object_identity.h"
 #include "render/primitives.h"
 #include "render/render_state.h"
@@ -36,6 +37,7 @@ void Chain_frame(int depth) {
 
 void BM_NestedObjectFrames(benchmark::State& state) {
   Init_object_units();
+  Install_display();
   Init_picture_units();
   const int depth = int(state.range(0));
   Chain_frame(depth);  // the first frame has no predecessor to release

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "display/install_display.h"
 #include "render/backend.h"
 #include "modeller/b_rep.h"
 #include "modeller/mesh_b_rep.h"
@@ -49,6 +50,7 @@ mesh_type* Sheet() {
 
 void BM_SurfacePreparation(benchmark::State& state) {
   Init_object_units();
+  Install_display();
   Init_picture_units();
   mesh_type* mesh = Sheet();
   surface_type* surface = Mesh_b_rep(mesh, true, true, false, true);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "display/install_display.h"
 #include "interpreter/data_stack.h"
 #include "interpreter/engine_objects.h"
 #include "interpreter/handles.h"
@@ -45,6 +46,7 @@ void Init_runtime() {
   Init_operand_stacks();
   Init_engine_objects();
   Install_natives();
+  Install_display();
   Init_exec_native();
   Push_stack(kGlobals);
   Init_object_units();

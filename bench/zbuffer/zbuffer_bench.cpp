@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "display/install_display.h"
 #include "render/backend.h"
 #include "render/backend_window.h"
 #include "render/video_settings.h"
@@ -48,6 +49,7 @@ long Covered_entries() {
 
 // The z-buffer's frame times; *covered gets the pixels of the last frame.
 frame_times Time_z_buffer(const std::vector<bench_triangle>& triangles, long* covered) {
+  Install_display();
   Init_display();
   Open_window("zbuffer_bench", {kWidth, kHeight}, {kWidth / 2, kHeight / 2});
   Init_z_vertices();

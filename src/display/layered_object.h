@@ -7,19 +7,11 @@
 
 #include <cstdint>
 
-#include "foundation/transform.h"
 #include "render/attributes.h"
+#include "render/queued_surfaces.h"
 
 struct surface_type;
 struct trans_stack_type;
-
-// One queued surface.
-struct LayeredObject {
-  surface_type* surface = nullptr;        // not owned; its arrays are filled
-  trans_type transformation{};            // object-to-eye when queued
-  object_attributes_type attributes;      // the node's own copy; its draw layer is the sort key
-  LayeredObject* next = nullptr;          // the next queued object
-};
 
 // The queues' counts and whether the next addition starts a new list (heads and tails:
 // firstUnderlayObject/currentUnderlayObject and firstOverlayObject/currentOverlayObject of the traversal).

@@ -8,23 +8,12 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
-#include "foundation/transform.h"
-#include "modeller/clipping.h"
 #include "render/attributes.h"
+#include "render/queued_surfaces.h"
 
 struct surface_type;
 struct trans_stack_type;
-
-// One queued translucent surface.
-struct alphaSurfaces {
-  surface_type* surface = nullptr;           // not owned
-  trans_type transformation{};               // object-to-eye when queued
-  object_attributes_type attributes;         // the node's own copy
-  std::vector<clipping_plane_type> planes;   // a copy of the clipping-plane list in force, in list order
-  alphaSurfaces* next = nullptr;             // the next queued surface
-};
 
 // The translucent queue: its count and whether the next addition starts a new list (heads: firstSurface
 // and currentSurface of the render traversal).

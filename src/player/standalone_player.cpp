@@ -18,6 +18,7 @@
 #include <optional>
 #include <utility>
 
+#include "display/install_display.h"
 #include "foundation/errors.h"
 #include "foundation/exit.h"
 #include "host/host_inbox.h"
@@ -269,6 +270,7 @@ bool CarbonApp::Handle_file_key(const SDL_KeyboardEvent& key) {
 
 void Run_player(int argc, char** argv) {
   Install_natives();
+  Install_display();
   Set_exit_hook(Player_exit);
   s_HostThread = pthread_self();
   Set_display_lost_handler(End_on_display_lost);

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "display/install_display.h"
 #include "display/window_valid.h"
 #include "foundation/exit.h"
 #include "host/download_manager.h"
@@ -87,6 +88,7 @@ void Run_engine(const std::string& local_path) {
   Init_exit_handlers();  // an earlier run's exit leaves its flags set
   EngineExitHook hook;
   Install_natives();
+  Install_display();
   OVXMain(int(words.size()), argv.data());
 }
 

@@ -5,7 +5,8 @@
 #include <cstdlib>
 
 #include "render/backend.h"
-#include "display/video_windows.h"
+#include "render/current_window.h"
+#include "render/display_calls.h"
 #include "foundation/errors.h"
 #include "foundation/exit.h"
 #include "foundation/memory.h"
@@ -199,7 +200,7 @@ void Copy_current_fields(const display_window_type& w) {
 }  // namespace
 
 void Init_display() {
-  Init_video();
+  display_calls.init_video();
   window_size = window_center = window_min = window_max = {0, 0};
   s_window_number = 0;
   s_current_window_ptr = nullptr;
@@ -237,7 +238,7 @@ int32_t Open_window(const char* name, pixel_type size, pixel_type position) {
   w->raster.box = kEmptyScreenBox;
   Set_sector_counts(w);
   if (w->show_mode == show_in_video_window)
-    w->video_id = Open_video_window(name, size.h, size.v, position.h, position.v);
+    w->video_id = display_calls.open_video_window(name, size.h, size.v, position.h, position.v);
   Set_window(w->id);
   return w->id;
 }
@@ -247,7 +248,7 @@ void Close_window(int32_t id) {
   if (w == nullptr) return;
   OVStackMutex closing(g_Lock, !g_Lock.HeldByCaller());  // the host thread resizes the current window under it
   Free_color_buffer(&w->raster);
-  if (w->video_id != 0) Close_video_window(w->video_id);
+  if (w->video_id != 0) display_calls.close_video_window(w->video_id);
   if (s_current_window_ptr == w) s_current_window_ptr = nullptr;
   OVFree(w);
   s_window_ptr_array[id] = nullptr;
@@ -265,7 +266,7 @@ void Set_window(int32_t id) {
     if (w->raster.pixels == nullptr) New_color_buffer(w);
   }
   Copy_current_fields(*w);
-  if (w->show_mode == show_in_video_window) Set_video_window(w->video_id);
+  if (w->show_mode == show_in_video_window) display_calls.set_video_window(w->video_id);
 }
 
 int32_t Get_window() {
@@ -308,7 +309,7 @@ void Set_window_resize(pixel_type size) {
   w->max = {w->center.h + size.h / 2, w->center.v + size.v / 2};
   Set_sector_counts(w);
   if (w->raster.pixels != nullptr) Renew_color_buffer(w);
-  if (w->show_mode == show_in_video_window) Resize_video_window(size.h, size.v, w->center.h, w->center.v);
+  if (w->show_mode == show_in_video_window) display_calls.resize_video_window(size.h, size.v, w->center.h, w->center.v);
   Set_window(w->id);
 }
 

@@ -5,10 +5,9 @@
 
 #include "render/backend.h"
 #include "render/backend_window.h"
-#include "display/overlay_text.h"
 #include "render/video_settings.h"
 #include "render/current_window.h"
-#include "display/z_texture.h"
+#include "render/display_calls.h"
 #include "foundation/errors.h"
 #include "host/download_manager.h"
 #include "host/frame_tracking.h"
@@ -195,13 +194,12 @@ void Stereo_picture() {
 
 // Steps 3 to 16 of a visible window.
 void Draw_visible_picture(int32_t* z_buffer_slot, int32_t* parity_slot, int32_t* scan_buffer_slot) {
-  OVOverlayTextCache* cache = OVOverlayTextCache::GetCache();
   Store_window_size_globals();
   bool was_rendering = rendering;
   rendering = true;
   Prepare_picture(z_buffer_slot, parity_slot, scan_buffer_slot);
-  z_texture_type::UpdateTextures();
-  cache->m_useCounter++;
+  display_calls.update_textures();
+  display_calls.count_text_frame();
   bool depth = Depth_mode();
   if (depth) {
     Copy_lights(geometry_scene_ptr, unit_trans);

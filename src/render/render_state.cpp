@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "display/video_windows.h"
 #include "foundation/budgets.h"
 #include "foundation/coord_axes.h"
 #include "foundation/exit.h"
@@ -34,6 +33,7 @@
 #include "raytrace/shader_state.h"
 #include "raytrace/shading_coords.h"
 #include "render/attributes.h"
+#include "render/display_calls.h"
 #include "render/display_colors.h"
 #include "render/display_windows.h"
 #include "render/kind_colors.h"
@@ -259,7 +259,7 @@ const unit_start_type object_units[] = {
 };
 
 const unit_start_type picture_units[] = {
-    Init_video,
+    Start_video,
     Init_devices,
     Init_colors,
     Init_pixel_colors,

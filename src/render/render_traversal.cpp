@@ -7,10 +7,7 @@
 #include <cmath>
 #include <utility>
 
-#include "display/array_passes.h"
 #include "render/backend.h"
-#include "display/layered_object.h"
-#include "display/surface_drawing.h"
 #include "render/video_settings.h"
 #include "foundation/errors.h"
 #include "modeller/b_rep.h"
@@ -21,6 +18,7 @@
 #include "raytrace/shading_coords.h"
 #include "render/backend_lighting.h"
 #include "render/camera.h"
+#include "render/display_calls.h"
 #include "render/frame_physics.h"
 #include "render/lights.h"
 #include "render/graphics_pipeline.h"
@@ -174,45 +172,10 @@ void Free_stacks() {
   Free_attributes_stack(&attributes_stack_ptr);
 }
 
-// Calls draw with shadows cleared when clear is set.
-template <class F>
-void Without_shadows_if(bool clear, F draw) {
-  bool saved = shadows;
-  if (clear) shadows = false;
-  draw();
-  shadows = saved;
-}
-
-void Draw_layer_passes() {
-  bool stencil_shadows = oglShadow && castShadow() && shadows;
-  setLights();  // shadowed scenes are lit too: the stencil passes only darken
-  Begin_overlay_stencil();
-  Without_shadows_if(stencil_shadows, DrawOverlayObjects);
-  Mask_overlays();
-  Without_shadows_if(stencil_shadows, DrawUnderlayObjects);
-}
-
-void Draw_after_passes() {
-  DrawSurfaceTranparent();
-  DrawToolbar();
-  End_overlay_stencil();
-  DrawOverlayObjectsTransparent();
-  Enable_depth_test();
-  ResetGlobalPickingVars();
-  ResetOverlayObjects();
-  ResetUnderlayObjects();
-}
-
 void Render_deferred_lines(view_object_inst_type* root) {
   s_lines_walk = true;
   Render_sub_objects(root, partially_visible, &unit_trans);
   s_lines_walk = false;
-}
-
-void Run_picking(view_object_inst_type* root) {
-  if (picking_shape) ProcessPicking_shape(root, partially_visible, &unit_trans);
-  if (picking_overlay) ProcessPicking_overlay();
-  if (picking_underlay) ProcessPicking_underlay();
 }
 
 void Render_members(view_object_inst_type* inst, visibility_type visibility, const trans_type* trans) {
@@ -223,9 +186,9 @@ void Render_members(view_object_inst_type* inst, visibility_type visibility, con
       Render_sub_objects(clip, visibility, trans);
     for (view_object_inst_type* member = inst->decl->first; member; member = member->next) {
       bool named = member->attributes.is_set[selection_attribute];
-      if (named) PushNameID(member->attributes.selection);
+      if (named) display_calls.push_name(member->attributes.selection);
       Render_sub_objects(member, visibility, trans);
-      if (named) PopNameID();
+      if (named) display_calls.pop_name();
     }
   }
   while (clipping_planes_ptr && clipping_planes_ptr != outer_planes) Pop_clipping_plane(&clipping_planes_ptr);
@@ -257,125 +220,6 @@ void Draw_instance(view_object_inst_type* inst, visibility_type visibility, cons
   OVError(kErrBadCase, inst->kind, __FILE__, __LINE__, nullptr);
 }
 
-// Sets material m on the backend when the attributes mark it set.
-void Set_marked_material(const object_attributes_type& a, attribute_kind_type kind, material_type* m, bool lit) {
-  if (a.is_set[kind]) backend.Set_material(m, lit);
-}
-
-void Ensure_arrays(surface_type* surface, const trans_type& object_trans) {
-  if (!surface->vertex_arrays.filled || !surface->index_arrays.filled) FillSurfaceArrays(surface, object_trans);
-}
-
-bool Has_faces(const surface_type* surface) {
-  return surface->index_arrays.triangle_count != 0 || surface->index_arrays.quad_count != 0;
-}
-
-// The edges of wireframe, hidden-line and shaded-line surfaces on the vertex-array path.
-void Draw_array_edges(surface_type* surface, const object_attributes_type& a, bool hidden) {
-  // A wireframe object is drawn as the software path draws it: its own lines (not the edges of the triangles
-  // OpenGL fills faces with), or its points when it has no edges, in the object's colour, unlit. The selection
-  // pass picks it by its faces.
-  bool wireframe_object = !hidden && !processPicking;
-  if (wireframe_object && !surface->topology->first_edge) {
-    DrawPoints(surface, trans_stack_ptr, a);
-    return;
-  }
-  switch (a.edge_mode) {
-    case outline_edges:
-      if (wireframe_object) {
-        DrawOutline(surface, trans_stack_ptr, a);
-        return;
-      }
-      [[fallthrough]];
-    case silhouette_edges:  // with the front hard edges, as the software path draws them
-      DrawSilhouette(surface, trans_stack_ptr, a, true, true, true);
-      return;
-    case all_edges:
-      // The edges of the object's orientation; a line picture's all of them, behind its fill.
-      if (wireframe_object || (hidden && Has_faces(surface))) {
-        DrawEdges(surface, trans_stack_ptr, a, hidden ? all_orientations : a.edge_orientation);
-        return;
-      }
-      if (!hidden) {
-        DrawSurface(surface, trans_stack_ptr, a, false);
-        return;
-      }
-      {
-        // The lines drop the material's flag but keep its pointer for their colour; the reference the copy
-        // took is given back once they are drawn.
-        object_attributes_type lines = a;
-        Set_render_mode_attributes(&lines, wireframe);
-        Reset_object_attributes(&lines, material_attribute);
-        DrawSurface(surface, trans_stack_ptr, lines, false);
-        if (a.is_set[material_attribute]) Free_material(lines.material);
-      }
-      return;
-  }
-}
-
-// The two-material pass and the main pass of shaded and shaded-line surfaces.
-void Draw_array_fill(surface_type* surface, const object_attributes_type& a, bool lit) {
-  if (HasTwoMaterials(a) && !HasTwoMaterialsNoTextures(a)) {
-    Set_marked_material(a, back_material_attribute, a.back_material, lit);
-    DrawSurface(surface, trans_stack_ptr, a, true);
-  }
-  bool back_only = !a.is_set[material_attribute] && a.is_set[back_material_attribute];
-  if (back_only) {
-    Set_marked_material(a, back_material_attribute, a.back_material, lit);
-    DrawSurface(surface, trans_stack_ptr, a, true);
-  } else {
-    Set_marked_material(a, material_attribute, a.material, lit);
-    DrawSurface(surface, trans_stack_ptr, a, false);
-  }
-}
-
-void Draw_array_surface(surface_type* surface, const trans_type& object_trans, const object_attributes_type& a,
-                        bool lit) {
-  switch (a.render_mode) {
-    case pointplot:
-      Without_shadows_if(true, [&] {
-        Set_marked_material(a, material_attribute, a.material, lit);
-        Ensure_arrays(surface, object_trans);
-        // Every point in the object's colour, unlit, as the software path draws them; the selection pass
-        // picks by the faces.
-        if (processPicking)
-          DrawSurface(surface, trans_stack_ptr, a, false);
-        else
-          DrawPoints(surface, trans_stack_ptr, a);
-      });
-      return;
-    case wireframe:
-      Ensure_arrays(surface, object_trans);
-      Without_shadows_if(true, [&] {
-        Set_marked_material(a, material_attribute, a.material, lit);
-        Draw_array_edges(surface, a, false);
-      });
-      return;
-    case hidden_line:  // the fill writes depth only, so that it hides the lines behind it
-      Ensure_arrays(surface, object_trans);
-      EnablePolygonOffset();
-      DrawSurface(surface, trans_stack_ptr, a, false);
-      DisablePolygonOffset();
-      s_lines_deferred = true;
-      return;
-    case shaded:  // pixel shading included: OpenGL draws it flat
-      Ensure_arrays(surface, object_trans);
-      Draw_array_fill(surface, a, lit);
-      backend.Set_material(nullptr, false);
-      return;
-    case shaded_line: {
-      Ensure_arrays(surface, object_trans);
-      s_lines_deferred = true;
-      bool offset = !shadows;
-      if (offset) EnablePolygonOffset();
-      Draw_array_fill(surface, a, lit);
-      if (offset) DisablePolygonOffset();
-      backend.Set_material(nullptr, false);
-      return;
-    }
-  }
-}
-
 // The effective mode of a software surface: the lesser of the attributes' and the frame's; line pictures
 // without a parity buffer are shaded.
 render_mode_type Software_mode(const object_attributes_type& a) {
@@ -395,7 +239,7 @@ void Software_edges(surface_type* surface, const object_attributes_type& a, bool
       Silhouette_z_surface(surface, a.edge_orientation, trans_stack_ptr, clip);
       return;
     case outline_edges:
-      if (scene_surface) Disable_fragment_program();
+      if (scene_surface) display_calls.disable_fragment_program();
       Outline_z_surface(surface, a, a.edge_orientation, a.outline_kind, trans_stack_ptr, clip);
       return;
     case all_edges:
@@ -636,6 +480,15 @@ void Raise_to_farthest_surface(float* far, view_object_inst_type* inst, const tr
 
 }  // namespace
 
+// Sets material m on the backend when the attributes mark it set.
+void Set_marked_material(const object_attributes_type& a, attribute_kind_type kind, material_type* m, bool lit) {
+  if (a.is_set[kind]) backend.Set_material(m, lit);
+}
+
+void Ensure_arrays(surface_type* surface, const trans_type& object_trans) {
+  if (!surface->vertex_arrays.filled || !surface->index_arrays.filled) FillSurfaceArrays(surface, object_trans);
+}
+
 trans_type Bounds_trans(const view_object_inst_type* inst, const trans_type& M) {
   switch (inst->kind) {
     case surface_view_inst:
@@ -675,8 +528,8 @@ void Init_render_traversal() {
   s_lines_walk = s_lines_deferred = false;
   Reset_alpha_surfaces();
   firstToolbar = currentToolbar = &s_EmptyToolbar;
-  ResetOverlayObjects();
-  ResetUnderlayObjects();
+  display_calls.reset_overlay_objects();
+  display_calls.reset_underlay_objects();
 }
 
 void Render_scene(view_object_inst_type* root, trans_type W) {
@@ -698,12 +551,12 @@ void Render_scene(view_object_inst_type* root, trans_type W) {
     Render_sub_objects(root, partially_visible, &unit_trans);
     grabLayeredObjects = 0;
   }
-  Run_picking(root);
-  Draw_layer_passes();
+  display_calls.run_picking(root);
+  display_calls.draw_layer_passes();
   s_lines_deferred = false;
   if (root) Render_sub_objects(root, partially_visible, &unit_trans);
   if (s_lines_deferred) Render_deferred_lines(root);
-  Draw_after_passes();
+  display_calls.draw_after_passes();
   if (frame_physics.draw) frame_physics.draw(trans_stack_ptr);
   Free_stacks();
   use_z_hardware = saved_z_hardware;
@@ -748,17 +601,17 @@ void Draw_surface(surface_type* surface, trans_type object_trans, bool clip) {
     if (a.draw_layer == 0) return;
     Ensure_arrays(surface, object_trans);
     if (a.draw_layer < 0)
-      AddUnderlayObject(surface, trans_stack_ptr, a);
+      display_calls.add_underlay_object(surface, trans_stack_ptr, a);
     else
-      AddOverlayObject(surface, trans_stack_ptr, a);
+      display_calls.add_overlay_object(surface, trans_stack_ptr, a);
     return;
   }
   if (a.draw_layer != 0 || (s_lines_walk && !Line_picture(a))) return;
   g_pipeline.SetupPipeline(&a);
   if (s_lines_walk)
-    Draw_array_edges(surface, a, true);
-  else
-    Draw_array_surface(surface, object_trans, a, g_pipeline.backend_lighting);
+    display_calls.draw_array_edges(surface, a, true);
+  else if (display_calls.draw_array_surface(surface, object_trans, a, g_pipeline.backend_lighting))
+    s_lines_deferred = true;
 }
 
 void Render_surface2(surface_type* surface, trans_type, bool clip) { Software_draw(surface, clip, true); }
@@ -898,10 +751,10 @@ void Project_bounds(bounding_type* bounds) {
 
 void Render_NonShader_Shadows(view_object_inst_type*, visibility_type, const trans_type*) {
   shadows = false;
-  setLights();
-  DrawUnderlayObjects();
+  display_calls.set_lights();
+  display_calls.draw_underlay_objects();
   shadows = true;
-  setLights();
+  display_calls.set_lights();
 }
 
 void Render_Shader_Shadows(view_object_inst_type*, visibility_type, const trans_type*) {}

@@ -15,12 +15,12 @@
 #include "modeller/bounds.h"
 #include "render/attributes.h"
 #include "render/object_paths.h"
+#include "render/queued_surfaces.h"
 #include "render/visibility.h"
 
 struct surface_type;
+struct material_type;
 struct view_object_inst_type;
-struct alphaSurfaces;
-struct LayeredObject;
 
 // The traversal's stacks: object-to-eye transformations (base world_to_eye), shader transformations, the
 // frames and normal frames of the nesting levels, and the attributes.
@@ -90,6 +90,12 @@ void Render_scene(view_object_inst_type* root, trans_type W);
 
 // Draws an instance and its members; visibility is what the caller knows of its bounds.
 void Render_sub_objects(view_object_inst_type* inst, visibility_type visibility, const trans_type* trans);
+
+// Sets material m on the backend when the attributes mark it set.
+void Set_marked_material(const object_attributes_type& a, attribute_kind_type kind, material_type* m, bool lit);
+
+// Fills the surface's vertex and index arrays, placed by object_trans, unless they are filled.
+void Ensure_arrays(surface_type* surface, const trans_type& object_trans);
 
 // Draws one surface of a surface instance; clip: it may cross the view volume or a clipping plane.
 void Draw_surface(surface_type* surface, trans_type object_trans, bool clip);

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "display/video_windows.h"
+#include "render/display_calls.h"
 #include "foundation/coord_axes.h"
 #include "foundation/exit.h"
 #include "foundation/transform.h"
@@ -208,7 +208,7 @@ TEST(RenderState, ObjectUnitsStartInTheirOrder) {
 
 TEST(RenderState, PictureUnitsStartInTheirOrder) {
   Expect_starts(Picture_unit_starts(),
-                {UNIT(Init_video), UNIT(Init_devices), UNIT(Init_colors), UNIT(Init_pixel_colors),
+                {UNIT(Start_video), UNIT(Init_devices), UNIT(Init_colors), UNIT(Init_pixel_colors),
                  UNIT(Init_display), UNIT(Init_antialias), UNIT(Init_project), UNIT(Init_clip_planes),
                  UNIT(Init_viewports), UNIT(Init_state_vars), UNIT(Init_z_vertices), UNIT(Init_z_pipeline),
                  UNIT(Init_z_buffer), UNIT(Init_lighting), UNIT(Init_luxels), UNIT(Init_coords), UNIT(Init_shading),

@@ -13,6 +13,7 @@
 
 #include <SDL2/SDL.h>
 
+#include "display/install_display.h"
 #include "display/video_windows.h"
 #include "foundation/exit.h"
 #include "host/device_layer.h"
@@ -84,6 +85,7 @@ bool Serve_command(const OVSdlWindow& window) {
 
 int main() {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  Install_display();
   if (!Start_sdl_video()) {
     std::fprintf(stderr, "input_probe: no display\n");
     return 2;

@@ -18,6 +18,7 @@
 #include <mutex>
 
 #include "applet_loader.h"
+#include "display/install_display.h"
 #include "scene_report.h"
 #include "foundation/exit.h"
 #include "natives/ovx_main.h"
@@ -101,6 +102,7 @@ int main(int argc, char** argv) {
   if (std::getenv("OV_PLAIN_TREE_WALK")) direct_evaluation = false;
   Set_exit_hook(Exit_after_drops);
   Install_natives();
+  Install_display();
   Run run{argc, argv, scene};
   pthread_t engine;
   if (!Start_with_engine_stack(&engine, Run_applet, &run)) {

@@ -18,6 +18,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "display/install_display.h"
 #include "render/backend.h"
 #include "render/video_settings.h"
 #include "display/video_windows.h"
@@ -173,6 +174,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (g_strForcedRenderer.empty()) g_strForcedRenderer = "t3d";
+  Install_display();
   OVHeadlessWindow window;
   mainWindow = &window;
   window.Fix_size(g_h_size, g_v_size);

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "render/backend.h"
+#include "display/install_display.h"
 #include "render/video_settings.h"
 #include "foundation/exit.h"
 #include "foundation/transform_stack.h"
@@ -125,6 +126,7 @@ int main(int argc, char** argv) {
   mainWindow = &window;
   window.Fix_size(g_h_size, g_v_size);
   pixel_type size = window.Size();
+  Install_display();
   Init_object_units();
   Init_picture_units();
   Set_facets(16);
