@@ -19,7 +19,7 @@
 #include "host/ov_log.h"
 #include "foundation/engine_lock.h"
 #include "platform/gl_layer.h"
-#include "plugin/stack_mutex.h"
+#include "foundation/stack_mutex.h"
 #include "raster/t3d_backend.h"
 
 uint8_t ogl_caps[4] = {};

@@ -8,17 +8,30 @@
 #include "raster/rasterizers.h"
 #include "display/screen_boxes.h"
 #include "render/video_settings.h"
-#include "display/window_attributes.h"
 #include "display/window_valid.h"
 #include "display/z_texture.h"
 #include "foundation/errors.h"
 #include "foundation/exit.h"
 #include "foundation/memory.h"
 #include "host/host_window.h"
+#include "host/window_services.h"
+#include "render/display_windows.h"
 #include "foundation/engine_lock.h"
-#include "plugin/stack_mutex.h"
+#include "foundation/stack_mutex.h"
 
 namespace {
+
+// The video windows as the host layer sees them.
+const window_services_type kHostWindowServices = {
+    .init_display = Init_display,
+    .current_window = Get_video_window,
+    .window_count = GetNumWindows,
+    .attribute_slots = Window_attribute_slots,
+    .window_of_host = Get_video_window_by_hwnd,
+    .global_to_local = Convert_global_to_local,
+    .context_valid = Is_context_valid,
+    .resize_current = Set_window_resize,
+};
 
 // Init_video has run since the last ResetInitVideo.
 bool video_initialized = false;
@@ -88,6 +101,7 @@ void Report_frame_rate(const backend_window& window) {
 }  // namespace
 
 void Init_video() {
+  Install_window_services(kHostWindowServices);
   if (video_initialized) return;
   video_initialized = true;
   current_window_ptr = nullptr;
@@ -136,7 +150,7 @@ int32_t Open_video_window(const char*, int32_t width, int32_t height, int32_t h,
     window_ptr_array[id] = window;
     window_number = id;
   }
-  OpenAttributesForWindow(window);
+  OpenAttributesForWindow(window->attribute_data);
   Open_rasterizer_window(window);
   window->open = true;
   backend.Get_caps(window, g_backend_caps);  // this window's, not the current one's
@@ -152,7 +166,7 @@ void Close_video_window(int32_t id) {
   if (!window) return;
   if (window == current_window_ptr) Set_video_window(0);
   if (g_benchmark) Report_frame_rate(*window);
-  CloseAttributesForWindow(window);
+  CloseAttributesForWindow(window->attribute_data);
   backend.Close_window(window);
   Free_window_overlays(window);
   window_ptr_array[id] = nullptr;

@@ -10,7 +10,7 @@
 #include "host/frame_tracking.h"
 #include "host/mac_key_codes.h"
 #include "host/script_messages.h"
-#include "render/display_windows.h"
+#include "host/window_services.h"
 
 std::atomic<bool> s_bButton[3];
 
@@ -45,7 +45,7 @@ void Init_devices() {
   Init_time_tracker_manager();
   Init_event_queues();
   Init_frame_state();
-  Init_display();
+  Window_services().init_display();
 }
 
 uint64_t Milliseconds_since_init() { return (Device_host().Microseconds() - s_InitUSeconds) / 1000; }

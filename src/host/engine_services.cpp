@@ -13,7 +13,7 @@
 #include "host/component_load.h"
 #include "host/imagelib_client.h"
 #include "host/resource_finder.h"
-#include "plugin/stack_mutex.h"
+#include "foundation/stack_mutex.h"
 
 namespace {
 

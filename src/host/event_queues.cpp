@@ -1,9 +1,9 @@
 // The input event queues.
 #include "host/event_queues.h"
 
-#include "display/video_windows.h"
 #include "host/check_events.h"
 #include "host/device_layer.h"
+#include "host/window_services.h"
 
 WindowEventQueue s_NullWindowQueue;
 EQWindowAttributeManager s_WindowEventQueueManager;
@@ -32,14 +32,15 @@ void Drop_read(Entry* store, int32_t& count) {
 
 WindowEventQueue* Queue_of(int32_t window) {
   const IWindowAttributeManager& manager = s_WindowEventQueueManager;
-  if (window < 1 || window > GetNumWindows() || !IWindowAttributeManager::IsRegistered(&manager)) return nullptr;
+  bool open = window >= 1 && window <= Window_services().window_count();
+  if (!open || !IWindowAttributeManager::IsRegistered(&manager)) return nullptr;
   return static_cast<WindowEventQueue*>(IWindowAttributeManager::GetWindowAttributeData(window, manager.ClientID()));
 }
 
 // Calls f on the queue of every open window and on the queue of no window.
 template <class F>
 void For_every_queue(F f) {
-  for (int32_t id = 1; id <= GetNumWindows(); ++id)
+  for (int32_t id = 1; id <= Window_services().window_count(); ++id)
     if (WindowEventQueue* queue = Queue_of(id)) f(*queue);
   f(s_NullWindowQueue);
 }
@@ -125,7 +126,7 @@ void Enqueue_wheel_event(double time, int32_t delta, uint8_t modifiers) {
 }
 
 WindowEventQueue* GetCurrentEQ() {
-  WindowEventQueue* queue = Queue_of(Get_video_window());
+  WindowEventQueue* queue = Queue_of(Window_services().current_window());
   return queue ? queue : &s_NullWindowQueue;
 }
 

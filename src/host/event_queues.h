@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "display/window_attributes.h"
+#include "host/window_attributes.h"
 
 // The action of a mouse event: 1 a press, 3 a release; 0 is "no event" in Get_click's answers.
 using OVMouseAction = int32_t;

@@ -1,11 +1,11 @@
 // The frame state.
 #include "host/frame_tracking.h"
 
-#include "display/video_windows.h"
 #include "host/device_host.h"
 #include "host/device_layer.h"
 #include "host/event_queues.h"
 #include "host/sound_output.h"
+#include "host/window_services.h"
 
 TimeTracker s_NullTimeTracker(0);
 TTWindowAttributeManager s_WindowTimeTrackerManager;
@@ -48,7 +48,7 @@ void End_frame() {
 }
 
 TimeTracker* GetCurrentTT() {
-  int32_t window = Get_video_window();
+  int32_t window = Window_services().current_window();
   const IWindowAttributeManager& manager = s_WindowTimeTrackerManager;
   IWindowAttributeData* data = window >= 1 && IWindowAttributeManager::IsRegistered(&manager)
                                    ? IWindowAttributeManager::GetWindowAttributeData(window, manager.ClientID())

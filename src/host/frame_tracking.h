@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "display/window_attributes.h"
+#include "host/window_attributes.h"
 
 // A window's frame timing on the Get_seconds clock. The frame start is kept in double precision so that
 // durations stay exact to the millisecond however long the engine runs.

@@ -4,10 +4,8 @@
 #include <mutex>
 #include <vector>
 
-#include "display/ogl_transport.h"
-#include "display/video_windows.h"
 #include "host/host_window.h"
-#include "render/display_windows.h"
+#include "host/window_services.h"
 
 namespace {
 
@@ -32,10 +30,10 @@ void Post(const posted_event_type& event) {
 }
 
 void Deliver_mouse(const posted_event_type& event) {
-  int32_t window = Get_video_window_by_hwnd(mainWindow.load());
+  int32_t window = Window_services().window_of_host(mainWindow.load());
   if (window < 1) return;
   int32_t h = event.x, v = event.y;
-  Convert_global_to_local(window, &h, &v);
+  Window_services().global_to_local(window, &h, &v);
   Enqueue_mouse_event(window, event.time, event.code, event.button, float(h), float(v), event.modifiers);
 }
 
@@ -67,7 +65,8 @@ void Deliver_host_events() {
       case event_kind::wheel: Enqueue_wheel_event(event.time, event.code, event.modifiers); break;
       case event_kind::resize:
         // a size beyond the picture limits (the window manager's to give) leaves the window as it is
-        if (Is_context_valid() && Picture_size_in_range(event.x, event.y)) Set_window_resize({event.x, event.y});
+        if (Window_services().context_valid() && Picture_size_in_range(event.x, event.y))
+          Window_services().resize_current({event.x, event.y});
         break;
     }
   }

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "foundation/file.h"
-#include "render/display_colors.h"
 #include "host/images.h"
 
 // The address that the ART notice names.

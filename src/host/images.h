@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/pixel_colors.h"
 #include "foundation/vector.h"
-#include "render/display_colors.h"
 
 class ImageObject;
 

@@ -15,7 +15,7 @@
 #include "interpreter/native_binding.h"
 #include "interpreter/native_params.h"
 #include "interpreter/native_services.h"
-#include "plugin/stack_mutex.h"
+#include "foundation/stack_mutex.h"
 #include "program/codes.h"
 #include "render/picture_driver.h"
 #include "render/render_state.h"

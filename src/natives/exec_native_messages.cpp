@@ -8,7 +8,7 @@
 #include "interpreter/arrays.h"
 #include "interpreter/new_arrays.h"
 #include "interpreter/operand_stack.h"
-#include "plugin/stack_mutex.h"
+#include "foundation/stack_mutex.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "interpreter/operand_stack.h"
 #include "interpreter/runtime_error.h"
 #include "interpreter/typed_access.h"
-#include "plugin/stack_mutex.h"
+#include "foundation/stack_mutex.h"
 #include "render/attributes.h"
 #include "render/display_windows.h"
 #include "render/projections.h"

@@ -12,7 +12,7 @@
 #include "interpreter/native_params.h"
 #include "interpreter/operand_stack.h"
 #include "interpreter/runtime_error.h"
-#include "plugin/stack_mutex.h"
+#include "foundation/stack_mutex.h"
 #include "raytrace/light_grid.h"
 #include "raytrace/shader_state.h"
 #include "render/display_windows.h"

@@ -23,7 +23,7 @@
 #include "interpreter/typed_access.h"
 #include "natives/exec_native_math.h"
 #include "natives/native_exec.h"
-#include "plugin/stack_mutex.h"
+#include "foundation/stack_mutex.h"
 #include "render/display_windows.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/window_attributes.h"
 #include "render/backend.h"
 
-class IWindowAttributeData;
 class OVAlphaVertexBuffer;
 class OVLightSet;
 class OVMaterialSet;
@@ -31,9 +31,6 @@ struct DIB_Manager {
   bool shown_valid;             // the shown box holds an area
   uint32_t clear_color;         // packed 0x00RRGGBB of the last clear
 };
-
-// Most attribute clients a window keeps data for.
-constexpr int kMaxWindowAttributeClients = 4;
 
 // One open window. Created by Open_video_window, deleted by Close_video_window.
 struct backend_window {
@@ -72,7 +69,7 @@ struct backend_window {
   float fog_distance;                // fog distance
   bool z_hardware;                   // z-pipeline primitives are drawn through slots 24 to 27
   std::vector<OVOverlayInstruction*>* overlays;  // queued overlays, in order, owned; null until the first
-  IWindowAttributeData* attribute_data[kMaxWindowAttributeClients];  // one per registered client
+  window_attribute_slots attribute_data;  // one per registered client
   uint32_t* z_allocation;            // the depth block with its border, or null
   uint32_t* z_origin;                // the depth entry of pixel (0, 0)
   int32_t z_stride;                  // depth entries per row

@@ -73,3 +73,8 @@ int32_t Get_video_window_by_hwnd(const OVHostWindow* host) {
 }
 
 void Convert_global_to_local(int32_t, int32_t*, int32_t*) {}
+
+window_attribute_slots* Window_attribute_slots(int32_t window_id) {
+  backend_window* window = window_ptr_array[window_id];
+  return window ? &window->attribute_data : nullptr;
+}

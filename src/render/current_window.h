@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "host/window_attributes.h"
+
 class OVHostWindow;
 
 // The current window's id, 0 when none.
@@ -39,3 +41,6 @@ int32_t Get_video_window_by_hwnd(const OVHostWindow* host);
 
 // Host coordinates (*h, *v) to the window's coordinates: they are the same here.
 void Convert_global_to_local(int32_t window_id, int32_t* h, int32_t* v);
+
+// The attribute data slots of a window, null for an empty entry.
+window_attribute_slots* Window_attribute_slots(int32_t window_id);

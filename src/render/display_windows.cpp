@@ -12,7 +12,7 @@
 #include "foundation/memory.h"
 #include "host/host_window.h"
 #include "foundation/engine_lock.h"
-#include "plugin/stack_mutex.h"
+#include "foundation/stack_mutex.h"
 
 pixel_type window_size;
 pixel_type window_center;

@@ -11,7 +11,7 @@
 #include "render/backend_window.h"
 #include "render/video_settings.h"
 #include "display/video_windows.h"
-#include "display/window_attributes.h"
+#include "host/window_attributes.h"
 #include "foundation/exit.h"
 #include "host/host_window.h"
 #include "ov_test.h"

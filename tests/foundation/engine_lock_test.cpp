@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "foundation/engine_lock.h"
-#include "plugin/stack_mutex.h"
+#include "foundation/stack_mutex.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "interpreter/typed_access.h"
 #include "native_test_support.h"
 #include "natives/exec_native_math.h"
-#include "plugin/stack_mutex.h"
+#include "foundation/stack_mutex.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "interpreter/typed_access.h"
 #include "natives/exec_native_system.h"
 #include "natives/native_exec.h"
-#include "plugin/stack_mutex.h"
+#include "foundation/stack_mutex.h"
 #include "program/applet_tags.h"
 #include "render/display_windows.h"
 

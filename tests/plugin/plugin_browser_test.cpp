@@ -40,7 +40,7 @@
 #include "plugin/plugin_scripting.h"
 #include "plugin/plugin_state.h"
 #include "plugin/plugin_streams.h"
-#include "plugin/stack_mutex.h"
+#include "foundation/stack_mutex.h"
 #include "render/display_windows.h"
 
 namespace {

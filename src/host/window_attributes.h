@@ -3,7 +3,8 @@
 
 #include <cstdint>
 
-struct backend_window;
+// Most attribute clients a window keeps data for.
+constexpr int kMaxWindowAttributeClients = 4;
 
 // A client's data for one window.
 class IWindowAttributeData {
@@ -39,8 +40,11 @@ class IWindowAttributeManager {
   int32_t client_id_ = -1;  // given by Register
 };
 
-// Creates each client's data for the window.
-void OpenAttributesForWindow(backend_window* window);
+// A window's data slots, one per client.
+using window_attribute_slots = IWindowAttributeData* [kMaxWindowAttributeClients];
 
-// Deletes the window's data of each client.
-void CloseAttributesForWindow(backend_window* window);
+// Creates each client's data in a window's slots.
+void OpenAttributesForWindow(window_attribute_slots& slots);
+
+// Deletes the data in a window's slots.
+void CloseAttributesForWindow(window_attribute_slots& slots);

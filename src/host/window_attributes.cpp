@@ -1,9 +1,8 @@
 // Per-window data of other subsystems.
-#include "display/window_attributes.h"
+#include "host/window_attributes.h"
 
-#include "render/backend_window.h"
-#include "render/video_settings.h"
 #include "foundation/errors.h"
+#include "host/window_services.h"
 
 namespace {
 
@@ -31,12 +30,12 @@ IWindowAttributeData* IWindowAttributeManager::GetWindowAttributeData(int32_t wi
     return nullptr;
   }
   if (window_id == 0) return nullptr;
-  if (window_id < 0 || window_id > window_number) {
+  if (window_id < 0 || window_id > Window_services().window_count()) {
     OVError(kErrInternal, 0, __FILE__, __LINE__, "WindowID is outside allocated range.");
     return nullptr;
   }
-  backend_window* window = window_ptr_array[window_id];
-  return window ? window->attribute_data[client_id] : nullptr;
+  window_attribute_slots* slots = Window_services().attribute_slots(window_id);
+  return slots ? (*slots)[client_id] : nullptr;
 }
 
 bool IWindowAttributeManager::IsRegistered(const IWindowAttributeManager* manager) {
@@ -46,12 +45,12 @@ bool IWindowAttributeManager::IsRegistered(const IWindowAttributeManager* manage
 
 void IWindowAttributeManager::Reset() { s_Clients = {}; }
 
-void OpenAttributesForWindow(backend_window* window) {
-  for (int32_t i = 0; i < s_Clients.count; i++) window->attribute_data[i] = s_Clients.managers[i]->NewWindowData();
+void OpenAttributesForWindow(window_attribute_slots& slots) {
+  for (int32_t i = 0; i < s_Clients.count; i++) slots[i] = s_Clients.managers[i]->NewWindowData();
 }
 
-void CloseAttributesForWindow(backend_window* window) {
-  for (IWindowAttributeData*& data : window->attribute_data) {
+void CloseAttributesForWindow(window_attribute_slots& slots) {
+  for (IWindowAttributeData*& data : slots) {
     delete data;
     data = nullptr;
   }
