@@ -22,6 +22,7 @@
 #include "platform/sdl_events.h"
 #include "platform/sdl_video.h"
 #include "platform/sdl_window.h"
+#include "raster/t3d_backend.h"
 
 namespace {
 
@@ -83,6 +84,7 @@ bool Serve_command(const OVSdlWindow& window) {
 }  // namespace
 
 int main() {
+  Install_t3d_rasterizer();
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   if (!Start_sdl_video()) {
     std::fprintf(stderr, "input_probe: no display\n");

@@ -27,6 +27,7 @@
 #include "modeller/trimmed_nurbs_client.h"
 #include "natives/install_natives.h"
 #include "platform/headless_window.h"
+#include "raster/t3d_backend.h"
 #include "player/engine_thread.h"
 
 namespace {
@@ -101,6 +102,7 @@ int main(int argc, char** argv) {
   if (std::getenv("OV_PLAIN_TREE_WALK")) direct_evaluation = false;
   Set_exit_hook(Exit_after_drops);
   Install_natives();
+  Install_t3d_rasterizer();
   Run run{argc, argv, scene};
   pthread_t engine;
   if (!Start_with_engine_stack(&engine, Run_applet, &run)) {
