@@ -12,7 +12,6 @@ import sys
 
 # (lower, upper) pairs whose upward calls are still to be untangled.
 PENDING = {
-    ('display', 'raster'),
     ('render', 'raytrace'),
 }
 

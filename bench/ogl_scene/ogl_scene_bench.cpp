@@ -14,6 +14,7 @@
 
 #include "../zbuffer/frame_timer.h"
 #include "display/install_display.h"
+#include "raster/t3d_backend.h"
 #include "render/video_settings.h"
 #include "host/host_window.h"
 #include "foundation/engine_lock.h"
@@ -136,6 +137,7 @@ bool Face_shaded_times(const char* self, scene_times* times) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  Install_t3d_rasterizer();
   int triangles = 0;
   if (argc > 1 && std::strcmp(argv[1], "face") == 0) {
     scene_times face = Time_scene(face_shading, &triangles);

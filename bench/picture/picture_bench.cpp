@@ -16,6 +16,7 @@
 
 #include "../zbuffer/mesa_peer.h"
 #include "display/install_display.h"
+#include "raster/t3d_backend.h"
 #include "render/video_settings.h"
 #include "host/host_window.h"
 #include "foundation/engine_lock.h"
@@ -162,6 +163,7 @@ std::vector<bench_triangle> Screen_triangles(const sphere_mesh& m) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  Install_t3d_rasterizer();
   sphere_mesh m = Make_sphere_mesh();
   if (argc > 1 && std::strcmp(argv[1], "peer") == 0)
     return Mesa_peer_main(Screen_triangles(m), kWidth, kHeight, kFrames);

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "display/install_display.h"
+#include "raster/t3d_backend.h"
 #include "render/backend.h"
 #include "render/backend_window.h"
 #include "render/video_settings.h"
@@ -97,6 +98,7 @@ frame_times Time_t3d_filler(const std::vector<bench_triangle>& triangles, long* 
 }  // namespace
 
 int main(int argc, char** argv) {
+  Install_t3d_rasterizer();
   std::vector<bench_triangle> triangles = Make_sphere(kTriangles, kWidth, kHeight);
   if (argc > 1 && std::strcmp(argv[1], "peer") == 0) return Mesa_peer_main(triangles, kWidth, kHeight, kFrames);
   // The host window outlives both timings: the software filler draws into the same software window.

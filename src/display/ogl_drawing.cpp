@@ -20,10 +20,10 @@
 #include "display/ogl_textures.h"
 #include "display/ogl_transport.h"
 #include "display/overlay_text.h"
+#include "display/rasterizers.h"
 #include "render/video_settings.h"
 #include "host/host_window.h"
 #include "platform/frame_writer.h"
-#include "raster/t3d_backend.h"
 #include "render/projections.h"
 #include "render/render_state.h"
 #include "render/stereo.h"
@@ -79,8 +79,8 @@ void Install_ogl_drawing() {
 // The software rasteriser draws a window with persistent display; buffer modes stay OpenGL's.
 void Install_persistent_drawing(backend_window* window) {
   auto clear_z = backend.Clear_z_buffer;
-  if (!window->frame_buffer) Open_t3d_window(window);
-  Make_t3d_window_current(window);
+  if (!window->frame_buffer) software_window_ops.open(window);
+  software_window_ops.make_current(window);
   backend.Clear_z_buffer = clear_z;
   backend.Set_persistent_display = Set_ogl_persistent_display;
   backend.Set_double_buffer = Set_ogl_double_buffer;

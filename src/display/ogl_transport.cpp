@@ -14,13 +14,13 @@
 #include "display/ogl_state.h"
 #include "display/ogl_textures.h"
 #include "display/overlay_text.h"
+#include "display/rasterizers.h"
 #include "render/video_settings.h"
 #include "host/host_window.h"
 #include "host/ov_log.h"
 #include "foundation/engine_lock.h"
 #include "platform/gl_layer.h"
 #include "foundation/stack_mutex.h"
-#include "raster/t3d_backend.h"
 
 uint8_t ogl_caps[4] = {};
 int32_t s_RequestedOGLDriverMode = kOglAny;
@@ -218,13 +218,13 @@ void Close_ogl_window(backend_window* window) {
   s_cOGLContextRef--;
   if (s_OGLContext && --s_OGLContext->references <= 0) Finish_and_destroy();
   Delete_ogl_window_objects(window);
-  Close_t3d_window(window);  // the frame and depth buffers it may have drawn through, and its texture
+  software_window_ops.close(window);  // the frame and depth buffers it may have drawn through, and its texture
 }
 
 void Get_ogl_caps(const backend_window* window, backend_caps& caps) {
   // The software rasteriser draws a window with persistent display. OpenGL projects the points of every
   // other window itself, single-buffered ones too: their surfaces go through its vertex arrays.
-  if (window && window->persistent_display) return Get_t3d_caps(window, caps);
+  if (window && window->persistent_display) return software_window_ops.get_caps(window, caps);
   caps = {1, 1, ogl_caps[0], 1, 0};
 }
 

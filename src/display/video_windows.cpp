@@ -5,7 +5,7 @@
 #include "render/backend_window.h"
 #include "display/ogl_transport.h"
 #include "display/overlay_text.h"
-#include "raster/rasterizers.h"
+#include "display/rasterizers.h"
 #include "display/screen_boxes.h"
 #include "render/video_settings.h"
 #include "display/window_valid.h"

@@ -1,6 +1,6 @@
 // The natives as the interpreter calls them: running a row of the native function table, binding the
 // engine-bound globals and copying them to and from the engine's state. The natives library fills the table
-// at start-up (Install_natives); until then every entry is null.
+// at start-up (Install_natives); until then it holds missing_native_services.
 #pragma once
 
 #include <cstdint>
@@ -26,5 +26,9 @@ struct native_services_type {
   // The picture settings into the engine's state.
   void (*get_picture)();
 };
+
+// The table before the natives are installed: a run's start and a native's call end the run with a start-up
+// error; binding and copying do nothing.
+extern const native_services_type missing_native_services;
 
 extern native_services_type native_services;

@@ -25,6 +25,7 @@
 #include "program/assembler.h"
 #include "program/bytecode_files.h"
 #include "program/debug_file.h"
+#include "raster/t3d_backend.h"
 #include "render/render_state.h"
 
 namespace {
@@ -43,6 +44,7 @@ void Bind_services() {
   InitResourceFinder();
   Init_event_queue_manager();
   Init_time_tracker_manager();
+  Install_t3d_rasterizer();
 }
 
 [[noreturn]] void Exit_with_usage(const char* program) {

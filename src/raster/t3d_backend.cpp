@@ -6,6 +6,7 @@
 
 #include "render/backend_window.h"
 #include "display/overlay_text.h"
+#include "display/rasterizers.h"
 #include "display/screen_boxes.h"
 #include "render/video_settings.h"
 #include "display/z_texture.h"
@@ -136,6 +137,11 @@ void Present(const backend_window& window) {
 }
 
 }  // namespace
+
+void Install_t3d_rasterizer() {
+  rasterizers[1] = {Prepare_transport_t3d, Close_transport_t3d, Open_t3d_window, "t3d", false};
+  software_window_ops = {Open_t3d_window, Close_t3d_window, Make_t3d_window_current, Get_t3d_caps};
+}
 
 bool Prepare_transport_t3d() {
   backend = t3d_transport;

@@ -8,6 +8,10 @@
 // The rasteriser's template: its four window operations, then the null operations.
 extern const backend_type t3d_transport;
 
+// Makes the software rasteriser the "t3d" entry of the rasteriser table and gives the OpenGL rasteriser its
+// window operations. Every program that opens windows calls it at start-up.
+void Install_t3d_rasterizer();
+
 // Copies t3d_transport over the whole table; returns true.
 bool Prepare_transport_t3d();
 

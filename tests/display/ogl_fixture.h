@@ -10,7 +10,7 @@
 #include <numbers>
 #include <vector>
 
-#include "raster/rasterizers.h"
+#include "display/rasterizers.h"
 #include "render/surface_data.h"
 #include "render/z_pipeline.h"
 #include "video_fixture.h"

@@ -14,7 +14,7 @@
 #include "../render/picture_window.h"
 #include "render/backend.h"
 #include "render/backend_window.h"
-#include "raster/rasterizers.h"
+#include "display/rasterizers.h"
 #include "modeller/polygons.h"
 #include "modeller/polymeshes.h"
 #include "modeller/volumes.h"

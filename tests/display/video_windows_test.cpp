@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "raster/rasterizers.h"
+#include "display/rasterizers.h"
 #include "platform/frame_writer.h"
 #include "platform/headless_window.h"
 #include "raster/t3d_backend.h"

@@ -9,6 +9,7 @@
 #include "interpreter/runtime_error.h"
 #include "interpreter/typed_access.h"
 #include "interpreter/native_binding.h"
+#include "interpreter/native_services.h"
 #include "render/stereo.h"
 
 namespace {
@@ -113,6 +114,17 @@ TEST_F(InterpretEntry, NativeDeclarationsBindTheirGlobals) {
 TEST_F(InterpretEntry, ANativeNumberBeyondBothTablesNeedsANewerPlayer) {
   Native_var(integer_decl, "future", kNativeModelKinds + kNativeRenderKinds);
   EXPECT_EQ(Run().ending, Ending::other_error);
+}
+
+TEST_F(InterpretEntry, WithoutTheNativesARunEndsWithAStartUpError) {
+  const native_services_type installed = native_services;
+  native_services = missing_native_services;
+  b.Main({b.Write_string("never"), b.Write_line()});
+  runtimetest::Outcome outcome = Run();
+  native_services = installed;
+  EXPECT_NE(outcome.ending, Ending::returned);
+  EXPECT_EQ(outcome.message, "The natives are not installed.");
+  EXPECT_EQ(outcome.output.find("never"), std::string::npos);
 }
 
 TEST_F(InterpretEntry, TheFirstCallAppliesTheWidthAndHeightOptionsOnce) {

@@ -23,6 +23,7 @@
 #include "platform/sdl_events.h"
 #include "platform/sdl_video.h"
 #include "platform/sdl_window.h"
+#include "raster/t3d_backend.h"
 
 namespace {
 
@@ -84,6 +85,7 @@ bool Serve_command(const OVSdlWindow& window) {
 }  // namespace
 
 int main() {
+  Install_t3d_rasterizer();
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   Install_display();
   if (!Start_sdl_video()) {

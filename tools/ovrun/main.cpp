@@ -28,6 +28,7 @@
 #include "modeller/trimmed_nurbs_client.h"
 #include "natives/install_natives.h"
 #include "platform/headless_window.h"
+#include "raster/t3d_backend.h"
 #include "player/engine_thread.h"
 
 namespace {
@@ -103,6 +104,7 @@ int main(int argc, char** argv) {
   Set_exit_hook(Exit_after_drops);
   Install_natives();
   Install_display();
+  Install_t3d_rasterizer();
   Run run{argc, argv, scene};
   pthread_t engine;
   if (!Start_with_engine_stack(&engine, Run_applet, &run)) {

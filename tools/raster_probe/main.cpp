@@ -26,6 +26,7 @@
 #include "display/z_texture.h"
 #include "host/standard_options.h"
 #include "platform/headless_window.h"
+#include "raster/t3d_backend.h"
 #include "render/display_windows.h"
 #include "host/images.h"
 #include "render/materials.h"
@@ -165,6 +166,7 @@ void Draw_z_picture(pixel_type size) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  Install_t3d_rasterizer();
   bool display = argc > 1 && std::strcmp(argv[1], "display") == 0;
   bool zbuffer = argc > 1 && std::strcmp(argv[1], "zbuffer") == 0;
   int first = display || zbuffer ? 2 : 1;

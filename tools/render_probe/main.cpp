@@ -20,6 +20,7 @@
 #include "host/host_window.h"
 #include "platform/headless_window.h"
 #include "raytrace/shading_coords.h"
+#include "raster/t3d_backend.h"
 #include "render/camera.h"
 #include "render/display_windows.h"
 #include "render/graphics_pipeline.h"
@@ -116,6 +117,7 @@ void Draw_pictures() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  Install_t3d_rasterizer();
   int count = argc - 1;
   if (!ParseStandardArguments(count, argv + 1) || count != 0) {
     std::fprintf(stderr, "usage: %s [-width W] [-height H]\n", argv[0]);

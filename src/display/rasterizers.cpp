@@ -1,21 +1,29 @@
 // The rasteriser table and the choice of the run's rasteriser.
-#include "raster/rasterizers.h"
+#include "display/rasterizers.h"
 
 #include <cstring>
 
-#include "render/backend.h"
 #include "display/ogl_transport.h"
-#include "render/video_settings.h"
 #include "foundation/errors.h"
 #include "foundation/exit.h"
 #include "foundation/settings.h"
-#include "raster/t3d_backend.h"
+#include "render/backend.h"
+#include "render/video_settings.h"
 
 rasterizer_type rasterizers[3] = {
     {Prepare_transport_ogl, Close_transport_ogl, Open_ogl_window, "ogl", false},
-    {Prepare_transport_t3d, Close_transport_t3d, Open_t3d_window, "t3d", false},
+    {nullptr, nullptr, nullptr, "", false},
     {nullptr, nullptr, nullptr, "", false},
 };
+
+namespace {
+
+bool Open_no_software_window(backend_window*) { return false; }
+
+}  // namespace
+
+software_window_ops_type software_window_ops = {Open_no_software_window, Close_stub_window,
+                                                Make_stub_window_current, Get_stub_caps};
 
 rasterizer_type* current_rasterizer = nullptr;
 
