@@ -8,7 +8,7 @@
 
 #include "foundation/vector.h"
 
-struct image_type;
+class image_type;
 class z_texture_type;
 
 // One texel.
