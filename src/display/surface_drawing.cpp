@@ -14,6 +14,7 @@
 #include "display/clip_arrays.h"
 #include "display/clip_planes.h"
 #include "display/ogl_state.h"
+#include "display/segment_chains.h"
 #include "render/video_settings.h"
 #include "display/z_texture.h"
 #include "foundation/coord_axes.h"
@@ -396,19 +397,23 @@ void DrawSilhouette(surface_type* surface, trans_stack_type* stack, const object
   Silhouette_z_surface(surface, attributes.edge_orientation, stack, true);
   Set_gl_lighting(false);
   Set_gl_texturing(false);
-  auto lines = [rest](const float* segments, int32_t floats, float width, const color_type* colour) {
+  // Each turned to start where the one before it in its chain ends, as in a strip: OpenGL leaves out the pixel a
+  // line ends in, and an outline of segments shorter than a pixel broke where two of them ended together.
+  auto lines = [rest](float* segments, int32_t floats, float width, const color_type* colour) {
     int32_t points = floats / 3;
+    Orient_segment_chains(segments, points);
+    const float* drawn = segments;
     clipped_arrays pieces;
     if (rest) {
       Clip_segment_arrays({segments, nullptr, nullptr, unit_trans}, nullptr, points, rest, &pieces);
-      segments = pieces.vertices.data();
+      drawn = pieces.vertices.data();
       points = int32_t(pieces.ids.size());
     }
     glLineWidth(width);
     glColor3f(colour->red, colour->green, colour->blue);
-    glNormalPointer(GL_FLOAT, 0, segments);
-    glTexCoordPointer(3, GL_FLOAT, 0, segments);
-    glVertexPointer(3, GL_FLOAT, 0, segments);
+    glNormalPointer(GL_FLOAT, 0, drawn);
+    glTexCoordPointer(3, GL_FLOAT, 0, drawn);
+    glVertexPointer(3, GL_FLOAT, 0, drawn);
     glDrawArrays(GL_LINES, 0, points);
   };
   if (drawEdges) lines(e.edges, e.edge_count, edgeWidth, e.edge_color);

@@ -361,6 +361,45 @@ TEST_F(SurfaceDrawing, AnOpenSurfaceOfALinePictureShowsItsEdgesFromBothSidesAndW
   Free_projection(&projection);
 }
 
+// A small sphere's outline in a hidden-line picture is made of segments shorter than a pixel, which meet end
+// to end in either sense: it is a closed ring, with no gap where two segments end together.
+TEST_F(SurfaceDrawing, AnOutlineOfSegmentsShorterThanAPixelIsUnbroken) {
+  projection_type* projection = New_projection(perspective, 60, {0, 0, kSide, kSide}, 1.0f);
+  current_projection_ptr = projection;
+  object_attributes_type a = With(Diffuse(kWhite));
+  Set_color_attributes(&a, kWhite);
+  a.render_mode = hidden_line;
+  a.edge_mode = silhouette_edges;
+  attributes = a;
+  g_pipeline.SetupPipeline(&attributes);
+  Free_faceted_b_reps();
+  Set_facets(64);
+  surface_type* sphere = Own(Sphere_b_rep(0, 360, -90, 90));
+  for (float r : {1.3f, 1.7f, 2.1f}) {
+    Clear();
+    stack_->levels[stack_->height] = Sphere_at(9, r);
+    FillSurfaceArrays(sphere, Sphere_at(9, r));
+    DrawSilhouette(sphere, stack_, a, false, true, true);
+    picture_type ring = Look();
+    ASSERT_EQ(ring.At(kSide / 2, kSide / 2), 0u);
+    // Walks out from the centre in 64 directions: each meets the ring before it leaves the picture.
+    int breaks = 0;
+    for (int step = 0; step < 64; step++) {
+      float angle = float(step) * 6.2831853f / 64.0f;
+      bool met = false;
+      for (float d = 0; d < kSide / 2.0f && !met; d += 0.25f) {
+        int h = int(kSide / 2.0f + d * std::cos(angle)), v = int(kSide / 2.0f + d * std::sin(angle));
+        met = ring.At(h, v) != 0;
+      }
+      breaks += !met;
+    }
+    EXPECT_EQ(breaks, 0) << "radius " << r;
+  }
+  attributes = null_attributes;
+  current_projection_ptr = nullptr;
+  Free_projection(&projection);
+}
+
 // A quad whose corner normals lean apart, face shaded under a light from the eye's right: every pixel of it
 // takes the colour of its face normal, which meets the light at 45 degrees.
 TEST_F(SurfaceDrawing, FaceShadedQuadsShowOneColourPerFace) {
