@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -23,16 +22,24 @@ struct end_groups {
   std::vector<uint32_t> point_of;  // per end, its point
 };
 
+// An end and its point's key, sorted together: sorting the ends through keys kept apart is slower.
+struct keyed_end {
+  point_key key;
+  uint32_t end;
+};
+
 end_groups Grouped_ends(const float* segments, uint32_t end_count) {
-  std::vector<point_key> keys(end_count);
-  for (uint32_t k = 0; k < end_count; k++)
-    for (int axis = 0; axis < 3; axis++) keys[k][axis] = Key_bits(segments[3 * k + axis]);
+  std::vector<keyed_end> keyed(end_count);
+  for (uint32_t k = 0; k < end_count; k++) {
+    const float* p = segments + 3 * k;
+    keyed[k] = {{Key_bits(p[0]), Key_bits(p[1]), Key_bits(p[2])}, k};
+  }
+  std::sort(keyed.begin(), keyed.end(), [](const keyed_end& a, const keyed_end& b) { return a.key < b.key; });
   end_groups g{std::vector<uint32_t>(end_count), {}, std::vector<uint32_t>(end_count)};
-  std::iota(g.ends.begin(), g.ends.end(), 0u);
-  std::sort(g.ends.begin(), g.ends.end(), [&keys](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
   for (uint32_t i = 0; i < end_count; i++) {
-    if (i == 0 || keys[g.ends[i]] != keys[g.ends[i - 1]]) g.first.push_back(i);
-    g.point_of[g.ends[i]] = uint32_t(g.first.size() - 1);
+    if (i == 0 || keyed[i].key != keyed[i - 1].key) g.first.push_back(i);
+    g.ends[i] = keyed[i].end;
+    g.point_of[keyed[i].end] = uint32_t(g.first.size() - 1);
   }
   g.first.push_back(end_count);
   return g;
