@@ -1,7 +1,7 @@
 // The calls the renderers make into the display library: its video windows, the vertex-array drawing and the
 // layer and picking passes of the render traversal, and the texture and text updates of a picture. The display
 // library installs them at start-up (Install_display); every program that opens windows or draws does so
-// first. Engine thread only.
+// first. Until then the table holds missing_display_calls. Engine thread only.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +48,9 @@ struct display_calls_type {
   void (*update_textures)();
   void (*count_text_frame)();
 };
+
+// The table before the display library is installed: every call ends the run with a start-up error.
+extern const display_calls_type missing_display_calls;
 
 extern display_calls_type display_calls;
 
