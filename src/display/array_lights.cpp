@@ -8,7 +8,7 @@
 
 #include "display/ogl_state.h"
 #include "display/surface_drawing.h"
-#include "display/z_texture.h"
+#include "render/z_texture.h"
 #include "render/lights.h"
 #include "render/materials.h"
 #include "render/render_state.h"

@@ -5,7 +5,7 @@
 #include "display/array_traversal.h"
 #include "display/overlay_text.h"
 #include "display/video_windows.h"
-#include "display/z_texture.h"
+#include "render/z_texture.h"
 #include "render/display_calls.h"
 
 namespace {

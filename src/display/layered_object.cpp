@@ -11,7 +11,7 @@
 #include "display/ogl_state.h"
 #include "display/picking.h"
 #include "display/surface_drawing.h"
-#include "display/z_texture.h"
+#include "render/z_texture.h"
 #include "foundation/transform_stack.h"
 #include "modeller/b_rep.h"
 #include "render/graphics_pipeline.h"

@@ -9,7 +9,7 @@
 #include "display/ogl_lights.h"
 #include "display/ogl_state.h"
 #include "render/video_settings.h"
-#include "display/z_texture.h"
+#include "render/z_texture.h"
 #include "modeller/b_rep.h"
 #include "render/materials.h"
 

@@ -12,7 +12,7 @@
 #include "display/ogl_state.h"
 #include "display/ogl_transport.h"
 #include "render/video_settings.h"
-#include "display/z_texture.h"
+#include "render/z_texture.h"
 #include "host/host_window.h"
 #include "host/imagelib.h"
 #include "host/images.h"

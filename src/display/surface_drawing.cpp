@@ -16,7 +16,7 @@
 #include "display/ogl_state.h"
 #include "display/segment_chains.h"
 #include "render/video_settings.h"
-#include "display/z_texture.h"
+#include "render/z_texture.h"
 #include "foundation/coord_axes.h"
 #include "foundation/transform_stack.h"
 #include "modeller/b_rep.h"

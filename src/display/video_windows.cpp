@@ -9,7 +9,7 @@
 #include "display/screen_boxes.h"
 #include "render/video_settings.h"
 #include "display/window_valid.h"
-#include "display/z_texture.h"
+#include "render/z_texture.h"
 #include "foundation/errors.h"
 #include "foundation/exit.h"
 #include "foundation/memory.h"

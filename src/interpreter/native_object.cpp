@@ -1,7 +1,7 @@
 // Native objects and the instance a native shape leaves.
 #include "interpreter/native_object.h"
 
-#include "display/z_texture.h"
+#include "render/z_texture.h"
 #include "interpreter/engine_objects.h"
 #include "interpreter/memrefs.h"
 #include "interpreter/typed_access.h"

@@ -1,7 +1,7 @@
 // The texture natives.
 #include "natives/exec_native_textures.h"
 
-#include "display/z_texture.h"
+#include "render/z_texture.h"
 #include "interpreter/native_params.h"
 #include "interpreter/operand_stack.h"
 #include "interpreter/typed_access.h"

@@ -6,7 +6,7 @@
 
 #include "render/video_settings.h"
 #include "display/video_windows.h"
-#include "display/z_texture.h"
+#include "render/z_texture.h"
 #include "host/host_window.h"
 #include "host/standard_arguments.h"
 #include "interpreter/arrays.h"

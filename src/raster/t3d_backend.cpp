@@ -9,7 +9,7 @@
 #include "display/rasterizers.h"
 #include "display/screen_boxes.h"
 #include "render/video_settings.h"
-#include "display/z_texture.h"
+#include "render/z_texture.h"
 #include "foundation/errors.h"
 #include "foundation/memory.h"
 #include "host/host_window.h"

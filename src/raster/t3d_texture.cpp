@@ -2,7 +2,7 @@
 #include "raster/t3d_texture.h"
 
 #include "render/video_settings.h"
-#include "display/z_texture.h"
+#include "render/z_texture.h"
 #include "raster/t3d_3d.h"
 #include "raster/t3d_backend.h"
 #include "raster/t3d_pixels.h"

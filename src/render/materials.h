@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "display/z_texture.h"
+#include "render/z_texture.h"
 #include "foundation/vector.h"
 
 // A surface description.

@@ -6,7 +6,7 @@
 
 #include "render/backend_window.h"
 #include "render/video_settings.h"
-#include "display/z_texture.h"
+#include "render/z_texture.h"
 #include "host/images.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "array_scene_fixture.h"
-#include "display/z_texture.h"
+#include "render/z_texture.h"
 #include "host/images.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "display/ogl_batches.h"
 #include "display/ogl_materials.h"
 #include "display/ogl_state.h"
-#include "display/z_texture.h"
+#include "render/z_texture.h"
 #include "ogl_fixture.h"
 #include "render/materials.h"
 #include "render/projections.h"

@@ -9,7 +9,7 @@
 #include "display/ogl_drawing.h"
 #include "display/surface_drawing.h"
 #include "modeller/vertex_arrays.h"
-#include "display/z_texture.h"
+#include "render/z_texture.h"
 #include "ogl_fixture.h"
 #include "host/images.h"
 #include "render/materials.h"

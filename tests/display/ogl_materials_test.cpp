@@ -4,7 +4,7 @@
 #include "display/ogl_lights.h"
 #include "display/ogl_state.h"
 #include "display/ogl_textures.h"
-#include "display/z_texture.h"
+#include "render/z_texture.h"
 #include "host/resource_loader.h"
 #include "ogl_fixture.h"
 #include "ref_counts.h"

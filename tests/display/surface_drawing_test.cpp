@@ -10,7 +10,7 @@
 
 #include "array_scene_fixture.h"
 #include "display/array_passes.h"
-#include "display/z_texture.h"
+#include "render/z_texture.h"
 #include "modeller/b_rep_prims.h"
 #include "modeller/b_rep_quads.h"
 #include "modeller/clipping.h"

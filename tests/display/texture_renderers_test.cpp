@@ -11,7 +11,7 @@
 #include "../raster/z_feed.h"
 #include "display/array_passes.h"
 #include "display/layered_object.h"
-#include "display/z_texture.h"
+#include "render/z_texture.h"
 #include "modeller/b_rep_prims.h"
 #include "modeller/clipping.h"
 #include "ogl_fixture.h"

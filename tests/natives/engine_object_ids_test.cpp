@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "display/z_texture.h"
+#include "render/z_texture.h"
 #include "interpreter/engine_objects.h"
 #include "interpreter/memrefs.h"
 #include "interpreter/typed_access.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "render/video_settings.h"
-#include "display/z_texture.h"
+#include "render/z_texture.h"
 #include "natives/exec_native_images.h"
 #include "host/images.h"
 #include "resource_natives_support.h"

@@ -5,7 +5,7 @@
 
 #include "picture_window.h"
 #include "ref_counts.h"
-#include "display/z_texture.h"
+#include "render/z_texture.h"
 #include "render/backend.h"
 #include "render/backend_window.h"
 #include "render/video_settings.h"

@@ -23,7 +23,7 @@
 #include "render/video_settings.h"
 #include "display/video_windows.h"
 #include "foundation/exit.h"
-#include "display/z_texture.h"
+#include "render/z_texture.h"
 #include "host/standard_options.h"
 #include "platform/headless_window.h"
 #include "raster/t3d_backend.h"

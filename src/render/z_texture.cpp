@@ -1,5 +1,5 @@
 // Textures and their two lists.
-#include "display/z_texture.h"
+#include "render/z_texture.h"
 
 #include <algorithm>
 
