@@ -7,6 +7,11 @@
 // A table word whose function signature only its users know.
 using ComponentProc = void (*)();
 
+// The component loader's entries as the client binding receives them.
+using ComponentLoadProc = void* (*)(const char* name, int32_t reserved, int32_t interfaceVersion);
+using ComponentUnloadProc = int32_t (*)(void* component);
+using ComponentGetProcProc = ComponentProc (*)(void* component, const char* symbol);
+
 // The host's table of component services: twelve pointer-sized words.
 struct ComponentHostTable {
   intptr_t version;                               // word 0: table version; the host passes 2

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "host/imagelib.h"
-#include "modeller/trimmed_nurbs_client.h"
+#include "host/component_client.h"
 
 // The eleven entries, in this order; all null while the library is not bound.
 struct ImageLibTable {

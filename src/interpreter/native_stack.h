@@ -3,7 +3,13 @@
 // Calls check the room left and end the run as a data-stack overflow does.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+// The stack of an engine thread: room for deep recursion of applet code, since the interpreter walks the
+// tree recursively. A runaway recursion ends at the data-stack limit of a run (kEngineStackLimit), or at
+// the native stack's floor (Check_native_stack) when deeply nested expressions reach it first.
+constexpr size_t kEngineStackSize = size_t(256) << 20;
 
 // The lowest native stack address at which a call may still start; 0 while nothing is measured.
 extern uintptr_t native_stack_floor;

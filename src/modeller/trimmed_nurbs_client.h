@@ -16,11 +16,6 @@ struct TrimmedNurbsTable {
 
 extern TrimmedNurbsTable trimmed_nurbs;  // the client table; an empty entry means "not loaded"
 
-// The component loader's entries as the client binding receives them.
-using ComponentLoadProc = void* (*)(const char* name, int32_t reserved, int32_t interfaceVersion);
-using ComponentUnloadProc = int32_t (*)(void* component);
-using ComponentGetProcProc = ComponentProc (*)(void* component, const char* symbol);
-
 // Clears the table, calls load("trimmed_nurbs", 1, 1) (its result is not looked at) and fills the table with
 // the linked kit's operations. Answers true.
 bool trimmed_nurbs_client_init(ComponentLoadProc load, ComponentUnloadProc unload, ComponentGetProcProc getProc);

@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "host/host_window.h"
+#include "interpreter/native_stack.h"
 #include "natives/ovx_main.h"
 
 namespace {

@@ -4,13 +4,6 @@
 
 #include <pthread.h>
 
-#include <cstddef>
-
-// The stack of an engine thread: room for deep recursion of applet code, since the interpreter walks the
-// tree recursively. A runaway recursion ends at the data-stack limit of a run (kEngineStackLimit), or at
-// the native stack's floor (Check_native_stack) when deeply nested expressions reach it first.
-constexpr size_t kEngineStackSize = size_t(256) << 20;
-
 // The engine's entry: OVXMain, or a test's stand-in that looks at the arguments first.
 using EngineMain = int (*)(int argc, char** argv);
 

@@ -6,7 +6,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "player/engine_thread.h"
+#include "interpreter/native_stack.h"
 
 struct plugin_thread_end_type {
   std::mutex lock;

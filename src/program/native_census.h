@@ -5,10 +5,11 @@
 
 #include <cstdint>
 
-#include "natives/native_methods.h"
+#include "program/native_method.h"
 
-// Counts the rows of the table up to the first without a name, clears one bit per row and starts the census.
-void Start_mark_native_calls(const NativeMethod* table = g_NativeMethods);
+// Counts the rows of the table (the natives' g_NativeMethods) up to the first without a name, clears one bit
+// per row and starts the census.
+void Start_mark_native_calls(const NativeMethod* table);
 
 // Sets (used) or clears the bit of a native row while the census runs; a row outside the table is ignored.
 void Mark_native_call(int32_t row, bool used);

@@ -6,6 +6,7 @@
 
 #include "foundation/hashtable.h"
 #include "model_test_support.h"
+#include "natives/native_methods.h"
 #include "program/applet_tags.h"
 #include "program/decl_attributes.h"
 #include "program/expr_attributes.h"
@@ -192,7 +193,7 @@ TEST_F(Mark, WithoutACensusMarkingRecordsNothing) {
 TEST_F(Mark, CensusReadsTheNativeFunctionTable) {
   decl_type* sin = b.Begin_native_code(question, "sin", 0);
   b.End_code();
-  Start_mark_native_calls();
+  Start_mark_native_calls(g_NativeMethods);
   Mark_decl(sin, true);
   Finish_mark_native_calls();
   EXPECT_EQ(Requirements(), (std::map<std::string, int32_t>{{"interpreter1", 13}}));
