@@ -90,9 +90,20 @@ def dialog_shown():
     return True
 
 
+def dialog_window():
+    """The id of the open-file chooser, once it is on screen. The search is repeated rather than synchronised: the
+    chooser's completion popups come and go while a name is typed, and one that goes away while xdotool reads it
+    fails the search."""
+    deadline = time.time() + WAIT_SECONDS
+    while not (found := xdotool("search", "--onlyvisible", "--name", DIALOG_NAME, check=False)):
+        expect(time.time() < deadline, "the open dialog never showed")
+        time.sleep(0.2)
+    return found[-1]
+
+
 def type_location(path, slow):
     """Types path into the shown open-file chooser's location entry and presses Return."""
-    dialog = xdotool("search", "--sync", "--onlyvisible", "--name", DIALOG_NAME)[-1]
+    dialog = dialog_window()
     xdotool("windowfocus", "--sync", dialog)
     time.sleep(0.5 * slow)
     xdotool("key", "ctrl+l")
@@ -345,7 +356,7 @@ def case_open_sigterm(build, folder):
         player_window()
         player.next_line("frame")
         xdotool("key", "ctrl+o")
-        dialog = xdotool("search", "--sync", "--onlyvisible", "--name", DIALOG_NAME)[-1]
+        dialog = dialog_window()
         if missing_folder:
             xdotool("windowfocus", "--sync", dialog)
             time.sleep(0.5)
