@@ -15,6 +15,7 @@
 #include "../zbuffer/frame_timer.h"
 #include "display/install_display.h"
 #include "raster/t3d_backend.h"
+#include "raytrace/unit_lists.h"
 #include "render/video_settings.h"
 #include "host/host_window.h"
 #include "foundation/engine_lock.h"

@@ -9,6 +9,7 @@
 #include "povray_peer.h"
 #include "raytrace/octree.h"
 #include "raytrace/ray_scene.h"
+#include "raytrace/unit_lists.h"
 #include "render/camera.h"
 #include "render/display_windows.h"
 #include "render/kind_colors.h"

@@ -7,6 +7,7 @@
 
 #include "display/install_display.h"
 #include "raytrace/ray_scene.h"
+#include "raytrace/unit_lists.h"
 #include "render/object_identity.h"
 #include "render/primitives.h"
 #include "render/render_state.h"

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "display/install_display.h"
+#include "raytrace/unit_lists.h"
 #include "render/object_identity.h"
 #include "render/primitives.h"
 #include "render/render_state.h"

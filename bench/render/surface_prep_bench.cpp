@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "display/install_display.h"
+#include "raytrace/unit_lists.h"
 #include "render/backend.h"
 #include "modeller/b_rep.h"
 #include "modeller/mesh_b_rep.h"

@@ -22,6 +22,7 @@
 #include "natives/install_natives.h"
 #include "natives/native_exec.h"
 #include "interpreter/native_object.h"
+#include "raytrace/unit_lists.h"
 #include "render/kind_colors.h"
 #include "render/render_state.h"
 #include "render/scene_objects.h"

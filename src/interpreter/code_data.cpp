@@ -5,6 +5,7 @@
 #include "interpreter/interpret.h"
 #include "interpreter/model_context.h"
 #include "interpreter/shading_calls.h"
+#include "raytrace/unit_lists.h"
 #include "render/picture_driver.h"
 #include "render/render_state.h"
 #include "render/scene_objects.h"

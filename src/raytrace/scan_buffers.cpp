@@ -74,6 +74,15 @@ void Resize_scan_buffer(int id, pixel_type size) {
   if (scan_buffer_type* buffer = Checked_buffer(id)) Allocate(buffer, size);
 }
 
+void Select_scan_buffer(int32_t* slot, pixel_type size) {
+  if (*slot == 0) {
+    *slot = Open_scan_buffer(size);
+    return;
+  }
+  Set_scan_buffer(*slot);
+  if (scan_buffer_ptr->width != size.h || scan_buffer_ptr->height != size.v) Resize_scan_buffer(*slot, size);
+}
+
 stored_color_type Stored_color(color_type color) {
   return {Channel(color.red), Channel(color.green), Channel(color.blue)};
 }

@@ -43,6 +43,9 @@ void Close_scan_buffer(int id);
 int Get_scan_buffer();
 // Reallocates buffer id black for a window of the new size.
 void Resize_scan_buffer(int id, pixel_type size);
+// Makes the buffer whose id *slot holds current, reallocated black when its size is not size, or opens one
+// of size and stores its id there (*slot 0).
+void Select_scan_buffer(int32_t* slot, pixel_type size);
 
 stored_color_type Stored_color(color_type color);
 // The stored colour at a window pixel of the current buffer, and its replacement.

@@ -6,8 +6,8 @@
 
 #include "foundation/console.h"
 #include "foundation/errors.h"
-#include "raytrace/ray_scene.h"
 #include "render/render_calls.h"
+#include "render/tracer_calls.h"
 #include "render/view_builder.h"
 
 namespace {
@@ -289,8 +289,8 @@ void Release_held_object() {
 void Next_object_group() {
   int32_t freed = 0;
   for (object_id_type* record = s_Ids->terminated; record; record = record->next_terminated) {
-    Free_ray_object_of(record->id);   // a picture that was not traced left it
-    Free_view_object_of(record->id);  // and one that made no view objects this
+    tracer_calls.free_ray_object_of(record->id);  // a picture that was not traced left it
+    Free_view_object_of(record->id);              // and one that made no view objects this
     Free_geom_object(record->decl);
     record->decl = nullptr;
     freed++;

@@ -13,7 +13,6 @@
 #include "host/frame_tracking.h"
 #include "host/host_window.h"
 #include "modeller/grid_prims.h"
-#include "raytrace/raytrace_units.h"
 #include "render/applet_calls.h"
 #include "render/attributes.h"
 #include "render/camera.h"
@@ -28,6 +27,7 @@
 #include "render/scene_objects.h"
 #include "render/show_b_rep.h"
 #include "render/stereo.h"
+#include "render/tracer_calls.h"
 #include "render/view_builder.h"
 #include "render/view_objects.h"
 #include "render/viewports.h"
@@ -76,21 +76,10 @@ void Select_buffer(int32_t* slot, int (*open)(pixel_type), void (*set)(int), voi
   resize(*slot, window_size);
 }
 
-// The picture's scan buffer, opened the first time and reallocated black when the window changed size.
-void Select_scan_buffer(int32_t* slot) {
-  if (*slot == 0) {
-    *slot = Open_scan_buffer(window_size);
-    return;
-  }
-  Set_scan_buffer(*slot);
-  if (scan_buffer_ptr->width != window_size.h || scan_buffer_ptr->height != window_size.v)
-    Resize_scan_buffer(*slot, window_size);
-}
-
 // Step 8: the picture's depth and parity buffers, or its scan buffer.
 void Select_picture_buffers(int32_t* z_buffer_slot, int32_t* parity_slot, int32_t* scan_buffer_slot) {
   if (Ray_traced()) {
-    Select_scan_buffer(scan_buffer_slot);
+    tracer_calls.select_scan_buffer(scan_buffer_slot, window_size);
     return;
   }
   Select_buffer(z_buffer_slot, Open_z_buffer, Set_z_buffer, Resize_z_buffer, &z_buffer_ptr);
@@ -101,12 +90,12 @@ void Select_picture_buffers(int32_t* z_buffer_slot, int32_t* parity_slot, int32_
 void Make_screen_cells() {
   Set_engine_projection();
   bool in_perspective = current_projection_ptr && current_projection_ptr->kind == perspective;
-  if (!g_bUseStereo && in_perspective && min_feature_size == 0.0f) Make_boxel_space(raytracing_scene_ptr, eye_trans);
+  if (!g_bUseStereo && in_perspective && min_feature_size == 0.0f) tracer_calls.make_boxel_space(eye_trans);
 }
 
 void Make_ray_structures() {
-  Make_precalc();
-  Make_voxel_space(raytracing_decls_ptr, &eye_trans);
+  tracer_calls.make_precalc();
+  tracer_calls.make_voxel_space(&eye_trans);
 }
 
 // Step 9: the scene structures, by the first case that applies. Negative facets draw the preview in either
@@ -119,18 +108,18 @@ void Prepare_scene() {
     // Secondary rays, shadow rays among them, need the ray structures.
     const bool secondary_rays = reflections || refractions || shadows;
     Set_facets(facets > 0 ? facets : 4);
-    if (secondary_rays) Make_precalc();
+    if (secondary_rays) tracer_calls.make_precalc();
     Make_preview();
-    if (secondary_rays) Make_voxel_space(raytracing_decls_ptr, &eye_trans);
+    if (secondary_rays) tracer_calls.make_voxel_space(&eye_trans);
   } else if (facets == 0 && (Get_buffer_mode() == double_buffered || min_feature_size != 0.0f)) {
     Set_facets(facets);
     Make_ray_structures();
     Make_screen_cells();
   } else {
     Set_facets(4);
-    Make_precalc();
+    tracer_calls.make_precalc();
     Make_preview();
-    Make_voxel_space(raytracing_decls_ptr, &eye_trans);
+    tracer_calls.make_voxel_space(&eye_trans);
     Make_screen_cells();
   }
 }
@@ -151,9 +140,9 @@ void Trace_in_order(bool incremental) {
   bool dynamic = min_feature_size == 0.0f && show_pictures;
   if (dynamic) Set_dynamic_color_selection();
   if (scanning == ordered_scanning)
-    Ordered_raytrace(raytracing_scene_ptr, incremental);
+    tracer_calls.ordered_raytrace(incremental);
   else
-    Random_raytrace(raytracing_scene_ptr, incremental);
+    tracer_calls.random_raytrace(incremental);
   if (dynamic) Set_normal_color_selection();
 }
 
@@ -164,7 +153,7 @@ void Ray_trace_picture(bool incremental) {
   Show_window();
   switch (scanning) {
     case linear_scanning:
-      Linear_raytrace(raytracing_scene_ptr);
+      tracer_calls.linear_raytrace();
       break;
     case ordered_scanning:
     case random_scanning:
@@ -173,7 +162,7 @@ void Ray_trace_picture(bool incremental) {
     default:
       OVError(kErrBadCase, scanning, __FILE__, __LINE__, nullptr);
   }
-  Free_boxel_space();
+  tracer_calls.free_boxel_space();
   backend.Restore_window();
 }
 
@@ -203,7 +192,7 @@ void Draw_visible_picture(int32_t* z_buffer_slot, int32_t* parity_slot, int32_t*
   bool depth = Depth_mode();
   if (depth) {
     Copy_lights(geometry_scene_ptr, unit_trans);
-    Make_luxel_space();
+    tracer_calls.make_luxel_space();
   }
   bool incremental = Incremental();
   if (Ray_traced())

@@ -1,12 +1,10 @@
-// The renderer's settings and per-frame state, the start-up of the object and picture units, the renderer's
-// exit handler, and the lists of shape ids that the picking pass tests.
+// The renderer's settings and per-frame state, and the lists of shape ids that the picking pass tests.
 //
 // The applet's picture settings are copied into these variables before every frame; the picture driver
 // resolves the per-frame render state; the picking pass writes its results. Engine thread only.
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <string>
 
 #include "foundation/vector.h"
@@ -102,24 +100,3 @@ extern bool useDepthBuffer_shape;
 
 // Sets every variable above to its start value (the starting frame only when none was chosen) and makes the three picking lists new and empty.
 void Init_state_vars();
-
-// One unit's start-up.
-using unit_start_type = void (*)();
-
-// The start-ups that Init_object_units and Init_picture_units run, in their order.
-std::span<const unit_start_type> Object_unit_starts();
-std::span<const unit_start_type> Picture_unit_starts();
-
-// Starts the units that the scene model needs, in their fixed order.
-void Init_object_units();
-
-// Starts the units that drawing needs, in their fixed order (the state variables after the colours).
-void Init_picture_units();
-
-// Frees what the units keep from one run to the next, the last started first: the scene model's, and
-// drawing's. Only while no run uses them.
-void Free_object_units();
-void Free_picture_units();
-
-// The exit handler "Shutdown_renderer": the ray tracer's and then the modeller's shutdown.
-void Shutdown_renderer(void*);

@@ -11,11 +11,10 @@
 #include "modeller/mesh_b_rep.h"
 #include "modeller/mesh_normals.h"
 #include "modeller/polygon_b_rep.h"
-#include "raytrace/raytrace_units.h"
-#include "raytrace/ray_objects.h"
 #include "render/object_identity.h"
 #include "render/render_state.h"
 #include "render/scene_objects.h"
+#include "render/tracer_calls.h"
 #include "render/view_objects.h"
 
 int32_t previous_facets = -1;
@@ -71,8 +70,7 @@ void Free_terminated_view_objects() {
 }
 
 ray_object_inst_type* First_paired_ray_object(int32_t id) {
-  ray_object_decl_type* decl = Pairs_ray_objects() ? Find_ray_object(id) : nullptr;
-  return decl ? decl->first : nullptr;
+  return Pairs_ray_objects() ? tracer_calls.first_ray_member(id) : nullptr;
 }
 
 void Build_view_object(object_decl_type* decl) {
@@ -112,7 +110,7 @@ void Instantiate_scene() {
   view_object_decl_type* view = Find_view_object(scene->decl->id);
   bounding_kind_type kind =
       view ? Complex_bounding_kind(scene->decl->has_planes, view->extent_box) : no_bounds;
-  Inst_view_object(view, scene->trans, null_attributes, unit_trans, raytracing_scene_ptr, scene, kind);
+  Inst_view_object(view, scene->trans, null_attributes, unit_trans, tracer_calls.scene_ray_object(), scene, kind);
 }
 
 // A blob's or volume's surface scaled into the unit cube; the scaling goes before the instance's placing.
@@ -222,7 +220,7 @@ void Make_view_sub_objects(object_inst_type* first) {
   for (object_inst_type* inst = first; inst; inst = inst->next) {
     if (inst->kind >= distant_light && inst->kind <= spot_light) continue;
     Make_view_sub_object(inst);
-    if (ray_object_ptr) ray_object_ptr = ray_object_ptr->next;
+    if (ray_object_ptr) ray_object_ptr = tracer_calls.next_ray_member(ray_object_ptr);
   }
 }
 

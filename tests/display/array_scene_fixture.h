@@ -13,6 +13,7 @@
 #include "modeller/clipping.h"
 #include "modeller/polygon_b_rep.h"
 #include "ogl_fixture.h"
+#include "raytrace/unit_lists.h"
 #include "render/lights.h"
 #include "render/materials.h"
 #include "render/render_state.h"

@@ -17,6 +17,7 @@
 #include "modeller/polygon_b_rep.h"
 #include "modeller/topology.h"
 #include "modeller/triangulate.h"
+#include "raytrace/unit_lists.h"
 #include "render/render_state.h"
 #include "render/z_holes.h"
 #include "render/z_triangles.h"

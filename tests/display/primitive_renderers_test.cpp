@@ -13,6 +13,7 @@
 
 #include "../render/picture_window.h"
 #include "render/backend.h"
+#include "raytrace/unit_lists.h"
 #include "render/backend_window.h"
 #include "display/rasterizers.h"
 #include "modeller/polygons.h"

@@ -14,6 +14,7 @@
 #include "modeller/geometry.h"
 #include "modeller/polygon_b_rep.h"
 #include "modeller/topology.h"
+#include "raytrace/unit_lists.h"
 #include "render/render_state.h"
 
 namespace {

@@ -16,6 +16,7 @@
 #include "modeller/clipping.h"
 #include "ogl_fixture.h"
 #include "host/images.h"
+#include "raytrace/unit_lists.h"
 #include "render/lights.h"
 #include "render/materials.h"
 #include "render/render_state.h"

@@ -6,6 +6,7 @@
 
 #include "../natives/collision_query_support.h"
 #include "interpret_support.h"
+#include "raytrace/unit_lists.h"
 #include "shape_program_support.h"
 #include "interpreter/native_names.h"
 #include "interpreter/native_binding.h"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "interpret_support.h"
+#include "raytrace/unit_lists.h"
 #include "shape_program_support.h"
 #include "foundation/engine_lock.h"
 #include "interpreter/model_context.h"

@@ -14,6 +14,7 @@
 #include "natives/native_copies.h"
 #include "interpreter/native_object.h"
 #include "host/images.h"
+#include "raytrace/unit_lists.h"
 #include "render/materials.h"
 #include "render/render_state.h"
 #include "render/scene_objects.h"

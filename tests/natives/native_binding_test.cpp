@@ -9,6 +9,7 @@
 #include "native_test_support.h"
 #include "interpreter/native_binding.h"
 #include "natives/native_copies.h"
+#include "raytrace/unit_lists.h"
 #include "render/attributes.h"
 #include "render/materials.h"
 #include "render/picture_driver.h"

@@ -13,6 +13,7 @@
 #include "interpreter/native_binding.h"
 #include "natives/native_copies.h"
 #include "natives/native_exec.h"
+#include "raytrace/unit_lists.h"
 #include "render/picture_driver.h"
 #include "render/render_state.h"
 #include "render/scene_objects.h"

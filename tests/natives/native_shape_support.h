@@ -17,6 +17,7 @@
 #include "natives/native_exec.h"
 #include "interpreter/native_object.h"
 #include "program/arrays.h"
+#include "raytrace/unit_lists.h"
 #include "render/kind_colors.h"
 #include "render/render_state.h"
 #include "render/scene_objects.h"

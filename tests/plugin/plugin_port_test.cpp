@@ -18,6 +18,7 @@
 #include "../interpreter/runtime_test_support.h"
 #include "browser_objects.h"
 #include "display/plugin_rects.h"
+#include "raytrace/unit_lists.h"
 #include "render/video_settings.h"
 #include "display/ogl_transport.h"
 #include "display/video_windows.h"

@@ -13,6 +13,7 @@
 #include "raytrace/octree.h"
 #include "raytrace/ray_scene.h"
 #include "raytrace/traverse.h"
+#include "raytrace/unit_lists.h"
 #include "render/object_identity.h"
 #include "render/primitives.h"
 #include "render/render_state.h"

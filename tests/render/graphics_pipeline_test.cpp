@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "render/backend.h"
+#include "raytrace/unit_lists.h"
 #include "render/video_settings.h"
 #include "raytrace/surface_colors.h"
 #include "modeller/b_rep.h"

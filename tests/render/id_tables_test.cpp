@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "raytrace/ray_scene.h"
+#include "raytrace/unit_lists.h"
 #include "render/object_identity.h"
 #include "render/primitives.h"
 #include "render/render_state.h"

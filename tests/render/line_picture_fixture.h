@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "picture_window.h"
+#include "raytrace/unit_lists.h"
 #include "render/backend_window.h"
 #include "host/frame_tracking.h"
 #include "modeller/grid_prims.h"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "picture_window.h"
+#include "raytrace/unit_lists.h"
 #include "ref_counts.h"
 #include "render/z_texture.h"
 #include "render/backend.h"

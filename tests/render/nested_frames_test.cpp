@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "picture_window.h"
+#include "raytrace/unit_lists.h"
 #include "render/backend_window.h"
 #include "render/object_identity.h"
 #include "render/primitives.h"

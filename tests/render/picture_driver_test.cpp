@@ -1,6 +1,6 @@
 // The picture driver with recording stand-ins: the scene structures each case prepares, the buffers kept in
 // the picture's slots (and resized with the window), ray-traced and stereo frames, the incremental flag,
-// copied lights, the viewing set-up and the errors of impossible modes.
+// copied lights, the viewing set-up, and the errors of impossible modes and of a missing ray tracer.
 #include "render/picture_driver.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +28,7 @@
 #include "render/render_state.h"
 #include "render/scene_objects.h"
 #include "render/stereo.h"
+#include "render/tracer_calls.h"
 #include "render/view_builder.h"
 #include "render/z_buffers.h"
 
@@ -303,6 +304,20 @@ TEST_F(PictureDriver, ImpossibleScanOrdersAndRenderModesEndTheRun) {
   EXPECT_EQ(Painted(), 0);
   render_mode = static_cast<render_mode_type>(5);
   EXPECT_NE(ovtest::Exit_status([] { Render_picture(eye_trans); }), 0);
+}
+
+TEST_F(PictureDriver, WithoutTheRayTracerATracedFrameEndsWithAStartUpError) {
+  const tracer_calls_type installed = tracer_calls;
+  tracer_calls = missing_tracer_calls;
+  Picture_mode(shaded);
+  facets = 0;
+  ovtest::Clear_alerts();
+  const int status = ovtest::Exit_status([&] { Draw(); });
+  tracer_calls = installed;
+  EXPECT_NE(status, 0);
+  EXPECT_EQ(Painted(), 0);
+  ASSERT_FALSE(ovtest::Alerts().empty());
+  EXPECT_NE(ovtest::Alerts().back().text.find("The ray tracer is not installed."), std::string::npos);
 }
 
 TEST_F(PictureDriver, CopiedLightsTakeBrightnessFromTheAxesAndDirectionFromTheZAxis) {

@@ -7,6 +7,7 @@
 
 #include "../display/video_fixture.h"
 #include "render/video_settings.h"
+#include "raytrace/unit_lists.h"
 #include "render/camera.h"
 #include "render/display_windows.h"
 #include "render/kind_colors.h"

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/coord_axes.h"
+#include "raytrace/unit_lists.h"
 #include "render/object_identity.h"
 #include "render/render_state.h"
 #include "render/primitives.h"

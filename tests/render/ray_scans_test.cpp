@@ -15,6 +15,7 @@
 #include "../display/video_fixture.h"
 #include "../raytrace/ray_picture.h"
 #include "render/backend.h"
+#include "raytrace/unit_lists.h"
 #include "render/video_settings.h"
 #include "foundation/errors.h"
 #include "raytrace/raytrace_units.h"

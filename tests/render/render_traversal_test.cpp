@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "render/backend.h"
+#include "raytrace/unit_lists.h"
 #include "render/backend_window.h"
 #include "display/layered_object.h"
 #include "render/video_settings.h"

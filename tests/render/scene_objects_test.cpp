@@ -9,6 +9,7 @@
 
 #include "ov_test.h"
 #include "program/stmts.h"
+#include "raytrace/unit_lists.h"
 #include "render/kind_colors.h"
 #include "render/object_identity.h"
 #include "render/primitives.h"

@@ -6,6 +6,7 @@
 
 #include "modeller/b_rep.h"
 #include "modeller/b_rep_prims.h"
+#include "raytrace/unit_lists.h"
 #include "render/render_state.h"
 #include "render/surface_data.h"
 #include "surface_records.h"

@@ -9,6 +9,7 @@
 #include "modeller/mesh_settings.h"
 #include "raytrace/shader_state.h"
 #include "raytrace/shading_coords.h"
+#include "raytrace/unit_lists.h"
 #include "render/camera.h"
 #include "render/graphics_pipeline.h"
 #include "render/lights.h"

@@ -12,6 +12,7 @@
 #include "modeller/grid_prims.h"
 #include "modeller/topology.h"
 #include "ov_test.h"
+#include "raytrace/unit_lists.h"
 #include "render/object_identity.h"
 #include "render/primitives.h"
 #include "render/render_state.h"

@@ -10,6 +10,7 @@
 
 #include "render/backend.h"
 #include "display/install_display.h"
+#include "raytrace/unit_lists.h"
 #include "render/video_settings.h"
 #include "foundation/exit.h"
 #include "foundation/transform_stack.h"
