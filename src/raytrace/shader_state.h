@@ -29,7 +29,7 @@ extern const object_attributes_type current_attributes;
 // The states the stack holds at once.
 constexpr int32_t kMaxShaderStates = 255;
 
-// Shader rays, no levels, no source, white weight, an empty stack.
+// Installs the ray tracer's shading calls; shader rays, no levels, no source, white weight, an empty stack.
 void Init_shading();
 
 // Pushes the sample's world location, normal, direction and distance (derived and oriented as queried) and

@@ -20,6 +20,7 @@
 #include "modeller/bounds.h"
 #include "modeller/clipping.h"
 #include "modeller/extents.h"
+#include "raytrace/shader_state.h"
 #include "raytrace/shading_coords.h"
 #include "ov_test.h"
 #include "render/graphics_pipeline.h"
@@ -88,6 +89,7 @@ class Traversal : public ::testing::Test {
     Init_state_vars();
     Init_viewing();
     Init_coords();
+    Init_shading();
     Init_graphics_pipeline();
     Init_render_traversal();
     Init_clip_planes();
