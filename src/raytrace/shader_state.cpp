@@ -8,12 +8,12 @@
 #include "raytrace/illumination.h"
 #include "raytrace/last_hit.h"
 #include "raytrace/light_grid.h"
+#include "raytrace/normals.h"
 #include "raytrace/surface_colors.h"
 #include "render/kind_colors.h"
 #include "render/render_state.h"
 #include "render/shading_calls.h"
 
-ray_kind_type ray_kind = shader_ray;
 color_type current_ray_weight = white_color;
 int32_t reflection_level = 0;
 int32_t refraction_level = 0;
@@ -86,7 +86,9 @@ constexpr shading_calls_type kShadingCalls = {.surface_color = Eval_surface_colo
                                               .fast_material_color = Fast_eval_material_color,
                                               .lambertian_color = Eval_lambertian_color,
                                               .fast_lambertian_color = Fast_eval_lambertian_color,
-                                              .set_lighting_point = Set_lighting_point};
+                                              .set_lighting_point = Set_lighting_point,
+                                              .find_surface_vectors = Find_surface_vectors,
+                                              .find_uv_mapping = Find_uv_mapping};
 
 }  // namespace
 

@@ -4,14 +4,13 @@
 #include "render/backend.h"
 #include "render/video_settings.h"
 #include "modeller/b_rep.h"
-#include "raytrace/shader_state.h"
-#include "raytrace/shading_coords.h"
 #include "render/camera.h"
 #include "render/kind_colors.h"
 #include "render/lights.h"
 #include "render/projections.h"
 #include "render/render_state.h"
 #include "render/render_traversal.h"
+#include "render/shading_coords.h"
 #include "render/surface_data.h"
 
 GraphicsPipeline g_pipeline;

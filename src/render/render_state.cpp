@@ -31,7 +31,7 @@
 #include "raytrace/intersect.h"
 #include "raytrace/raytrace_units.h"
 #include "raytrace/shader_state.h"
-#include "raytrace/shading_coords.h"
+#include "render/shading_coords.h"
 #include "render/attributes.h"
 #include "render/display_calls.h"
 #include "render/display_colors.h"

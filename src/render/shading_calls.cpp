@@ -18,6 +18,15 @@ color_type Missing_color(const vector_type*, const vector_type*, const vector_ty
 
 void Missing_lighting_point(const vector_type*) { Report_missing_shading(); }
 
+void Missing_surface_vectors(const ray_object_inst_type*, vector_type, vector_type, vector_type*, vector_type*) {
+  Report_missing_shading();
+}
+
+vector_type Missing_uv_mapping(const ray_object_inst_type*, vector_type) {
+  Report_missing_shading();
+  return zero_vector;
+}
+
 }  // namespace
 
 constexpr shading_calls_type missing_shading_calls = {.surface_color = Missing_color,
@@ -26,6 +35,8 @@ constexpr shading_calls_type missing_shading_calls = {.surface_color = Missing_c
                                                        .fast_material_color = Missing_color,
                                                        .lambertian_color = Missing_color,
                                                        .fast_lambertian_color = Missing_color,
-                                                       .set_lighting_point = Missing_lighting_point};
+                                                       .set_lighting_point = Missing_lighting_point,
+                                                       .find_surface_vectors = Missing_surface_vectors,
+                                                       .find_uv_mapping = Missing_uv_mapping};
 
 shading_calls_type shading_calls = missing_shading_calls;

@@ -1,12 +1,14 @@
-// The calls the shading of a sample makes into the ray tracer: the colour models and the lights relevant at a
-// point. The ray tracer installs them when its shading starts (Init_shading); until then the table holds
-// missing_shading_calls. Engine thread only.
+// The calls the shading of a sample makes into the ray tracer: the colour models, the lights relevant at a
+// point, and the tangent axes and texture coordinates of the ray object under the sample. The ray tracer
+// installs them when its shading starts (Init_shading); until then the table holds missing_shading_calls.
+// Engine thread only.
 #pragma once
 
 #include "foundation/vector.h"
 
 struct object_attributes_type;
 struct hierarchical_object_type;
+struct ray_object_inst_type;
 
 // The colour of one shaded sample: world location, normal and view direction, the object's attributes and
 // its path.
@@ -26,6 +28,10 @@ struct shading_calls_type {
   pipeline_color_function fast_lambertian_color;
   // Makes the relevant lights those that can reach the world point.
   void (*set_lighting_point)(const vector_type* point);
+  // Two tangent directions at p, given the normal n there, and the texture coordinate at p.
+  void (*find_surface_vectors)(const ray_object_inst_type* object, vector_type p, vector_type n,
+                               vector_type* u_axis, vector_type* v_axis);
+  vector_type (*find_uv_mapping)(const ray_object_inst_type* object, vector_type p);
 };
 
 // The table before the ray tracer is installed: every call ends the run with a start-up error.
