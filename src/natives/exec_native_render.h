@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "raytrace/shading_coords.h"
+#include "render/shading_coords.h"
 
 // The render family's start-up: nothing these natives read needs preparing.
 void Init_exec_native_render();

@@ -8,8 +8,8 @@
 #include "raytrace/intersection_kinds.h"
 #include "raytrace/last_hit.h"
 #include "raytrace/normals.h"
-#include "raytrace/shading_coords.h"
 #include "raytrace/traverse.h"
+#include "render/shading_coords.h"
 #include "render/surface_data.h"
 
 namespace {

@@ -7,12 +7,12 @@
 #include "render/backend.h"
 #include "raytrace/scan_buffers.h"
 #include "raytrace/scan_rays.h"
-#include "raytrace/shading_coords.h"
 #include "raytrace/supersampling.h"
 #include "render/camera.h"
 #include "render/display_windows.h"
 #include "render/projections.h"
 #include "render/render_state.h"
+#include "render/shading_coords.h"
 #include "render/stereo.h"
 
 int32_t min_pixel_size = 1;

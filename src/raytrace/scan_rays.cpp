@@ -6,10 +6,10 @@
 #include "raytrace/last_hit.h"
 #include "raytrace/normals.h"
 #include "raytrace/raytrace_units.h"
-#include "raytrace/shading_coords.h"
 #include "render/camera.h"
 #include "render/projections.h"
 #include "render/render_state.h"
+#include "render/shading_coords.h"
 #include "render/stereo.h"
 
 coord_axes_type eye_coords = unit_axes;

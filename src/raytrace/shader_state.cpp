@@ -7,10 +7,13 @@
 #include "foundation/errors.h"
 #include "raytrace/illumination.h"
 #include "raytrace/last_hit.h"
+#include "raytrace/light_grid.h"
+#include "raytrace/normals.h"
+#include "raytrace/surface_colors.h"
 #include "render/kind_colors.h"
 #include "render/render_state.h"
+#include "render/shading_calls.h"
 
-ray_kind_type ray_kind = shader_ray;
 color_type current_ray_weight = white_color;
 int32_t reflection_level = 0;
 int32_t refraction_level = 0;
@@ -77,9 +80,20 @@ vector_type Refracted_direction(vector_type direction, float index) {
   return direction;
 }
 
+constexpr shading_calls_type kShadingCalls = {.surface_color = Eval_surface_color,
+                                              .shader_color = Eval_shader_color,
+                                              .material_color = Eval_material_color,
+                                              .fast_material_color = Fast_eval_material_color,
+                                              .lambertian_color = Eval_lambertian_color,
+                                              .fast_lambertian_color = Fast_eval_lambertian_color,
+                                              .set_lighting_point = Set_lighting_point,
+                                              .find_surface_vectors = Find_surface_vectors,
+                                              .find_uv_mapping = Find_uv_mapping};
+
 }  // namespace
 
 void Init_shading() {
+  shading_calls = kShadingCalls;
   s_StackPtr = 1;
   ray_kind = shader_ray;
   reflection_level = refraction_level = 0;

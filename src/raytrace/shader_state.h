@@ -6,17 +6,10 @@
 
 #include "foundation/vector.h"
 #include "raytrace/ray_objects.h"
-#include "raytrace/shading_coords.h"
 #include "render/attributes.h"
+#include "render/shading_coords.h"
 
-// The kind of ray that reached the current sample.
-enum ray_kind_type : int32_t {
-  shader_ray = 0,  // traced to find a colour
-  shadow_ray = 1,  // traced towards a light
-};
-
-// The current sample's ray.
-extern ray_kind_type ray_kind;
+// The current sample's ray; its kind is the sample's ray_kind.
 extern color_type current_ray_weight;                // product of the colour factors; a shadow ray's light
 extern int32_t reflection_level, refraction_level;   // open reflected and refracted rays on the path
 extern hierarchical_object_type current_source_obj;  // the surface being shaded, skipped by its secondary rays
@@ -29,7 +22,7 @@ extern const object_attributes_type current_attributes;
 // The states the stack holds at once.
 constexpr int32_t kMaxShaderStates = 255;
 
-// Shader rays, no levels, no source, white weight, an empty stack.
+// Installs the ray tracer's shading calls; shader rays, no levels, no source, white weight, an empty stack.
 void Init_shading();
 
 // Pushes the sample's world location, normal, direction and distance (derived and oriented as queried) and

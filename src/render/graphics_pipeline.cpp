@@ -3,17 +3,14 @@
 
 #include "render/backend.h"
 #include "render/video_settings.h"
-#include "raytrace/surface_colors.h"
 #include "modeller/b_rep.h"
-#include "raytrace/raytrace_units.h"
-#include "raytrace/shader_state.h"
-#include "raytrace/shading_coords.h"
 #include "render/camera.h"
 #include "render/kind_colors.h"
 #include "render/lights.h"
 #include "render/projections.h"
 #include "render/render_state.h"
 #include "render/render_traversal.h"
+#include "render/shading_coords.h"
 #include "render/surface_data.h"
 
 GraphicsPipeline g_pipeline;
@@ -45,7 +42,7 @@ void Describe_values(vector_type location, vector_type normal, vector_type direc
   Set_direction(&direction, world_coords);
   Set_location(&uv, uv_coords);
   Set_distance(distance);
-  Set_lighting_point(&location);
+  shading_calls.set_lighting_point(&location);
 }
 
 // A full sample at a vertex of a face, with the vertex's primitive axes and texture coordinate.
@@ -73,19 +70,29 @@ vector_type Face_side_normal(vector_type normal, const face_data_type* face, vec
   return Vector_towards(normal, m);
 }
 
+// The colour model, as the ray tracer installed it, and its face operations.
 struct color_choice_type {
-  pipeline_color_function color;
+  pipeline_color_function shading_calls_type::*color;
   void (*shade_face_vertex)(vertex_type*, point_data_type*, face_data_type*);
   void (*shade_face)(face_type*, face_data_type*);
 };
 
-constexpr color_choice_type kShaderChoice{Eval_shader_color, Shade_b_rep_face_vertex, Shade_b_rep_face};
-constexpr color_choice_type kFastMaterialChoice{Fast_eval_material_color, Fast_shade_b_rep_face_vertex,
-                                                Fast_shade_b_rep_face};
-constexpr color_choice_type kMaterialChoice{Eval_material_color, Shade_b_rep_face_vertex, Shade_b_rep_face};
-constexpr color_choice_type kFastLambertianChoice{Fast_eval_lambertian_color, Fast_shade_b_rep_face_vertex,
-                                                  Fast_shade_b_rep_face};
-constexpr color_choice_type kLambertianChoice{Eval_lambertian_color, Shade_b_rep_face_vertex, Shade_b_rep_face};
+constexpr color_choice_type kShaderChoice{&shading_calls_type::shader_color, Shade_b_rep_face_vertex,
+                                          Shade_b_rep_face};
+constexpr color_choice_type kFastMaterialChoice{&shading_calls_type::fast_material_color,
+                                                Fast_shade_b_rep_face_vertex, Fast_shade_b_rep_face};
+constexpr color_choice_type kMaterialChoice{&shading_calls_type::material_color, Shade_b_rep_face_vertex,
+                                            Shade_b_rep_face};
+constexpr color_choice_type kFastLambertianChoice{&shading_calls_type::fast_lambertian_color,
+                                                  Fast_shade_b_rep_face_vertex, Fast_shade_b_rep_face};
+constexpr color_choice_type kLambertianChoice{&shading_calls_type::lambertian_color, Shade_b_rep_face_vertex,
+                                              Shade_b_rep_face};
+
+// The surface colour installed when the sample is coloured.
+color_type Surface_color(const vector_type* location, const vector_type* normal, const vector_type* direction,
+                         const object_attributes_type* attributes, const hierarchical_object_type* path) {
+  return shading_calls.surface_color(location, normal, direction, attributes, path);
+}
 
 // An effect of the frame, narrowed by the attributes when they set it.
 bool Effective(bool global, bool is_set, bool own) { return is_set ? global && own : global; }
@@ -93,7 +100,7 @@ bool Effective(bool global, bool is_set, bool own) { return is_set ? global && o
 }  // namespace
 
 GraphicsPipeline::GraphicsPipeline()
-    : color(Eval_surface_color),
+    : color(Surface_color),
       project_points(Project_points_to_points),
       project_point(Project_point_to_point),
       shade_face_vertex(Shade_b_rep_face_vertex),
@@ -121,7 +128,7 @@ void GraphicsPipeline::SetupPipeline(const object_attributes_type* a) {
   } else if (plain && fog_allowed) {
     choice = kFastLambertianChoice;
   }
-  color = choice.color;
+  color = shading_calls.*choice.color;
   shade_face_vertex = choice.shade_face_vertex;
   shade_face = choice.shade_face;
   bool perspective_mapping = !current_projection_ptr || current_projection_ptr->kind == perspective;
@@ -204,7 +211,7 @@ void Fast_shade_b_rep_face(face_type* face, face_data_type* data) {
   Inval_coords();
   vector_type direction = Normalize(p - eye_point);
   vector_type n = Dot_product(data->normal, direction) > 0.0f ? -data->normal : data->normal;
-  Set_lighting_point(&p);
+  shading_calls.set_lighting_point(&p);
   data->color = g_pipeline.color(&p, &n, &direction, &attributes, nullptr);
 }
 
@@ -231,14 +238,14 @@ void Fast_shade_b_rep_face_vertex(vertex_type* vertex, point_data_type* point, f
   vector_type direction = Normalize(p - eye_point);
   if (Two_sided(point, vertex)) {
     vector_type back = -data->normal;
-    Set_lighting_point(&p);
+    shading_calls.set_lighting_point(&p);
     data->color = g_pipeline.color(&p, &data->normal, &direction, &attributes, nullptr);
-    Set_lighting_point(&p);
+    shading_calls.set_lighting_point(&p);
     data->back_color = g_pipeline.color(&p, &back, &direction, &attributes, nullptr);
     return;
   }
   vector_type n = Face_side_normal(data->normal, face, direction);
   Set_lighting_mode(unoriented_lighting);
-  Set_lighting_point(&p);
+  shading_calls.set_lighting_point(&p);
   data->color = g_pipeline.color(&p, &n, &direction, &attributes, nullptr);
 }

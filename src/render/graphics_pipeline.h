@@ -11,6 +11,7 @@
 
 #include "foundation/vector.h"
 #include "render/attributes.h"
+#include "render/shading_calls.h"
 
 struct hierarchical_object_type;
 struct surface_type;
@@ -18,13 +19,6 @@ struct vertex_type;
 struct face_type;
 struct point_data_type;
 struct face_data_type;
-
-// The colour of one shaded sample: world location, normal and view direction, the object's attributes and
-// its path.
-using pipeline_color_function = color_type (*)(const vector_type* location, const vector_type* normal,
-                                               const vector_type* direction,
-                                               const object_attributes_type* attributes,
-                                               const hierarchical_object_type* path);
 
 // The pipeline's choices for the surface being drawn.
 struct GraphicsPipeline {
@@ -35,7 +29,8 @@ struct GraphicsPipeline {
   void (*shade_face)(face_type*, face_data_type*);                    // colours a face
   uint8_t backend_lighting;                                           // the backend lights the surface
 
-  // Surface colours, engine projection, full vertex shading, no face operation yet, no backend lighting.
+  // The installed surface colours, engine projection, full vertex shading, no face operation yet, no backend
+  // lighting.
   GraphicsPipeline();
 
   // Sets every choice for a surface drawn with the attributes a.

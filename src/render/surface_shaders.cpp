@@ -2,11 +2,11 @@
 #include "render/surface_shaders.h"
 
 #include "foundation/errors.h"
-#include "raytrace/shading_coords.h"
 #include "render/display_windows.h"
 #include "render/graphics_pipeline.h"
 #include "render/render_traversal.h"
 #include "render/shader_steps.h"
+#include "render/shading_coords.h"
 #include "render/surface_data.h"
 #include "render/z_buffers.h"
 

@@ -10,11 +10,11 @@
 #include "natives/exec_native_render.h"
 #include "raytrace/light_grid.h"
 #include "raytrace/shader_state.h"
-#include "raytrace/shading_coords.h"
 #include "render/kind_colors.h"
 #include "render/lights.h"
 #include "render/render_state.h"
 #include "render/render_traversal.h"
+#include "render/shading_coords.h"
 
 namespace {
 

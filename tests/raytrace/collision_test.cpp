@@ -19,7 +19,7 @@
 #include "raytrace/intersect.h"
 #include "raytrace/intersection_kinds.h"
 #include "raytrace/last_hit.h"
-#include "raytrace/shading_coords.h"
+#include "render/shading_coords.h"
 #include "raytrace/traverse.h"
 
 namespace {

@@ -10,7 +10,6 @@
 #include "raytrace/illumination.h"
 #include "raytrace/raytrace_units.h"
 #include "raytrace/shader_state.h"
-#include "raytrace/shading_coords.h"
 #include "raytrace/traverse.h"
 #include "render/attributes.h"
 #include "render/camera.h"
@@ -18,6 +17,7 @@
 #include "render/lights.h"
 #include "render/materials.h"
 #include "render/render_state.h"
+#include "render/shading_coords.h"
 #include "render/surface_data.h"
 
 namespace {

@@ -9,14 +9,16 @@
 #include "modeller/b_rep.h"
 #include "modeller/b_rep_prims.h"
 #include "raytrace/shader_state.h"
-#include "raytrace/shading_coords.h"
 #include "render/camera.h"
 #include "render/graphics_pipeline.h"
 #include "render/lights.h"
 #include "render/materials.h"
 #include "render/projections.h"
 #include "render/render_state.h"
+#include "render/shading_calls.h"
+#include "render/shading_coords.h"
 #include "render/surface_data.h"
+#include "ov_test.h"
 #include "surface_records.h"
 
 namespace {
@@ -137,6 +139,17 @@ TEST_F(Pipeline, BackendLightingNeedsALightLimitAboveTheLightsAndBackendProjecti
   use_z_hardware = true;
   g_pipeline.SetupPipeline(&a);
   EXPECT_TRUE(g_pipeline.backend_lighting);
+}
+
+TEST_F(Pipeline, WithoutTheRayTracersShadingASampleEndsTheRunWithAStartUpError) {
+  shading_calls = missing_shading_calls;
+  for (bool set_up : {false, true}) {
+    if (set_up) g_pipeline.SetupPipeline(&null_attributes);
+    ovtest::Clear_alerts();
+    EXPECT_NE(ovtest::Exit_status([] { Shade_point(zero_vector, z_vector, x_vector, {}, x_vector, y_vector, 1); }), 0);
+    ASSERT_FALSE(ovtest::Alerts().empty());
+    EXPECT_NE(ovtest::Alerts().back().text.find("The ray tracer's shading is not installed."), std::string::npos);
+  }
 }
 
 class Shading : public Pipeline {

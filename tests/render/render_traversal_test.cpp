@@ -21,13 +21,14 @@
 #include "modeller/bounds.h"
 #include "modeller/clipping.h"
 #include "modeller/extents.h"
-#include "raytrace/shading_coords.h"
+#include "raytrace/shader_state.h"
 #include "ov_test.h"
 #include "render/graphics_pipeline.h"
 #include "render/materials.h"
 #include "render/projections.h"
 #include "render/render_state.h"
 #include "render/render_traversal.h"
+#include "render/shading_coords.h"
 #include "render/surface_data.h"
 #include "render/view_objects.h"
 #include "render/viewports.h"
@@ -89,6 +90,7 @@ class Traversal : public ::testing::Test {
     Init_state_vars();
     Init_viewing();
     Init_coords();
+    Init_shading();
     Init_graphics_pipeline();
     Init_render_traversal();
     Init_clip_planes();

@@ -8,13 +8,13 @@
 #include "modeller/clipping.h"
 #include "modeller/mesh_settings.h"
 #include "raytrace/shader_state.h"
-#include "raytrace/shading_coords.h"
 #include "raytrace/unit_lists.h"
 #include "render/camera.h"
 #include "render/graphics_pipeline.h"
 #include "render/lights.h"
 #include "render/render_state.h"
 #include "render/render_traversal.h"
+#include "render/shading_coords.h"
 
 namespace surfacetest {
 

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "raytrace/shader_state.h"
 #include "render/z_scan.h"
 
 namespace ztest {
@@ -97,6 +98,7 @@ void ZTest::SetUp() {
   Init_z_vertices();
   Init_z_pipeline();
   Init_z_buffer();
+  Init_shading();
   Init_graphics_pipeline();
   g_recorder = {};
 }

@@ -28,6 +28,14 @@ enum coord_kind_type : int32_t {
 };
 constexpr int kCoordKinds = 9;
 
+// The kind of ray that reached the current sample.
+enum ray_kind_type : int32_t {
+  shader_ray = 0,  // traced to find a colour
+  shadow_ray = 1,  // traced towards a light
+};
+
+extern ray_kind_type ray_kind;
+
 // Whether the world normal is turned towards the viewer when read (1) or not (0).
 enum lighting_mode_type : int32_t { unoriented_lighting = 0, oriented_lighting = 1 };
 
@@ -56,6 +64,8 @@ void Set_surface_to_prim(const vector_type* u, const vector_type* v);
 void Set_surface_to_shader(const vector_type* u, const vector_type* v);
 // The frame whose local-to-outer mapping takes world coordinates into camera coordinates.
 void Set_camera_to_world(const coord_axes_type* axes);
+// The ray object under the sample; its tangent axes and texture coordinates come through the ray tracer's
+// shading calls.
 void Set_ray_object(ray_object_inst_type* object);
 
 // The values of the sample, by kind. A normal is stored normalised; the first one set is also the sample's

@@ -1,10 +1,10 @@
 // The shading sample and the derivation of its values between coordinate kinds.
-#include "raytrace/shading_coords.h"
+#include "render/shading_coords.h"
 
 #include "foundation/errors.h"
-#include "raytrace/normals.h"
 #include "render/graphics_pipeline.h"
 #include "render/projections.h"
+#include "render/shading_calls.h"
 
 namespace {
 
@@ -100,8 +100,8 @@ bool Find_shader_uv_axes() {
   if (s_Sample.shader_uv_axes_avail) return true;
   if (!s_Sample.prim_uv_axes_avail) {
     if (!f.primitive) return false;
-    Find_surface_vectors(f.primitive, Slot(location_q, primitive_coords), Slot(normal_q, primitive_coords),
-                         &f.prim_u_axis, &f.prim_v_axis);
+    shading_calls.find_surface_vectors(f.primitive, Slot(location_q, primitive_coords),
+                                       Slot(normal_q, primitive_coords), &f.prim_u_axis, &f.prim_v_axis);
     s_Sample.prim_uv_axes_avail = true;
   }
   vector_type u = f.prim_u_axis, v = f.prim_v_axis;
@@ -174,7 +174,7 @@ bool Convert(quantity_type q, coord_kind_type to, coord_kind_type from, bool nor
       break;
     case uv_coords * kCoordKinds + primitive_coords:
       ok = f.primitive != nullptr;
-      if (ok) v = Find_uv_mapping(f.primitive, v);
+      if (ok) v = shading_calls.find_uv_mapping(f.primitive, v);
       break;
     default:
       ok = false;
@@ -345,6 +345,8 @@ void Clear_quantity(quantity_type q) {
 }
 
 }  // namespace
+
+ray_kind_type ray_kind = shader_ray;
 
 void Init_coords() {
   s_Sample = sample_type{};

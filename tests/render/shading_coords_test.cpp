@@ -1,6 +1,6 @@
 // The shading sample: values derived between kinds through a three-level stack of instance frames, the
 // shader and surface frames, the camera and the projection; normal orientation and the changed normal.
-#include "raytrace/shading_coords.h"
+#include "render/shading_coords.h"
 
 #include <gtest/gtest.h>
 
