@@ -6,24 +6,12 @@ Usage: check_layers.py BUILD_DIR LIBRARY...   (the libraries lowest first)
 Reads the undefined symbols of each built archive build/src/NAME/libNAME.a and fails, naming the symbol and
 both libraries, when one is defined by a library later in the order. Then scans the files of each src/NAME/
 beside this script's folder and fails on an #include "UPPER/..." of a library later in the order, which the
-archives cannot show when only a record or a declaration comes from it. Pairs still waiting to be untangled
-are listed in PENDING and PENDING_INCLUDES; a pending pair that no longer occurs fails too, so the lists only
-shrink.
+archives cannot show when only a record or a declaration comes from it.
 """
 import pathlib
 import re
 import subprocess
 import sys
-
-# (lower, upper) pairs whose upward calls are still to be untangled.
-PENDING = {
-    ('render', 'raytrace'),
-}
-
-# (lower, upper) pairs whose upward includes are still to be untangled.
-PENDING_INCLUDES = {
-    ('render', 'raytrace'),
-}
 
 SOURCE = pathlib.Path(__file__).resolve().parent.parent / 'src'
 INCLUDE = re.compile(r'\s*#\s*include\s+"((\w+)/[^"]*)"')
@@ -43,7 +31,7 @@ def demangle(names):
 
 
 def upward_symbols(build, order):
-    """Yields (library, above, message) for each symbol a library needs from one above it."""
+    """Yields a message for each symbol a library needs from one above it."""
     rank = {library: i for i, library in enumerate(order)}
     owner = {}
     needs = {}
@@ -58,11 +46,11 @@ def upward_symbols(build, order):
               if name in owner and rank[owner[name]] > rank[library]]
     names = demangle([name for _, _, name in upward])
     for library, above, name in upward:
-        yield library, above, f'{library} needs {names[name]} from {above}, which is above it'
+        yield f'{library} needs {names[name]} from {above}, which is above it'
 
 
 def upward_includes(order):
-    """Yields (library, above, message) for each include of a header of a library above it."""
+    """Yields a message for each include of a header of a library above it."""
     rank = {library: i for i, library in enumerate(order)}
     for library in order:
         for path in sorted((SOURCE / library).iterdir()):
@@ -70,29 +58,17 @@ def upward_includes(order):
                 match = INCLUDE.match(line)
                 if match and rank.get(match.group(2), -1) > rank[library]:
                     where = f'{library}/{path.name}:{number}'
-                    yield library, match.group(2), f'{where} includes {match.group(1)}, which is above it'
-
-
-def report(found, pending, pending_name, what):
-    """Prints the upward pairs not pending and the pending pairs no longer found; how many it printed."""
-    failures = [message for library, above, message in found if (library, above) not in pending]
-    for message in failures:
-        print(message)
-    stale = sorted(pending - {(library, above) for library, above, _ in found})
-    for library, above in stale:
-        print(f'{library} no longer {what} {above}: remove the pair from {pending_name}')
-    return len(failures) + len(stale)
+                    yield f'{where} includes {match.group(1)}, which is above it'
 
 
 def main():
     build, order = sys.argv[1], sys.argv[2:]
-    failures = report(list(upward_symbols(build, order)), PENDING, 'PENDING', 'needs')
-    failures += report(list(upward_includes(order)), PENDING_INCLUDES, 'PENDING_INCLUDES', 'includes')
+    failures = list(upward_symbols(build, order)) + list(upward_includes(order))
+    for message in failures:
+        print(message)
     if failures:
         return 1
-    pending = len(PENDING) + len(PENDING_INCLUDES)
-    print(f'{len(order)} libraries, each needing and including only the ones below it'
-          + (f' ({pending} pairs pending)' if pending else ''))
+    print(f'{len(order)} libraries, each needing and including only the ones below it')
     return 0
 
 

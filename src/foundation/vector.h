@@ -34,6 +34,15 @@ struct color_type {
   friend bool operator==(const color_type&, const color_type&) = default;
 };
 
+// Component-by-component colour arithmetic.
+inline color_type operator+(color_type a, color_type b) {
+  return {a.red + b.red, a.green + b.green, a.blue + b.blue};
+}
+inline color_type operator*(color_type a, color_type b) {
+  return {a.red * b.red, a.green * b.green, a.blue * b.blue};
+}
+inline color_type operator*(color_type c, float s) { return {c.red * s, c.green * s, c.blue * s}; }
+
 // A pixel position: h across, v down.
 struct pixel_type {
   int32_t h;  // column

@@ -29,12 +29,3 @@ color_type Fast_specular_illumination(const vector_type* location, const vector_
 // The light's intensity at location after shadowing (black for null); traced once per point and cached in
 // the light until the lighting point moves.
 color_type Get_shadow_light_intensity(light_type* light, vector_type location);
-
-// Component-by-component colour arithmetic of the shading functions.
-inline color_type operator+(color_type a, color_type b) {
-  return {a.red + b.red, a.green + b.green, a.blue + b.blue};
-}
-inline color_type operator*(color_type a, color_type b) {
-  return {a.red * b.red, a.green * b.green, a.blue * b.blue};
-}
-inline color_type operator*(color_type c, float s) { return {c.red * s, c.green * s, c.blue * s}; }

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "raytrace/illumination.h"
+#include "foundation/vector.h"
 #include "render/kind_colors.h"
 #include "render/render_state.h"
 
