@@ -7,6 +7,7 @@
 #include "render/video_settings.h"
 #include "host/host_window.h"
 #include "povray_peer.h"
+#include "raster/t3d_backend.h"
 #include "raytrace/octree.h"
 #include "raytrace/ray_scene.h"
 #include "raytrace/unit_lists.h"
@@ -67,6 +68,7 @@ void Open_sphere_grid_view() {
   g_strForcedRenderer = "t3d";
   Init_object_units();
   Install_display();
+  Install_t3d_rasterizer();
   Init_picture_units();
   Init_picture_driver();
   window_size = kGridPictureSize;
