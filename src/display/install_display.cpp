@@ -5,7 +5,6 @@
 #include "display/array_traversal.h"
 #include "display/overlay_text.h"
 #include "display/video_windows.h"
-#include "render/z_texture.h"
 #include "render/display_calls.h"
 
 namespace {
@@ -34,6 +33,5 @@ void Install_display() {
                    .set_lights = setLights,
                    .draw_underlay_objects = DrawUnderlayObjects,
                    .disable_fragment_program = Disable_fragment_program,
-                   .update_textures = z_texture_type::UpdateTextures,
                    .count_text_frame = Count_text_frame};
 }

@@ -47,7 +47,6 @@ constexpr display_calls_type missing_display_calls = {
     .set_lights = Report_missing_display,
     .draw_underlay_objects = Report_missing_display,
     .disable_fragment_program = Report_missing_display,
-    .update_textures = Report_missing_display,
     .count_text_frame = Report_missing_display};
 
 display_calls_type display_calls = missing_display_calls;

@@ -44,8 +44,7 @@ struct display_calls_type {
   void (*draw_underlay_objects)();
   void (*disable_fragment_program)();
 
-  // Updates the textures still loading, and starts a picture's use of the overlay text fonts.
-  void (*update_textures)();
+  // Starts a picture's use of the overlay text fonts.
   void (*count_text_frame)();
 };
 

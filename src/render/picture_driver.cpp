@@ -32,6 +32,7 @@
 #include "render/view_objects.h"
 #include "render/viewports.h"
 #include "render/z_buffers.h"
+#include "render/z_texture.h"
 
 namespace {
 
@@ -187,7 +188,7 @@ void Draw_visible_picture(int32_t* z_buffer_slot, int32_t* parity_slot, int32_t*
   bool was_rendering = rendering;
   rendering = true;
   Prepare_picture(z_buffer_slot, parity_slot, scan_buffer_slot);
-  display_calls.update_textures();
+  z_texture_type::UpdateTextures();
   display_calls.count_text_frame();
   bool depth = Depth_mode();
   if (depth) {

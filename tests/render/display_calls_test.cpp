@@ -58,7 +58,6 @@ TEST_F(MissingDisplay, EveryCallEndsTheRunWithAStartUpError) {
       {"set_lights", [&] { c.set_lights(); }},
       {"draw_underlay_objects", [&] { c.draw_underlay_objects(); }},
       {"disable_fragment_program", [&] { c.disable_fragment_program(); }},
-      {"update_textures", [&] { c.update_textures(); }},
       {"count_text_frame", [&] { c.count_text_frame(); }},
   };
   for (const auto& [name, call] : calls) {
