@@ -144,6 +144,18 @@ class SurfaceDrawing : public arraytest::EyeView {
     materials_.push_back(New_material(c, kBlack, 0, kBlack, kBlack, kBlack, kBlack, nullptr, false));
     return materials_.back();
   }
+  // White hidden-line attributes with silhouettes, made current, with b-reps made anew at facets.
+  object_attributes_type White_line_picture(int facets) {
+    object_attributes_type a = With(Diffuse(kWhite));
+    Set_color_attributes(&a, kWhite);
+    a.render_mode = hidden_line;
+    a.edge_mode = silhouette_edges;
+    attributes = a;
+    g_pipeline.SetupPipeline(&attributes);
+    Free_faceted_b_reps();
+    Set_facets(facets);
+    return a;
+  }
   // The colours of a picture other than black.
   static std::set<uint32_t> Colours(const picture_type& picture) {
     std::set<uint32_t> colours(picture.pixels.begin(), picture.pixels.end());
@@ -333,14 +345,7 @@ TEST_F(SurfaceDrawing, DrawSilhouetteWithBothFlagsFalseStillCollectsAndResets) {
 TEST_F(SurfaceDrawing, AnOpenSurfaceOfALinePictureShowsItsEdgesFromBothSidesAndWideSilhouettes) {
   projection_type* projection = New_projection(perspective, 60, {0, 0, kSide, kSide}, 1.0f);
   current_projection_ptr = projection;
-  object_attributes_type a = With(Diffuse(kWhite));
-  Set_color_attributes(&a, kWhite);
-  a.render_mode = hidden_line;
-  a.edge_mode = silhouette_edges;
-  attributes = a;
-  g_pipeline.SetupPipeline(&attributes);
-  Free_faceted_b_reps();
-  Set_facets(4);
+  object_attributes_type a = White_line_picture(4);
   surface_type* plane = Plane_b_rep();
   auto lines = [&](bool turned) {
     Clear();
@@ -366,14 +371,7 @@ TEST_F(SurfaceDrawing, AnOpenSurfaceOfALinePictureShowsItsEdgesFromBothSidesAndW
 TEST_F(SurfaceDrawing, AnOutlineOfSegmentsShorterThanAPixelIsUnbroken) {
   projection_type* projection = New_projection(perspective, 60, {0, 0, kSide, kSide}, 1.0f);
   current_projection_ptr = projection;
-  object_attributes_type a = With(Diffuse(kWhite));
-  Set_color_attributes(&a, kWhite);
-  a.render_mode = hidden_line;
-  a.edge_mode = silhouette_edges;
-  attributes = a;
-  g_pipeline.SetupPipeline(&attributes);
-  Free_faceted_b_reps();
-  Set_facets(64);
+  object_attributes_type a = White_line_picture(64);
   surface_type* sphere = Own(Sphere_b_rep(0, 360, -90, 90));
   for (float r : {1.3f, 1.7f, 2.1f}) {
     Clear();
