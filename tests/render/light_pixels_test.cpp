@@ -67,7 +67,10 @@ void Build(const light_scene& scene) {
   ambient_color = scene.ambient;
   min_ray_weight = scene.min_ray_weight;
   Set_color_attributes(top, scene.wall);
-  Place(Init_plane({0, 0, 0}, {0, scene.turned_away ? 1.0f : -1.0f, 0}), Placement({0, float(kDepth), 0}, 2));
+  // The unit square placed by a frame whose third axis is slanted: the wall is the square 4 across at depth 6,
+  // and only the inverse transpose of the frame gives its normal.
+  const float side = scene.turned_away ? -2 : 2;
+  Place(Init_plane({0, 0, 0}, {0, 0, 1}), {{0, float(kDepth), 0}, {2, 0, 0}, {0, 0, side}, {0.8f, -side / 2, 0.3f}});
   for (const light_spec& l : scene.lights) {
     Set_color_attributes(top, l.color);
     Place(Light_of(l), Placement(l.at, l.scale));
