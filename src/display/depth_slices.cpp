@@ -26,11 +26,14 @@ struct slices_type {
 slices_type s_slices;
 
 // The ratio of far to near bound over which the depth buffer keeps about eight bits of depth at the far bound:
-// 65,536 for a 24-bit buffer.
+// 65,536 for a 24-bit buffer, and at least kLeastRatio. Window depths are floats: a deeper buffer counts as 24 bits.
+constexpr int kLeastDepthBits = 16, kMostDepthBits = 24, kFarBits = 8;
+constexpr float kLeastRatio = 1 << (kLeastDepthBits - kFarBits);
+
 float Slice_ratio() {
   GLint bits = 0;
   glGetIntegerv(GL_DEPTH_BITS, &bits);
-  return std::exp2(float(std::clamp(int(bits), 16, 32) - 8));
+  return std::exp2(float(std::clamp(int(bits), kLeastDepthBits, kMostDepthBits) - kFarBits));
 }
 
 }  // namespace
@@ -38,6 +41,7 @@ float Slice_ratio() {
 void Start_depth_slices(backend_projection* p) {
   s_slices = {};
   if (p->projected || p->orthographic || !(p->near > 0) || !std::isfinite(p->far)) return;
+  if (!(p->far / p->near > kLeastRatio)) return;
   float ratio = Slice_ratio();
   if (!(p->far / p->near > ratio)) return;
   float reach = p->far / std::pow(ratio, float(kMostSlices));
