@@ -52,12 +52,14 @@ int Differing_outside_band(const mask_type& drawn, const mask_type& reference) {
 class DeepScenePictures : public shadedpictures::ShadedPictures {
  protected:
   static constexpr int32_t kWallId = 6, kObjectId = 5;
+  render_mode_type mode_ = shaded;  // the render mode of the pictures
 
   // The shaded picture, under a grey ambient light, of a green wall 10,000 ahead that fills the window and of
   // the red object that make gives, with the selection ids kWallId and kObjectId; ask runs before the frame.
   std::vector<uint32_t> Picture(const char* renderer, const std::function<object_inst_type*()>& make,
                                 const std::function<void()>& ask = [] {}) {
-    object_attributes_type* top = Open_picture(renderer, shaded);
+    object_attributes_type* top = Open_picture(renderer, mode_);
+    Set_edge_mode_attributes(top, all_edges);
     object_decl_type* root = Open_frame();
     Set_color_attributes(top, kGreen);
     Set_selection_attributes(top, kWallId);
@@ -92,6 +94,18 @@ TEST_F(DeepScenePictures, ASphereNearTheEyeShowsWholeInFrontOfAFarWall) {
         [distance] { return Init_sphere({0.2f * distance, distance, 0.1f * distance}, 0.2f * distance, 0, 360, -90, 90); },
         4000);
   }
+}
+
+// In a shaded-line picture the lines of the sphere at 0.05 show as the software renderer draws them.
+TEST_F(DeepScenePictures, TheLinesOfASphereNearTheEyeShowInAShadedLinePicture) {
+  mode_ = shaded_line;
+  auto sphere = [] { return Init_sphere({0.01f, 0.05f, 0.005f}, 0.01f, 0, 360, -90, 90); };
+  auto lines = [](const std::vector<uint32_t>& frame) {
+    return Mask(frame, [](uint32_t p) { return p == 0xff0000; });
+  };
+  mask_type software = lines(Picture("t3d", sphere)), opengl = lines(Picture("ogl", sphere));
+  EXPECT_GT(Covered(software), 300);
+  EXPECT_NEAR(Covered(opengl), Covered(software), Covered(software) / 50);
 }
 
 // The sphere at 0.05 in front of the wall is the object picked at its middle on OpenGL, the wall beside it.
