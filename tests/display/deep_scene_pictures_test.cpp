@@ -1,6 +1,7 @@
 // Scenes that reach thousands of times further than their nearest object, drawn by the software renderer and by
 // OpenGL at 200 x 200: a small sphere close to the eye in front of a wall 10,000 away, and a floor running from
-// under the eye to that wall. OpenGL draws the near objects as the software renderer does, and the far wall too.
+// under the eye to that wall. OpenGL draws the near objects as the software renderer does, their lines in a
+// shaded-line picture too, and the far wall; and it picks the near sphere where it shows.
 #include <functional>
 #include <tuple>
 
