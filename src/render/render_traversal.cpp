@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "render/backend.h"
@@ -658,10 +659,10 @@ void Get_object_z_range(float* near, float* far, view_object_inst_type* inst, co
   Raise_to_farthest_surface(&surfaces_far, inst, M);
   *far = surfaces_far > -1e38f ? std::min(distance, surfaces_far) : distance;
   if (!Orthographic_mapping() && current_viewport_ptr) {
-    // As near as what the software path draws, which it keeps however near it lies: a backend whose depth
-    // buffer lacks the range draws the scene in slices.
+    // As near as what the software path draws, which it keeps however near it lies (a surface through the eye
+    // from the least positive depth): a backend whose depth buffer lacks the range draws the scene in slices.
     float seen = Nearest_seen_depth(inst, M, current_viewport_ptr->pyramid, *far / 100.0f);
-    *near = seen < kUnseen ? seen : *far / 100.0f;
+    *near = seen < kUnseen ? std::max(seen, std::numeric_limits<float>::min()) : *far / 100.0f;
     return;
   }
   trans_type inverse;
