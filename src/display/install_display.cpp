@@ -3,6 +3,7 @@
 
 #include "display/array_passes.h"
 #include "display/array_traversal.h"
+#include "display/depth_slices.h"
 #include "display/overlay_text.h"
 #include "display/video_windows.h"
 #include "render/display_calls.h"
@@ -30,6 +31,7 @@ void Install_display() {
                    .run_picking = Run_picking,
                    .draw_layer_passes = Draw_layer_passes,
                    .draw_after_passes = Draw_after_passes,
+                   .next_depth_slice = Next_depth_slice,
                    .set_lights = setLights,
                    .draw_underlay_objects = DrawUnderlayObjects,
                    .disable_fragment_program = Disable_fragment_program,

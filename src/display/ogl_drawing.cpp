@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "render/backend_window.h"
+#include "display/depth_slices.h"
 #include "display/ogl_arrays.h"
 #include "display/ogl_batches.h"
 #include "display/ogl_lights.h"
@@ -367,14 +368,25 @@ void Mult_ogl_projection(const backend_projection& p) {
 
 void Set_ogl_3d_projection(const backend_projection& projection) {
   Flush_ogl_batches();
-  current_window_ptr->projection = projection;
+  backend_projection& p = current_window_ptr->projection;
+  p = projection;
+  Start_depth_slices(&p);
   Set_gl_depth_test(true);
   Set_gl_depth_write(true);
-  glNear = projection.near;
-  glFar = projection.far;
-  Load_projection_matrix(projection);
+  glNear = Whole_depth_range(p).near;  // picks are taken over the whole range
+  glFar = p.far;
+  Load_projection_matrix(p);
   perspective_enabled = true;
   Set_multisampling();
+}
+
+void Set_ogl_depth_bounds(float near, float far) {
+  Flush_ogl_batches();
+  backend_projection& p = current_window_ptr->projection;
+  p.near = near;
+  p.far = far;
+  Load_projection_matrix(p);
+  perspective_enabled = true;
 }
 
 void Set_ogl_point_space(bool projected) {

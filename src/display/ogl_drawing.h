@@ -32,7 +32,10 @@ void Draw_ogl_rect(int from_h, int from_v, int to_h, int to_v);
 // 3-D (slots 23 to 28).
 // Loads the projection's matrices: the perspective or orthographic view of eye space (x right, y forward,
 // z up), or, when the points arrive projected, the window's pixels with depths from near to far.
+// A scene that reaches far is drawn in depth slices (depth_slices.h): the projection loaded is its farthest.
 void Set_ogl_3d_projection(const backend_projection& projection);
+// Loads the current window's 3-D matrices with other near and far bounds.
+void Set_ogl_depth_bounds(float near, float far);
 // Multiplies the current matrix by the eye-space perspective or orthographic view of the projection.
 void Mult_ogl_projection(const backend_projection& projection);
 // The space of the points batched next: projected (h, v, depth) or eye space. A change draws what is

@@ -8,6 +8,7 @@
 #include <array>
 
 #include "render/backend_window.h"
+#include "display/depth_slices.h"
 #include "display/layered_object.h"
 #include "display/ogl_drawing.h"
 #include "render/video_settings.h"
@@ -67,7 +68,7 @@ void Selection_pass(F draw, const PickingObjects& listed, int32_t* id, float* de
   // The viewport is the picture's place in the window (in the plug-in, the area's place in its port).
   gluPickMatrix(viewport[0] + double(mouseX), viewport[1] + double(viewport[3]) - mouseY, kPickSide, kPickSide,
                 viewport);
-  if (current_window_ptr) Mult_ogl_projection(current_window_ptr->projection);
+  if (current_window_ptr) Mult_ogl_projection(Whole_depth_range(current_window_ptr->projection));
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   gluLookAt(0, 0, 0, 0, 1, 0, 0, 0, 1);

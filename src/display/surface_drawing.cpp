@@ -46,6 +46,13 @@ bool Translucent(const object_attributes_type& a) {
 
 bool Closed(const surface_type* surface) { return surface->closure == closed_surface; }
 
+// Whether a cut closed surface gets a cap. Line pictures have none, as the software path draws them: the cut
+// shows the inside with the lines behind it.
+bool Capped(const surface_type* surface, const clipping_plane_type* planes, const object_attributes_type& a) {
+  bool line_picture = a.render_mode == hidden_line || a.render_mode == shaded_line;
+  return Closed(surface) && planes && doSolidClipping && !line_picture;
+}
+
 // Triangles lit by their face normals: face and pixel shading (both draw flat here), and every shading of
 // a surface made flat.
 bool Face_shaded(const surface_type* surface, const object_attributes_type& a) {
@@ -230,7 +237,7 @@ void Draw_translucent(alphaSurfaces* node) {
   SetRenderMode(node->attributes);
   Set_front_face(Clockwise_front(surface, node->transformation));
   clipping_plane_type* planes = Linked(node->planes);
-  bool solid = Closed(surface) && planes && doSolidClipping;
+  bool solid = Capped(surface, planes, node->attributes);
   // Sides as for an opaque surface: a closed one shows no inside through its translucent texels.
   Set_sides(surface, planes != nullptr, Closed(surface) && Eye_inside(node->transformation));
   stencil_state stencil{};
@@ -323,9 +330,9 @@ void DrawSurface(surface_type* surface, trans_stack_type* stack, const object_at
   bool clockwise = Clockwise_front(surface, T);
   Set_front_face(clockwise);
   const clipping_plane_type* planes = clipping_planes_ptr;
-  // A hidden-line picture's fill only hides the lines behind it, and it has no cap: the cut shows the inside.
+  // A hidden-line picture's fill only hides the lines behind it.
   bool depth_only = attributes.render_mode == hidden_line;
-  bool solid = Closed(surface) && planes && doSolidClipping && !depth_only;
+  bool solid = Capped(surface, planes, attributes);
   Set_sides(surface, planes != nullptr, Closed(surface) && Eye_inside(T));
   stencil_state stencil{};
   if (solid) {

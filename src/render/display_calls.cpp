@@ -24,6 +24,10 @@ void Missing_layer_object(surface_type*, trans_stack_type*, const object_attribu
   Report_missing_display();
 }
 void Missing_picking(view_object_inst_type*) { Report_missing_display(); }
+bool Missing_slice() {
+  Report_missing_display();
+  return false;
+}
 
 }  // namespace
 
@@ -44,6 +48,7 @@ constexpr display_calls_type missing_display_calls = {
     .run_picking = Missing_picking,
     .draw_layer_passes = Report_missing_display,
     .draw_after_passes = Report_missing_display,
+    .next_depth_slice = Missing_slice,
     .set_lights = Report_missing_display,
     .draw_underlay_objects = Report_missing_display,
     .disable_fragment_program = Report_missing_display,

@@ -39,6 +39,8 @@ struct display_calls_type {
   // The overlay and underlay passes before the main walk, and the translucent, toolbar and overlay passes after.
   void (*draw_layer_passes)();
   void (*draw_after_passes)();
+  // Ends the depth slice whose walks were just drawn and starts the next nearer one; false after the last.
+  bool (*next_depth_slice)();
   // Sets the backend lights, and draws the underlay queue.
   void (*set_lights)();
   void (*draw_underlay_objects)();

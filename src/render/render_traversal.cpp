@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "render/backend.h"
@@ -553,9 +554,11 @@ void Render_scene(view_object_inst_type* root, trans_type W) {
   }
   display_calls.run_picking(root);
   display_calls.draw_layer_passes();
-  s_lines_deferred = false;
-  if (root) Render_sub_objects(root, partially_visible, &unit_trans);
-  if (s_lines_deferred) Render_deferred_lines(root);
+  do {
+    s_lines_deferred = false;
+    if (root) Render_sub_objects(root, partially_visible, &unit_trans);
+    if (s_lines_deferred) Render_deferred_lines(root);
+  } while (saved_z_hardware && display_calls.next_depth_slice());
   display_calls.draw_after_passes();
   if (frame_physics.draw) frame_physics.draw(trans_stack_ptr);
   Free_stacks();
@@ -656,10 +659,10 @@ void Get_object_z_range(float* near, float* far, view_object_inst_type* inst, co
   Raise_to_farthest_surface(&surfaces_far, inst, M);
   *far = surfaces_far > -1e38f ? std::min(distance, surfaces_far) : distance;
   if (!Orthographic_mapping() && current_viewport_ptr) {
-    // As near as what the software path draws, which it keeps however near it lies; but no nearer than
-    // far / 65536, where the depth buffer would keep too little precision for the rest of the scene.
+    // As near as what the software path draws, which it keeps however near it lies (a surface through the eye
+    // from the least positive depth): a backend whose depth buffer lacks the range draws the scene in slices.
     float seen = Nearest_seen_depth(inst, M, current_viewport_ptr->pyramid, *far / 100.0f);
-    *near = seen < kUnseen ? std::max(seen, *far / 65536.0f) : *far / 100.0f;
+    *near = seen < kUnseen ? std::max(seen, std::numeric_limits<float>::min()) : *far / 100.0f;
     return;
   }
   trans_type inverse;

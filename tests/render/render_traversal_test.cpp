@@ -421,11 +421,12 @@ TEST_F(Traversal, AnUnboundedPlaneStaysInsideTheFarPlane) {
   EXPECT_EQ(s_Projection.far, 32) << "the plane's farthest corner at 22.4";
 }
 
-// The software path draws a surface however near the eye: with a block whose top face holds the eye, or a
-// plane drawn as its square just under it, the near plane goes to far / 65536 (rounded down), not far / 100.
-// A block around the eye brings it to its nearest face seen, 2 ahead, not to the eye its bounds hold. A block
-// 10 ahead sets the far plane (its farthest corner at 11.09, 16 rounded).
-TEST_F(Traversal, SurfacesReachingTheEyeBringTheNearPlaneToTheDepthBuffersLimit) {
+// The software path draws a surface however near the eye, and the backend is asked for as much: with a block
+// whose top face holds the eye the near plane goes to the least positive depth, with a plane drawn as its square
+// just under it to the nearest depth of the square in view (rounded down), not to far / 100. A block around the
+// eye brings it to its nearest face seen, 2 ahead, not to the eye its bounds hold. A block 10 ahead sets the far
+// plane (its farthest corner at 11.09, 16 rounded).
+TEST_F(Traversal, SurfacesReachingTheEyeBringTheNearPlaneToTheirNearestDepth) {
   use_z_hardware = true;
   g_backend_caps.hardware_projection = 1;
   const trans_type around_the_eye = {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {0, 0, 2}};
@@ -436,13 +437,13 @@ TEST_F(Traversal, SurfacesReachingTheEyeBringTheNearPlaneToTheDepthBuffersLimit)
     std::function<void()> add;
     float near;
   } cases[] = {{"block around the eye", [&] { Block(around_the_eye); }, 2},
-               {"block just below the eye", [&] { Block(below_the_eye); }, std::exp2(-13.0f)},
+               {"block just below the eye", [&] { Block(below_the_eye); }, std::numeric_limits<float>::min()},
                {"plane under the eye",
                 [&] {
                   Inst_view_prim(Plane_b_rep(), under_the_eye, &null_attributes, unit_trans, nullptr, nullptr,
                                  unbounded_plane);
                 },
-                std::exp2(-13.0f)}};
+                std::exp2(-16.0f)}};
   for (const auto& c : cases) {
     view_object_decl_type* scene = Open({-4, 4, -4, 11, -4, 2});
     c.add();
