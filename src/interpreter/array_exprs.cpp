@@ -93,14 +93,13 @@ void Eval_struct_new(expr_type* e) {
   type_type* type = e->new_struct.type;
   if (type->is_static) {
     addr_type a = Pop_addr_operand();
-    Init_static_struct_fields(a, type);
+    Init_static_struct_fields(a, type, e->new_struct.init_stmt);
     Free_addr(&a);
   } else {
     int32_t m = New_memref(type->data_size);
     Push_memref_operand(m);  // before the fields, so that a collection meanwhile keeps it
-    Init_struct_fields(m, type);
+    Init_struct_fields(m, type, e->new_struct.init_stmt);
   }
-  if (e->new_struct.init_stmt) Interpret_stmt(e->new_struct.init_stmt);
 }
 
 // The bounds list of an expression that has one: an element list, a dimensioning or a subrange.
