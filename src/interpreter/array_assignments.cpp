@@ -111,8 +111,8 @@ bool Destination_is_nil(const stmt_type* stmt) {
 struct held_base_type {
   const expr_type* base;  // the array_base node
   bool is_source;         // it owns handle; else addr names the destination
-  int32_t handle;
-  addr_type addr;
+  int32_t handle;         // a source's handle
+  addr_type addr;         // a destination's address
 };
 
 // The bases the running assignments hold, innermost last: a collection marks what they hold, since nothing
@@ -151,8 +151,8 @@ class enclosing_states {
 
  private:
   struct saved_state {
-    array_subrange_type* subrange;
-    subrange_state_type state;
+    array_subrange_type* subrange;  // a subrange of the statement
+    subrange_state_type state;      // what it held on entry
   };
   small_list<saved_state, 4> states_;
 };
@@ -209,8 +209,8 @@ void Assign_dimension(array_subrange_type* lhs, array_subrange_type* rhs, stmt_t
 // An element target that a running array-expression assignment has bound to one of its elements, and the
 // expression it held before.
 struct bound_target_type {
-  const expr_type* target;
-  expr_type* held;
+  const expr_type* target;  // the element_expr node
+  expr_type* held;          // what it held before
 };
 
 // The targets the running array-expression assignments have bound, innermost last: the same statement run

@@ -53,11 +53,11 @@ int32_t Eval_subarray_subrange(array_subrange_type* s);
 // state of its enclosing activation on entry and puts it back as it ends, so that each activation walks its
 // own array.
 struct subrange_state_type {
-  addr_type addr;
-  int32_t handle;
-  int32_t min;
+  addr_type addr;  // the base expression's address
+  int32_t handle;  // the base expression's handle
+  int32_t min;     // the bounds
   int32_t max;
-  int32_t index;
+  int32_t index;   // the running subscript's value
 };
 subrange_state_type Subrange_state(const array_subrange_type* s);
 void Restore_subrange_state(array_subrange_type* s, const subrange_state_type& state);
