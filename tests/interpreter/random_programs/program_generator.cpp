@@ -465,9 +465,9 @@ class Generator {
     text_.Out();
   }
 
-  // The root class's object field: its initialiser makes, for the first few objects made, an object of a
-  // class of the hierarchy written so far (its own, so far) carrying a statement, which nests the
-  // initialisation of an object of the same class inside this one's.
+  // The root class's object field: its initialiser makes, for the first few objects made, an object of the
+  // root class, now and then carrying a statement, which nests the initialisation of an object of the same
+  // class inside this one's.
   void Child_field_decl(int c) {
     const class_info& info = classes_[size_t(c)];
     text_.Line();
@@ -529,8 +529,8 @@ class Generator {
 
   // An integer field of a class, own or inherited, and the base expression of the class that declares it.
   struct int_field {
-    int field;
-    int base;
+    int field;  // its number in the object
+    int base;   // the number of the declaring class's base expression
   };
 
   struct class_info {
