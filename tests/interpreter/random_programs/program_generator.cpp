@@ -444,10 +444,7 @@ class Generator {
     text_.Node(decl_family, mnemonic);
     text_.Flag(false);
     text_.Flag(false);
-    text_.Node(expr_family, "fdr");
-    text_.Ref("erf", base);
-    text_.Node(expr_family, "fid");
-    text_.Number(field);
+    Base_field(base, field);
     if (std::string(mnemonic) == "std") text_.Nil();  // new_expr
     if (!init) {
       text_.Nil();
@@ -456,10 +453,7 @@ class Generator {
     text_.In();
     text_.Line();
     text_.Node(stmt_family, "ina");
-    text_.Node(expr_family, "fdr");
-    text_.Ref("erf", base);
-    text_.Node(expr_family, "fid");
-    text_.Number(field);
+    Base_field(base, field);
     text_.Node(expr_family, "ili");
     text_.Number(Between(-3, 9));
     text_.Out();
@@ -474,10 +468,7 @@ class Generator {
     text_.Node(decl_family, "std");
     text_.Flag(false);
     text_.Flag(false);
-    text_.Node(expr_family, "fdr");
-    text_.Ref("erf", info.base);
-    text_.Node(expr_family, "fid");
-    text_.Number(info.child_field);
+    Base_field(info.base, info.child_field);
     text_.Nil();  // no new_expr
     text_.In();
     text_.Line();
@@ -490,10 +481,7 @@ class Generator {
     Increment_stmt(creation_guard_);
     text_.Line();
     text_.Node(stmt_family, "spa");
-    text_.Node(expr_family, "fdr");
-    text_.Ref("erf", info.base);
-    text_.Node(expr_family, "fid");
-    text_.Number(info.child_field);
+    Base_field(info.base, info.child_field);
     New_object_of(c, true);
     text_.Line();
     text_.Nil();
@@ -501,6 +489,14 @@ class Generator {
     text_.Nil();
     text_.Out();
     text_.Out();
+  }
+
+  // Field number field of the instance that base expression base stands for.
+  void Base_field(int base, int field) {
+    text_.Node(expr_family, "fdr");
+    text_.Ref("erf", base);
+    text_.Node(expr_family, "fid");
+    text_.Number(field);
   }
 
   // ---------------------------------------------------------------------------------------------- classes
@@ -1363,10 +1359,7 @@ class Generator {
       const int_field& f = info.ints[size_t(Between(0, int(info.ints.size()) - 1))];
       text_.Line();
       text_.Node(stmt_family, "ina");
-      text_.Node(expr_family, "fdr");
-      text_.Ref("erf", f.base);
-      text_.Node(expr_family, "fid");
-      text_.Number(f.field);
+      Base_field(f.base, f.field);
       if (constant) {
         Literal(t_int);
       } else {
