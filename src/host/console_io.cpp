@@ -2,9 +2,9 @@
 #include "host/console_io.h"
 
 #include <cstdarg>
+#include <cstdio>
 #include <string>
 
-#include "foundation/console.h"
 #include "foundation/string_functions.h"
 
 void OVWrite(const char* format, ...) {
@@ -12,10 +12,14 @@ void OVWrite(const char* format, ...) {
   va_start(args, format);
   std::string text = string_vprintf(format, args);
   va_end(args);
-  OVPrintf("%s", text.c_str());
+  OVWriteString(text);
 }
 
-void OVWriteString(const char* text) { OVPrintf("%s", text); }
+// Flushed at once, as the engine's other console output is.
+void OVWriteString(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
 
 void OVReadString(char* buffer, int size) {
   if (size > 0) buffer[0] = '\0';

@@ -1,9 +1,11 @@
 // Whole-array assignments from arrays and from array expressions, dimension by dimension.
 //
-// The subranges of a statement (Part of the syntax tree) carry, between their evaluation and their release,
+// The subranges of a statement (nodes of the syntax tree) carry, between their evaluation and their release,
 // the destination's address and handle and the source's handle. An assignment evaluates every level once
 // before it starts, so that a nil destination can be created with the source's bounds; a level is evaluated
-// again for every further element of the level above it, after the evaluation before it is released.
+// again for every further element of the level above it, after the evaluation before it is released. A call
+// inside an assignment that runs the same statement again (a recursion) puts back, as it ends, what the
+// enclosing run of the statement left in its subranges.
 #include "interpreter/array_assignments.h"
 
 #include <cstdint>
@@ -19,6 +21,7 @@
 #include "interpreter/new_arrays.h"
 #include "interpreter/operand_stack.h"
 #include "interpreter/runtime_error.h"
+#include "interpreter/small_list.h"
 #include "interpreter/statements.h"
 #include "program/arrays.h"
 #include "program/exprs.h"
@@ -103,10 +106,13 @@ bool Destination_is_nil(const stmt_type* stmt) {
   return Subrange_base(stmt->array_assign.lhs_subrange)->base_array.handle == 0;
 }
 
-// A subrange base that a running assignment holds: a destination's address, or a source's handle.
+// What a running assignment holds through a subrange base: a destination's address, or a source's handle.
+// The values are kept here, since the base node holds those of the innermost activation of its statement.
 struct held_base_type {
   const expr_type* base;  // the array_base node
-  bool is_source;         // it owns base_array.handle; else base_array.addr names the destination
+  bool is_source;         // it owns handle; else addr names the destination
+  int32_t handle;         // a source's handle
+  addr_type addr;         // a destination's address
 };
 
 // The bases the running assignments hold, innermost last: a collection marks what they hold, since nothing
@@ -114,7 +120,9 @@ struct held_base_type {
 std::vector<held_base_type> s_held_bases;
 
 void Hold_base(const array_subrange_type* s, bool is_source) {
-  if (s->array_expr) s_held_bases.push_back({Subrange_base(s), is_source});
+  if (!s->array_expr) return;
+  const expr_type* base = Subrange_base(s);
+  s_held_bases.push_back({base, is_source, base->base_array.handle, base->base_array.addr});
 }
 
 void Release_base(const array_subrange_type* s) {
@@ -127,6 +135,27 @@ void Release_base(const array_subrange_type* s) {
     }
   }
 }
+
+// The subranges of an assignment's levels with the states that an enclosing activation of the same statement
+// left in them, put back when this activation ends.
+class enclosing_states {
+ public:
+  void Save(array_subrange_type* s) {
+    Require_operand(s);
+    states_.Add({s, Subrange_state(s)});
+  }
+
+  void Restore() {
+    for (size_t i = states_.Size(); i-- > 0;) Restore_subrange_state(states_[i].subrange, states_[i].state);
+  }
+
+ private:
+  struct saved_state {
+    array_subrange_type* subrange;  // a subrange of the statement
+    subrange_state_type state;      // what it held on entry
+  };
+  small_list<saved_state, 4> states_;
+};
 
 void Eval_destination(array_subrange_type* lhs) {
   Eval_array_subrange(lhs);
@@ -177,9 +206,29 @@ void Assign_dimension(array_subrange_type* lhs, array_subrange_type* rhs, stmt_t
   }
 }
 
+// An element target that a running array-expression assignment has bound to one of its elements, and the
+// expression it held before.
+struct bound_target_type {
+  const expr_type* target;  // the element_expr node
+  expr_type* held;          // what it held before
+};
+
+// The targets the running array-expression assignments have bound, innermost last: the same statement run
+// again by a call inside an element (a recursion) finds its element list where the outermost run bound it.
+std::vector<bound_target_type> s_bound_targets;
+
+// What an element wrapper holds for an assignment that starts: the expression it held before the outermost
+// running assignment bound it, or its element.
+expr_type* Unbound_element(const expr_type* wrapper) {
+  for (const bound_target_type& bound : s_bound_targets) {
+    if (bound.target == wrapper) return bound.held;
+  }
+  return wrapper->item.element;
+}
+
 // An array expression given through element wrappers: the element list they hold.
 expr_type* Walked_array(expr_type* e) {
-  while (e && e->kind == element_expr) e = e->item.element;
+  while (e && e->kind == element_expr) e = Unbound_element(e);
   if (!e || e->kind < boolean_array_expr || e->kind > reference_array_expr || !e->array_expr.bounds) {
     Bad_case(__FILE__, __LINE__);
   }
@@ -201,11 +250,13 @@ void Transfer_expr_bounds(stmt_type* stmt, const expr_type* array_expression) {
 void Assign_elements(array_subrange_type* lhs, expr_type* first, expr_type* target, stmt_type* inner) {
   if (!target || target->kind != element_expr) Bad_case(__FILE__, __LINE__);
   expr_type* held = target->item.element;
+  s_bound_targets.push_back({target, held});
   for (expr_type* e = first; e; e = e->next) {
     target->item.element = e;
     Interpret_stmt(inner);
     Advance_running_index(lhs);
   }
+  s_bound_targets.pop_back();
   target->item.element = held;
 }
 
@@ -213,21 +264,30 @@ void Assign_elements(array_subrange_type* lhs, expr_type* first, expr_type* targ
 
 void Touch_held_array_bases() {
   for (const held_base_type& held : s_held_bases) {
-    const expr_type* base = held.base;
     if (held.is_source) {
-      Touch_handle(base->base_array.handle);
-    } else if (base->base_array.addr.kind == handle_addr) {
-      Touch_handle(base->base_array.addr.index);
-    } else if (base->base_array.addr.kind == memref_addr) {
-      Touch_memref(base->base_array.addr.index);
+      Touch_handle(held.handle);
+    } else if (held.addr.kind == handle_addr) {
+      Touch_handle(held.addr.index);
+    } else if (held.addr.kind == memref_addr) {
+      Touch_memref(held.addr.index);
     }
   }
 }
 
-void Release_held_array_bases() { s_held_bases.clear(); }
+void Release_held_array_bases() {
+  s_held_bases.clear();
+  s_bound_targets.clear();
+}
 
 void Exec_array_assign(stmt_type* stmt) {
   array_assign_operands_type& assign = stmt->array_assign;
+  enclosing_states enclosing;
+  enclosing.Save(assign.lhs_subrange);
+  enclosing.Save(assign.rhs_subrange);
+  for (stmt_type* s = assign.element_stmt; Is_subarray(s); s = s->subarray.inner_stmt) {
+    enclosing.Save(s->subarray.lhs_subrange);
+    enclosing.Save(s->subarray.rhs_subrange);
+  }
   Eval_level(assign.lhs_subrange, assign.rhs_subrange);
   for (stmt_type* s = assign.element_stmt; Is_subarray(s); s = s->subarray.inner_stmt) {
     Eval_level(s->subarray.lhs_subrange, s->subarray.rhs_subrange);
@@ -244,6 +304,7 @@ void Exec_array_assign(stmt_type* stmt) {
   for (stmt_type* s = assign.element_stmt; Is_subarray(s); s = s->subarray.inner_stmt) {
     Free_level(s->subarray.lhs_subrange, s->subarray.rhs_subrange);
   }
+  enclosing.Restore();
 }
 
 void Exec_subarray_assign(array_subrange_type* lhs, array_subrange_type* rhs, stmt_type* inner) {
@@ -253,10 +314,13 @@ void Exec_subarray_assign(array_subrange_type* lhs, array_subrange_type* rhs, st
 void Exec_array_expr_assign(stmt_type* stmt, expr_type* array_expression) {
   array_assign_operands_type& assign = stmt->array_assign;
   expr_type* list = Walked_array(array_expression);
-  Require_operand(assign.lhs_subrange);
+  enclosing_states enclosing;
+  enclosing.Save(assign.lhs_subrange);
+  for (stmt_type* s = assign.element_stmt; Is_subarray_expr(s); s = s->subarray.inner_stmt) {
+    enclosing.Save(s->subarray.lhs_subrange);
+  }
   Eval_destination(assign.lhs_subrange);
   for (stmt_type* s = assign.element_stmt; Is_subarray_expr(s); s = s->subarray.inner_stmt) {
-    Require_operand(s->subarray.lhs_subrange);
     Eval_destination(s->subarray.lhs_subrange);
   }
   if (Destination_is_nil(stmt)) {
@@ -269,6 +333,7 @@ void Exec_array_expr_assign(stmt_type* stmt, expr_type* array_expression) {
   for (stmt_type* s = assign.element_stmt; Is_subarray_expr(s); s = s->subarray.inner_stmt) {
     Free_destination(s->subarray.lhs_subrange);
   }
+  enclosing.Restore();
 }
 
 void Exec_subarray_expr_assign(array_subrange_type* lhs, array_bounds_type* bounds, expr_type* first,

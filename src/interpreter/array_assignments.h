@@ -31,7 +31,7 @@ void Exec_subarray_expr_assign(array_subrange_type* lhs, array_bounds_type* boun
 // handles and the arrays or objects that hold the destinations.
 void Touch_held_array_bases();
 
-// Forgets the bases of assignments that a stopped run left running.
+// Forgets the bases and element targets of assignments that a stopped run left running.
 void Release_held_array_bases();
 
 // Kind 47: binds the destination and the source to the copier of the struct type and runs it.

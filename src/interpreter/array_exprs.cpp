@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "foundation/errors.h"
 #include "interpreter/addresses.h"
@@ -17,6 +16,7 @@
 #include "interpreter/new_arrays.h"
 #include "interpreter/operand_stack.h"
 #include "interpreter/runtime_error.h"
+#include "interpreter/small_list.h"
 #include "interpreter/statements.h"
 #include "interpreter/typed_access.h"
 #include "program/arrays.h"
@@ -93,14 +93,13 @@ void Eval_struct_new(expr_type* e) {
   type_type* type = e->new_struct.type;
   if (type->is_static) {
     addr_type a = Pop_addr_operand();
-    Init_static_struct_fields(a, type);
+    Init_static_struct_fields(a, type, e->new_struct.init_stmt);
     Free_addr(&a);
   } else {
     int32_t m = New_memref(type->data_size);
     Push_memref_operand(m);  // before the fields, so that a collection meanwhile keeps it
-    Init_struct_fields(m, type);
+    Init_struct_fields(m, type, e->new_struct.init_stmt);
   }
-  if (e->new_struct.init_stmt) Interpret_stmt(e->new_struct.init_stmt);
 }
 
 // The bounds list of an expression that has one: an element list, a dimensioning or a subrange.
@@ -119,6 +118,17 @@ array_bounds_type* Next_chain_bounds(expr_type** e) {
   array_bounds_list_type* list = Expr_bounds_list(*e);
   return list ? list->head : nullptr;
 }
+
+// The value of an integer expression, popped.
+int32_t Integer_value(expr_type* e) {
+  Eval_integer(e);
+  return Pop_integer_operand();
+}
+
+// Values evaluated one after another, to be stored in the tree's nodes only once all are evaluated: a bound
+// or subscript that evaluates the same nodes again (a recursive call) stores that evaluation's values in them
+// meanwhile.
+using pending_values = small_list<int32_t, 16>;
 
 }  // namespace
 
@@ -199,25 +209,32 @@ void Eval_struct(expr_type* e) {
 }
 
 void Eval_array_bounds(array_bounds_type* b) {
-  if (b->min_expr) {
-    Eval_integer(b->min_expr);
-    b->min = Pop_integer_operand();
-  }
-  if (b->max_expr) {
-    Eval_integer(b->max_expr);
-    b->max = Pop_integer_operand();
-  }
+  int32_t min = b->min_expr ? Integer_value(b->min_expr) : b->min;
+  int32_t max = b->max_expr ? Integer_value(b->max_expr) : b->max;
+  b->min = min;
+  b->max = max;
 }
 
 void Eval_array_bounds_list(array_bounds_list_type* l) {
-  for (array_bounds_type* b = l ? l->head : nullptr; b; b = b->next) Eval_array_bounds(b);
+  array_bounds_type* head = l ? l->head : nullptr;
+  if (!head || !head->next) {
+    if (head) Eval_array_bounds(head);
+    return;
+  }
+  pending_values values;
+  for (array_bounds_type* b = head; b; b = b->next) {
+    values.Add(b->min_expr ? Integer_value(b->min_expr) : b->min);
+    values.Add(b->max_expr ? Integer_value(b->max_expr) : b->max);
+  }
+  size_t i = 0;
+  for (array_bounds_type* b = head; b; b = b->next, i += 2) {
+    b->min = values[i];
+    b->max = values[i + 1];
+  }
 }
 
 int32_t Eval_array_index(array_index_type* i) {
-  if (i->expr) {
-    Eval_integer(i->expr);
-    i->value = Pop_integer_operand();
-  }
+  if (i->expr) i->value = Integer_value(i->expr);
   return i->value;
 }
 
@@ -227,26 +244,13 @@ void Eval_array_index_list(array_index_list_type* l) {
     if (head) Eval_array_index(head);
     return;
   }
-  // The values are stored once every subscript is evaluated: a subscript that evaluates the same element
-  // again (a recursive call) stores that evaluation's subscripts in these nodes.
-  constexpr size_t kInlineValues = 8;
-  int32_t inline_values[kInlineValues] = {};
-  std::vector<int32_t> more_values;
-  size_t count = 0;
-  for (array_index_type* i = head; i; i = i->next, count++) {
-    if (!i->expr) continue;
-    Eval_integer(i->expr);
-    int32_t value = Pop_integer_operand();
-    if (count < kInlineValues) {
-      inline_values[count] = value;
-    } else {
-      more_values.resize(count - kInlineValues + 1);
-      more_values.back() = value;
-    }
+  pending_values values;
+  for (array_index_type* i = head; i; i = i->next) {
+    if (i->expr) values.Add(Integer_value(i->expr));
   }
-  count = 0;
-  for (array_index_type* i = head; i; i = i->next, count++) {
-    if (i->expr) i->value = count < kInlineValues ? inline_values[count] : more_values[count - kInlineValues];
+  size_t taken = 0;
+  for (array_index_type* i = head; i; i = i->next) {
+    if (i->expr) i->value = values[taken++];
   }
 }
 
@@ -301,6 +305,24 @@ int32_t Eval_subarray_subrange(array_subrange_type* s) {
     base->base_array.handle = Pop_handle_operand();
   }
   return base->base_array.handle;
+}
+
+subrange_state_type Subrange_state(const array_subrange_type* s) {
+  const expr_type* base = Subrange_base(s);
+  const array_bounds_type* b = s->bounds;
+  return {base->base_array.addr, base->base_array.handle, b ? b->min : 0, b ? b->max : 0,
+          b && b->index ? b->index->value : 0};
+}
+
+void Restore_subrange_state(array_subrange_type* s, const subrange_state_type& state) {
+  expr_type* base = Subrange_base(s);
+  base->base_array.addr = state.addr;
+  base->base_array.handle = state.handle;
+  array_bounds_type* b = s->bounds;
+  if (!b) return;
+  b->min = state.min;
+  b->max = state.max;
+  if (b->index) b->index->value = state.index;
 }
 
 void Free_array_subrange_handle(array_subrange_type* s) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "program/addrs.h"
 #include "program/forward.h"
 
 // Pushes the handle an array expression gives, owning one reference.
@@ -46,6 +47,20 @@ int32_t Eval_array_value_subrange(array_subrange_type* s);
 
 // Stores the array's handle, with its reference, in the base expression, and returns it.
 int32_t Eval_subarray_subrange(array_subrange_type* s);
+
+// What a subrange's nodes hold for the statement that walks it: the base expression's address and handle, the
+// bounds and the running subscript. A statement that a call inside it enters again (a recursion) takes the
+// state of its enclosing activation on entry and puts it back as it ends, so that each activation walks its
+// own array.
+struct subrange_state_type {
+  addr_type addr;  // the base expression's address
+  int32_t handle;  // the base expression's handle
+  int32_t min;     // the bounds
+  int32_t max;
+  int32_t index;   // the running subscript's value
+};
+subrange_state_type Subrange_state(const array_subrange_type* s);
+void Restore_subrange_state(array_subrange_type* s, const subrange_state_type& state);
 
 // Release what a destination or a source subrange's base expression holds.
 void Free_array_subrange_handle(array_subrange_type* s);

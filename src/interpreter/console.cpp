@@ -62,14 +62,14 @@ void Write_vector(expr_type* expr) {
           static_cast<double>(value.z));
 }
 
-// The characters of a char array; the empty string (the nil array) writes nothing.
+// Every character of a char array, a 0 among them; the empty string (the nil array) writes nothing.
 void Write_string(expr_type* expr) {
   Eval_array(expr);
   int32_t handle = Pop_handle_operand();
   std::string text;
   Get_string(&text, handle);
   if (handle != 0) Free_handle(&handle);
-  OVWriteString(text.c_str());
+  OVWriteString(text);
 }
 
 // The address that a read stores into: the value of the instruction's reference expression.

@@ -215,7 +215,7 @@ void Make_variable(decl_type* decl, addr_type addr) {
       Run_initialiser(decl, addr);
       return;
     case static_struct_decl:
-      Init_static_struct_fields(addr, decl->static_type);
+      Init_static_struct_fields(addr, decl->static_type, nullptr);
       Run_initialiser(decl, addr);
       return;
     case code_decl:
@@ -260,15 +260,27 @@ base_binding_type Bind_base(type_type* type, base_binding_type binding) {
 }
 
 // Binds the base expression of a struct, or of a class and each ancestor in turn, and initialises its
-// fields; the most derived class comes first. A field that makes an instance of its own type nests here
-// without a frame, so the native stack is checked as a call checks it.
-void Init_bound_fields(type_type* type, base_binding_type binding) {
-  Check_native_stack();
-  for (type_type* level = type; level; level = level->kind == class_type ? level->parent : nullptr) {
-    base_binding_type before = Bind_base(level, binding);
-    Init_fields(level);
-    Bind_base(level, before);
+// fields; the most derived class comes first. Then runs the creation's statement, when there is one, with
+// every base still bound to the instance. Each base is bound back as it was as the instance's set-up ends,
+// so that a field or a statement that makes another instance of the same type writes that instance, and
+// this one's set-up goes on with its own.
+void Init_level_fields(type_type* level, base_binding_type binding, stmt_type* init) {
+  base_binding_type before = Bind_base(level, binding);
+  Init_fields(level);
+  type_type* parent = level->kind == class_type ? level->parent : nullptr;
+  if (parent) {
+    Init_level_fields(parent, binding, init);
+  } else if (init) {
+    Interpret_stmt(init);
   }
+  Bind_base(level, before);
+}
+
+// A field that makes an instance of its own type nests here without a frame, so the native stack is checked
+// as a call checks it.
+void Init_bound_fields(type_type* type, base_binding_type binding, stmt_type* init) {
+  Check_native_stack();
+  Init_level_fields(type, binding, init);
 }
 
 // Calls visit on every code of a list, classes and codes searched within: a class's members, fields and
@@ -396,14 +408,14 @@ void Init_fields(type_type* type) {
   OVError(kErrBadCase, 0, __FILE__, __LINE__, "type kind %d", static_cast<int>(type->kind));
 }
 
-void Init_struct_fields(int32_t memref, type_type* type) {
+void Init_struct_fields(int32_t memref, type_type* type, stmt_type* init) {
   if (type->kind == class_type) Set_memref_type(memref, 1, type);
-  Init_bound_fields(type, {memref, Memref_to_addr(memref)});
+  Init_bound_fields(type, {memref, Memref_to_addr(memref)}, init);
 }
 
-void Init_static_struct_fields(addr_type addr, type_type* type) {
+void Init_static_struct_fields(addr_type addr, type_type* type, stmt_type* init) {
   if (type->kind == class_type) Set_addr_type(addr, type);
-  Init_bound_fields(type, {0, addr});
+  Init_bound_fields(type, {0, addr}, init);
 }
 
 void Make_method_data(decl_type* list) {

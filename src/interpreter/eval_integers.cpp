@@ -35,6 +35,13 @@ void Push_short(int64_t v) { Push_short_operand(int16_t(v)); }
 void Push_integer(int64_t v) { Push_integer_operand(int32_t(v)); }
 void Push_long(int64_t v) { Push_long_operand(int32_t(v)); }
 
+// The lower bound, upper bound or element count of the first dimension of an array expression.
+int32_t Array_fn_value(expr_type* e) {
+  if (e->kind == min_fn) return Eval_array_min(e->unary.operand, 0);
+  if (e->kind == max_fn) return Eval_array_max(e->unary.operand, 0);
+  return Eval_array_num(e->unary.operand, 0);
+}
+
 // The negation of the operand, evaluated with eval and popped with pop, wrapped by push.
 void Push_negation(expr_type* e, void (*eval)(expr_type*), int64_t (*pop)(), void (*push)(int64_t)) {
   eval(e->unary.operand);
@@ -103,9 +110,9 @@ void Eval_integer(expr_type* e) {
     case integer_multiply:
     case integer_divide:
     case integer_mod: return Push_integer(Family_arithmetic(e, integer_add, Eval_integer, Pop_integer));
-    case min_fn: return Push_integer_operand(Eval_array_min(e->unary.operand, 0));
-    case max_fn: return Push_integer_operand(Eval_array_max(e->unary.operand, 0));
-    case num_fn: return Push_integer_operand(Eval_array_num(e->unary.operand, 0));
+    case min_fn:
+    case max_fn:
+    case num_fn: return Push_integer_operand(Array_fn_value(e));
     case integer_lit: return Push_integer_operand(e->integer_value);
     case enum_lit: return Push_integer_operand(e->enum_value);
     default: return Eval_shared_kinds(e, kIntegerKinds);
@@ -123,6 +130,9 @@ void Eval_long(expr_type* e) {
     case long_multiply:
     case long_divide:
     case long_mod: return Push_long(Family_arithmetic(e, long_add, Eval_long, Pop_long));
+    case min_fn:
+    case max_fn:
+    case num_fn: return Push_long_operand(Array_fn_value(e));
     case long_lit: return Push_long_operand(e->long_value);
     default: return Eval_shared_kinds(e, kLongKinds);
   }

@@ -105,8 +105,7 @@ void Exec_renew_struct(stmt_type* stmt) {
   Push_memref_operand(m);  // kept by a collection that an initialiser starts, as a new object is
   Release_memref_handles(m);  // the fields are initialised again: the arrays they held go
   Resize_memref(m, creation->new_struct.type->data_size);
-  Init_struct_fields(m, creation->new_struct.type);
-  if (creation->new_struct.init_stmt) Interpret_stmt(creation->new_struct.init_stmt);
+  Init_struct_fields(m, creation->new_struct.type, creation->new_struct.init_stmt);
   Pop_memref_operand();
 }
 

@@ -88,19 +88,24 @@ void Exec_for_each_stmt(stmt_type* stmt) {
   Free_addr(&variable);
 }
 
+// The subrange's nodes hold this activation's array, bounds and index while it runs; a body that recurses into
+// the loop runs an activation of its own, which puts this one's back as it ends.
 void Exec_for_each_loop(stmt_type* stmt) {
   array_subrange_type* subrange = stmt->each_loop.subrange;
   Require_operand(subrange);
   array_bounds_type* bounds = subrange->bounds;
   Require_operand(bounds);
+  subrange_state_type enclosing = Subrange_state(subrange);
   Eval_array_subrange(subrange);
-  for (int64_t i = bounds->min; i <= bounds->max && !Jump_pending(); i++) {
+  int64_t last = bounds->max;
+  for (int64_t i = bounds->min; i <= last && !Jump_pending(); i++) {
     if (bounds->index) bounds->index->value = int32_t(i);
     Interpret_stmts(stmt->each_loop.inner_stmt);
     Handle_continue(stmt);
   }
   Handle_break(stmt);
   Free_array_subrange_handle(subrange);
+  Restore_subrange_state(subrange, enclosing);
 }
 
 // The iterator starts nil, takes the first element and moves on through next_expr while it is not nil.

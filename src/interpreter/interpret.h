@@ -47,11 +47,12 @@ void Init_field(decl_type* decl);
 void Init_fields(type_type* type);
 
 // Initialises the fields of a struct or object held in memref m: an object's type goes into field 1, then
-// the fields of its class and of each ancestor in turn.
-void Init_struct_fields(int32_t memref, type_type* type);
+// the fields of its class and of each ancestor in turn. Then runs init, the statement its creation carries
+// (null for none), with the base expressions of the type and its ancestors naming the new instance.
+void Init_struct_fields(int32_t memref, type_type* type, stmt_type* init);
 
 // The same for a struct or object held in consecutive entries from an address.
-void Init_static_struct_fields(addr_type addr, type_type* type);
+void Init_static_struct_fields(addr_type addr, type_type* type, stmt_type* init);
 
 // Numbers the shapes and pictures of a declaration list (classes and codes searched within) and gives each
 // its code data, replacing what an earlier run gave it.

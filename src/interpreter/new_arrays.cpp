@@ -86,8 +86,7 @@ void Set_struct_values(const new_array_type& array, expr_type* element) {
 // Initialises each inline struct, then runs its initialiser.
 void Init_static_structs(const new_array_type& array, type_type* type, stmt_type* init) {
   for (int32_t j = 0; j < array.elements; j++) {
-    Init_static_struct_fields(Handle_addr_to_addr(array.handle, int32_t(Element_entry(array, j))), type);
-    if (init) Interpret_stmt(init);
+    Init_static_struct_fields(Handle_addr_to_addr(array.handle, int32_t(Element_entry(array, j))), type, init);
   }
 }
 

@@ -72,7 +72,7 @@ void Touch_operand_stacks() {
 void Drop_operands_from(long height) {
   while (Operand_stack_height() > height) {
     data_type dropped = Pop();
-    if (dropped.kind == handle_kind) Free_handle(&dropped.value.word);
+    if (dropped.kind == handle_kind && dropped.value.word != 0) Free_handle(&dropped.value.word);
   }
 }
 

@@ -41,8 +41,8 @@ void Touch_operand_stacks();
 // The number of operands above the bottom marker.
 inline long Operand_stack_height() { return operand_stack_top_ptr - operand_stack_base_ptr; }
 
-// Pops the operands above height, releasing the handles among them (a memref operand owns nothing): what a
-// call made as a statement leaves, the answer of a question that no expression takes.
+// Pops the operands above height, releasing the handles among them but nil (a memref operand owns nothing):
+// what a call made as a statement leaves, the answer of a question that no expression takes.
 void Drop_operands_from(long height);
 inline void Drop_operands_above(long height) {
   if (Operand_stack_height() > height) Drop_operands_from(height);

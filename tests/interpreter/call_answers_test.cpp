@@ -1,7 +1,7 @@
 // What a call leaves on the operand stack, with the plain tree walk and with the direct evaluators alike: a
-// question called as a statement leaves nothing (its answer is dropped, an array's handle released), and a
-// question that answers nothing, called inside an expression, stops the run at that call, before anything
-// around it takes another operand for its answer.
+// question called as a statement leaves nothing (its answer is dropped, an array's handle released, a nil one
+// skipped), and a question that answers nothing, called inside an expression, stops the run at that call,
+// before anything around it takes another operand for its answer.
 #include <string>
 
 #include "loaded_program_support.h"
@@ -39,6 +39,27 @@ TEST_F(CallAnswers, AQuestionCalledAsAStatementLeavesNothingForTheExpressionsAft
       EXPECT_EQ(runtimetest::Handles_in_use(), 0);
     });
   }
+}
+
+TEST_F(CallAnswers, NilAnswersOfQuestionsCalledAsStatementsAreDroppedToo) {
+  // Three questions answer a one-character string, a nil object and a nil array; the main statements call
+  // each as a statement and write a digit after it.
+  const std::string body =
+      "\nnil"
+      "\ncdd 0 0 gid 1 nil fun 0 0 0 0 0 0 nil nil nil nil nil nil nil rta cax abl 1 sab 1 1 nil cli 120 nil nil"
+      "\ncdd 0 0 gid 3 nil fun 0 0 0 0 0 0 nil nil nil nil nil nil nil rtt nls nil"
+      "\ncdd 0 0 gid 5 nil fun 0 0 0 0 0 0 nil nil nil nil nil nil nil rta nla nil"
+      "\nnil"
+      "\nsms crf 1 nil nil nil nil nil nil bis chw cli 49"
+      "\nsms crf 2 nil nil nil nil nil nil bis chw cli 50"
+      "\nsms crf 3 nil nil nil nil nil nil bis chw cli 51"
+      "\nnil";
+  Run_both_ways("3 3 0 9 3 10 1 1 0 0 0 6", body, [](const Outcome& outcome) {
+    EXPECT_EQ(outcome.ending, Ending::returned) << outcome.message;
+    EXPECT_EQ(outcome.output, "123");
+    EXPECT_EQ(Operand_stack_height(), 0);
+    EXPECT_EQ(runtimetest::Handles_in_use(), 0);
+  });
 }
 
 TEST_F(CallAnswers, AQuestionThatAnswersNothingStopsTheRunAtItsCall) {

@@ -1,8 +1,9 @@
-// Console instructions: every write format, the reads of this player's empty console input, and the
-// empty string (the nil array) on both sides.
+// Console instructions: every write format, the bytes of chars and strings as they are (a 0 among them), the
+// reads of this player's empty console input, and the empty string (the nil array) on both sides.
 #include <string>
 
 #include "interpret_support.h"
+#include "loaded_program_support.h"
 #include "interpreter/handles.h"
 #include "interpreter/operand_stack.h"
 #include "interpreter/typed_access.h"
@@ -97,6 +98,21 @@ TEST_F(Console, AStringReadStoresTheEmptyStringAndReleasesTheOldArray) {
   EXPECT_EQ(Output(), "[]\n");
   EXPECT_EQ(Get_global_handle(1), 0);
   EXPECT_EQ(Handles_in_use(), 0);
+}
+
+using ConsoleProgram = runtimetest::LoadedProgramTest;
+
+TEST_F(ConsoleProgram, CharsAndStringsWriteEveryByteAZeroIncluded) {
+  // The chars 'A', 0 and 'B', then the string of the same three chars.
+  const std::string body =
+      "\nnil\nnil"
+      "\nbis chw cli 65 bis chw cli 0 bis chw cli 66"
+      "\nbis stw cax abl 1 sab 1 3 nil cli 65 cli 0 cli 66 nil"
+      "\nnil";
+  Run_both_ways("0 0 0 4 4 7 1 1 0 0 0 0", body, [](const runtimetest::Outcome& outcome) {
+    EXPECT_EQ(outcome.ending, runtimetest::Ending::returned) << outcome.message;
+    EXPECT_EQ(outcome.output, std::string("A\0BA\0B", 6));
+  });
 }
 
 }  // namespace

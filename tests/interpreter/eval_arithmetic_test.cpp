@@ -280,7 +280,7 @@ TEST_F(EvalArithmeticTest, KindsThatNoEvaluatorTakesAreImpossibleCases) {
   }
   // Kinds of another type are impossible too.
   Expect_bad_case([&] { Integer(b.Long(1)); });
-  Expect_bad_case([&] { Long(b.Unary(min_fn, b.Nil(nil_array))); });
+  Expect_bad_case([&] { Long(b.Unary(integer_negate, b.Int(1))); });
   Expect_bad_case([&] { Boolean(b.Int(1)); });
 }
 

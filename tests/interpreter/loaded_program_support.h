@@ -1,6 +1,7 @@
 // Programs read from text and run without a data-stack limit.
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "../foundation/scoped_env.h"
@@ -8,10 +9,19 @@
 #include "host/host_window.h"
 #include "interpreter/direct_values.h"
 #include "interpreter/interpret.h"
+#include "interpreter/operand_stack.h"
 #include "program/assembler.h"
 #include "runtime_test_support.h"
 
 namespace runtimetest {
+
+// A program (its counts line and body) and what it prints when it ends normally.
+struct program_case {
+  const char* name;
+  const char* counts;
+  std::string body;
+  const char* output;
+};
 
 class LoadedProgramTest : public RuntimeTest {
  protected:
@@ -39,6 +49,18 @@ class LoadedProgramTest : public RuntimeTest {
       direct_evaluation = true;
       check(outcome);
       Release_assembled_tree();
+    }
+  }
+
+  // Runs each program both ways: each must end normally, print its output and leave no operand behind.
+  void Expect_outputs(std::span<const program_case> cases) {
+    for (const program_case& c : cases) {
+      SCOPED_TRACE(c.name);
+      Run_both_ways(c.counts, c.body, [&c](const Outcome& outcome) {
+        EXPECT_EQ(outcome.ending, Ending::returned) << outcome.message << "\n" << outcome.output;
+        EXPECT_EQ(outcome.output, c.output);
+        EXPECT_EQ(Operand_stack_height(), 0);
+      });
     }
   }
 

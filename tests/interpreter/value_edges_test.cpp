@@ -616,6 +616,41 @@ TEST_F(LoadedLimits, TheMostNegativeIntegerAndAZeroDivisorInAnAppletText) {
   }
 }
 
+// A power and what its program prints: x ^ y written, then x ^ y computed in a for loop (a loop kernel) and
+// written; or, for a power that stops the run, the empty text.
+struct power_program_case {
+  const char* base;
+  const char* exponent;
+  const char* output;
+};
+
+TEST_F(LoadedLimits, PowersOfANegativeBaseTakeWholeExponentsOfEitherSignOnly) {
+  const power_program_case cases[] = {
+      {"-2", "0", "1.0000 1.0000"},     {"-2", "-1", "-0.5000 -0.5000"}, {"-2", "2", "4.0000 4.0000"},
+      {"-2", "3", "-8.0000 -8.0000"},   {"-2", "-2", "0.2500 0.2500"},   {"4", "0.5", "2.0000 2.0000"},
+      {"-8", "0.333333343", ""},        {"-2", "0.5", ""},              {"-2", "-1.5", ""},
+  };
+  for (const power_program_case& c : cases) {
+    SCOPED_TRACE(std::string(c.base) + " ^ " + c.exponent);
+    const std::string body = std::string("\nnil\nscd 0 0 gid 1 nil scd 0 0 gid 2 nil ind 0 0 gid 3 nil\nnil") +
+                             "\nsca gid 1 fli " + c.base + " sca gid 2 fli " + c.exponent +
+                             "\nbis scw fex gid 1 gid 2 bis chw cli 32"
+                             "\nfor drf 3 ili 1 ili 1 nil sca gid 1 fex gid 1 gid 2 nil"
+                             "\nbis scw gid 1"
+                             "\nnil";
+    Run_both_ways("3 0 0 7 3 18 0 0 0 0 0 3", body, [&c](const runtimetest::Outcome& outcome) {
+      if (*c.output) {
+        EXPECT_EQ(outcome.ending, Ending::returned) << outcome.output;
+        EXPECT_EQ(outcome.output, c.output);
+      } else {
+        EXPECT_EQ(outcome.ending, Ending::applet_error) << outcome.output;
+        EXPECT_EQ(outcome.message, "Cannot take roots of negative numbers.");
+        EXPECT_TRUE(outcome.output.starts_with("Stopped!")) << outcome.output;
+      }
+    });
+  }
+}
+
 // A field offset from a damaged applet at the bottom of the 32-bit range: the field's entry, n - 1 entries
 // after the variable, wraps round as every address offset does, and the read lands outside the stack.
 TEST_F(LoadedLimits, AFieldNumberAtTheBottomOfTheRangeWrapsToAnEntryOutsideTheStack) {

@@ -182,10 +182,10 @@ inline std::string Unhex(const std::string& hex) {
   return bytes;
 }
 
-// A file under the test data folder, found beside this header.
+// A file under the test data folder beside this header, named from the source folder (a compiler cache may give
+// the header a path relative to the build folder, which the tests do not run in).
 inline std::string Data_file(const std::string& name) {
-  std::string here = __FILE__;
-  return here.substr(0, here.rfind('/') + 1) + "data/" + name;
+  return std::string(OV_SOURCE_DIR) + "/tests/program/data/" + name;
 }
 
 }  // namespace container_test

@@ -20,10 +20,7 @@ struct ToolRun {
   std::string err;  // standard error
 };
 
-std::string Source_file(const std::string& name) {
-  std::string here = __FILE__;
-  return here.substr(0, here.rfind("/tests/")) + "/" + name;
-}
+std::string Source_file(const std::string& name) { return std::string(OV_SOURCE_DIR) + "/" + name; }
 
 std::string Ovvm() { return OVVM_PROGRAM; }
 

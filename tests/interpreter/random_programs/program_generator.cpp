@@ -155,6 +155,10 @@ struct method_info {
   long cost;       // the most any override runs
 };
 
+// What a question answers: a number of its answer kind, a string (now and then nil) or an object (mostly
+// nil); the last two are called as statements only, or written (a string).
+enum answer_kind : int { number_answer, string_answer, object_answer };
+
 // A code: a function, a procedure or a method.
 struct code_info {
   int number = 0;
@@ -162,6 +166,7 @@ struct code_info {
   int parent = -1;         // the enclosing code (an index of codes_), or -1
   bool question = false;
   ty answer = t_int;
+  answer_kind answers = number_answer;
   bool guarded = false;    // the first parameter bounds its recursion: calls from within pass it less one
   std::vector<ty> params;
   bool done = false;       // written: its cost is known and any code may call it
@@ -198,6 +203,7 @@ struct scope {
 
 constexpr long kProgramBudget = 20000;  // statements a program may run, roughly
 constexpr int kLoopPasses = 5;          // the most passes of a loop
+constexpr int kChildObjects = 3;        // the most objects that the root class's object field makes
 
 class Generator {
  public:
@@ -379,6 +385,21 @@ class Generator {
     }
     for (int i = 0; i < 2; i++) g.guards.push_back(Declare_var(t_int, 0, New_global(1), true, true));
     g.references.push_back(Declare_reference(0, New_global(2)));
+    creation_guard_ = Declare_counter(New_global(1));
+  }
+
+  // A global integer that counts from 0, which the random statements never write.
+  variable Declare_counter(int offset) {
+    text_.Line();
+    int decl = text_.Node(decl_family, "ind");
+    text_.Flag(false);
+    text_.Flag(false);
+    Identifier(0, offset);
+    variable v{t_int, 0, offset, decl, true, true};
+    text_.In();
+    Zero_stmt(v);
+    text_.Out();
+    return v;
   }
 
   // A reference variable (two entries), nil until a for-each loop binds it.
@@ -423,10 +444,7 @@ class Generator {
     text_.Node(decl_family, mnemonic);
     text_.Flag(false);
     text_.Flag(false);
-    text_.Node(expr_family, "fdr");
-    text_.Ref("erf", base);
-    text_.Node(expr_family, "fid");
-    text_.Number(field);
+    Base_field(base, field);
     if (std::string(mnemonic) == "std") text_.Nil();  // new_expr
     if (!init) {
       text_.Nil();
@@ -435,13 +453,50 @@ class Generator {
     text_.In();
     text_.Line();
     text_.Node(stmt_family, "ina");
+    Base_field(base, field);
+    text_.Node(expr_family, "ili");
+    text_.Number(Between(-3, 9));
+    text_.Out();
+  }
+
+  // The root class's object field: its initialiser makes, for the first few objects made, an object of the
+  // root class, now and then carrying a statement, which nests the initialisation of an object of the same
+  // class inside this one's.
+  void Child_field_decl(int c) {
+    const class_info& info = classes_[size_t(c)];
+    text_.Line();
+    text_.Node(decl_family, "std");
+    text_.Flag(false);
+    text_.Flag(false);
+    Base_field(info.base, info.child_field);
+    text_.Nil();  // no new_expr
+    text_.In();
+    text_.Line();
+    text_.Node(stmt_family, "ift");
+    text_.Node(expr_family, "ilt");
+    Identifier(0, creation_guard_.offset);
+    Integer_literal(kChildObjects);
+    text_.Nil();
+    text_.In();
+    Increment_stmt(creation_guard_);
+    text_.Line();
+    text_.Node(stmt_family, "spa");
+    Base_field(info.base, info.child_field);
+    New_object_of(c, true);
+    text_.Line();
+    text_.Nil();
+    text_.Nil();
+    text_.Nil();
+    text_.Out();
+    text_.Out();
+  }
+
+  // Field number field of the instance that base expression base stands for.
+  void Base_field(int base, int field) {
     text_.Node(expr_family, "fdr");
     text_.Ref("erf", base);
     text_.Node(expr_family, "fid");
     text_.Number(field);
-    text_.Node(expr_family, "ili");
-    text_.Number(Between(-3, 9));
-    text_.Out();
   }
 
   // ---------------------------------------------------------------------------------------------- classes
@@ -454,6 +509,10 @@ class Generator {
       class_info info;
       info.parent = c == 0 ? -1 : Between(0, c - 1);
       info.fields = info.parent < 0 ? 1 : classes_[size_t(info.parent)].fields;
+      if (info.parent >= 0) {
+        info.ints = classes_[size_t(info.parent)].ints;
+        info.child_field = classes_[size_t(info.parent)].child_field;
+      }
       info.methods = info.parent < 0 ? std::vector<int>{} : classes_[size_t(info.parent)].methods;
       classes_.push_back(info);
       Class(c);
@@ -464,11 +523,20 @@ class Generator {
     if (Chance(60)) g.objects.push_back(Declare_object(0, New_global(1), false, true));
   }
 
+  // An integer field of a class, own or inherited, and the base expression of the class that declares it.
+  struct int_field {
+    int field;  // its number in the object
+    int base;   // the number of the declaring class's base expression
+  };
+
   struct class_info {
     int parent = -1;
     int type = 0;
-    int fields = 1;              // entries: the type, then the integer fields from 2
-    std::vector<int> methods;    // indexes of methods_ by method index - 1, inherited or overridden
+    int base = 0;                 // the number of its base expression
+    int fields = 1;               // entries: the type, then the fields from 2
+    std::vector<int_field> ints;  // its integer fields, inherited first; the root's come first in every class
+    int child_field = 0;          // the root's object field, made by its initialiser now and then; 0: none
+    std::vector<int> methods;     // indexes of methods_ by method index - 1, inherited or overridden
   };
 
   void Class(int c) {
@@ -479,6 +547,9 @@ class Generator {
     int own_fields = info.parent < 0 ? Between(1, 2) : Between(0, 1);
     int first_field = info.fields + 1;
     info.fields += own_fields;
+    for (int f = first_field; f < first_field + own_fields; f++) info.ints.push_back({f, 0});  // base below
+    bool child = info.parent < 0 && Chance(40);
+    if (child) info.child_field = ++info.fields;
     text_.Flag(false);
     text_.Number(info.fields);
     text_.Number(0);
@@ -516,9 +587,13 @@ class Generator {
     text_.Line();
     text_.Nil();
     int base = text_.Node(expr_family, "sbs");
+    info.base = base;
+    for (int_field& f : info.ints)
+      if (f.base == 0) f.base = base;
     text_.Ref("trf", info.type);
     text_.In();
-    for (int f = first_field; f <= info.fields; f++) Field_decl("ind", base, f, Chance(95));
+    for (int f = first_field; f < first_field + own_fields; f++) Field_decl("ind", base, f, Chance(95));
+    if (child) Child_field_decl(c);
     text_.Out();
     text_.Line();
     text_.Nil();
@@ -567,6 +642,7 @@ class Generator {
     code.parent = parent;
     code.question = Chance(60);
     code.answer = Pick(std::vector<ty>{t_int, t_int, t_int, t_long, t_scalar, t_char, t_bool, t_byte, t_double});
+    if (code.question && Chance(15)) code.answers = Chance(50) ? string_answer : object_answer;
     code.guarded = Chance(50);
     if (code.guarded) code.params.push_back(t_int);
     int extra = Between(0, 2);
@@ -736,7 +812,7 @@ class Generator {
       Here().base_case = true;
       if (Chance(50)) Write_stmt();
       if (code.question) {
-        Answer_stmt(code.answer);
+        Code_answer_stmt(code);
       } else {
         text_.Line();
         text_.Node(stmt_family, "rtn");
@@ -749,7 +825,7 @@ class Generator {
       text_.Out();
     }
     Stmts(count);
-    if (code.question && !Chance(4)) Answer_stmt(code.answer);
+    if (code.question && !Chance(4)) Code_answer_stmt(code);
     text_.Line();
     text_.Nil();
   }
@@ -799,6 +875,24 @@ class Generator {
     text_.Node(stmt_family, kTy[v.type].assign);
     Identifier(v.depth, v.offset);
     write_value();
+  }
+
+  // var := 0, and var := var + 1.
+  void Zero_stmt(const variable& v) {
+    Assign_var_stmt(v, [&] { Integer_literal(0); });
+  }
+  void Increment_stmt(const variable& v) {
+    Assign_var_stmt(v, [&] {
+      text_.Node(expr_family, "iad");
+      Identifier(v.depth, v.offset);
+      Integer_literal(1);
+    });
+  }
+
+  // The integer literal n.
+  void Integer_literal(int64_t n) {
+    text_.Node(expr_family, "ili");
+    text_.Number(n);
   }
 
   void Assign_stmt() {
@@ -852,6 +946,12 @@ class Generator {
     }
     if (roll <= 16) {
       text_.Node(instruct_family, "stw");
+      bool recursive = false;
+      int index = Chance(40) ? Callee(true, t_int, &recursive, string_answer) : -1;
+      if (index >= 0) {
+        text_.Node(expr_family, "ufn");
+        return Static_call(index, recursive);
+      }
       String(Pick(std::vector<std::string>{" ", ", ", "ab", "x="}));
       return;
     }
@@ -944,12 +1044,7 @@ class Generator {
     scope& h = Here();
     if (size_t(h.whiles) >= h.guards.size()) return For_stmt();
     variable g = h.guards[size_t(h.whiles)];
-    int depth = g.depth;
-    int guard = g.offset;
-    Assign_var_stmt(g, [&] {
-      text_.Node(expr_family, "ili");
-      text_.Number(0);
-    });
+    Zero_stmt(g);
     int passes = Between(0, kLoopPasses);
     bool labelled = Chance(15);
     if (labelled) {
@@ -961,21 +1056,13 @@ class Generator {
     int roll = Between(1, 100);
     if (roll > 40) text_.Node(expr_family, roll > 80 ? "aif" : "and");
     text_.Node(expr_family, "ilt");
-    Identifier(depth, guard);
-    text_.Node(expr_family, "ili");
-    text_.Number(passes);
+    Identifier(g.depth, g.offset);
+    Integer_literal(passes);
     if (roll > 40) Expr(t_bool, 2);
     text_.In();
     text_.Line();
     text_.Nil();
-    Loop_body(loop, passes, [&] {
-      Assign_var_stmt(g, [&] {
-        text_.Node(expr_family, "iad");
-        Identifier(depth, guard);
-        text_.Node(expr_family, "ili");
-        text_.Number(1);
-      });
-    }, &Here().whiles);
+    Loop_body(loop, passes, [&] { Increment_stmt(g); }, &Here().whiles);
     text_.Out();
   }
 
@@ -1071,6 +1158,8 @@ class Generator {
   }
 
   // A for-each loop over a one-dimensional array, through a reference of this frame bound to each element.
+  // Now and then, in a code that may recurse, the first pass calls the code again, which runs the same loop
+  // over its own array (or the same one) before this one goes on: a while guard of the frame counts the passes.
   void Each_element_stmt() {
     scope& h = Here();
     std::vector<array_variable> arrays;
@@ -1079,9 +1168,12 @@ class Generator {
         if (a.dims.size() == 1) arrays.push_back(a);
     });
     if (arrays.empty() || h.elements.size() >= h.references.size()) return For_stmt();
-    const array_variable& a = Pick(arrays);
+    const array_variable a = Pick(arrays);
     variable element = h.references[h.elements.size()];
     element.type = a.type;
+    bool recursing = Self_call_possible() && size_t(h.whiles) < h.guards.size() && Chance(40);
+    variable guard = recursing ? h.guards[size_t(h.whiles)] : variable{};
+    if (recursing) Zero_stmt(guard);
     text_.Line();
     int loop = text_.Node(stmt_family, "flp");
     text_.In();
@@ -1089,7 +1181,9 @@ class Generator {
     text_.Node(stmt_family, "foe");
     Here().elements.push_back(element);
     int unused = 0;
-    Loop_body(loop, a.dims[0].second - a.dims[0].first + 1, [] {}, &unused);
+    Loop_body(loop, a.dims[0].second - a.dims[0].first + 1, [&] {
+      if (recursing) First_pass_recursion(guard);
+    }, recursing ? &Here().whiles : &unused);
     Here().elements.pop_back();
     text_.Ref("drf", element.decl);
     // The element: a subrange whose open index the loop's bounds run through, of the array the loop takes.
@@ -1116,6 +1210,26 @@ class Generator {
     Identifier(a.depth, a.offset);
     text_.Ref("erf", base);
     text_.Ref("brf", bounds);
+    text_.Out();
+  }
+
+  // The first statements of a loop body that calls the code being written in its first pass only: the guard
+  // counts the passes, then the call when it is 1.
+  void First_pass_recursion(const variable& guard) {
+    Increment_stmt(guard);
+    text_.Line();
+    text_.Node(stmt_family, "ift");
+    text_.Node(expr_family, "ieq");
+    Identifier(guard.depth, guard.offset);
+    Integer_literal(1);
+    text_.Nil();
+    text_.In();
+    text_.Line();
+    Static_call(Here().code, true);
+    text_.Line();
+    text_.Nil();
+    text_.Nil();
+    text_.Nil();
     text_.Out();
   }
 
@@ -1170,7 +1284,7 @@ class Generator {
     scope& h = Here();
     if (h.code < 0 || h.nesting == 0) return Write_stmt();
     const code_info& code = codes_[size_t(h.code)];
-    if (code.question && !Chance(5)) return Answer_stmt(code.answer);
+    if (code.question && !Chance(5)) return Code_answer_stmt(code);
     text_.Line();
     text_.Node(stmt_family, "rtn");
   }
@@ -1179,6 +1293,26 @@ class Generator {
     text_.Line();
     text_.Node(stmt_family, kTy[type].answer);
     Expr(type, 3);
+  }
+
+  // The answer of a code: a number, a string (nil now and then) or an object (mostly nil).
+  void Code_answer_stmt(const code_info& code) {
+    if (code.answers == number_answer) return Answer_stmt(code.answer);
+    text_.Line();
+    if (code.answers == string_answer) {
+      text_.Node(stmt_family, "rta");
+      if (Chance(40)) {
+        text_.Node(expr_family, "nla");
+        return;
+      }
+      return String(Pick(std::vector<std::string>{"s", "str", "-"}));
+    }
+    text_.Node(stmt_family, "rtt");
+    if (Chance(70) || !Objects_visible()) {
+      text_.Node(expr_family, "nls");
+      return;
+    }
+    Object();
   }
 
   // A new object in an object variable (or an element of an object array). A new in a variable that already
@@ -1203,10 +1337,42 @@ class Generator {
     New_object();
   }
 
-  void New_object() {
+  void New_object() { New_object_of(Between(0, int(classes_.size()) - 1), false); }
+
+  // A new object of class c, now and then carrying a statement that writes one or two of its integer fields
+  // through the base expressions of the classes that declare them: literals only, when constant, else any
+  // integer expression of the body being written. A class whose methods are being written carries none.
+  void New_object_of(int c, bool constant) {
+    const class_info& info = classes_[size_t(c)];
     text_.Node(expr_family, "snw");
-    text_.Ref("trf", classes_[size_t(Between(0, int(classes_.size()) - 1))].type);
-    text_.Nil();
+    text_.Ref("trf", info.type);
+    if (info.base == 0 || !Chance(50)) return text_.Nil();  // a class being written has no base yet
+    int writes = Between(1, 2);
+    text_.In();
+    if (writes > 1) {
+      text_.Line();
+      text_.Node(stmt_family, "ift");
+      text_.Node(expr_family, "tru");
+      text_.Nil();
+    }
+    for (int w = 0; w < writes; w++) {
+      const int_field& f = info.ints[size_t(Between(0, int(info.ints.size()) - 1))];
+      text_.Line();
+      text_.Node(stmt_family, "ina");
+      Base_field(f.base, f.field);
+      if (constant) {
+        Literal(t_int);
+      } else {
+        Expr(t_int, 2);
+      }
+    }
+    if (writes > 1) {
+      text_.Line();
+      text_.Nil();
+      text_.Nil();
+      text_.Nil();
+    }
+    text_.Out();
   }
 
   // Gives every element of an array a value (new arrays' elements are uninitialised), in for loops over the
@@ -1271,15 +1437,17 @@ class Generator {
     return false;
   }
 
-  // A code to call for a value of type (a question) or as a statement (any); -1 when none fits the budget.
-  int Callee(bool question, ty type, bool* recursive) {
+  // A code to call for a value of type (a question answering numbers of type, or strings or objects as
+  // answers asks) or as a statement (any); -1 when none fits the budget.
+  int Callee(bool question, ty type, bool* recursive, answer_kind answers = number_answer) {
     scope& h = Here();
     std::vector<int> fits;
     for (int i = 0; i < int(codes_.size()); i++) {
       bool r = false;
       const code_info& code = codes_[size_t(i)];
       if (!Callable(i, &r)) continue;
-      if (question && (!code.question || code.answer != type)) continue;
+      if (question && (!code.question || code.answers != answers)) continue;
+      if (question && answers == number_answer && code.answer != type) continue;
       if (r && (h.multiplier > 1 || Scope_of(i).recursion_sites >= 2)) continue;
       if (r && h.base_case && !Chance(3)) continue;  // now and then a recursion that never ends
       if (!r && code.up_calls > 0 && h.multiplier > 1) continue;
@@ -1373,6 +1541,26 @@ class Generator {
     text_.Number(4);
   }
 
+  // Whether the body being written may call its own code once more: a guarded code (not a method) outside
+  // its base case and outside loops, with fewer than two recursion sites so far.
+  bool Self_call_possible() {
+    scope& h = Here();
+    if (h.code < 0 || h.base_case || h.multiplier > 1 || h.recursion_sites >= 2) return false;
+    const code_info& code = codes_[size_t(h.code)];
+    return code.guarded && code.self_offset == 0;
+  }
+
+  // A call of the question being written for a value of type, when it may recurse; false, with nothing
+  // written, when not.
+  bool Self_value(ty type) {
+    if (!Self_call_possible()) return false;
+    const code_info& code = codes_[size_t(Here().code)];
+    if (!code.question || code.answers != number_answer || code.answer != type) return false;
+    text_.Node(expr_family, "ufn");
+    Static_call(Here().code, true);
+    return true;
+  }
+
   void Call_stmt() {
     bool recursive = false;
     int index = Callee(false, t_int, &recursive);
@@ -1450,7 +1638,7 @@ class Generator {
     text_.Node(expr_family, "sdr");
     Object();
     text_.Node(expr_family, "fid");
-    text_.Number(Between(2, classes_[0].fields));
+    text_.Number(classes_[0].ints[size_t(Between(0, int(classes_[0].ints.size()) - 1))].field);
     return true;
   }
 
@@ -1512,7 +1700,7 @@ class Generator {
     if (roll <= 60) return Call_value(type);
     if (type == t_bool) return Boolean(depth);
     if (type == t_int && roll <= 64) return Field_read();
-    if (type == t_int && roll <= 66) return Array_fn();
+    if ((type == t_int || type == t_long) && roll <= 66) return Array_fn();
     if (roll <= 72) return Widened(type, depth);
     if (roll <= 76 && kTy[type].negate) {
       text_.Node(expr_family, kTy[type].negate);
@@ -1588,7 +1776,19 @@ class Generator {
   void Field_read() {
     std::vector<object_variable> nodes = Visible_objects(true, false);
     if (!nodes.empty() && Chance(50)) return Node_value(Pick(nodes));
+    if (!classes_.empty() && classes_[0].child_field && Objects_visible() && Chance(10)) return Child_value();
     if (!Object_field()) Literal(t_int);
+  }
+
+  // An integer field of the object in an object's object field (nil but in the first few objects made).
+  void Child_value() {
+    text_.Node(expr_family, "sdr");
+    text_.Node(expr_family, "sdr");
+    Object();
+    text_.Node(expr_family, "fid");
+    text_.Number(classes_[0].child_field);
+    text_.Node(expr_family, "fid");
+    text_.Number(classes_[0].ints[size_t(Between(0, int(classes_[0].ints.size()) - 1))].field);
   }
 
   // The integer of a list node, or of the node after it (the first two nodes have one).
@@ -1608,14 +1808,36 @@ class Generator {
     text_.Number(1);
   }
 
-  // The lower bound, upper bound or element count of an array.
+  // The lower bound, upper bound or element count of an array variable, or of a new array (integer or long).
   void Array_fn() {
     std::vector<array_variable> arrays;
     Each_visible([&](scope& s) { arrays.insert(arrays.end(), s.arrays.begin(), s.arrays.end()); });
-    if (arrays.empty()) return Literal(t_int);
+    bool made = arrays.empty() || Chance(30);
     text_.Node(expr_family, Pick(std::vector<const char*>{"min", "max", "num"}));
+    if (made) return New_small_array();
     const array_variable& a = Pick(arrays);
     Identifier(a.depth, a.offset);
+  }
+
+  // A new integer array of one or two dimensions, each lo..lo + (e mod 2) for a literal lo, so of at most two
+  // elements (none makes it nil); e is mostly a recursive call of the question being written, when it may
+  // recurse, which evaluates the same bounds again.
+  void New_small_array() {
+    text_.Node(expr_family, "idm");
+    int dims = Between(1, 2);
+    text_.Node(bounds_list_family, "abl");
+    text_.Number(dims);
+    for (int d = 0; d < dims; d++) {
+      int lo = Between(-1, 2);
+      text_.Node(bounds_family, "dab");
+      Integer_literal(lo);
+      text_.Node(expr_family, "iad");
+      Integer_literal(lo);
+      text_.Node(expr_family, "imd");
+      if (!(Chance(60) && Self_value(t_int))) Expr(t_int, 1);
+      Integer_literal(2);
+    }
+    text_.Nil();
   }
 
   void Widened(ty type, int depth) {
@@ -1776,6 +1998,7 @@ class Generator {
   std::vector<method_info> methods_;   // every method the calls may name
   std::vector<int> self_class_;        // the class of each code being written (-1: not a method)
   int list_type_ = 0;                  // the list node type's number; 0: no list
+  variable creation_guard_{};          // the global counting the objects that object fields have made
   std::vector<size_t> list_nodes_;     // the global nodes, indexes of the globals' objects
 };
 

@@ -93,6 +93,7 @@ Outcome Run_program(const std::string& text, bool direct) {
   Outcome outcome = runtimetest::Outcome_of([&text] {
     Bytecode_Close_file();
     Bytecode_Init_files(0);
+    Init_memory_files();  // a memory file written again would take the new text in front of the old ones
     OVVMFILE* file = Mem_open("random-program", "wbToMem");
     Mem_write(file, text.data(), int(text.size()));
     Mem_close(file);
