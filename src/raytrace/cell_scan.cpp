@@ -67,6 +67,14 @@ void Boxelize_pending_polygon() {
   Boxelize_polygon();
 }
 
+// The screen box grown outwards to whole cells, so that a partial cell at its edge keeps its centre inside.
+screen_box_type Cell_box(const screen_box_type& box) {
+  auto down = [](int32_t value, int32_t size) { return int32_t(std::floor(double(value) / size)) * size; };
+  auto up = [](int32_t value, int32_t size) { return int32_t(std::ceil(double(value) / size)) * size; };
+  return {down(box.h_min, kBoxelWidth), down(box.v_min, kBoxelHeight), up(box.h_max, kBoxelWidth),
+          up(box.v_max, kBoxelHeight)};
+}
+
 // Outlines a listed cell, clipped to the projection's screen box.
 void Outline_boxel(int32_t i, int32_t j) {
   const screen_box_type& box = current_projection_ptr->screen_box;
@@ -161,7 +169,7 @@ void Boxelize_thick_line(vector_type from, vector_type to) {
     p.z = c < 2 ? from.z : to.z;
     Add_z_vertex(&p);
   }
-  Clip_z_polygon_to_screen_box(z_polygon_list, current_projection_ptr->screen_box);
+  Clip_z_polygon_to_screen_box(z_polygon_list, Cell_box(current_projection_ptr->screen_box));
   if (draw_voxels) Preview_z_vertex_lists(z_polygon_list);
   Boxelize_pending_polygon();
 }

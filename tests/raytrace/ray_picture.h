@@ -1,5 +1,5 @@
-// A ray-traced picture's setting for the tests: a 160 × 120 headless picture window on the software
-// renderer, its projection and viewport, an eye placed by hand, and a scene declaration placed in the world.
+// A ray-traced picture's setting for the tests: a headless picture window (160 × 120 unless a derived fixture
+// sets another size before SetUp) on the software renderer, its projection and viewport, an eye placed by hand, and a scene declaration placed in the world.
 #pragma once
 
 #include <algorithm>
@@ -24,7 +24,7 @@ class RayPicture : public PictureWindowTest {
  protected:
   void SetUp() override {
     VideoTest::SetUp();
-    Open_picture_window({160, 120}, "ray picture");
+    Open_picture_window(picture_size_, "ray picture");
     min_object_complexity = 5;
     facets = 0;
   }
@@ -47,12 +47,12 @@ class RayPicture : public PictureWindowTest {
   }
 
   // Which pixels of the picture drawn now (traced with facets 0, through the z-buffer otherwise) differ from
-  // the background, row by row.
-  std::vector<bool> Coverage() {
+  // the background (the picture's first pixel unless given), row by row.
+  std::vector<bool> Coverage(const uint32_t* given_background = nullptr) {
     Draw_picture(&z_buffer_, &parity_, &scan_buffer_);
     const backend_window& w = *current_window_ptr;
     const auto* pixels = static_cast<const uint32_t*>(w.frame_buffer);
-    const uint32_t background = pixels[0];
+    const uint32_t background = given_background ? *given_background : pixels[0];
     std::vector<bool> covered;
     for (int y = 0; y < w.height; y++)
       for (int x = 0; x < w.width; x++) covered.push_back(pixels[y * w.frame_stride + x] != background);
@@ -60,6 +60,7 @@ class RayPicture : public PictureWindowTest {
   }
 
   int32_t z_buffer_ = 0, parity_ = 0, scan_buffer_ = 0;
+  pixel_type picture_size_{160, 120};  // the window's size, read by SetUp
 
   // The eye at a world point, turned by an angle (degrees) about the up axis.
   static void Look_from(vector_type eye, float degrees) {
