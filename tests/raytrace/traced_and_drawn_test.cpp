@@ -21,32 +21,6 @@ class TracedAndDrawn : public RayPicture {
     RayPicture::SetUp();
     Look_at_origin_shaded();
   }
-
-  // One frame whose scene places, by placing, a group of the shapes.
-  static void Frame(const std::vector<object_inst_type*>& shapes, const trans_type& placing) {
-    object_decl_type* scene = Open_frame();
-    object_decl_type* group = New_object();
-    for (object_inst_type* shape : shapes) Inst_geom_prim(shape);
-    End_object();
-    Inst_geom_object(group, placing);
-    Close_frame(scene);
-  }
-
-  // The pictures traced and drawn at the facets, their covered pixels counted; expects no covered pixel of
-  // either beyond reach pixels of the other's.
-  void Expect_same_coverage(const std::function<void()>& frame, int drawn_facets, int reach, int* traced_count,
-                            int* drawn_count) {
-    facets = 0;
-    frame();
-    const std::vector<bool> traced = Coverage();
-    facets = drawn_facets;
-    frame();
-    const std::vector<bool> drawn = Coverage();
-    *traced_count = int(std::count(traced.begin(), traced.end(), true));
-    *drawn_count = int(std::count(drawn.begin(), drawn.end(), true));
-    EXPECT_EQ(Strays(traced, drawn, 160, 120, reach), 0) << "traced beyond the drawn";
-    EXPECT_EQ(Strays(drawn, traced, 160, 120, reach), 0) << "drawn beyond the traced";
-  }
 };
 
 // A plane through the shape's middle, its normal tilted, cuts away the half it points to; the group is placed
@@ -73,12 +47,11 @@ TEST_F(TracedAndDrawn, ClippingPlanesCutAlikeInUnevenShearedGroups) {
   for (const shape_case& shape : shapes) {
     SCOPED_TRACE(shape.name);
     auto frame = [&] {
-      Frame({shape.make(), Init_sphere({9, 2, 0}, 0.1f, 0, 360, -90, 90),
+      Group_frame({shape.make(), Init_sphere({9, 2, 0}, 0.1f, 0, 360, -90, 90),
              Init_clipping_plane({0.1f, 0, 0.2f}, {0.8f, -0.3f, 0.6f})},
             uneven_sheared);
     };
-    int traced = 0, drawn = 0;
-    Expect_same_coverage(frame, 32, 2, &traced, &drawn);
+    const int traced = Expect_traced_as_drawn(frame, 32, 2).first;
     EXPECT_GT(traced, 300);
   }
 }
@@ -109,10 +82,9 @@ TEST_F(TracedAndDrawn, DegenerateShapesDrawAlikeOrNotAtAll) {
     SCOPED_TRACE(shape.name);
     auto frame = [&] {
       object_inst_type* made = shape.make();
-      Frame(made ? std::vector<object_inst_type*>{made} : std::vector<object_inst_type*>{}, unit_trans);
+      Group_frame(made ? std::vector<object_inst_type*>{made} : std::vector<object_inst_type*>{}, unit_trans);
     };
-    int traced = 0, drawn = 0;
-    Expect_same_coverage(frame, 32, 1, &traced, &drawn);
+    const auto [traced, drawn] = Expect_traced_as_drawn(frame);
     if (shape.seen) {
       EXPECT_GT(traced, 500);
     } else {

@@ -33,27 +33,11 @@ class TracedWindowSizes : public RayPicture, public testing::WithParamInterface<
     Transform_point_to_axes(&p, &eye);
     return p;
   }
-
-  // The pictures traced and drawn (fine facets) of the primitives the frame makes; expects no covered pixel of
-  // either beyond a pixel of the other's, and returns the counts traced and drawn.
-  std::pair<int, int> Expect_traced_as_drawn(const std::function<std::vector<object_inst_type*>()>& make) {
-    facets = 0;
-    Frame_of(make());
-    const std::vector<bool> traced = Coverage(&kWallBackground);
-    facets = 32;
-    Frame_of(make());
-    const std::vector<bool> drawn = Coverage(&kWallBackground);
-    const int w = picture_size_.h, h = picture_size_.v;
-    EXPECT_EQ(Strays(traced, drawn, w, h), 0) << "traced beyond the drawn";
-    EXPECT_EQ(Strays(drawn, traced, w, h), 0) << "drawn beyond the traced";
-    return {int(std::count(traced.begin(), traced.end(), true)), int(std::count(drawn.begin(), drawn.end(), true))};
-  }
 };
 
 TEST_P(TracedWindowSizes, AWallFillingTheWindowCoversEveryPixel) {
-  const auto [traced, drawn] = Expect_traced_as_drawn([] {
-    return std::vector<object_inst_type*>{Init_parallelogram({-20, 0, -20}, {40, 0, 0}, {0, 0, 40})};
-  });
+  const auto [traced, drawn] = Expect_traced_as_drawn(
+      [] { Frame_of({Init_parallelogram({-20, 0, -20}, {40, 0, 0}, {0, 0, 40})}); }, 32, 1, &kWallBackground);
   EXPECT_EQ(traced, picture_size_.h * picture_size_.v);
   EXPECT_EQ(drawn, traced);
 }
@@ -67,8 +51,8 @@ TEST_P(TracedWindowSizes, SmallSpheresInTheLastColumnsAndRowsShowWhole) {
       const vector_type centre = World_point(at.x, at.y, &pixel);
       spheres.push_back(Init_sphere(centre, 1.6f * pixel, 0, 360, -90, 90));
     }
-    return spheres;
-  });
+    Frame_of(spheres);
+  }, 32, 1, &kWallBackground);
   EXPECT_GT(drawn, 30);
   EXPECT_GE(traced, drawn - 4) << "a pixel of outline a sphere at most";
 }
