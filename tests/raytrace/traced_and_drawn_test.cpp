@@ -94,4 +94,25 @@ TEST_F(TracedAndDrawn, DegenerateShapesDrawAlikeOrNotAtAll) {
   }
 }
 
+// A torus 0.8 across seen from 10,000 and 30,000 times its size through a view narrow enough that it spans
+// about a hundred pixels, its tube round or meeting in the middle, its axis tilted or across the view.
+TEST_F(TracedAndDrawn, AFarTorusIsTracedAsTheZBufferDrawsIt) {
+  for (float sizes : {10000.0f, 30000.0f}) {
+    for (float inner : {0.2f, 0.0f}) {
+      for (vector_type normal : {vector_type{0.2f, -0.5f, 1}, vector_type{0, -1, 0}}) {
+        SCOPED_TRACE(testing::Message() << sizes << " sizes away, inner radius " << inner << ", normal " << normal.x
+                                        << " " << normal.y << " " << normal.z);
+        eye_point = {0, -0.8f * sizes, 0};
+        lookat_point = zero_vector;
+        field_of_view = 2.5f * 57.29578f / sizes;
+        Set_window_viewing();
+        const int traced = Expect_traced_as_drawn(
+                               [&] { Frame_of({Init_torus({0, 0, 0}, normal, inner, 0.4f, 0, 360, 0, 360)}); }, 64, 2)
+                               .first;
+        EXPECT_GT(traced, 1000);
+      }
+    }
+  }
+}
+
 }  // namespace
