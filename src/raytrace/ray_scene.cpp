@@ -193,16 +193,19 @@ void Copy_kind_data(ray_object_inst_type* inst, const object_inst_type* source) 
 }
 
 // The kind the tracer traces a scene instance as, and its placing. A block with an edge of length 0 is the
-// parallelogram of its other two edges, as the z-buffer draws its coinciding faces (its frame's inverse would
-// make it a box as thick as those edges are long).
+// parallelogram of its other two edges, and one with two edges along one line the parallelogram of their sum
+// and its third edge, as the z-buffer draws its coinciding faces (its frame's inverse would make it a box as
+// thick as those edges are long, or nothing sound at all).
 object_kind_type Traced_kind(const object_inst_type* source, trans_type* placing) {
   *placing = source->trans;
   if (source->kind != block_object) return source->kind;
   const vector_type edges[3] = {source->trans.x_axis, source->trans.y_axis, source->trans.z_axis};
-  for (int zero = 0; zero < 3; zero++) {
-    const vector_type x = edges[(zero + 1) % 3], y = edges[(zero + 2) % 3];
-    if (!(edges[zero] == zero_vector) || x == zero_vector || y == zero_vector) continue;
-    *placing = {source->trans.origin, x, y, Cross_product(x, y)};
+  for (int first = 0; first < 3; first++) {
+    const vector_type a = edges[first], b = edges[(first + 1) % 3], other = edges[(first + 2) % 3];
+    if (!(Cross_product(a, b) == zero_vector) || other == zero_vector) continue;
+    const vector_type x = Dot_product(a, b) >= 0.0f ? a + b : a - b;  // the two edges' reach along their line
+    if (x == zero_vector || Cross_product(x, other) == zero_vector) continue;
+    *placing = {source->trans.origin, x, other, Cross_product(x, other)};
     return parallelogram_object;
   }
   return block_object;

@@ -56,9 +56,10 @@ TEST_F(TracedAndDrawn, ClippingPlanesCutAlikeInUnevenShearedGroups) {
   }
 }
 
-// A block with an edge of length 0 is a flat parallelogram, a ring or torus whose inner radius exceeds its outer
-// is the shape between the two, and a torus without a tube, like a two-sheet hyperboloid of shape -1 (an
-// ellipsoid's cap, not a hyperboloid), is nothing.
+// A block with an edge of length 0 or two edges along one line is a flat parallelogram, one with all its edges
+// along one line is nothing, a ring or torus whose inner radius exceeds its outer is the shape between the two,
+// and a torus without a tube, like a two-sheet hyperboloid of shape -1 (an ellipsoid's cap, not a
+// hyperboloid), is nothing.
 TEST_F(TracedAndDrawn, DegenerateShapesDrawAlikeOrNotAtAll) {
   struct shape_case {
     const char* name;
@@ -68,6 +69,12 @@ TEST_F(TracedAndDrawn, DegenerateShapesDrawAlikeOrNotAtAll) {
   const shape_case shapes[] = {
       {"block with an edge of 0", [] { return Init_block({-1, -0.5f, -1}, {2, 0, 0.5f}, {0, 0, 0}, {-0.3f, 0.6f, 1.8f}); },
        true},
+      {"block with two edges along one line",
+       [] { return Init_block({-1, -0.5f, -1}, {1.2f, 0, 0.4f}, {0.6f, 0, 0.2f}, {-0.3f, 0.6f, 1.8f}); }, true},
+      {"block with two edges along one line, opposed",
+       [] { return Init_block({-0.2f, 0, -1}, {1.2f, 0.2f, 0.4f}, {-0.6f, -0.1f, -0.2f}, {-0.3f, 0.6f, 1.8f}); }, true},
+      {"block with edges along one line",
+       [] { return Init_block({-1, -0.5f, -1}, {1.5f, 0, 0.5f}, {0.75f, 0, 0.25f}, {-3, 0, -1}); }, false},
       {"ring inside out", [] { return Init_ring({0, 0, 0}, {0.2f, -1, 0.3f}, 1.6f, 0.7f, 0, 360); }, true},
       {"ring inside out, swept", [] { return Init_ring({0, 0, 0}, {0, -1, 0}, 1.6f, 0.7f, 30, 250); }, true},
       {"torus inside out", [] { return Init_torus({0, 0, 0}, {0, -1, 0.5f}, 1.6f, 0.6f, 0, 360, 0, 360); }, true},
