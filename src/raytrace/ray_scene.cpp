@@ -1,6 +1,7 @@
 // The ray tracer's copy of the scene, its declaration table, stack and record free lists.
 #include "raytrace/ray_scene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "modeller/triangulate.h"
 #include "raytrace/last_hit.h"
 #include "raytrace/mesh_voxels.h"
+#include "render/render_traversal.h"
 #include "raytrace/octree.h"
 #include "raytrace/records.h"
 #include "render/object_identity.h"
@@ -334,6 +336,16 @@ void Make_precalc() {
   Place_scene_root();
 }
 
+void Check_picture_levels(const ray_object_inst_type* scene) {
+  for (const ray_object_inst_type* inst = scene; inst; inst = inst->next) {
+    const int32_t levels = inst->kind == complex_object && inst->decl ? inst->decl->levels + 1 : 1;
+    if (levels > kMaxPictureLevels) {
+      OVError(kErrApplication, 0, __FILE__, __LINE__, "transformation stack overflow");
+      return;
+    }
+  }
+}
+
 ray_object_decl_type* Find_ray_object(int32_t id) {
   ray_object_decl_type** slot = Decl_slot(id);
   return slot ? *slot : nullptr;
@@ -396,6 +408,7 @@ void Inst_ray_prim(ray_object_inst_type* inst) {
   inst->ball_reach = Unit_ball_reach(inst->object_axes.trans);
   inst->shader_normal_axes = Normal_axes(inst->shader_axes);
   if (inst->kind == plane_object) decl->contains_plane = true;
+  decl->levels = std::max(decl->levels, 1);
   if (inst->kind == clipping_plane) {
     Append_inst(&decl->first_clipping_plane, &decl->last_clipping_plane, inst);
     return;
@@ -428,6 +441,7 @@ void Inst_ray_object(ray_object_decl_type* decl, coord_axes_type object_axes, co
     return;
   }
   if (decl->contains_plane) current->contains_plane = true;
+  current->levels = std::max(current->levels, decl->levels + 1);
   Append_inst(&current->first, &current->last, inst);
   current->count++;
 }
