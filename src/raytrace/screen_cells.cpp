@@ -12,6 +12,7 @@
 #include "raytrace/cell_scan.h"
 #include "raytrace/intersection_kinds.h"
 #include "raytrace/octree.h"
+#include "raytrace/planar_tracer.h"
 #include "raytrace/records.h"
 #include "raytrace/traverse.h"
 #include "render/display_windows.h"
@@ -125,6 +126,7 @@ primary_object_type* Make_primary(ray_object_inst_type* inst, const transform_st
   primary->object = copy;
   primary->source = inst;
   primary->path = path;
+  primary->outer = static_coord_stack_ptr->levels[static_coord_stack_ptr->height - 1];
   primary->distance = Primary_distance(copy);
   primary->nearest_hit = Nearest_hit_distance(copy->bounds);
   return primary;
@@ -275,6 +277,11 @@ float Primary_object_intersection(ray_type ray, float tmin, float tmax, primary_
   hit->primitive = object->object;
   hit->depth = object->path.depth;
   std::copy_n(object->path.path, object->path.depth, hit->path);
+  if (Ruled_flat_kind(object->source->kind)) {
+    Transform_point_to_axes(&ray.origin, &object->outer);
+    Transform_vector_to_axes(&ray.direction, &object->outer);
+    hit->primitive = object->source;
+  }
   const float t = Object_intersection(ray, tmin, tmax, hit);
   if (t == kMissDistance) return t;
   if (object->object->kind != complex_object)
