@@ -206,6 +206,7 @@ float Trace_cell(boxel_entry_type* cell, ray_type* ray, float tmin, float tmax, 
 boxel_entry_type** Index_boxel_array(int32_t i, int32_t j) { return &boxel_array_ptr[i + j * (h_boxels + 1)]; }
 
 void Init_make_boxels() {
+  Free_boxel_space();  // the cells of a frame that an error ended
   boxels_made = false;
   boxel_array_ptr = nullptr;
   boxel_grid = {};

@@ -8,6 +8,7 @@
 #include "line_picture_fixture.h"
 #include "ov_test.h"
 #include "picture_window.h"
+#include "raytrace/screen_cells.h"
 #include "raytrace/unit_lists.h"
 #include "render/backend_window.h"
 #include "render/object_identity.h"
@@ -182,6 +183,7 @@ TEST_F(NestingLimit, EveryRendererStopsOneLevelPastTheSameDepth) {
         EXPECT_NE(ovtest::Exit_status([&] { Draw(c.facets); }), INT32_MIN);
         ASSERT_FALSE(ovtest::Alerts().empty());
         EXPECT_NE(ovtest::Alerts().back().text.find("transformation stack overflow"), std::string::npos);
+        Free_boxel_space();  // as the next run's start does with the cells of a trace the error ended
       }
     }
   }
