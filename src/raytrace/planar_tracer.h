@@ -11,15 +11,15 @@
 #include "render/scene_objects.h"
 
 // How a flat shape with edges decides a ray that crosses its plane near an edge (within band + band_per_t × the
-// distance, in the shape's own units): by the outline rule (ray_outline.h), on the ray in that frame and
-// on the shape's corners placed there by placing and held to a fine grid, so that a corner that shapes of one
-// declaration share is the same point for each of them. A ray along an edge or through a corner that separate
-// shapes share then meets exactly one of them. Without a rule a shape decides at the crossing itself, edges
-// counting as its bounds say.
+// distance, in the shape's own units): by the outline rule (ray_outline.h), on the ray in the frame around the
+// shape (its declaration's unit cube) and on the shape's corners placed there by placing and held to a fine
+// grid, so that a corner that shapes of one declaration share is the same point for each of them. A ray along
+// an edge or through a corner that separate shapes share then meets exactly one of them. Without a rule a shape
+// decides at the crossing itself, edges counting as its bounds say.
 struct flat_rule_type {
   ray_type ray;
   const trans_type* placing;
-  float band, band_per_t;  // in the shape's own units
+  float band, band_per_t;
 };
 
 // Whether the kind decides rays near its edges by the rule.
@@ -30,6 +30,7 @@ bool Ruled_flat_kind(object_kind_type kind);
 flat_rule_type Flat_rule(const ray_type& ray, const coord_axes_type& axes);
 
 float Plane_intersection(ray_type ray, float t_min, float t_max);
+
 // Sectors of one disk or ring that meet share out the longitude where they meet: each takes its start, not its
 // end.
 float Disk_intersection(ray_type ray, float t_min, float t_max, float long_start, float long_end);
@@ -50,7 +51,8 @@ float Triangle_weight(float x, float y);
 void Fill_triangle_blends(const triangle_type* triangle, float x, float y, interpolation_type* normal,
                           interpolation_type* texture, interpolation_type* u_axis, interpolation_type* v_axis);
 
-// The first triangle of the list that the ray hits (edges count); fills the texture and axis blends.
+// The first triangle of the list that the ray hits (edges count, without a rule); fills the texture and axis
+// blends.
 float Polygon_triangle_intersection(ray_type ray, float t_min, float t_max, triangle_type* triangles,
                                     const flat_rule_type* rule = nullptr);
 
