@@ -51,34 +51,38 @@ float Solid_intersection(const ray_type& ray, float t_min, float t_max, const ra
   }
 }
 
-// The flat kinds, which have no far side; those with edges decide rays near them by the outline rule.
-float Flat_intersection(const ray_type& ray, const ray_type& local, float t_min, float t_max,
-                        const ray_object_inst_type* inst) {
+// The flat kinds without edges to share, which have no far side.
+float Flat_intersection(const ray_type& ray, float t_min, float t_max, const ray_object_inst_type* inst) {
   const float* sweep = inst->sweep;
   switch (inst->kind) {
     case plane_object:
-      return Plane_intersection(local, t_min, t_max);
+      return Plane_intersection(ray, t_min, t_max);
     case disk_object:
-      return Disk_intersection(local, t_min, t_max, sweep[0], sweep[1]);
+      return Disk_intersection(ray, t_min, t_max, sweep[0], sweep[1]);
     case ring_object:
-      return Ring_intersection(local, t_min, t_max, inst->ratio, sweep[0], sweep[1]);
+      return Ring_intersection(ray, t_min, t_max, inst->ratio, sweep[0], sweep[1]);
     default:
-      break;
+      return kMissDistance;
   }
-  const flat_rule_type rule = Flat_rule(ray, inst->object_axes);
+}
+
+// The flat kinds with edges, which decide rays near them by the outline rule (with the ray in the frame around
+// the instance, and in its own).
+[[gnu::noinline]] float Ruled_flat_intersection(const ray_type& outer, const ray_type& ray, float t_min, float t_max,
+                                                const ray_object_inst_type* inst) {
+  const flat_rule_type rule = Flat_rule(outer, inst->object_axes);
+  triangle_type* triangles = inst->mesh_data ? inst->mesh_data->triangles : nullptr;
   switch (inst->kind) {
     case triangle_object:
-      return Triangle_intersection(local, t_min, t_max, &rule);
+      return Triangle_intersection(ray, t_min, t_max, &rule);
     case parallelogram_object:
-      return Parallelogram_intersection(local, t_min, t_max, &rule);
+      return Parallelogram_intersection(ray, t_min, t_max, &rule);
     case flat_polygon_object:
-      return Polygon_triangle_intersection(local, t_min, t_max, inst->mesh_data ? inst->mesh_data->triangles : nullptr,
-                                           &rule);
+      return Polygon_triangle_intersection(ray, t_min, t_max, triangles, &rule);
     case shaded_triangle_object:
-      return Shaded_triangle_intersection(local, t_min, t_max, inst->normals, &rule);
+      return Shaded_triangle_intersection(ray, t_min, t_max, inst->normals, &rule);
     case shaded_polygon_object:
-      return Shaded_polygon_triangle_intersection(local, t_min, t_max,
-                                                  inst->mesh_data ? inst->mesh_data->triangles : nullptr, &rule);
+      return Shaded_polygon_triangle_intersection(ray, t_min, t_max, triangles, &rule);
     default:
       return kMissDistance;
   }
@@ -123,7 +127,8 @@ float Dispatch(const ray_type& outer, const ray_type& ray, float t_min, float t_
   if (Is_solid(inst->kind)) return Solid_intersection(ray, t_min, t_max, inst, which);
   if (inst->kind == mesh_object || inst->kind == volume_object) return Triangle_list_intersection(ray, t_min, t_max, inst);
   if (which == second_closest_hit) return kMissDistance;
-  return Flat_intersection(outer, ray, t_min, t_max, inst);
+  if (Ruled_flat_kind(inst->kind)) return Ruled_flat_intersection(outer, ray, t_min, t_max, inst);
+  return Flat_intersection(ray, t_min, t_max, inst);
 }
 
 float Record(const ray_type& local, float t) {

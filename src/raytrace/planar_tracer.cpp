@@ -232,11 +232,6 @@ void Fill_triangle_blends(const triangle_type* triangle, float x, float y, inter
   Fill_triangle_blend(v_axis, w, y, g[0]->v_tangent, g[1]->v_tangent, g[2]->v_tangent);
 }
 
-bool Ruled_flat_kind(object_kind_type kind) {
-  return kind == triangle_object || kind == parallelogram_object || kind == flat_polygon_object ||
-         kind == shaded_triangle_object || kind == shaded_polygon_object;
-}
-
 flat_rule_type Flat_rule(const ray_type& ray, const coord_axes_type& axes) {
   constexpr float kBandFloor = 1.0f / 1024;  // of a shape 2 across
   constexpr float kRounding = 1.0f / 16384;  // of the terms that make a coordinate

@@ -23,7 +23,10 @@ struct flat_rule_type {
 };
 
 // Whether the kind decides rays near its edges by the rule.
-bool Ruled_flat_kind(object_kind_type kind);
+inline bool Ruled_flat_kind(object_kind_type kind) {
+  return kind == triangle_object || kind == parallelogram_object || kind == flat_polygon_object ||
+         kind == shaded_triangle_object || kind == shaded_polygon_object;
+}
 
 // The rule for a ray (in the frame around a shape) and the shape's frame: its band reaches well beyond the
 // rounding of the shape's coordinates of the ray's crossing and the grid's offsets of its corners.

@@ -126,6 +126,7 @@ primary_object_type* Make_primary(ray_object_inst_type* inst, const transform_st
   primary->object = copy;
   primary->source = inst;
   primary->path = path;
+  primary->framed = Ruled_flat_kind(inst->kind);
   primary->outer = static_coord_stack_ptr->levels[static_coord_stack_ptr->height - 1];
   primary->distance = Primary_distance(copy);
   primary->nearest_hit = Nearest_hit_distance(copy->bounds);
@@ -199,6 +200,15 @@ float Trace_cell(boxel_entry_type* cell, ray_type* ray, float tmin, float tmax, 
     Test_primary(*ray, tmin, tmax, object, &best, hit);
   if (best != kMissDistance) Transform_ray_to_axes(ray, &scene_axes);
   return best;
+}
+
+// A flat shape's hit, met by the eye-space ray carried into the frame around it (its distances are the eye ray's).
+[[gnu::noinline]] float Framed_intersection(ray_type ray, float tmin, float tmax, const primary_object_type* object,
+                                            hierarchical_object_type* hit) {
+  Transform_point_to_axes(&ray.origin, &object->outer);
+  Transform_vector_to_axes(&ray.direction, &object->outer);
+  hit->primitive = object->source;
+  return Object_intersection(ray, tmin, tmax, hit);
 }
 
 }  // namespace
@@ -278,11 +288,7 @@ float Primary_object_intersection(ray_type ray, float tmin, float tmax, primary_
   hit->primitive = object->object;
   hit->depth = object->path.depth;
   std::copy_n(object->path.path, object->path.depth, hit->path);
-  if (Ruled_flat_kind(object->source->kind)) {
-    Transform_point_to_axes(&ray.origin, &object->outer);
-    Transform_vector_to_axes(&ray.direction, &object->outer);
-    hit->primitive = object->source;
-  }
+  if (object->framed) return Framed_intersection(ray, tmin, tmax, object, hit);
   const float t = Object_intersection(ray, tmin, tmax, hit);
   if (t == kMissDistance) return t;
   if (object->object->kind != complex_object)

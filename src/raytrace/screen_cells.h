@@ -24,10 +24,11 @@ struct primary_object_type {
   ray_object_inst_type* object;  // a copy of source whose frames map into eye coordinates
   ray_object_inst_type* source;  // the scene instance it stands for
   transform_stack_type path;     // the instances enclosing source
-  coord_axes_type outer;         // the frame around source (its declaration's unit cube) in eye coordinates
   float distance;                // from the eye to its bounds; 0 with the eye inside or without bounds
   float nearest_hit;             // no hit with it lies nearer the eye (the sphere around its bounds); 0 without
   primary_object_type* next;     // in primary_object_list or infinite_primary_list
+  bool framed;                   // a flat shape met in the frame around it (Primary_object_intersection)
+  coord_axes_type outer;         // that frame (source's declaration's unit cube) in eye coordinates
 };
 
 // One entry of a cell's list.
