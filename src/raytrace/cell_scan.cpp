@@ -67,6 +67,34 @@ void Boxelize_pending_polygon() {
   Boxelize_polygon();
 }
 
+// The screen box grown outwards to whole cells, so that a partial cell at its edge keeps its centre inside.
+screen_box_type Cell_box(const screen_box_type& box) {
+  auto down = [](int32_t value, int32_t size) { return int32_t(std::floor(double(value) / size)) * size; };
+  auto up = [](int32_t value, int32_t size) { return int32_t(std::ceil(double(value) / size)) * size; };
+  return {down(box.h_min, kBoxelWidth), down(box.v_min, kBoxelHeight), up(box.h_max, kBoxelWidth),
+          up(box.v_max, kBoxelHeight)};
+}
+
+// A box frame whose axes shorter than a millionth of the longest (a flat or thin box: a group whose members
+// lie in one plane or on one line) are given that length across the others: its faces then face the eye, or
+// not, as those of a thin box do, where the inverse of the flat frame would stand a thick box for it.
+trans_type Thickened(trans_type t) {
+  constexpr float kThin = 1e-6f;
+  vector_type* axes[3] = {&t.x_axis, &t.y_axis, &t.z_axis};
+  int longest = 0;
+  for (int i = 1; i < 3; i++)
+    if (Vector_length(*axes[i]) > Vector_length(*axes[longest])) longest = i;
+  const float thin = Vector_length(*axes[longest]) * kThin;
+  if (!(thin > 0)) return t;
+  for (int i = 0; i < 3; i++) {
+    if (Vector_length(*axes[i]) >= thin) continue;
+    vector_type across = Cross_product(*axes[(i + 1) % 3], *axes[(i + 2) % 3]);
+    if (!(Vector_length(across) > 0)) across = Normal_to_binormal(*axes[longest]).u;
+    *axes[i] = across * (thin / Vector_length(across));
+  }
+  return t;
+}
+
 // Outlines a listed cell, clipped to the projection's screen box.
 void Outline_boxel(int32_t i, int32_t j) {
   const screen_box_type& box = current_projection_ptr->screen_box;
@@ -109,7 +137,7 @@ void Boxelize_surface(surface_type* surface, bool visible) {
   Bind_surface(surface, false);
   Init_point_data(surface);
   Init_face_data(surface);
-  const trans_type t = Axes_to_trans(global_primary_ptr->object->object_axes);
+  const trans_type t = Thickened(Axes_to_trans(global_primary_ptr->object->object_axes));
   if (surface->closure == closed_surface) {
     Find_face_visibility(surface, &t);
   } else if (surface->closure == open_surface) {
@@ -161,7 +189,7 @@ void Boxelize_thick_line(vector_type from, vector_type to) {
     p.z = c < 2 ? from.z : to.z;
     Add_z_vertex(&p);
   }
-  Clip_z_polygon_to_screen_box(z_polygon_list, current_projection_ptr->screen_box);
+  Clip_z_polygon_to_screen_box(z_polygon_list, Cell_box(current_projection_ptr->screen_box));
   if (draw_voxels) Preview_z_vertex_lists(z_polygon_list);
   Boxelize_pending_polygon();
 }

@@ -14,9 +14,16 @@ namespace {
 // The structures and scans over the copy of the scene as it is when they run.
 void Make_scene_voxel_space(const trans_type* eye) { Make_voxel_space(raytracing_decls_ptr, eye); }
 void Make_scene_boxel_space(trans_type eye) { Make_boxel_space(raytracing_scene_ptr, eye); }
-void Linear_scene_raytrace() { Linear_raytrace(raytracing_scene_ptr); }
-void Ordered_scene_raytrace(bool incremental) { Ordered_raytrace(raytracing_scene_ptr, incremental); }
-void Random_scene_raytrace(bool incremental) { Random_raytrace(raytracing_scene_ptr, incremental); }
+
+// The scene a picture traces: one nested deeper than the drawing walks hold stops the picture as they do.
+ray_object_inst_type* Picture_scene() {
+  Check_picture_levels(raytracing_scene_ptr);
+  return raytracing_scene_ptr;
+}
+
+void Linear_scene_raytrace() { Linear_raytrace(Picture_scene()); }
+void Ordered_scene_raytrace(bool incremental) { Ordered_raytrace(Picture_scene(), incremental); }
+void Random_scene_raytrace(bool incremental) { Random_raytrace(Picture_scene(), incremental); }
 
 ray_object_inst_type* Scene_ray_object() { return raytracing_scene_ptr; }
 

@@ -51,7 +51,7 @@ float Solid_intersection(const ray_type& ray, float t_min, float t_max, const ra
   }
 }
 
-// The flat kinds, which have no far side.
+// The flat kinds without edges to share, which have no far side.
 float Flat_intersection(const ray_type& ray, float t_min, float t_max, const ray_object_inst_type* inst) {
   const float* sweep = inst->sweep;
   switch (inst->kind) {
@@ -61,17 +61,28 @@ float Flat_intersection(const ray_type& ray, float t_min, float t_max, const ray
       return Disk_intersection(ray, t_min, t_max, sweep[0], sweep[1]);
     case ring_object:
       return Ring_intersection(ray, t_min, t_max, inst->ratio, sweep[0], sweep[1]);
+    default:
+      return kMissDistance;
+  }
+}
+
+// The flat kinds with edges, which decide rays near them by the outline rule (with the ray in the frame around
+// the instance, and in its own).
+[[gnu::noinline]] float Ruled_flat_intersection(const ray_type& outer, const ray_type& ray, float t_min, float t_max,
+                                                const ray_object_inst_type* inst) {
+  const flat_rule_type rule = Flat_rule(outer, inst->object_axes);
+  triangle_type* triangles = inst->mesh_data ? inst->mesh_data->triangles : nullptr;
+  switch (inst->kind) {
     case triangle_object:
-      return Triangle_intersection(ray, t_min, t_max);
+      return Triangle_intersection(ray, t_min, t_max, &rule);
     case parallelogram_object:
-      return Parallelogram_intersection(ray, t_min, t_max);
+      return Parallelogram_intersection(ray, t_min, t_max, &rule);
     case flat_polygon_object:
-      return Polygon_triangle_intersection(ray, t_min, t_max, inst->mesh_data ? inst->mesh_data->triangles : nullptr);
+      return Polygon_triangle_intersection(ray, t_min, t_max, triangles, &rule);
     case shaded_triangle_object:
-      return Shaded_triangle_intersection(ray, t_min, t_max, inst->normals);
+      return Shaded_triangle_intersection(ray, t_min, t_max, inst->normals, &rule);
     case shaded_polygon_object:
-      return Shaded_polygon_triangle_intersection(ray, t_min, t_max,
-                                                  inst->mesh_data ? inst->mesh_data->triangles : nullptr);
+      return Shaded_polygon_triangle_intersection(ray, t_min, t_max, triangles, &rule);
     default:
       return kMissDistance;
   }
@@ -101,7 +112,8 @@ bool Is_curved(object_kind_type kind) {
   return (kind >= sphere_object && kind <= hyperboloid2_object) || kind == torus_object || kind == blob_object;
 }
 
-float Dispatch(const ray_type& ray, float t_min, float t_max, const ray_object_inst_type* inst,
+// The hit of the ray (in the frame around the instance, and in the instance's own).
+float Dispatch(const ray_type& outer, const ray_type& ray, float t_min, float t_max, const ray_object_inst_type* inst,
                intersection_type which) {
   if (inst->mesh_data && Is_curved(inst->kind)) {
     ray_type faces_ray = ray;  // distances along it are those along the ray
@@ -115,6 +127,7 @@ float Dispatch(const ray_type& ray, float t_min, float t_max, const ray_object_i
   if (Is_solid(inst->kind)) return Solid_intersection(ray, t_min, t_max, inst, which);
   if (inst->kind == mesh_object || inst->kind == volume_object) return Triangle_list_intersection(ray, t_min, t_max, inst);
   if (which == second_closest_hit) return kMissDistance;
+  if (Ruled_flat_kind(inst->kind)) return Ruled_flat_intersection(outer, ray, t_min, t_max, inst);
   return Flat_intersection(ray, t_min, t_max, inst);
 }
 
@@ -140,12 +153,12 @@ void Init_intersect() {
 
 float Closest_intersection(ray_type ray, float t_min, float t_max, ray_object_inst_type* inst) {
   const ray_type local = To_local(ray, inst);
-  return Record(local, Dispatch(local, t_min, t_max, inst, closest_hit));
+  return Record(local, Dispatch(ray, local, t_min, t_max, inst, closest_hit));
 }
 
 float Second_closest_intersection(ray_type ray, float t_min, float t_max, ray_object_inst_type* inst) {
   const ray_type local = To_local(ray, inst);
-  return Record(local, Dispatch(local, t_min, t_max, inst, second_closest_hit));
+  return Record(local, Dispatch(ray, local, t_min, t_max, inst, second_closest_hit));
 }
 
 void Find_clipping_span(ray_type* ray, float* t_min, float* t_max, ray_object_inst_type* planes) {

@@ -1,12 +1,11 @@
 #include "raytrace/mesh_tracer.h"
 
-#include <utility>
-
 #include "foundation/transform.h"
 #include "modeller/geometry.h"
 #include "modeller/topology.h"
 #include "raytrace/intersection_kinds.h"
 #include "raytrace/last_hit.h"
+#include "raytrace/ray_outline.h"
 #include "raytrace/voxel_tree.h"
 
 namespace {
@@ -28,35 +27,12 @@ bool Has_point(const cycle_type* cycle, const point_type* point) {
   return false;
 }
 
-// Two unit axes across a ray, through its origin: the plane in which the inside tests see the faces.
-struct cross_axes_type {
-  vector_type origin, x, y;
-};
-
-cross_axes_type Cross_axes(const ray_type& ray) {
-  const trans_type frame = Vector_to_trans(&ray.origin, &ray.direction);
-  return {ray.origin, frame.x_axis, frame.y_axis};
-}
-
-// Where a point lies across the ray.
-vector2_type Across(const cross_axes_type& axes, vector_type p) {
-  const vector_type v = p - axes.origin;
-  return {Dot_product(v, axes.x), Dot_product(v, axes.y)};
-}
-
-// Whether the ray passes through the cycle: an odd number of its edges cut the +x half of the x axis across
-// the ray. Each edge is cut from its lower end, so the faces on both sides of it see the same cut; an end on
-// the axis counts as below it, and a cut at the ray itself does not count. A ray through an edge or a vertex
-// thus passes through exactly one of the faces around it, as through a point just beside it.
+// Whether the ray passes through the cycle, by the outline rule (ray_outline.h).
 bool Ray_through_cycle(const cycle_type* cycle, const cross_axes_type& axes) {
-  int count = 0;
-  for (const directed_edge_type* d = cycle->first_directed_edge; d; d = d->next) {
-    vector2_type low = Across(axes, Position(Start_point(d))), high = Across(axes, Position(End_point(d)));
-    if ((low.y > 0.0f) == (high.y > 0.0f)) continue;
-    if (low.y > high.y) std::swap(low, high);
-    if (low.x + (high.x - low.x) * (-low.y / (high.y - low.y)) > 0.0f) ++count;
-  }
-  return count % 2 == 1;
+  bool inside = false;
+  for (const directed_edge_type* d = cycle->first_directed_edge; d; d = d->next)
+    inside ^= Cuts_x_axis(Across(axes, Position(Start_point(d))), Across(axes, Position(End_point(d))));
+  return inside;
 }
 
 const vertex_type* Start_vertex(const directed_edge_type* directed) {

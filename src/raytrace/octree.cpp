@@ -191,8 +191,7 @@ void Draw_declaration(const ray_object_decl_type* decl, const trans_type* eye_tr
   Set_render_mode_attributes(&placed.attributes, wireframe);
   Set_edge_mode_attributes(&placed.attributes, outline_edges);
   Set_color_attributes(&placed.attributes, black_color);
-  // Members keep their own render modes, and a line drawing takes the lesser of theirs and the picture's: the
-  // picture's is wireframe while the sketch is drawn, so that no member asks for depth.
+  // The picture's render mode bounds the members' own: members made in a shaded mode draw as wireframes too.
   const render_mode_type picture_mode = render_mode;
   render_mode = wireframe;
   Show_scene(&placed, &voxel_trans, -1);

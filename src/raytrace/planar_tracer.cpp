@@ -1,12 +1,14 @@
 #include "raytrace/planar_tracer.h"
 
 #include <cmath>
+#include <initializer_list>
 
 #include "foundation/errors.h"
 #include "foundation/transform.h"
 #include "modeller/geometry.h"
 #include "raytrace/last_hit.h"
 #include "raytrace/quadric_tracer.h"
+#include "raytrace/ray_outline.h"
 
 namespace {
 
@@ -31,32 +33,108 @@ bool Plane_crossing(const ray_type& ray, float t_min, float t_max, float* t, flo
   return true;
 }
 
+// Whether (x, y) lies in the longitude sweep. Its end is left out, so that sectors of one disk or ring that
+// meet share out the longitudes (as the table rounds them) between them: each goes to the sector it starts.
 bool Sweep_ok(float x, float y, float start, float end) {
-  return (start == 0.0f && end == 360.0f) || Longitude_ok(x, y, start, end);
+  if (start == 0.0f && end == 360.0f) return true;
+  const float f = Longitude(x, y);
+  if (start < end) return start <= f && f < end;
+  return f >= start || f < end;
 }
 
-bool In_unit_triangle(float x, float y) { return x > -1.0f && y > -1.0f && x + y < 0.0f; }
+// The grid that corners are held to in the frame around a shape (its declaration's unit cube): far coarser
+// than the rounding with which separate shapes place a corner they share, far finer than a pixel.
+constexpr float kCornerGrid = 1.0f / 131072;
+
+vector_type On_grid(vector_type p) {
+  return {std::nearbyint(p.x / kCornerGrid) * kCornerGrid, std::nearbyint(p.y / kCornerGrid) * kCornerGrid,
+          std::nearbyint(p.z / kCornerGrid) * kCornerGrid};
+}
+
+// Whether the rule's ray passes through the outline of the corners, given in the shape's own coordinates.
+bool Rule_holds(const flat_rule_type& rule, std::initializer_list<vector_type> local_corners) {
+  vector_type corners[4];
+  int count = 0;
+  for (vector_type p : local_corners) {
+    Transform_point(&p, rule.placing);
+    corners[count++] = On_grid(p);
+  }
+  return Ray_through_outline(rule.ray, corners, count);
+}
+
+// Whether a crossing lies inside a shape, from its margin (positive inside, in the shape's units; scale turns
+// the rule's band into them): a clear margin by its sign, one within the rule's band by the rule. Without a
+// rule, the edge itself counts as inside or not as its shape's bounds say.
+template <class Rule>
+bool Inside(float margin, float t, float scale, const flat_rule_type* rule, bool edge_counts, Rule by_rule) {
+  if (!rule) return edge_counts ? margin >= 0.0f : margin > 0.0f;
+  const float band = (rule->band + rule->band_per_t * std::fabs(t)) * scale;
+  if (margin > band) return true;
+  if (margin < -band) return false;
+  return by_rule();
+}
+
+// The margin of a point of the unit triangle (-1, -1), (1, -1), (-1, 1), and of the unit square.
+float Triangle_margin(float x, float y) { return std::fmin(std::fmin(x + 1.0f, y + 1.0f), -(x + y)); }
+float Square_margin(float x, float y) { return std::fmin(1.0f - std::fabs(x), 1.0f - std::fabs(y)); }
+
+bool In_unit_triangle(float x, float y, float t, const flat_rule_type* rule) {
+  return Inside(Triangle_margin(x, y), t, 1.0f, rule, false,
+                [&] { return Rule_holds(*rule, {{-1, -1, 0}, {1, -1, 0}, {-1, 1, 0}}); });
+}
+
+// The larger of the lengths of the rows that make x and y under a frame: how many of its units a unit of the
+// coordinates it maps from may be.
+float In_plane_scale(const trans_type& t) {
+  const float x = t.x_axis.x * t.x_axis.x + t.y_axis.x * t.y_axis.x + t.z_axis.x * t.z_axis.x;
+  const float y = t.x_axis.y * t.x_axis.y + t.y_axis.y * t.y_axis.y + t.z_axis.y * t.z_axis.y;
+  return std::sqrt(std::fmax(x, y));
+}
+
+// Whether the rule's ray passes through a polygon's triangle: its corners, (0, 0), (1, 0) and (0, 1) of its
+// frame, carried into the polygon's coordinates (its vertices' points may since have been bound to another
+// polygon's geometry).
+bool Rule_holds_triangle(const flat_rule_type& rule, const triangle_type& triangle) {
+  trans_type frame;
+  Inverse_trans(&frame, &triangle.frame_inverse);
+  vector_type corners[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  for (vector_type& corner : corners) Transform_point(&corner, &frame);
+  return Rule_holds(rule, {corners[0], corners[1], corners[2]});
+}
 
 // The first triangle hit in list order, its distance and point in the triangle's frame.
-triangle_type* First_triangle_hit(const ray_type& ray, float t_min, float t_max, triangle_type* triangles,
-                                  float* t, float* x, float* y) {
+triangle_type* First_triangle_hit(const ray_type& ray, const flat_rule_type* rule, float t_min, float t_max,
+                                  triangle_type* triangles, float* t, float* x, float* y) {
   for (triangle_type* triangle = triangles; triangle; triangle = triangle->next) {
     ray_type local = ray;
     Transform_ray(&local, &triangle->frame_inverse);
-    if (Plane_crossing(local, t_min, t_max, t, x, y) && *x >= 0.0f && *y >= 0.0f && *x + *y <= 1.0f) {
+    if (!Plane_crossing(local, t_min, t_max, t, x, y)) continue;
+    const float margin = std::fmin(std::fmin(*x, *y), 1.0f - *x - *y);
+    const float scale = rule ? In_plane_scale(triangle->frame_inverse) : 1.0f;
+    if (Inside(margin, *t, scale, rule, true, [&] { return Rule_holds_triangle(*rule, *triangle); }))
       return triangle;
-    }
   }
   return nullptr;
 }
 
-float Polygon_hit(ray_type ray, float t_min, float t_max, triangle_type* triangles, bool shaded) {
+float Polygon_hit(ray_type ray, const flat_rule_type* rule, float t_min, float t_max, triangle_type* triangles,
+                  bool shaded) {
   float t, x, y;
-  const triangle_type* hit = First_triangle_hit(ray, t_min, t_max, triangles, &t, &x, &y);
+  const triangle_type* hit = First_triangle_hit(ray, rule, t_min, t_max, triangles, &t, &x, &y);
   if (!hit) return kMissDistance;
   Fill_triangle_blends(hit, x, y, shaded ? &last_ray_normal_interpolation : nullptr, &last_ray_texture_interpolation,
                        &last_ray_u_axis_interpolation, &last_ray_v_axis_interpolation);
   return t;
+}
+
+// The sum of the magnitudes of the terms that make the x and y of a point or vector under a frame (with its
+// origin's, given, for a point).
+float In_plane_terms(const trans_type& t, vector_type p, float origin_terms) {
+  const vector_type columns[3] = {t.x_axis, t.y_axis, t.z_axis};
+  const float components[3] = {p.x, p.y, p.z};
+  float sum = origin_terms;
+  for (int i = 0; i < 3; i++) sum += (std::fabs(columns[i].x) + std::fabs(columns[i].y)) * std::fabs(components[i]);
+  return sum;
 }
 
 float Component(vector_type v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
@@ -154,6 +232,15 @@ void Fill_triangle_blends(const triangle_type* triangle, float x, float y, inter
   Fill_triangle_blend(v_axis, w, y, g[0]->v_tangent, g[1]->v_tangent, g[2]->v_tangent);
 }
 
+flat_rule_type Flat_rule(const ray_type& ray, const coord_axes_type& axes) {
+  constexpr float kBandFloor = 1.0f / 1024;  // of a shape 2 across
+  constexpr float kRounding = 1.0f / 16384;  // of the terms that make a coordinate
+  const trans_type& inverse = axes.inverse;
+  const float start = In_plane_terms(inverse, ray.origin, std::fabs(inverse.origin.x) + std::fabs(inverse.origin.y));
+  const float grid = 4.0f * kCornerGrid * In_plane_scale(inverse);
+  return {ray, &axes.trans, kBandFloor + kRounding * start + grid, kRounding * In_plane_terms(inverse, ray.direction, 0)};
+}
+
 float Plane_intersection(ray_type ray, float t_min, float t_max) {
   float t, x, y;
   return Plane_crossing(ray, t_min, t_max, &t, &x, &y) ? t : kMissDistance;
@@ -174,28 +261,33 @@ float Ring_intersection(ray_type ray, float t_min, float t_max, float inner, flo
   return Sweep_ok(x, y, long_start, long_end) ? t : kMissDistance;
 }
 
-float Triangle_intersection(ray_type ray, float t_min, float t_max) {
+float Triangle_intersection(ray_type ray, float t_min, float t_max, const flat_rule_type* rule) {
   float t, x, y;
-  return Plane_crossing(ray, t_min, t_max, &t, &x, &y) && In_unit_triangle(x, y) ? t : kMissDistance;
+  return Plane_crossing(ray, t_min, t_max, &t, &x, &y) && In_unit_triangle(x, y, t, rule) ? t : kMissDistance;
 }
 
-float Parallelogram_intersection(ray_type ray, float t_min, float t_max) {
+float Parallelogram_intersection(ray_type ray, float t_min, float t_max, const flat_rule_type* rule) {
   float t, x, y;
   if (!Plane_crossing(ray, t_min, t_max, &t, &x, &y)) return kMissDistance;
-  return x > -1.0f && x < 1.0f && y > -1.0f && y < 1.0f ? t : kMissDistance;
+  return Inside(Square_margin(x, y), t, 1.0f, rule, false, [&] {
+    return Rule_holds(*rule, {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}});
+  }) ? t : kMissDistance;
 }
 
-float Polygon_triangle_intersection(ray_type ray, float t_min, float t_max, triangle_type* triangles) {
-  return Polygon_hit(ray, t_min, t_max, triangles, false);
+float Polygon_triangle_intersection(ray_type ray, float t_min, float t_max, triangle_type* triangles,
+                                    const flat_rule_type* rule) {
+  return Polygon_hit(ray, rule, t_min, t_max, triangles, false);
 }
 
-float Shaded_polygon_triangle_intersection(ray_type ray, float t_min, float t_max, triangle_type* triangles) {
-  return Polygon_hit(ray, t_min, t_max, triangles, true);
+float Shaded_polygon_triangle_intersection(ray_type ray, float t_min, float t_max, triangle_type* triangles,
+                                           const flat_rule_type* rule) {
+  return Polygon_hit(ray, rule, t_min, t_max, triangles, true);
 }
 
-float Shaded_triangle_intersection(ray_type ray, float t_min, float t_max, const triangle_normals_type* normals) {
+float Shaded_triangle_intersection(ray_type ray, float t_min, float t_max, const triangle_normals_type* normals,
+                                   const flat_rule_type* rule) {
   float t, x, y;
-  if (!Plane_crossing(ray, t_min, t_max, &t, &x, &y) || !In_unit_triangle(x, y)) return kMissDistance;
+  if (!Plane_crossing(ray, t_min, t_max, &t, &x, &y) || !In_unit_triangle(x, y, t, rule)) return kMissDistance;
   const float s = static_cast<float>(0.5 - 0.5 * static_cast<double>(y));
   interpolation_type* blend = &last_ray_normal_interpolation;
   blend->t = (x + 1.0f) / (1.0f - y);

@@ -92,16 +92,17 @@ float Fast_arctan(float y, float x) {
   return agree ? angle : -angle;
 }
 
+float Longitude(float x, float y) {
+  if (x == 0.0f) return y >= 0.0f ? 90.0f : 270.0f;
+  float f = Fast_arctan(y, x);
+  if (x <= 0.0f) f += 180.0f;
+  if (f < 0.0f) f += 360.0f;
+  return f;
+}
+
 bool Longitude_ok(float x, float y, float start, float end) {
   if (Full_sweep(start, end)) return true;
-  float f;
-  if (x != 0.0f) {
-    f = Fast_arctan(y, x);
-    if (x <= 0.0f) f += 180.0f;
-    if (f < 0.0f) f += 360.0f;
-  } else {
-    f = y >= 0.0f ? 90.0f : 270.0f;
-  }
+  const float f = Longitude(x, y);
   if (start < end) return start <= f && f <= end;
   return f >= start || f <= end;
 }

@@ -11,7 +11,10 @@ void Init_quadric_tracer();
 // atan(y/x) in degrees, -90..90, from the table (index truncated); 0 for 0/0 or a non-number.
 float Fast_arctan(float y, float x);
 
-// Whether the longitude of (x, y), 0..360 from +x towards +y, lies in start..end (across 0 when start >= end).
+// The longitude of (x, y), 0..360 from +x towards +y, from the table.
+float Longitude(float x, float y);
+
+// Whether the longitude of (x, y) lies in start..end (across 0 when start >= end).
 bool Longitude_ok(float x, float y, float start, float end);
 
 // Whether the latitude of (x, y, z), -90..90, lies in start..end.

@@ -14,6 +14,9 @@ namespace {
 
 constexpr const char* kSource = "renderer/quartic_tracer";
 
+// How far before the unit cube, in local units, the torus's quartic is solved from.
+constexpr double kTorusLeadIn = 0.01;
+
 bool Outside_unit_cube(vector_type p) {
   return std::fabs(p.x) > 1.0f || std::fabs(p.y) > 1.0f || std::fabs(p.z) > 1.0f;
 }
@@ -142,43 +145,44 @@ float Torus_intersection(ray_type ray, float t_min, float t_max, intersection_ty
   }
   const float t0 = Torus_start(ray, which);
   if (t0 == kMissDistance) return kMissDistance;
-  const float start = static_cast<float>(static_cast<double>(t0) * 0.99);
-  vector_type o = ray.origin;
-  const vector_type d = ray.direction;
-  if (start != 0.0f) o = o + d * start;
+  // The quartic is solved from just before the cube, in double: from a start left far out, or with
+  // coefficients formed in float, the roots of a far torus drown in the rounding of numbers its distance makes
+  // large.
+  const double dx = ray.direction.x, dy = ray.direction.y, dz = ray.direction.z;
+  const double speed = std::sqrt(dx * dx + dy * dy + dz * dz);
+  const double start = t0 == 0.0f ? 0.0 : std::max(0.0, t0 - kTorusLeadIn / speed);
+  const double ox = ray.origin.x + dx * start, oy = ray.origin.y + dy * start, oz = ray.origin.z + dz * start;
 
-  const float v = r * o.z;
-  const float length = std::sqrt(d.x * d.x + d.y * d.y + (r * d.z) * (r * d.z));
-  if (!(length > 0.0f)) return kMissDistance;
-  const float k = std::sqrt(1.0f - r) / length;
-  const vector_type dir{d.x * k, d.y * k, r * d.z * k};
-  const float h = 1.0f - r;
-  const float g = o.x * o.x + o.y * o.y;
-  const float e = o.x * dir.x + o.y * dir.y;
-  const float i = e + v * dir.z;
-  const float j = v * v + g + h * h - r * r;
-  const double hd = h, id = i, jd = j;
-  const double coefficients[5] = {
-      jd * jd - 4.0 * hd * hd * g,
-      4.0 * id * jd - 8.0 * hd * hd * e,
-      4.0 * id * id + 2.0 * hd * jd - 4.0 * hd * hd * (static_cast<double>(dir.x) * dir.x + static_cast<double>(dir.y) * dir.y),
-      4.0 * hd * id,
-      hd * hd};
+  const double v = r * oz;
+  const double length = std::sqrt(dx * dx + dy * dy + (r * dz) * (r * dz));
+  if (!(length > 0.0)) return kMissDistance;
+  const double k = std::sqrt(1.0 - r) / length;
+  const double dir[3] = {dx * k, dy * k, r * dz * k};
+  const double h = 1.0 - r;
+  const double g = ox * ox + oy * oy;
+  const double e = ox * dir[0] + oy * dir[1];
+  const double i = e + v * dir[2];
+  const double j = v * v + g + h * h - static_cast<double>(r) * r;
+  const double coefficients[5] = {j * j - 4.0 * h * h * g, 4.0 * i * j - 8.0 * h * h * e,
+                                  4.0 * i * i + 2.0 * h * j - 4.0 * h * h * (dir[0] * dir[0] + dir[1] * dir[1]),
+                                  4.0 * h * i, h * h};
   double roots[4];
   const int count = Quartic_roots(coefficients, roots);
 
   const bool full = Full_torus_sweeps(long_start, long_end, tube_start, tube_end);
   float distances[4];
   for (int n = 0; n < count; ++n) {
-    const float s = static_cast<float>(roots[n]);
+    const double s = roots[n];
     distances[n] = kMissDistance;
     if (!full) {  // a root just behind the start stays: it may be the start of a ray leaving the surface
       if (!(std::fabs(s) < kMissDistance)) continue;
-      const vector_type p{o.x + s * dir.x, o.y + s * dir.y, v + s * dir.z};
-      const float radial = static_cast<float>(std::sqrt(static_cast<double>(p.x) * p.x + static_cast<double>(p.y) * p.y) + r - 1.0);
-      if (!Longitude_ok(p.x, p.y, long_start, long_end) || !Longitude_ok(radial, p.z, tube_start, tube_end)) continue;
+      const double px = ox + s * dir[0], py = oy + s * dir[1], pz = v + s * dir[2];
+      const float radial = static_cast<float>(std::hypot(px, py) + r - 1.0);
+      if (!Longitude_ok(static_cast<float>(px), static_cast<float>(py), long_start, long_end) ||
+          !Longitude_ok(radial, static_cast<float>(pz), tube_start, tube_end))
+        continue;
     }
-    distances[n] = static_cast<float>(start + roots[n] * k);
+    distances[n] = static_cast<float>(start + s * k);
   }
 
   // A ray starting on the surface has a root at (or within rounding of) 0: that one is its start.

@@ -1,6 +1,7 @@
 // The ray tracer's copy of the scene, its declaration table, stack and record free lists.
 #include "raytrace/ray_scene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "modeller/triangulate.h"
 #include "raytrace/last_hit.h"
 #include "raytrace/mesh_voxels.h"
+#include "render/render_traversal.h"
 #include "raytrace/octree.h"
 #include "raytrace/records.h"
 #include "render/object_identity.h"
@@ -193,16 +195,19 @@ void Copy_kind_data(ray_object_inst_type* inst, const object_inst_type* source) 
 }
 
 // The kind the tracer traces a scene instance as, and its placing. A block with an edge of length 0 is the
-// parallelogram of its other two edges, as the z-buffer draws its coinciding faces (its frame's inverse would
-// make it a box as thick as those edges are long).
+// parallelogram of its other two edges, and one with two edges along one line the parallelogram of their sum
+// and its third edge, as the z-buffer draws its coinciding faces (its frame's inverse would make it a box as
+// thick as those edges are long, or nothing sound at all).
 object_kind_type Traced_kind(const object_inst_type* source, trans_type* placing) {
   *placing = source->trans;
   if (source->kind != block_object) return source->kind;
   const vector_type edges[3] = {source->trans.x_axis, source->trans.y_axis, source->trans.z_axis};
-  for (int zero = 0; zero < 3; zero++) {
-    const vector_type x = edges[(zero + 1) % 3], y = edges[(zero + 2) % 3];
-    if (!(edges[zero] == zero_vector) || x == zero_vector || y == zero_vector) continue;
-    *placing = {source->trans.origin, x, y, Cross_product(x, y)};
+  for (int first = 0; first < 3; first++) {
+    const vector_type a = edges[first], b = edges[(first + 1) % 3], other = edges[(first + 2) % 3];
+    if (!(Cross_product(a, b) == zero_vector) || other == zero_vector) continue;
+    const vector_type x = Dot_product(a, b) >= 0.0f ? a + b : a - b;  // the two edges' reach along their line
+    if (x == zero_vector || Cross_product(x, other) == zero_vector) continue;
+    *placing = {source->trans.origin, x, other, Cross_product(x, other)};
     return parallelogram_object;
   }
   return block_object;
@@ -331,6 +336,16 @@ void Make_precalc() {
   Place_scene_root();
 }
 
+void Check_picture_levels(const ray_object_inst_type* scene) {
+  for (const ray_object_inst_type* inst = scene; inst; inst = inst->next) {
+    const int32_t levels = inst->kind == complex_object && inst->decl ? inst->decl->levels + 1 : 1;
+    if (levels > kMaxPictureLevels) {
+      OVError(kErrApplication, 0, __FILE__, __LINE__, "transformation stack overflow");
+      return;
+    }
+  }
+}
+
 ray_object_decl_type* Find_ray_object(int32_t id) {
   ray_object_decl_type** slot = Decl_slot(id);
   return slot ? *slot : nullptr;
@@ -393,6 +408,7 @@ void Inst_ray_prim(ray_object_inst_type* inst) {
   inst->ball_reach = Unit_ball_reach(inst->object_axes.trans);
   inst->shader_normal_axes = Normal_axes(inst->shader_axes);
   if (inst->kind == plane_object) decl->contains_plane = true;
+  decl->levels = std::max(decl->levels, 1);
   if (inst->kind == clipping_plane) {
     Append_inst(&decl->first_clipping_plane, &decl->last_clipping_plane, inst);
     return;
@@ -425,6 +441,7 @@ void Inst_ray_object(ray_object_decl_type* decl, coord_axes_type object_axes, co
     return;
   }
   if (decl->contains_plane) current->contains_plane = true;
+  current->levels = std::max(current->levels, decl->levels + 1);
   Append_inst(&current->first, &current->last, inst);
   current->count++;
 }

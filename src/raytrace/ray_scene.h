@@ -24,6 +24,7 @@ struct ray_object_decl_type {
   ray_object_inst_type* first_clipping_plane; // the clipping planes, in order
   ray_object_inst_type* last_clipping_plane;
   bool contains_plane;                        // a plane is a member, or a member declaration has one
+  int32_t levels;                             // the most instances nested in it, from a member to a primitive
   coord_axes_type axes;                       // the unit cube onto the extent box
   int32_t mesh_facets;                        // the facet count its curved members' mesh data were made at
   uint32_t mesh_generation;                   // and the modeller's faceted caches they were made from
@@ -55,6 +56,10 @@ void Make_precalc();
 
 // The declaration of an object id, or null.
 ray_object_decl_type* Find_ray_object(int32_t id);
+
+// Stops the run with error type 9 "transformation stack overflow" when the scene's instances nest deeper than
+// a picture's drawing walk holds (kMaxPictureLevels), as that walk stops.
+void Check_picture_levels(const ray_object_inst_type* scene);
 
 // Drops the declaration of an object id, if any, with its voxels and the scene instance placing it: a
 // declaration never outlives its object, or a later object given the same id would find it.

@@ -12,6 +12,7 @@
 #include "raytrace/cell_scan.h"
 #include "raytrace/intersection_kinds.h"
 #include "raytrace/octree.h"
+#include "raytrace/planar_tracer.h"
 #include "raytrace/records.h"
 #include "raytrace/traverse.h"
 #include "render/display_windows.h"
@@ -125,6 +126,8 @@ primary_object_type* Make_primary(ray_object_inst_type* inst, const transform_st
   primary->object = copy;
   primary->source = inst;
   primary->path = path;
+  primary->framed = Ruled_flat_kind(inst->kind);
+  primary->outer = static_coord_stack_ptr->levels[static_coord_stack_ptr->height - 1];
   primary->distance = Primary_distance(copy);
   primary->nearest_hit = Nearest_hit_distance(copy->bounds);
   return primary;
@@ -199,11 +202,21 @@ float Trace_cell(boxel_entry_type* cell, ray_type* ray, float tmin, float tmax, 
   return best;
 }
 
+// A flat shape's hit, met by the eye-space ray carried into the frame around it (its distances are the eye ray's).
+[[gnu::noinline]] float Framed_intersection(ray_type ray, float tmin, float tmax, const primary_object_type* object,
+                                            hierarchical_object_type* hit) {
+  Transform_point_to_axes(&ray.origin, &object->outer);
+  Transform_vector_to_axes(&ray.direction, &object->outer);
+  hit->primitive = object->source;
+  return Object_intersection(ray, tmin, tmax, hit);
+}
+
 }  // namespace
 
 boxel_entry_type** Index_boxel_array(int32_t i, int32_t j) { return &boxel_array_ptr[i + j * (h_boxels + 1)]; }
 
 void Init_make_boxels() {
+  Free_boxel_space();  // the cells of a frame that an error ended
   boxels_made = false;
   boxel_array_ptr = nullptr;
   boxel_grid = {};
@@ -275,6 +288,7 @@ float Primary_object_intersection(ray_type ray, float tmin, float tmax, primary_
   hit->primitive = object->object;
   hit->depth = object->path.depth;
   std::copy_n(object->path.path, object->path.depth, hit->path);
+  if (object->framed) return Framed_intersection(ray, tmin, tmax, object, hit);
   const float t = Object_intersection(ray, tmin, tmax, hit);
   if (t == kMissDistance) return t;
   if (object->object->kind != complex_object)

@@ -27,6 +27,8 @@ struct primary_object_type {
   float distance;                // from the eye to its bounds; 0 with the eye inside or without bounds
   float nearest_hit;             // no hit with it lies nearer the eye (the sphere around its bounds); 0 without
   primary_object_type* next;     // in primary_object_list or infinite_primary_list
+  bool framed;                   // a flat shape met in the frame around it (Primary_object_intersection)
+  coord_axes_type outer;         // that frame (source's declaration's unit cube) in eye coordinates
 };
 
 // One entry of a cell's list.
@@ -69,7 +71,9 @@ void Free_boxel_space();
 float Trace_boxel_pixel(pixel_type pixel, ray_type* ray, float tmin, float tmax, hierarchical_object_type* hit);
 float Trace_boxel_subpixel(vector2_type point, ray_type* ray, float tmin, float tmax, hierarchical_object_type* hit);
 
-// Nearest hit of an eye-space ray with a placed object; the hit names the scene instances, not the copy.
+// Nearest hit of an eye-space ray with a placed object; the hit names the scene instances, not the copy. A flat
+// shape with edges is met by the ray carried into the frame around it (as the scene's search meets it), so
+// that shapes sharing edges decide rays along them alike.
 float Primary_object_intersection(ray_type ray, float tmin, float tmax, primary_object_type* object,
                                   hierarchical_object_type* hit);
 

@@ -173,6 +173,12 @@ void Free_stacks() {
   Free_attributes_stack(&attributes_stack_ptr);
 }
 
+// A frame ended by an error or a stop leaves its stacks and the material references they hold.
+void Free_left_stacks() {
+  if (trans_stack_ptr || shader_stack_ptr || coord_stack_ptr || normal_stack_ptr || attributes_stack_ptr)
+    Free_stacks();
+}
+
 void Render_deferred_lines(view_object_inst_type* root) {
   s_lines_walk = true;
   Render_sub_objects(root, partially_visible, &unit_trans);
@@ -518,9 +524,7 @@ void Push_user_clipping_plane(const trans_type& M) {
 }
 
 void Init_render_traversal() {
-  // A frame ended by an error or a stop leaves its stacks and the material references they hold.
-  if (trans_stack_ptr || shader_stack_ptr || coord_stack_ptr || normal_stack_ptr || attributes_stack_ptr)
-    Free_stacks();
+  Free_left_stacks();
   attributes = null_attributes;
   g_manualNearFar = 0;
   g_z_near = kDefaultNear;
@@ -546,6 +550,7 @@ void Render_scene(view_object_inst_type* root, trans_type W) {
   Set_camera_to_world(&camera);
   Clear_z_buffer();
   Start_attributes();
+  Free_left_stacks();
   Create_stacks(W);
   if (root) {
     grabLayeredObjects = 1;

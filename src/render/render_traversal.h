@@ -30,6 +30,11 @@ extern coord_stack_type* coord_stack_ptr;
 extern coord_stack_type* normal_stack_ptr;
 extern attributes_stack_type* attributes_stack_ptr;
 
+// The most instances a picture nests, from the scene's down to a primitive: the walk's transformation stack
+// holds world_to_eye and then a level for each (as does the point-plot and wireframe walk's); one more stops the
+// picture with "transformation stack overflow". The ray tracer takes the same limit.
+constexpr int32_t kMaxPictureLevels = kMaxStackHeight - 1;
+
 // The coordinate-stack height at which the innermost shader transformation applies, and its axes.
 extern int32_t shader_stack_height;
 extern coord_axes_type shader_axes;

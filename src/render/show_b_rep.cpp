@@ -82,6 +82,9 @@ void Show_scene(view_object_inst_type* root, const trans_type* world_to_eye, int
   Set_outline_kind_attributes(&a, outline_kind);
   Set_shading_attributes(&a, shading);
   Set_video_dither(false);
+  // A walk ended by an error (a nesting deeper than the stacks hold) left its stacks.
+  if (s_trans_stack) Free_trans_stack(&s_trans_stack);
+  if (s_attributes_stack) Free_attributes_stack(&s_attributes_stack);
   s_trans_stack = New_trans_stack();
   Set_trans_mode(postmultiply_trans);
   Push_trans_stack(s_trans_stack);

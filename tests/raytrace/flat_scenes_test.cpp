@@ -1,5 +1,8 @@
 // Scenes whose members all lie in one axis plane: their declaration's extent box is flat, so a member placed
-// through it has a zero z axis, yet a member that fills the whole view is found in every screen cell.
+// through it has a zero z axis, yet a member that fills the whole view is found in every screen cell, and a
+// flat group small on the screen, placed in the cells whole, is found in every cell it covers.
+#include <functional>
+
 #include "ray_picture.h"
 #include "render/object_identity.h"
 #include "render/primitives.h"
@@ -44,6 +47,52 @@ TEST_F(FlatScenes, AFlatMemberThatFillsTheViewIsSeenInEveryCell) {
       EXPECT_LT(t, 10.4f) << pixel.h << ", " << pixel.v;
     }
     Free_boxel_space();
+  }
+}
+
+// Groups whose members all lie in one plane, each small enough on the screen to be placed in the cells whole by
+// its flat box: a disk, two disks, a board of squares, in planes above and below the eye and facing it, across
+// several rows of cells. Traced as the z-buffer draws them.
+TEST_F(FlatScenes, AFlatGroupSmallOnTheScreenIsTracedWhole) {
+  Look_at_origin_shaded();
+  struct shape_case {
+    const char* name;
+    std::function<std::vector<object_inst_type*>()> make;
+  };
+  const shape_case shapes[] = {
+      {"disk", [] { return std::vector{Init_disk({0, 0, 0}, {0, 0, 1}, 2, 0, 360)}; }},
+      {"two disks",
+       [] {
+         return std::vector{Init_disk({-1.2f, 0.5f, 0}, {0, 0, 1}, 1, 0, 360),
+                            Init_disk({1.5f, -0.3f, 0}, {0, 0, 1}, 0.8f, 0, 360)};
+       }},
+      {"board",
+       [] {
+         std::vector<object_inst_type*> squares;
+         for (int i = 0; i < 4; i++)
+           for (int j = i % 2; j < 4; j += 2)
+             squares.push_back(Init_parallelogram({-2.0f + i, -2.0f + j, 0}, {0.8f, 0, 0}, {0, 0.8f, 0}));
+         return squares;
+       }},
+  };
+  const float c = 0.8660254f, s = 0.5f;
+  const struct {
+    const char* name;
+    trans_type placing;
+  } views[] = {
+      {"2 below the eye", {{0, 0, -2}, x_vector, y_vector, z_vector}},
+      {"3.5 below the eye, to the left", {{-2.5f, 1, -3.5f}, x_vector, y_vector, z_vector}},
+      {"2.6 above the eye", {{-0.4f, 2, 2.6f}, x_vector, y_vector, z_vector}},
+      {"facing the eye", {{0.3f, 0, 0.6f}, x_vector, {0, 0, 1}, {0, -1, 0}}},
+      {"tilted to the side", {{-0.6f, 3, -0.9f}, {c, 0, s}, {0, s, -c}, {-s, c, 0}}},
+  };
+  for (const auto& shape : shapes) {
+    for (const auto& view : views) {
+      SCOPED_TRACE(std::string(shape.name) + ", " + view.name);
+      const auto [traced, drawn] = Expect_traced_as_drawn([&] { Group_frame(shape.make(), view.placing); }, 32);
+      EXPECT_GT(drawn, 40);
+      EXPECT_GE(traced, drawn * 9 / 10);
+    }
   }
 }
 

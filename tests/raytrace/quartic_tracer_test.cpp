@@ -109,4 +109,78 @@ TEST_F(TorusTracer, AWholeTorusTracesAsACutOneThatReachesAllRound) {
   EXPECT_GT(hits, 200) << "enough rays meet the torus";
 }
 
+// The first hit of a ray with the torus of tube ratio r, marched in double by the exact distance to its surface
+// in the coordinates where the tube is round (z scaled by r): the miss distance when it misses. grazing is set
+// when the ray passes the surface within a hair, or meets it nearly along it, where rounding may decide either
+// way.
+struct marched_hit {
+  double t;
+  bool grazing;
+};
+
+marched_hit March_torus(const ray_type& ray, double r) {
+  const double o[3] = {ray.origin.x, ray.origin.y, r * ray.origin.z};
+  const double d[3] = {ray.direction.x, ray.direction.y, r * ray.direction.z};
+  const double speed = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+  auto distance = [&](double t, double normal[3]) {
+    const double p[3] = {o[0] + t * d[0], o[1] + t * d[1], o[2] + t * d[2]};
+    const double rho = std::hypot(p[0], p[1]);
+    const double across[3] = {p[0] - p[0] / rho * (1 - r), p[1] - p[1] / rho * (1 - r), p[2]};
+    const double length = std::sqrt(across[0] * across[0] + across[1] * across[1] + across[2] * across[2]);
+    for (int i = 0; i < 3; i++) normal[i] = across[i] / length;
+    return length - r;
+  };
+  // From where the ray meets the sphere around the torus (radius 1), to where it leaves it.
+  const double b = (o[0] * d[0] + o[1] * d[1] + o[2] * d[2]) / (speed * speed);
+  const double c = (o[0] * o[0] + o[1] * o[1] + o[2] * o[2] - 1.0) / (speed * speed);
+  if (b * b - c < 0) return {kMissDistance, false};
+  const double leave = -b + std::sqrt(b * b - c);
+  double t = std::max(0.0, -b - std::sqrt(b * b - c)), nearest = 1e30, normal[3];
+  for (int step = 0; step < 100000 && t <= leave; step++) {
+    const double gap = distance(t, normal);
+    if (gap < 1e-12 * (1 + t * speed)) {
+      const double along = std::fabs(normal[0] * d[0] + normal[1] * d[1] + normal[2] * d[2]) / speed;
+      return {t, along < 1e-3};
+    }
+    nearest = std::min(nearest, gap);
+    t += gap / speed;
+  }
+  return {kMissDistance, nearest < 1e-6};
+}
+
+// Tori seen from 300 to 30,000 times their size, their tube round or meeting in the middle, from along their
+// axis, across it and between: each ray through a grid over the torus finds what the march finds, the first
+// hit within rounding of the ray's far start, or a miss.
+TEST_F(TorusTracer, AFarTorusIsTracedAsItsMarchedSurface) {
+  const vector_type views[] = {{0.2f, -0.5f, 1}, {0, -1, 0}, {0, 0, 1}, {0.6f, 0.3f, -0.74f}};
+  for (float r : {0.25f, 0.5f}) {
+    for (float sizes : {300.0f, 1000.0f, 3000.0f, 10000.0f, 30000.0f}) {
+      for (vector_type view : views) {
+        NormalizeInPlace(&view);
+        const vector_type eye = view * (-2 * sizes);
+        const binormal_type across = Normal_to_binormal(view);
+        int hits = 0, wrong = 0;
+        for (int i = 0; i < 48; i++)
+          for (int j = 0; j < 48; j++) {
+            const vector_type target = across.u * (-1.1f + 2.2f * i / 47) + across.v * (-1.1f + 2.2f * j / 47);
+            vector_type direction = target - eye;
+            NormalizeInPlace(&direction);
+            const ray_type ray = Ray(eye, direction * 1.7f);
+            const float t = Torus_intersection(ray, 1e-6f, kMissDistance, closest_hit, r, 0, 360, 0, 360);
+            const marched_hit marched = March_torus(ray, r);
+            if (marched.grazing) continue;
+            hits += marched.t != kMissDistance;
+            const bool same = marched.t == kMissDistance
+                                  ? t == kMissDistance
+                                  : std::fabs(t - marched.t) * 1.7 <= 1e-4 + 2e-7 * marched.t * 1.7;
+            wrong += !same;
+          }
+        EXPECT_EQ(wrong, 0) << "r " << r << ", " << sizes << " sizes away, from " << view.x << " " << view.y << " "
+                            << view.z;
+        EXPECT_GT(hits, 300);
+      }
+    }
+  }
+}
+
 }  // namespace

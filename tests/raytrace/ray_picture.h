@@ -1,10 +1,12 @@
-// A ray-traced picture's setting for the tests: a 160 × 120 headless picture window on the software
-// renderer, its projection and viewport, an eye placed by hand, and a scene declaration placed in the world.
+// A ray-traced picture's setting for the tests: a headless picture window (160 × 120 unless a derived fixture
+// sets another size before SetUp) on the software renderer, its projection and viewport, an eye placed by hand, and a scene declaration placed in the world.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "../render/picture_window.h"
@@ -24,7 +26,7 @@ class RayPicture : public PictureWindowTest {
  protected:
   void SetUp() override {
     VideoTest::SetUp();
-    Open_picture_window({160, 120}, "ray picture");
+    Open_picture_window(picture_size_, "ray picture");
     min_object_complexity = 5;
     facets = 0;
   }
@@ -47,19 +49,26 @@ class RayPicture : public PictureWindowTest {
   }
 
   // Which pixels of the picture drawn now (traced with facets 0, through the z-buffer otherwise) differ from
-  // the background, row by row.
-  std::vector<bool> Coverage() {
+  // the background (the picture's first pixel unless given), row by row.
+  std::vector<bool> Coverage(const uint32_t* given_background = nullptr) {
     Draw_picture(&z_buffer_, &parity_, &scan_buffer_);
     const backend_window& w = *current_window_ptr;
     const auto* pixels = static_cast<const uint32_t*>(w.frame_buffer);
-    const uint32_t background = pixels[0];
+    const uint32_t background = given_background ? *given_background : pixels[0];
     std::vector<bool> covered;
     for (int y = 0; y < w.height; y++)
       for (int x = 0; x < w.width; x++) covered.push_back(pixels[y * w.frame_stride + x] != background);
     return covered;
   }
 
+  // The pictures traced (facets 0) and drawn through the z-buffer at the facets, of the frames that frame()
+  // makes; expects no covered pixel of either beyond reach pixels of the other's, and returns the counts of
+  // covered pixels traced and drawn.
+  std::pair<int, int> Expect_traced_as_drawn(const std::function<void()>& frame, int drawn_facets = 32, int reach = 1,
+                                             const uint32_t* background = nullptr);
+
   int32_t z_buffer_ = 0, parity_ = 0, scan_buffer_ = 0;
+  pixel_type picture_size_{160, 120};  // the window's size, read by SetUp
 
   // The eye at a world point, turned by an angle (degrees) about the up axis.
   static void Look_from(vector_type eye, float degrees) {
@@ -81,6 +90,30 @@ inline int Strays(const std::vector<bool>& a, const std::vector<bool>& b, int wi
       strays += !near;
     }
   return strays;
+}
+
+inline std::pair<int, int> RayPicture::Expect_traced_as_drawn(const std::function<void()>& frame, int drawn_facets,
+                                                              int reach, const uint32_t* background) {
+  facets = 0;
+  frame();
+  const std::vector<bool> traced = Coverage(background);
+  facets = drawn_facets;
+  frame();
+  const std::vector<bool> drawn = Coverage(background);
+  const int w = picture_size_.h, h = picture_size_.v;
+  EXPECT_EQ(Strays(traced, drawn, w, h, reach), 0) << "traced beyond the drawn";
+  EXPECT_EQ(Strays(drawn, traced, w, h, reach), 0) << "drawn beyond the traced";
+  return {int(std::count(traced.begin(), traced.end(), true)), int(std::count(drawn.begin(), drawn.end(), true))};
+}
+
+// One frame whose root places, by placing, a group of the shapes.
+inline void Group_frame(const std::vector<object_inst_type*>& shapes, const trans_type& placing) {
+  object_decl_type* scene = Open_frame();
+  object_decl_type* group = New_object();
+  for (object_inst_type* shape : shapes) Inst_geom_prim(shape);
+  End_object();
+  Inst_geom_object(group, placing);
+  Close_frame(scene);
 }
 
 // Closes the open declaration and places it as the scene, its unit cube spanning ±4 (wider than the view of

@@ -21,32 +21,6 @@ class TracedAndDrawn : public RayPicture {
     RayPicture::SetUp();
     Look_at_origin_shaded();
   }
-
-  // One frame whose scene places, by placing, a group of the shapes.
-  static void Frame(const std::vector<object_inst_type*>& shapes, const trans_type& placing) {
-    object_decl_type* scene = Open_frame();
-    object_decl_type* group = New_object();
-    for (object_inst_type* shape : shapes) Inst_geom_prim(shape);
-    End_object();
-    Inst_geom_object(group, placing);
-    Close_frame(scene);
-  }
-
-  // The pictures traced and drawn at the facets, their covered pixels counted; expects no covered pixel of
-  // either beyond reach pixels of the other's.
-  void Expect_same_coverage(const std::function<void()>& frame, int drawn_facets, int reach, int* traced_count,
-                            int* drawn_count) {
-    facets = 0;
-    frame();
-    const std::vector<bool> traced = Coverage();
-    facets = drawn_facets;
-    frame();
-    const std::vector<bool> drawn = Coverage();
-    *traced_count = int(std::count(traced.begin(), traced.end(), true));
-    *drawn_count = int(std::count(drawn.begin(), drawn.end(), true));
-    EXPECT_EQ(Strays(traced, drawn, 160, 120, reach), 0) << "traced beyond the drawn";
-    EXPECT_EQ(Strays(drawn, traced, 160, 120, reach), 0) << "drawn beyond the traced";
-  }
 };
 
 // A plane through the shape's middle, its normal tilted, cuts away the half it points to; the group is placed
@@ -73,19 +47,19 @@ TEST_F(TracedAndDrawn, ClippingPlanesCutAlikeInUnevenShearedGroups) {
   for (const shape_case& shape : shapes) {
     SCOPED_TRACE(shape.name);
     auto frame = [&] {
-      Frame({shape.make(), Init_sphere({9, 2, 0}, 0.1f, 0, 360, -90, 90),
+      Group_frame({shape.make(), Init_sphere({9, 2, 0}, 0.1f, 0, 360, -90, 90),
              Init_clipping_plane({0.1f, 0, 0.2f}, {0.8f, -0.3f, 0.6f})},
             uneven_sheared);
     };
-    int traced = 0, drawn = 0;
-    Expect_same_coverage(frame, 32, 2, &traced, &drawn);
+    const int traced = Expect_traced_as_drawn(frame, 32, 2).first;
     EXPECT_GT(traced, 300);
   }
 }
 
-// A block with an edge of length 0 is a flat parallelogram, a ring or torus whose inner radius exceeds its outer
-// is the shape between the two, and a torus without a tube, like a two-sheet hyperboloid of shape -1 (an
-// ellipsoid's cap, not a hyperboloid), is nothing.
+// A block with an edge of length 0 or two edges along one line is a flat parallelogram, one with all its edges
+// along one line is nothing, a ring or torus whose inner radius exceeds its outer is the shape between the two,
+// and a torus without a tube, like a two-sheet hyperboloid of shape -1 (an ellipsoid's cap, not a
+// hyperboloid), is nothing.
 TEST_F(TracedAndDrawn, DegenerateShapesDrawAlikeOrNotAtAll) {
   struct shape_case {
     const char* name;
@@ -95,6 +69,12 @@ TEST_F(TracedAndDrawn, DegenerateShapesDrawAlikeOrNotAtAll) {
   const shape_case shapes[] = {
       {"block with an edge of 0", [] { return Init_block({-1, -0.5f, -1}, {2, 0, 0.5f}, {0, 0, 0}, {-0.3f, 0.6f, 1.8f}); },
        true},
+      {"block with two edges along one line",
+       [] { return Init_block({-1, -0.5f, -1}, {1.2f, 0, 0.4f}, {0.6f, 0, 0.2f}, {-0.3f, 0.6f, 1.8f}); }, true},
+      {"block with two edges along one line, opposed",
+       [] { return Init_block({-0.2f, 0, -1}, {1.2f, 0.2f, 0.4f}, {-0.6f, -0.1f, -0.2f}, {-0.3f, 0.6f, 1.8f}); }, true},
+      {"block with edges along one line",
+       [] { return Init_block({-1, -0.5f, -1}, {1.5f, 0, 0.5f}, {0.75f, 0, 0.25f}, {-3, 0, -1}); }, false},
       {"ring inside out", [] { return Init_ring({0, 0, 0}, {0.2f, -1, 0.3f}, 1.6f, 0.7f, 0, 360); }, true},
       {"ring inside out, swept", [] { return Init_ring({0, 0, 0}, {0, -1, 0}, 1.6f, 0.7f, 30, 250); }, true},
       {"torus inside out", [] { return Init_torus({0, 0, 0}, {0, -1, 0.5f}, 1.6f, 0.6f, 0, 360, 0, 360); }, true},
@@ -109,15 +89,35 @@ TEST_F(TracedAndDrawn, DegenerateShapesDrawAlikeOrNotAtAll) {
     SCOPED_TRACE(shape.name);
     auto frame = [&] {
       object_inst_type* made = shape.make();
-      Frame(made ? std::vector<object_inst_type*>{made} : std::vector<object_inst_type*>{}, unit_trans);
+      Group_frame(made ? std::vector<object_inst_type*>{made} : std::vector<object_inst_type*>{}, unit_trans);
     };
-    int traced = 0, drawn = 0;
-    Expect_same_coverage(frame, 32, 1, &traced, &drawn);
+    const auto [traced, drawn] = Expect_traced_as_drawn(frame);
     if (shape.seen) {
       EXPECT_GT(traced, 500);
     } else {
       EXPECT_EQ(traced, 0);
       EXPECT_EQ(drawn, 0);
+    }
+  }
+}
+
+// A torus 0.8 across seen from 10,000 and 30,000 times its size through a view narrow enough that it spans
+// about a hundred pixels, its tube round or meeting in the middle, its axis tilted or across the view.
+TEST_F(TracedAndDrawn, AFarTorusIsTracedAsTheZBufferDrawsIt) {
+  for (float sizes : {10000.0f, 30000.0f}) {
+    for (float inner : {0.2f, 0.0f}) {
+      for (vector_type normal : {vector_type{0.2f, -0.5f, 1}, vector_type{0, -1, 0}}) {
+        SCOPED_TRACE(testing::Message() << sizes << " sizes away, inner radius " << inner << ", normal " << normal.x
+                                        << " " << normal.y << " " << normal.z);
+        eye_point = {0, -0.8f * sizes, 0};
+        lookat_point = zero_vector;
+        field_of_view = 2.5f * 57.29578f / sizes;
+        Set_window_viewing();
+        const int traced = Expect_traced_as_drawn(
+                               [&] { Frame_of({Init_torus({0, 0, 0}, normal, inner, 0.4f, 0, 360, 0, 360)}); }, 64, 2)
+                               .first;
+        EXPECT_GT(traced, 1000);
+      }
     }
   }
 }

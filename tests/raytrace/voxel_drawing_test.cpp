@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ray_picture.h"
+#include "render/primitives.h"
 
 namespace {
 
@@ -62,6 +63,17 @@ TEST_F(VoxelDrawing, DrawingTheCellsChangesNone) {
   draw_voxels = false;
   EXPECT_EQ(lengths[0], lengths[1]);
   EXPECT_GT(std::count_if(lengths[0].begin(), lengths[0].end(), [](int n) { return n > 0; }), 10);
+}
+
+// A traced picture whose group is large enough for an octree, its members made in the shaded mode: the
+// declaration is drawn as a wireframe before the trace, whatever mode its members carry.
+TEST_F(VoxelDrawing, MembersMadeShadedAreDrawnAsWireframes) {
+  Look_at_origin_shaded();
+  std::vector<object_inst_type*> spheres;
+  for (int i = 0; i < 8; i++) spheres.push_back(Init_sphere({-2.0f + 0.6f * i, 0, 0}, 0.25f, 0, 360, -90, 90));
+  Frame_of(spheres);
+  const std::vector<bool> covered = Coverage();
+  EXPECT_GT(std::count(covered.begin(), covered.end(), true), 100);
 }
 
 }  // namespace

@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include "line_picture_fixture.h"
+#include "ov_test.h"
 #include "picture_window.h"
+#include "raytrace/screen_cells.h"
 #include "raytrace/unit_lists.h"
 #include "render/backend_window.h"
 #include "render/object_identity.h"
 #include "render/primitives.h"
 #include "render/render_state.h"
+#include "render/render_traversal.h"
 #include "render/scene_objects.h"
 
 namespace {
@@ -144,6 +148,44 @@ TEST_F(NestedPicture, AChainOfMovesDrawsAsTheirSumFrameAfterFrame) {
   for (int frame = 0; frame < 3; frame++) {
     Chain_frame(kDepth);
     EXPECT_EQ(Draw(), flat) << "frame " << frame;
+  }
+}
+
+using NestingLimit = linepictures::LinePictures;
+
+// A chain as deep as a picture nests (the scene, the chain and its block) is drawn by every renderer, and one a
+// level deeper stops every one with the drawing walk's overflow: the z-buffer and OpenGL, shaded and in
+// wireframe, and the ray tracer on either, single- or double-buffered.
+TEST_F(NestingLimit, EveryRendererStopsOneLevelPastTheSameDepth) {
+  const struct {
+    const char* renderer;
+    render_mode_type mode;
+    int32_t facets;
+    buffer_mode_type buffer;
+  } cases[] = {{"t3d", shaded, 8, single_buffered},     {"t3d", wireframe, 8, single_buffered},
+               {"ogl", shaded, 8, single_buffered},     {"ogl", wireframe, 8, single_buffered},
+               {"t3d", shaded, 0, single_buffered},     {"t3d", shaded, 0, double_buffered},
+               {"ogl", shaded, 0, double_buffered}};
+  for (const auto& c : cases) {
+    for (int depth : {kMaxPictureLevels - 2, kMaxPictureLevels - 1}) {
+      SCOPED_TRACE(testing::Message() << c.renderer << ", mode " << c.mode << ", facets " << c.facets << ", buffer "
+                                      << c.buffer << ", " << depth << " deep");
+      Open(c.renderer);
+      Set_buffer_mode(c.buffer);
+      render_mode = c.mode;
+      Set_render_mode_attributes(Top_attributes(model_attr_stack_ptr), c.mode);
+      Chain_frame(depth);
+      ovtest::Clear_alerts();
+      if (depth + 2 <= kMaxPictureLevels) {
+        const std::vector<uint32_t> picture = Draw(c.facets);
+        EXPECT_LT(Count(picture, kWallBackground), int(picture.size()) - 30) << "the block shows";
+      } else {
+        EXPECT_NE(ovtest::Exit_status([&] { Draw(c.facets); }), INT32_MIN);
+        ASSERT_FALSE(ovtest::Alerts().empty());
+        EXPECT_NE(ovtest::Alerts().back().text.find("transformation stack overflow"), std::string::npos);
+        Free_boxel_space();  // as the next run's start does with the cells of a trace the error ended
+      }
+    }
   }
 }
 
