@@ -48,6 +48,7 @@ void Reset_player_state(NPP instance) {
     g_needResize = false;
     g_PendingMessages.clear();
     g_PendingMessageBytes = 0;
+    g_QueuedMessageBytes = 0;
   }
   m_DoAbort = false;
   g_drawProgress = true;

@@ -273,6 +273,24 @@ TEST_F(OrvhostPlayTest, PageMessagesReachTheAppletWhichAnswersThroughScriptInTwo
   EXPECT_NE(out.find("host: dlclose\n"), std::string::npos) << "the engine threads ended with their applets";
 }
 
+// An applet that never reads its page messages: once the unread ones fill the budget (1 MiB here), the page's
+// "SendMessage" answers false for each message refused, and every message answered true waits.
+TEST_F(OrvhostPlayTest, PageMessagesPastTheBudgetAreAnsweredFalse) {
+  Copy("plugin_spin.ovvm", "dir/f.ovvm");
+  std::filesystem::create_directories(home_ / ".orvantium");
+  ovtest::Write_file(home_ / ".orvantium/OVRegistry.dat", "Security/MemoryBudgetMB=1\n");
+  std::string steps = "wait 1000\n";
+  for (int i = 0; i < 40; i++) steps += "send " + std::string(64 << 10, 'p') + "\n";
+  ChildResult result = Host({"--page", "file://" + (site_ / "dir/page.html"), "--instance", "--embed",
+                             "appletsrc=f.ovvm", "--scenario", Scenario(steps + "wait 300\n")});
+  EXPECT_EQ(result.status, 0) << result.errors;
+  const size_t refused = Count(result.errors, "SendMessage: a page message of 65536 bytes is refused");
+  EXPECT_EQ(Count(result.output, "host: SendMessage -> false\n"), refused);
+  EXPECT_EQ(Count(result.output, "host: SendMessage -> true\n"), 40 - refused);
+  EXPECT_GE(refused, 24u) << "at most 16 messages of 64 KiB fit 1 MiB";
+  EXPECT_EQ(Count(result.output, "spinning\n"), 1u) << "the applet runs";
+}
+
 TEST_F(OrvhostPlayTest, UserAgentsDecideWhetherTheObjectIsRetained) {
   for (const auto& [agent, count] : {std::pair<std::string, int>{"X AppleWebKit/419 Safari", 1},
                                      std::pair<std::string, int>{"X AppleWebKit/420 Safari", 2}}) {
