@@ -287,9 +287,9 @@ void ImageObject::Store(image_type* image) {
   SetValid(image != nullptr);
 }
 
-void ImageObject::Decode(OVFile& file) { Store(LoadImageNow(&file, alpha_, nullptr)); }
+void ImageObject::Decode(OVFile& file) { Store(LoadImageNow(&file, alpha_, nullptr, &share_)); }
 
-void ImageObject::Decode(const std::string& bytes) { Store(LoadImageNow(bytes, alpha_, nullptr)); }
+void ImageObject::Decode(const std::string& bytes) { Store(LoadImageNow(bytes, alpha_, nullptr, &share_)); }
 
 const image_type* ImageObject::DecodedImage() {
   std::lock_guard<std::mutex> hold(lock_);
