@@ -1,8 +1,11 @@
 // The XML wrapper with recording handlers: which handler runs, which text an element gets, how string and
-// file parses continue one document, how a failing handler stops the parse, and what hostile documents get.
+// file parses continue one document, how a failing handler stops the parse, what hostile documents get
+// (nesting and the parser's memory held to the budget), and how a stop check ends a long parse.
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -10,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/budgets.h"
 #include "natives/xml_expat.h"
 #include "ov_test.h"
 
@@ -63,6 +67,27 @@ std::string Entity_chain(int levels) {
   }
   return text + "]><r><a>&e" + std::to_string(levels) + ";</a></r>";
 }
+
+// count elements a nested, opened and never closed.
+std::string Nest(size_t count) {
+  std::string text;
+  text.reserve(count * 3);
+  for (size_t i = 0; i < count; i++) text += "<a>";
+  return text;
+}
+
+// A flat document of about `bytes` bytes of empty elements a.
+std::string Flat(size_t bytes) {
+  std::string text = "<r>";
+  text.reserve(bytes + 8);
+  while (text.size() < bytes) text += "<a/>";
+  return text + "</r>";
+}
+
+// The stop checks of the tests: once the deadline has passed, or once a handler has recorded a line.
+std::atomic<std::chrono::steady_clock::time_point> s_stop_at;
+bool Stop_at_deadline() { return std::chrono::steady_clock::now() >= s_stop_at.load(); }
+bool Stop_after_a_record() { return !Log().empty(); }
 
 char kFirst[] = "first";
 char kSecond[] = "second";
@@ -169,6 +194,95 @@ TEST_F(XmlWrapper, AnEntityChainTooLongForTheStackIsRefused) {
   EXPECT_EQ(output.rfind("Parse error at line ", 0), 0u) << output.substr(0, 200);
   EXPECT_NE(output.find("too many entity declarations"), std::string::npos) << output.substr(0, 200);
   EXPECT_TRUE(Log().empty()) << "no handler for the refused document";
+}
+
+// Elements nest as deep as the setting allows (10000 by default); one more is refused. A deep nest costs
+// hundreds of bytes a level in the parser, so a 3 MB nest, as a string or a file, is refused early, as the
+// process's peak shows.
+TEST_F(XmlWrapper, ElementsNestedPastTheLimitAreRefused) {
+  struct depth_case {
+    const char* setting;  // null for the default
+    size_t limit;
+  } cases[] = {{nullptr, kDefaultXmlDepth}, {"50", 50}};
+  for (const depth_case& c : cases) {
+    ovtest::ScopedHome home;
+    if (c.setting) home.Write_setting(kXmlDepthSetting, c.setting);
+    XML_Expat::Instance().Reset();
+    EXPECT_EQ(Parse(Nest(c.limit)), "") << c.limit;
+    EXPECT_EQ(Parse("<a>"), "Parse error at line 1:\nelements nested deeper than " + std::to_string(c.limit) +
+                                " (setting Security/XmlDepthLimit)\n");
+  }
+  ovtest::TempDir dir;
+  const std::string nest = Nest(1000000);
+  std::ofstream(dir.path() + "/nest.xml") << nest;
+  for (bool file : {false, true}) {
+    ovtest::ChildRun run = ovtest::Run_in_child([&] {
+      XML_Expat::Instance().Reset();
+      std::string said = file ? Parse_file(dir.path() + "/nest.xml") : Parse(nest);
+      return said.find("elements nested deeper than 10000") != std::string::npos ? 0 : 1;
+    });
+    EXPECT_EQ(run.exit_code, 0) << (file ? "file" : "string");
+    EXPECT_LT(run.peak_growth, size_t(32) << 20) << (file ? "file" : "string");
+    EXPECT_LT(run.seconds, 2.0 * ovtest::kSlowdown) << (file ? "file" : "string");
+  }
+}
+
+// What the parser keeps of open elements (here their long names) is held to the budget of the bytes fed.
+TEST_F(XmlWrapper, TheParsersMemoryStaysWithinTheBudget) {
+  std::string document;
+  for (int i = 0; i < 100; i++) document += "<" + std::string(20000, char('a' + i % 26)) + std::to_string(i) + ">";
+  struct memory_case {
+    const char* per_byte;
+    std::string said;
+  } cases[] = {
+      {"1", "Parse error at line 1:\ndocument needs more than its budget of 1 MiB (settings Security/MemoryBudgetMB, "
+            "Security/MemoryPerInputByte)\n"},
+      {"16", ""},
+  };
+  for (const memory_case& c : cases) {
+    ovtest::ScopedHome home;
+    home.Write_setting(kMemoryFloorSetting, "1");
+    home.Write_setting(kMemoryPerInputByteSetting, c.per_byte);
+    XML_Expat::Instance().Reset();
+    On_start("a0", kFirst);
+    EXPECT_EQ(Parse(document), c.said) << c.per_byte;
+  }
+}
+
+// A stop check given to a parse call ends it quietly at the next handler call, or before the next block of a
+// file, and the parser takes no more of the document: a long parse ends soon after the stop.
+TEST_F(XmlWrapper, AStopCheckEndsTheParse) {
+  On_end("a");
+  EXPECT_EQ(
+      ovtest::Run_to_exit([] { XML_Expat::Instance().parseString("<r><a/><a/><a/>", Stop_after_a_record); }).output,
+      "");
+  EXPECT_EQ(Log().size(), 1u) << "the parse ends at the handler call after the first record";
+  EXPECT_EQ(Parse("<a/></r>"), "") << "no more of the document";
+  EXPECT_EQ(Log().size(), 1u);
+
+  ovtest::TempDir dir;
+  const std::string path = dir.path() + "/flat.xml";
+  std::ofstream(path) << Flat(size_t(32) << 20);  // a second and more of parsing
+  for (bool file : {false, true}) {
+    XML_Expat::Instance().Reset();
+    Log().clear();
+    On_end("a");
+    const std::string text = file ? std::string() : Flat(size_t(32) << 20);
+    const auto start = std::chrono::steady_clock::now();
+    s_stop_at = start + std::chrono::milliseconds(100);
+    std::string said = ovtest::Run_to_exit([&] {
+      if (file) {
+        XML_Expat::Instance().parseFile(path.c_str(), Stop_at_deadline);
+      } else {
+        XML_Expat::Instance().parseString(text, Stop_at_deadline);
+      }
+    }).output;
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(said, "") << file;
+    EXPECT_LT(took, std::chrono::milliseconds(400) * ovtest::kSlowdown) << file;
+    EXPECT_GT(Log().size(), 0u) << file << ": the parse had begun";
+    EXPECT_LT(Log().size(), size_t(8) << 20) << file << ": and did not end";
+  }
 }
 
 TEST_F(XmlWrapper, HostileEntitiesExpandToNothingHarmful) {

@@ -273,6 +273,31 @@ TEST_F(OrvhostPlayTest, PageMessagesReachTheAppletWhichAnswersThroughScriptInTwo
   EXPECT_NE(out.find("host: dlclose\n"), std::string::npos) << "the engine threads ended with their applets";
 }
 
+// "xml_parse_file" of a resource that takes seconds to parse (64 MB of elements, fetched by the plug-in
+// itself), stopped a second into the run, while it parses: the engine thread ends at once, so the instance's
+// destruction waits for it (not letting it go), its download folder goes and the library unloads.
+TEST_F(OrvhostPlayTest, AStopDuringALongXmlParseEndsTheEngineThreadAtOnce) {
+  std::string elements = "<r>";
+  elements.reserve(size_t(64) << 20);
+  while (elements.size() < (size_t(64) << 20)) elements += "<a/><a/><a/><a/><a/><a/><a/><a/>";
+  ovtest::Write_file(site_ / "dir/apps/res.xml", elements + "</r>");
+  elements = std::string();
+  std::string page = Serve();
+  ChildResult result = Host({"--page", page, "--instance", "--embed", "appletsrc=apps/a.ovvm", "--embed",
+                             "browser=Safari", "--scenario", Scenario("wait 1000\ndestroy 1\n")});
+  EXPECT_EQ(result.status, 0) << result.errors;
+  const std::string& out = result.output;
+  EXPECT_EQ(Count(out, "applet ok\n"), 1u) << out;
+  EXPECT_EQ(Count(out, "resource asked\n"), 0u) << "the native was under way at the stop: " << out;
+  int took = -1;
+  const size_t at = out.find("host: NPP_Destroy 1 took ");
+  ASSERT_NE(at, std::string::npos) << out;
+  ASSERT_EQ(std::sscanf(out.c_str() + at, "host: NPP_Destroy 1 took %d ms", &took), 1);
+  EXPECT_LT(took, 100 + 500 * ovtest::kSlowdown) << "the stop's pause, then the engine thread's end";
+  plugintest::Expect_no_thread_left(out);
+  EXPECT_EQ(Transfer_folders(), std::vector<std::string>());
+}
+
 // An applet that never reads its page messages: once the unread ones fill the budget (1 MiB here), the page's
 // "SendMessage" answers false for each message refused, and every message answered true waits.
 TEST_F(OrvhostPlayTest, PageMessagesPastTheBudgetAreAnsweredFalse) {
