@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
-#include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -84,10 +82,12 @@ std::string Flat(size_t bytes) {
   return text + "</r>";
 }
 
-// The stop checks of the tests: once the deadline has passed, or once a handler has recorded a line.
-std::atomic<std::chrono::steady_clock::time_point> s_stop_at;
-bool Stop_at_deadline() { return std::chrono::steady_clock::now() >= s_stop_at.load(); }
+// Elements ended, counted by a handler, and the stop checks of the tests: once a handler has recorded a
+// line, or once 1,500,000 elements have ended.
+long s_ended = 0;
+void Count_end(const char*, const std::string&, void*) { s_ended++; }
 bool Stop_after_a_record() { return !Log().empty(); }
+bool Stop_after_many() { return s_ended >= 1500000; }
 
 char kFirst[] = "first";
 char kSecond[] = "second";
@@ -250,7 +250,8 @@ TEST_F(XmlWrapper, TheParsersMemoryStaysWithinTheBudget) {
 }
 
 // A stop check given to a parse call ends it quietly at the next handler call, or before the next block of a
-// file, and the parser takes no more of the document: a long parse ends soon after the stop.
+// file, and the parser takes no more of the document: a long parse, of a string or of a file of many blocks,
+// ends where the stop came.
 TEST_F(XmlWrapper, AStopCheckEndsTheParse) {
   On_end("a");
   EXPECT_EQ(
@@ -262,27 +263,28 @@ TEST_F(XmlWrapper, AStopCheckEndsTheParse) {
 
   ovtest::TempDir dir;
   const std::string path = dir.path() + "/flat.xml";
-  std::ofstream(path) << Flat(size_t(32) << 20);  // a second and more of parsing
+  const std::string text = Flat(size_t(16) << 20);  // a second of parsing, in blocks of up to 8 MB as a file
+  std::ofstream(path) << text;
+  constexpr long kStopAt = 1500000;                 // elements, 6 MB into the document
   for (bool file : {false, true}) {
     XML_Expat::Instance().Reset();
-    Log().clear();
-    On_end("a");
-    const std::string text = file ? std::string() : Flat(size_t(32) << 20);
-    const auto start = std::chrono::steady_clock::now();
-    s_stop_at = start + std::chrono::milliseconds(100);
+    s_ended = 0;
+    XML_Expat::Instance().addElementCharCallback("a", {Count_end, nullptr});
     std::string said = ovtest::Run_to_exit([&] {
       if (file) {
-        XML_Expat::Instance().parseFile(path.c_str(), Stop_at_deadline);
+        XML_Expat::Instance().parseFile(path.c_str(), Stop_after_many);
       } else {
-        XML_Expat::Instance().parseString(text, Stop_at_deadline);
+        XML_Expat::Instance().parseString(text, Stop_after_many);
       }
     }).output;
-    const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(said, "") << file;
-    EXPECT_LT(took, std::chrono::milliseconds(400) * ovtest::kSlowdown) << file;
-    EXPECT_GT(Log().size(), 0u) << file << ": the parse had begun";
-    EXPECT_LT(Log().size(), size_t(8) << 20) << file << ": and did not end";
+    EXPECT_EQ(s_ended, kStopAt) << file;
   }
+  XML_Expat::Instance().Reset();
+  XML_Expat::Instance().addElementCharCallback("a", {Count_end, nullptr});
+  s_ended = kStopAt;  // stopped before the file is read
+  XML_Expat::Instance().parseFile(path.c_str(), Stop_after_many);
+  EXPECT_EQ(s_ended, kStopAt);
 }
 
 TEST_F(XmlWrapper, HostileEntitiesExpandToNothingHarmful) {
