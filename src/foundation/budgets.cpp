@@ -17,10 +17,6 @@ namespace {
 // What every input's share holds.
 std::atomic<uint64_t> s_total_in_use{0};
 
-uint64_t Per_input_byte() {
-  return Whole_number_setting(kMemoryPerInputByteSetting, kDefaultMemoryPerInputByte, 1, 1 << 20);
-}
-
 unsigned long long Mib(uint64_t bytes) { return static_cast<unsigned long long>((bytes + (1 << 20) - 1) >> 20); }
 
 }  // namespace
@@ -35,18 +31,23 @@ uint64_t Whole_number_setting(const char* key, uint64_t def, uint64_t least, uin
   return whole && value >= least && value <= most ? uint64_t(value) : def;
 }
 
-uint64_t Memory_budget(uint64_t input_bytes) {
+memory_budget_type Read_memory_budget() {
   uint64_t floor_mb = Whole_number_setting(kMemoryFloorSetting, kDefaultMemoryFloorMB, 1, uint64_t(1) << 40);
-  uint64_t per_byte = Per_input_byte();
-  uint64_t floor = floor_mb << 20;
+  uint64_t per_byte = Whole_number_setting(kMemoryPerInputByteSetting, kDefaultMemoryPerInputByte, 1, 1 << 20);
+  return {floor_mb << 20, per_byte};
+}
+
+uint64_t memory_budget_type::For(uint64_t input_bytes) const {
   uint64_t scaled = input_bytes > UINT64_MAX / per_byte ? UINT64_MAX : input_bytes * per_byte;
   return scaled > floor ? scaled : floor;
 }
 
+uint64_t Memory_budget(uint64_t input_bytes) { return Read_memory_budget().For(input_bytes); }
+
 uint64_t Input_bytes_for(uint64_t memory) {
-  if (memory <= Memory_budget(0)) return 0;
-  const uint64_t per_byte = Per_input_byte();
-  return memory / per_byte + (memory % per_byte != 0);
+  const memory_budget_type budget = Read_memory_budget();
+  if (memory <= budget.floor) return 0;
+  return memory / budget.per_byte + (memory % budget.per_byte != 0);
 }
 
 uint64_t Total_memory_ceiling() {

@@ -22,6 +22,15 @@ constexpr uint64_t kDefaultWorkMilliseconds = 5000;
 // The setting's value when it is a whole number from least to most, else def.
 uint64_t Whole_number_setting(const char* key, uint64_t def, uint64_t least, uint64_t most);
 
+// The memory budget's two settings as read at one time, for work that asks for the budget often.
+struct memory_budget_type {
+  uint64_t floor;     // the memory any input may cost, in bytes
+  uint64_t per_byte;  // the memory each of its bytes may add
+  // max(floor, input_bytes x per_byte), at most UINT64_MAX.
+  uint64_t For(uint64_t input_bytes) const;
+};
+memory_budget_type Read_memory_budget();
+
 // The memory an input of input_bytes may cost: max(floor, input_bytes x per byte), at most UINT64_MAX.
 uint64_t Memory_budget(uint64_t input_bytes);
 

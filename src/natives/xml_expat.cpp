@@ -144,7 +144,9 @@ void XML_Expat::Free_parser() {
 
 void XML_Expat::Create_parser() {
   Free_parser();
-  Parser_memory().limit = size_t(std::min<uint64_t>(Memory_budget(0), SIZE_MAX));
+  budget_ = Read_memory_budget();
+  depth_limit_ = Whole_number_setting(kXmlDepthSetting, kDefaultXmlDepth, 1, UINT32_MAX);
+  Parser_memory().limit = size_t(std::min<uint64_t>(budget_.For(0), SIZE_MAX));
   parser_ = XML_ParserCreate_MM(nullptr, &kParserMemory, nullptr);
   if (!parser_) return;
   XML_SetUserData(parser_, this);
@@ -187,7 +189,7 @@ bool XML_Expat::Parse_block(const char* bytes, size_t count, bool final) {
   XML_Status status;
   fed_bytes_ += count;
   parser_memory_type& memory = Parser_memory();
-  memory.limit = size_t(std::min<uint64_t>(Memory_budget(fed_bytes_), SIZE_MAX));
+  memory.limit = size_t(std::min<uint64_t>(budget_.For(fed_bytes_), SIZE_MAX));
   memory.refused = false;
   {
     parsing_scope_type scope(&parsing_);
@@ -209,7 +211,6 @@ bool XML_Expat::Parse_block(const char* bytes, size_t count, bool final) {
 void XML_Expat::parseString(const std::string& text, xml_stop_check stop) {
   stop_check_scope_type scope(&stop_check_, stop);
   if (!parser_ || Ending()) return;
-  depth_limit_ = Whole_number_setting(kXmlDepthSetting, kDefaultXmlDepth, 1, UINT32_MAX);
   // An applet's text is a char array, so its length fits expat's int.
   Parse_block(text.data(), text.size(), false);
 }
@@ -219,7 +220,6 @@ void XML_Expat::parseFile(const char* path, xml_stop_check stop) {
   if (!parser_) return;
   std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path, "r"), std::fclose);
   if (!file) return;
-  depth_limit_ = Whole_number_setting(kXmlDepthSetting, kDefaultXmlDepth, 1, UINT32_MAX);
   std::vector<char> block;
   size_t fed = 0;
   bool final = false;

@@ -5,11 +5,11 @@
 // second string continues the first and every parse after a file fails. Handlers may not parse again.
 // Reset gives a fresh parser and empty tables; the natives call it at the start of each run.
 //
-// A document is held to the budget of the bytes fed so far: the parser's own memory (its open elements, its
-// declarations and its buffer) may not pass it, elements may nest only so deep, and one element's text only
-// so long; past a limit the parse fails with a message that says which. A parse call's stop check, asked
-// between file blocks and at each call of a handler, ends the parse at once and quietly; the parser then takes
-// no more of the document.
+// A document is held to the budget of the bytes fed so far (its settings read when the parser is made): the
+// parser's own memory (its open elements, its declarations and its buffer) may not pass it, elements may nest
+// only so deep, and one element's text only so long; past a limit the parse fails with a message that says
+// which. A parse call's stop check, asked between file blocks and at each call of a handler, ends the parse at
+// once and quietly; the parser then takes no more of the document.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +18,8 @@
 #include <string>
 
 #include <expat.h>
+
+#include "foundation/budgets.h"
 
 // The setting that limits how deep elements may nest.
 constexpr const char* kXmlDepthSetting = "Security/XmlDepthLimit";
@@ -100,7 +102,8 @@ class XML_Expat {
   size_t fed_bytes_ = 0;                         // bytes of the document given to the parser so far
   std::string refusal_;                          // why the wrapper stopped the parser, printed as its error
   uint64_t depth_ = 0;                           // the elements open
-  uint64_t depth_limit_ = kDefaultXmlDepth;      // how many may be open, read at each parse call
+  uint64_t depth_limit_ = kDefaultXmlDepth;      // how many may be open, read with each new parser
+  memory_budget_type budget_{};                  // the budget of an input, read with each new parser
   xml_stop_check stop_check_ = nullptr;          // the running parse call's stop check, or null
   bool stopped_ = false;                         // the stop check has ended the parse
 };
