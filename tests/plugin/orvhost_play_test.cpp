@@ -274,8 +274,9 @@ TEST_F(OrvhostPlayTest, PageMessagesReachTheAppletWhichAnswersThroughScriptInTwo
 }
 
 // "xml_parse_file" of a resource that takes seconds to parse (64 MB of elements, fetched by the plug-in
-// itself), stopped a second into the run, while it parses: the engine thread ends at once, so the instance's
-// destruction waits for it (not letting it go), its download folder goes and the library unloads.
+// itself), stopped a second into the run (ten in the sanitizer builds), while it parses: the engine thread
+// ends at once, so the instance's destruction waits for it (not letting it go), its download folder goes and
+// the library unloads.
 TEST_F(OrvhostPlayTest, AStopDuringALongXmlParseEndsTheEngineThreadAtOnce) {
   std::string elements = "<r>";
   elements.reserve(size_t(64) << 20);
@@ -284,7 +285,8 @@ TEST_F(OrvhostPlayTest, AStopDuringALongXmlParseEndsTheEngineThreadAtOnce) {
   elements = std::string();
   std::string page = Serve();
   ChildResult result = Host({"--page", page, "--instance", "--embed", "appletsrc=apps/a.ovvm", "--embed",
-                             "browser=Safari", "--scenario", Scenario("wait 1000\ndestroy 1\n")});
+                             "browser=Safari", "--scenario",
+                             Scenario("wait " + std::to_string(1000 * ovtest::kSlowdown) + "\ndestroy 1\n")});
   EXPECT_EQ(result.status, 0) << result.errors;
   const std::string& out = result.output;
   EXPECT_EQ(Count(out, "applet ok\n"), 1u) << out;
