@@ -26,6 +26,15 @@ void DownloadManager::Initialize(IDownloader* downloader, const std::string& bas
   initialized_ = true;
 }
 
+void DownloadManager::ShutdownDownloader() {
+  IDownloader* downloader;
+  {
+    std::lock_guard<std::mutex> hold(mutex_);
+    downloader = downloader_;
+  }
+  if (downloader != nullptr) downloader->Shutdown();
+}
+
 void DownloadManager::SetBaseUrl(const std::string& baseUrl) {
   std::lock_guard<std::mutex> hold(mutex_);
   base_url_ = baseUrl;

@@ -40,6 +40,9 @@ class DownloadManager {
   std::string ResolveUrl(const std::string& url);
   // Marks every request to be abandoned, with status 5.
   void CancelAllRequests();
+  // Shuts the back end down: its transfers end and their files go, and it fails what it is given from then
+  // on. Any thread; the manager and its requests stay until it is deleted.
+  void ShutdownDownloader();
   // Drops the requests that only the manager still holds.
   void CollectGarbage();
   // Takes resource mappings and does nothing with them.

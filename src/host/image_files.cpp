@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "foundation/budgets.h"
 #include "foundation/console.h"
 #include "foundation/errors.h"
 #include "foundation/file_callbacks.h"
@@ -41,10 +42,14 @@ ImageLoader* Open_source(const ImageSource& source) {
   return imagelib.open(source.read, source.seek, source.user);
 }
 
-// A record of the handle's size, with an alpha plane when asked and the image has one, holding the frame.
-image_type* Load_frame(ImageLoader* handle, bool alpha, int frame) {
+// A record of the handle's size, with an alpha plane when asked and the image has one, holding the frame;
+// with a share, the record's bytes are first added to it (null when they do not fit what inputs may hold).
+image_type* Load_frame(ImageLoader* handle, bool alpha, int frame, input_memory_share* share = nullptr) {
+  const bool with_alpha = alpha && imagelib.has_alpha(handle);
+  const uint64_t bytes = uint64_t(imagelib.width(handle)) * uint64_t(imagelib.height(handle)) * (with_alpha ? 4 : 3);
+  if (share != nullptr && !share->Add(bytes, "image: a decoded image")) return nullptr;
   image_type* image = new image_type(imagelib.width(handle), imagelib.height(handle));
-  if (alpha && imagelib.has_alpha(handle)) image->AddAlpha();
+  if (with_alpha) image->AddAlpha();
   if (!imagelib.load(handle, image->pixels, image->alpha, frame)) {
     delete image;
     return nullptr;
@@ -52,10 +57,10 @@ image_type* Load_frame(ImageLoader* handle, bool alpha, int frame) {
   return image;
 }
 
-image_type* Load_first_frame(const ImageSource& source, bool alpha) {
+image_type* Load_first_frame(const ImageSource& source, bool alpha, input_memory_share* share) {
   ImageLoader* handle = Open_source(source);
   if (handle == nullptr) return nullptr;
-  image_type* image = imagelib.frames(handle) > 0 ? Load_frame(handle, alpha, 0) : nullptr;
+  image_type* image = imagelib.frames(handle) > 0 ? Load_frame(handle, alpha, 0, share) : nullptr;
   imagelib.close(handle);
   return image;
 }
@@ -90,20 +95,20 @@ AnimatedImage* Load_animation(const ImageSource& source, bool alpha) {
   return animation;
 }
 
-// Runs a load over an opened file, closing it after.
-template <typename Result>
-Result* With_file(OVFile* file, Result* (*load)(const ImageSource&, bool), bool alpha) {
+// Runs a load (of a source) over an opened file, closing it after.
+template <typename Load>
+auto With_file(OVFile* file, const Load& load) -> decltype(load(ImageSource{})) {
   FILE* f = file ? file->Open("rb") : nullptr;
   if (f == nullptr) return nullptr;
-  Result* result = load({File_read, File_seek, f}, alpha);
+  auto result = load(ImageSource{File_read, File_seek, f});
   std::fclose(f);
   return result;
 }
 
-template <typename Result>
-Result* With_bytes(const std::string& bytes, Result* (*load)(const ImageSource&, bool), bool alpha) {
+template <typename Load>
+auto With_bytes(const std::string& bytes, const Load& load) -> decltype(load(ImageSource{})) {
   StringCursor cursor = {const_cast<std::string*>(&bytes), 0, false};
-  return load({String_read, String_seek, &cursor}, alpha);
+  return load(ImageSource{String_read, String_seek, &cursor});
 }
 
 // The image whose bytes a record stands for: its resource's decoded image when there is one.
@@ -127,20 +132,20 @@ void Save_image(OVFile* file, image_type* image, const char* extension, const ch
 
 }  // namespace
 
-image_type* LoadImageNow(OVFile* file, bool alpha, const pixel_color_type*) {
-  return With_file(file, Load_first_frame, alpha);
+image_type* LoadImageNow(OVFile* file, bool alpha, const pixel_color_type*, input_memory_share* share) {
+  return With_file(file, [&](const ImageSource& source) { return Load_first_frame(source, alpha, share); });
 }
 
-image_type* LoadImageNow(const std::string& bytes, bool alpha, const pixel_color_type*) {
-  return With_bytes(bytes, Load_first_frame, alpha);
+image_type* LoadImageNow(const std::string& bytes, bool alpha, const pixel_color_type*, input_memory_share* share) {
+  return With_bytes(bytes, [&](const ImageSource& source) { return Load_first_frame(source, alpha, share); });
 }
 
 AnimatedImage* LoadAnimatedImageNow(OVFile* file, bool alpha, const pixel_color_type*) {
-  return With_file(file, Load_animation, alpha);
+  return With_file(file, [&](const ImageSource& source) { return Load_animation(source, alpha); });
 }
 
 AnimatedImage* LoadAnimatedImageNow(const std::string& bytes, bool alpha, const pixel_color_type*) {
-  return With_bytes(bytes, Load_animation, alpha);
+  return With_bytes(bytes, [&](const ImageSource& source) { return Load_animation(source, alpha); });
 }
 
 void Save_targa_image(OVFile* file, image_type* image) { Save_image(file, image, ".tga", "targa", "TGA"); }

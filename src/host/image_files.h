@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "foundation/budgets.h"
 #include "foundation/file.h"
 #include "host/images.h"
 
@@ -11,9 +12,11 @@
 constexpr const char* kSupportPageAddress = "http://www.orvantium.example/support";
 
 // The first frame of a file or of bytes as a new record (with alpha when asked and the image has it);
-// null on any failure. The key is not used.
-image_type* LoadImageNow(OVFile* file, bool alpha, const pixel_color_type* key);
-image_type* LoadImageNow(const std::string& bytes, bool alpha, const pixel_color_type* key);
+// null on any failure. The key is not used. With a share, the record's bytes are added to it before they are
+// allocated, and an image that does not fit what all inputs may hold at once is refused (null).
+image_type* LoadImageNow(OVFile* file, bool alpha, const pixel_color_type* key, input_memory_share* share = nullptr);
+image_type* LoadImageNow(const std::string& bytes, bool alpha, const pixel_color_type* key,
+                         input_memory_share* share = nullptr);
 
 // Every frame with its duration, the first current; null on any failure, or when all frames together
 // would take more than kMaxAnimationBytes.

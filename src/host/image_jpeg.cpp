@@ -1,10 +1,14 @@
 // JPEG decoding and encoding with libjpeg through the image library's byte callbacks. Every libjpeg error
 // jumps back to the call that started the work, which then fails: a corrupt file never ends the run. A decode
-// ends early past its scan limit or processor time, or when the resource loader stops.
+// ends early past its scan limit or processor time, or when the resource loader stops. Before any pixel is
+// decoded, the memory of the decode (the image, and for a file of several scans every coefficient) is held to
+// the budget of the file's bytes, and its coefficients to what all inputs may hold at once.
+#include <algorithm>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include <jpeglib.h>
 #include <jerror.h>
@@ -42,7 +46,9 @@ struct JpegSource {
   ImageReadProc read;               // the source
   void* user;                       // its user pointer
   bool at_start;                    // nothing was read yet
+  uint64_t delivered;               // the bytes the source has given so far
   JOCTET buffer[kJpegBufferSize];   // the bytes read
+  std::vector<JOCTET> ahead;        // bytes read ahead of libjpeg, which it takes before reading on
 };
 
 void Source_init(j_decompress_ptr) {}
@@ -60,6 +66,7 @@ boolean Source_fill(j_decompress_ptr info) {
     return TRUE;
   }
   source->at_start = false;
+  source->delivered += uint64_t(got);
   source->pub.next_input_byte = source->buffer;
   source->pub.bytes_in_buffer = size_t(got);
   return TRUE;
@@ -75,6 +82,41 @@ void Source_skip(j_decompress_ptr info, long count) {
     source->next_input_byte += count;
     source->bytes_in_buffer -= size_t(count);
   }
+}
+
+// Reads on until the source has given at least `bytes` in all, or has ended, keeping what libjpeg has not
+// taken yet for it; the bytes the source has given.
+uint64_t Read_ahead(JpegSource* source, uint64_t bytes) {
+  constexpr size_t kAheadPiece = size_t(64) << 10;
+  std::vector<JOCTET>& ahead = source->ahead;
+  std::vector<JOCTET> left(source->pub.next_input_byte, source->pub.next_input_byte + source->pub.bytes_in_buffer);
+  ahead.swap(left);
+  while (source->delivered < bytes) {
+    const size_t at = ahead.size();
+    ahead.resize(at + kAheadPiece);
+    const long got = source->read(source->user, reinterpret_cast<char*>(ahead.data() + at), long(kAheadPiece));
+    ahead.resize(at + size_t(std::max(got, 0L)));
+    if (got <= 0) break;
+    source->delivered += uint64_t(got);
+  }
+  source->pub.next_input_byte = ahead.data();
+  source->pub.bytes_in_buffer = ahead.size();
+  return source->delivered;
+}
+
+// The bytes libjpeg holds for every coefficient of the image when the file has several scans (progressive,
+// or components in separate scans): each component's blocks, rounded up to whole sampling units.
+uint64_t Coefficient_bytes(j_decompress_ptr info) {
+  if (!jpeg_has_multiple_scans(info)) return 0;
+  uint64_t bytes = 0;
+  for (int c = 0; c < info->num_components; c++) {
+    const jpeg_component_info& component = info->comp_info[c];
+    const uint64_t h = uint64_t(component.h_samp_factor), v = uint64_t(component.v_samp_factor);
+    const uint64_t columns = (component.width_in_blocks + h - 1) / h * h;
+    const uint64_t rows = (component.height_in_blocks + v - 1) / v * v;
+    bytes += columns * rows * sizeof(JBLOCK);
+  }
+  return bytes;
 }
 
 // The progress monitor of a decode: a file with more scans than the limit, a decode past its processor
@@ -111,6 +153,9 @@ class JPEGLoader : public ImageLoader {
 
  private:
   void Start_source();
+  // Whether the decode's memory fits the budget of the file's bytes (reading ahead as far as that needs) and
+  // its coefficients what all inputs may hold; says why not on standard error.
+  bool Memory_allowed();
   void Read_rows(unsigned char* rgb);
 
   jpeg_decompress_struct info_ = {};  // the decompression record
@@ -119,12 +164,14 @@ class JPEGLoader : public ImageLoader {
   JpegProgress progress_ = {};        // its progress monitor
   bool created_ = false;              // info_ holds a created record
   bool opened_ = false;               // the header was read and the image not yet decoded
+  input_memory_share coefficients_;   // the coefficients' share of what all inputs hold
 };
 
 void JPEGLoader::Start_source() {
   source_.read = read;
   source_.user = user;
   source_.at_start = true;
+  source_.delivered = 0;
   source_.pub.init_source = Source_init;
   source_.pub.fill_input_buffer = Source_fill;
   source_.pub.skip_input_data = Source_skip;
@@ -146,9 +193,25 @@ bool JPEGLoader::Open() {
   if (!Image_size_allowed(info_.output_width, info_.output_height)) return false;
   width = int(info_.output_width);
   height = int(info_.output_height);
+  if (!Memory_allowed()) return false;
   durations.assign(1, 0);
   opened_ = true;
   return true;
+}
+
+bool JPEGLoader::Memory_allowed() {
+  const uint64_t coefficients = Coefficient_bytes(&info_);
+  const uint64_t need = coefficients + uint64_t(width) * uint64_t(height) * 3;
+  const uint64_t input = Input_bytes_for(need);
+  if (source_.delivered < input && Read_ahead(&source_, input) < input) {
+    OVErrPrintf("image: a JPEG file of %llu bytes needs %llu MiB to decode, more than its budget of %llu MiB "
+                "(settings %s, %s)\n",
+                static_cast<unsigned long long>(source_.delivered), static_cast<unsigned long long>(need >> 20),
+                static_cast<unsigned long long>(Memory_budget(source_.delivered) >> 20), kMemoryFloorSetting,
+                kMemoryPerInputByteSetting);
+    return false;
+  }
+  return coefficients == 0 || coefficients_.Add(coefficients, "image: a JPEG decode");
 }
 
 // Scanlines from the top row, each into the buffer row counted from the bottom.

@@ -4,6 +4,7 @@
 #include <openssl/evp.h>
 #include <pthread.h>
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -97,22 +98,45 @@ bool Wait_for_download(const char* url, std::string* localPath, bool stop_ends_w
   return done;
 }
 
-// The file's bytes and their SHA-1 digest, hashed as they are read; false (with a word on the console for a
-// file above the cap) when it cannot be read, holds more than cap bytes, or the loader shuts down meanwhile.
+// The bytes a stream says it holds: a regular file's size, else 0.
+uint64_t Stated_size(FILE* stream) {
+  struct stat info;
+  if (fstat(fileno(stream), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) return 0;
+  return uint64_t(info.st_size);
+}
+
+// Makes room for more bytes, never beyond the cap: the buffer takes the stated size (at most the cap) at once,
+// and a stream longer than it said (one that grows, or a device) grows the buffer straight to the cap, whose
+// pages count only as they are filled. False when that room cannot be had.
+bool Make_room(std::string* bytes, size_t more, uint64_t cap) {
+  if (bytes->size() + more <= bytes->capacity()) return true;
+  try {
+    bytes->reserve(size_t(std::min<uint64_t>(cap, bytes->max_size())));
+  } catch (const std::exception&) {
+    return false;
+  }
+  return true;
+}
+
+// The file's SHA-1 digest, hashed as it is read, and its bytes when bytes is given; false (with a word on the
+// console for a file above the cap) when it cannot be read, holds more than cap bytes, or the loader shuts
+// down meanwhile.
 bool Read_hashed(const OVFile& file, uint64_t cap, std::string* bytes, std::string* digest) {
   FILE* stream = OVFile(file).Open("rb");
   if (!stream) return false;
   std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> hash(EVP_MD_CTX_new(), EVP_MD_CTX_free);
   bool ok = hash && EVP_DigestInit_ex(hash.get(), EVP_sha1(), nullptr) == 1;
-  bytes->reserve(size_t(std::min<uint64_t>(uint64_t(std::max<int64_t>(file.Size(), 0)), cap)));
+  if (bytes) bytes->reserve(size_t(std::min(Stated_size(stream), cap)));
   char piece[kHashedPiece];
+  uint64_t read = 0;
   size_t got = 0;
   while (ok && (got = std::fread(piece, 1, sizeof piece, stream)) > 0) {
-    ok = bytes->size() + got <= cap && !ResourceLoader::Worker_stopping();
+    ok = read + got <= cap && !ResourceLoader::Worker_stopping();
     if (ok) {
-      bytes->append(piece, got);
-      ok = EVP_DigestUpdate(hash.get(), piece, got) == 1;
-    } else if (bytes->size() + got > cap) {
+      read += got;
+      ok = EVP_DigestUpdate(hash.get(), piece, got) == 1 && (!bytes || Make_room(bytes, got, cap));
+      if (ok && bytes) bytes->append(piece, got);
+    } else if (read + got > cap) {
       OVPrintf("Resource [ %s ] holds more than %llu bytes (setting %s)\n", file.Swizzle().c_str(),
                static_cast<unsigned long long>(cap), kMaxDownloadBytesSetting);
     }
@@ -263,9 +287,9 @@ void ImageObject::Store(image_type* image) {
   SetValid(image != nullptr);
 }
 
-void ImageObject::Decode(OVFile& file) { Store(LoadImageNow(&file, alpha_, nullptr)); }
+void ImageObject::Decode(OVFile& file) { Store(LoadImageNow(&file, alpha_, nullptr, &share_)); }
 
-void ImageObject::Decode(const std::string& bytes) { Store(LoadImageNow(bytes, alpha_, nullptr)); }
+void ImageObject::Decode(const std::string& bytes) { Store(LoadImageNow(bytes, alpha_, nullptr, &share_)); }
 
 const image_type* ImageObject::DecodedImage() {
   std::lock_guard<std::mutex> hold(lock_);
@@ -417,10 +441,12 @@ void ResourceLoader::Serve(ResourceObject* object) {
       object->SetDigestOk(object->TestHashOnBytes(*bytes));
       object->Decode(*bytes);
     } else if (object->HasHashes()) {
-      // One read: the bytes that are checked are the bytes that are decoded.
+      // One read: the bytes that are checked are the bytes that are decoded. Sounds and data read their file
+      // themselves, so for them the read keeps nothing.
       object->SetFile(file);
       std::string bytes, digest;
-      if (Read_hashed(file, Max_download_bytes(), &bytes, &digest)) {
+      const bool decodes = object->GetResourceType() == OVResourceType::kImage;
+      if (Read_hashed(file, Max_download_bytes(), decodes ? &bytes : nullptr, &digest)) {
         object->SetDigestOk(object->TestDigest(digest));
         object->Decode(bytes);
       } else {

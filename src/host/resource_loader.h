@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/budgets.h"
 #include "foundation/file.h"
 #include "host/ref_counted_object.h"
 
@@ -102,6 +103,7 @@ class ImageObject : public ResourceObject {
 
   image_type* image_ = nullptr;  // owned
   bool alpha_;                   // an alpha plane was asked for
+  input_memory_share share_;     // the decoded image's share of what all inputs hold
 };
 
 // A sound resource; the sound reads the file or inline bytes itself.

@@ -4,6 +4,9 @@
 // be running when the handler is called: it must be on the current chain of frames with the links (and so
 // the frame number) it had when the handler was registered; otherwise the run stops instead of resolving
 // names in another frame.
+//
+// The interpreter's own check for a stop of the host does not run inside a native, so a parse asks for it
+// between its blocks and at each handler call, and a parse that a stop ended ends the engine thread.
 #include "natives/exec_native_xml.h"
 
 #include <algorithm>
@@ -11,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "host/host_stop.h"
+#include "host/host_window.h"
 #include "host/resource_loader.h"
 #include "interpreter/arrays.h"
 #include "interpreter/data_stack.h"
@@ -139,6 +144,8 @@ xml_handler_type* Read_registration(std::string* name) {
   return Registered_handlers().back().get();
 }
 
+bool Host_stopped() { return mainWindow.load() == nullptr; }
+
 // Stops a parse native called from inside a handler: expat cannot parse inside its own parse.
 void Refuse_nested_parse() {
   if (XML_Expat::Instance().Parsing()) Runtime_error("An XML handler cannot parse XML.");
@@ -163,7 +170,8 @@ void Exec_xml_parse_string() {
   long counter = 1;
   std::string text;
   Get_string_param(&text, &counter);
-  XML_Expat::Instance().parseString(text);
+  XML_Expat::Instance().parseString(text, Host_stopped);
+  Is_window_valid();  // a stop of the host that ended the parse ends the engine thread here
 }
 
 void Exec_xml_parse_file() {
@@ -172,7 +180,8 @@ void Exec_xml_parse_file() {
   std::string url;
   Get_string_param(&url, &counter);
   std::string path;
-  if (DownloadRpc(url.c_str(), &path)) XML_Expat::Instance().parseFile(path.c_str());
+  if (DownloadRpc(url.c_str(), &path)) XML_Expat::Instance().parseFile(path.c_str(), Host_stopped);
+  Is_window_valid();  // a stop of the host that ended the download or the parse ends the engine thread here
 }
 
 void Exec_xml_reset_handlers() { XML_Expat::Instance().resetCallbacks(); }

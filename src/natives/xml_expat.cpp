@@ -5,10 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <unordered_set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "foundation/budgets.h"
 #include "foundation/console.h"
 
 namespace {
@@ -38,43 +39,80 @@ size_t Attribute_bytes(const XML_Char** attributes) {
   return bytes;
 }
 
-// The blocks of the one parser. expat refuses to free a parser whose handler never returned (an engine thread
-// ended inside it), so whatever its free leaves is released after it.
-std::unordered_set<void*>& Parser_blocks() {
-  static std::unordered_set<void*> blocks;
-  return blocks;
+// The memory of the one parser: its blocks with their sizes, and the most they may hold together. expat
+// refuses to free a parser whose handler never returned (an engine thread ended inside it), so whatever its
+// free leaves is released after it.
+struct parser_memory_type {
+  std::unordered_map<void*, size_t> blocks;  // every tracked block and its size
+  size_t bytes = 0;                          // the sizes of the tracked blocks
+  size_t limit = SIZE_MAX;                   // an allocation that would pass it fails
+  bool refused = false;                      // one did
+};
+
+parser_memory_type& Parser_memory() {
+  static parser_memory_type memory;
+  return memory;
 }
 
-// A block the list has no room for stays untracked: expat alone frees it.
-void Track_block(void* block) {
+// Whether size more bytes fit the limit; marks the refusal when they do not.
+bool Fits(size_t size) {
+  parser_memory_type& memory = Parser_memory();
+  if (size <= memory.limit && memory.bytes <= memory.limit - size) return true;
+  memory.refused = true;
+  return false;
+}
+
+// A block the list has no room for stays untracked: expat alone frees it, and it is not counted.
+void Track_block(void* block, size_t size) {
   try {
-    Parser_blocks().insert(block);
+    Parser_memory().blocks.emplace(block, size);
+    Parser_memory().bytes += size;
   } catch (const std::bad_alloc&) {
   }
 }
 
+// Forgets a tracked block.
+void Untrack_block(std::unordered_map<void*, size_t>::iterator found) {
+  parser_memory_type& memory = Parser_memory();
+  if (found == memory.blocks.end()) return;
+  memory.bytes -= found->second;
+  memory.blocks.erase(found);
+}
+
 void* Block_malloc(size_t size) {
+  if (!Fits(size)) return nullptr;
   void* block = std::malloc(size);
-  if (block) Track_block(block);
+  if (block) Track_block(block, size);
   return block;
 }
 
 void Block_free(void* block) {
   if (!block) return;
-  Parser_blocks().erase(block);
+  Untrack_block(Parser_memory().blocks.find(block));
   std::free(block);
 }
 
 // Once realloc has moved the block the old one is gone, so the new one is answered however tracking goes.
 void* Block_realloc(void* old, size_t size) {
+  auto& blocks = Parser_memory().blocks;
+  auto found = old ? blocks.find(old) : blocks.end();
+  const size_t old_size = found == blocks.end() ? 0 : found->second;
+  if (size > old_size && !Fits(size - old_size)) return nullptr;
   void* block = std::realloc(old, size);
   if (!block) return nullptr;
-  if (old) Parser_blocks().erase(old);
-  Track_block(block);
+  Untrack_block(found);
+  Track_block(block, size);
   return block;
 }
 
 const XML_Memory_Handling_Suite kParserMemory = {Block_malloc, Block_realloc, Block_free};
+
+// Gives a parse call its stop check, however the call ends.
+struct stop_check_scope_type {
+  xml_stop_check* check;  // the wrapper's check
+  stop_check_scope_type(xml_stop_check* c, xml_stop_check given) : check(c) { *check = given; }
+  ~stop_check_scope_type() { *check = nullptr; }
+};
 
 // Clears the parsing flag however the parse ends.
 struct parsing_scope_type {
@@ -98,12 +136,17 @@ void XML_Expat::Free_parser() {
   if (!parser_) return;
   XML_ParserFree(parser_);
   parser_ = nullptr;
-  for (void* block : Parser_blocks()) std::free(block);
-  Parser_blocks().clear();
+  parser_memory_type& memory = Parser_memory();
+  for (const auto& [block, size] : memory.blocks) std::free(block);
+  memory.blocks.clear();
+  memory.bytes = 0;
 }
 
 void XML_Expat::Create_parser() {
   Free_parser();
+  budget_ = Read_memory_budget();
+  depth_limit_ = Whole_number_setting(kXmlDepthSetting, kDefaultXmlDepth, 1, UINT32_MAX);
+  Parser_memory().limit = size_t(std::min<uint64_t>(budget_.For(0), SIZE_MAX));
   parser_ = XML_ParserCreate_MM(nullptr, &kParserMemory, nullptr);
   if (!parser_) return;
   XML_SetUserData(parser_, this);
@@ -112,7 +155,9 @@ void XML_Expat::Create_parser() {
   XML_SetEntityDeclHandler(parser_, entity_declaration_handler);
   entity_declarations_ = 0;
   fed_bytes_ = 0;
-  refusal_ = nullptr;
+  refusal_.clear();
+  depth_ = 0;
+  stopped_ = false;
 #ifdef OV_HAVE_XML_REPARSE_DEFERRAL
   // Handlers run during each non-final string parse, not only once more input arrives. Distributions backport
   // the deferral to older version numbers, so the build looks for the call itself.
@@ -143,24 +188,35 @@ void XML_Expat::resetCallbacks() {
 bool XML_Expat::Parse_block(const char* bytes, size_t count, bool final) {
   XML_Status status;
   fed_bytes_ += count;
+  parser_memory_type& memory = Parser_memory();
+  memory.limit = size_t(std::min<uint64_t>(budget_.For(fed_bytes_), SIZE_MAX));
+  memory.refused = false;
   {
     parsing_scope_type scope(&parsing_);
     status = XML_Parse(parser_, bytes, int(count), final);
   }
-  const char* refusal = std::exchange(refusal_, nullptr);
+  std::string refusal = std::exchange(refusal_, std::string());
   if (handler_failure_) std::rethrow_exception(std::exchange(handler_failure_, nullptr));
+  if (stopped_) return false;
   if (status != XML_STATUS_ERROR) return true;
-  const char* error = refusal ? refusal : XML_ErrorString(XML_GetErrorCode(parser_));
+  if (refusal.empty() && memory.refused) {
+    refusal = "document needs more than its budget of " + std::to_string(memory.limit >> 20) + " MiB (settings " +
+              kMemoryFloorSetting + ", " + kMemoryPerInputByteSetting + ")";
+  }
+  const char* error = refusal.empty() ? XML_ErrorString(XML_GetErrorCode(parser_)) : refusal.c_str();
   OVPrintf("Parse error at line %u:\n%s\n", unsigned(XML_GetCurrentLineNumber(parser_)), error);
   return false;
 }
 
-void XML_Expat::parseString(const std::string& text) {
+void XML_Expat::parseString(const std::string& text, xml_stop_check stop) {
+  stop_check_scope_type scope(&stop_check_, stop);
+  if (!parser_ || Ending()) return;
   // An applet's text is a char array, so its length fits expat's int.
-  if (parser_) Parse_block(text.data(), text.size(), false);
+  Parse_block(text.data(), text.size(), false);
 }
 
-void XML_Expat::parseFile(const char* path) {
+void XML_Expat::parseFile(const char* path, xml_stop_check stop) {
+  stop_check_scope_type scope(&stop_check_, stop);
   if (!parser_) return;
   std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path, "r"), std::fclose);
   if (!file) return;
@@ -168,6 +224,7 @@ void XML_Expat::parseFile(const char* path) {
   size_t fed = 0;
   bool final = false;
   while (!final) {
+    if (Ending()) return;
     block.resize(std::min(std::max(kFileBlockSize, fed), kMaxFileBlockSize));
     size_t count = std::fread(block.data(), 1, block.size(), file.get());
     fed += count;
@@ -176,9 +233,17 @@ void XML_Expat::parseFile(const char* path) {
   }
 }
 
-void XML_Expat::Refuse(const char* why) {
-  refusal_ = why;
+void XML_Expat::Refuse(std::string why) {
+  refusal_ = std::move(why);
   XML_StopParser(parser_, XML_FALSE);
+}
+
+bool XML_Expat::Ending() {
+  if (stopped_ || !refusal_.empty()) return true;
+  if (!stop_check_ || !stop_check_()) return false;
+  stopped_ = true;
+  if (parsing_) XML_StopParser(parser_, XML_FALSE);
+  return true;
 }
 
 template <class Call>
@@ -198,9 +263,14 @@ void XML_Expat::Guarded(const Call& call) {
 
 void XMLCALL XML_Expat::element_start_handler(void* user_data, const XML_Char* name, const XML_Char** attributes) {
   XML_Expat* self = static_cast<XML_Expat*>(user_data);
-  if (self->refusal_) return;
+  if (self->Ending()) return;
   if (Attribute_bytes(attributes) > Text_limit(self->fed_bytes_)) {
     self->Refuse("attribute text too long");
+    return;
+  }
+  if (++self->depth_ > self->depth_limit_) {
+    self->Refuse("elements nested deeper than " + std::to_string(self->depth_limit_) + " (setting " +
+                 kXmlDepthSetting + ")");
     return;
   }
   auto found = self->m_callback_list_attribute.find(name);
@@ -213,7 +283,8 @@ void XMLCALL XML_Expat::element_start_handler(void* user_data, const XML_Char* n
 
 void XMLCALL XML_Expat::element_end_handler(void* user_data, const XML_Char* name) {
   XML_Expat* self = static_cast<XML_Expat*>(user_data);
-  if (self->refusal_) return;  // expat ends an empty element refused at its start
+  if (self->Ending()) return;  // expat ends an empty element refused at its start
+  self->depth_--;
   auto found = self->m_callback_list_char.find(name);
   if (found != self->m_callback_list_char.end()) {
     text_handler_object handler = found->second;
@@ -224,7 +295,7 @@ void XMLCALL XML_Expat::element_end_handler(void* user_data, const XML_Char* nam
 
 void XMLCALL XML_Expat::char_handler(void* user_data, const XML_Char* characters, int length) {
   XML_Expat* self = static_cast<XML_Expat*>(user_data);
-  if (length < 1 || self->refusal_) return;
+  if (length < 1 || self->Ending()) return;
   if (self->m_element_content.size() + size_t(length) > Text_limit(self->fed_bytes_)) {
     self->Refuse("element text too long");
     return;
@@ -236,6 +307,6 @@ void XMLCALL XML_Expat::entity_declaration_handler(void* user_data, const XML_Ch
                                                    const XML_Char*, const XML_Char*, const XML_Char*,
                                                    const XML_Char*) {
   XML_Expat* self = static_cast<XML_Expat*>(user_data);
-  if (++self->entity_declarations_ <= kMaxEntityDeclarations || self->refusal_) return;
+  if (self->Ending() || ++self->entity_declarations_ <= kMaxEntityDeclarations) return;
   self->Refuse("too many entity declarations");
 }

@@ -4,13 +4,29 @@
 // All parse calls feed one continuous document: a file parse ends it, a string parse never does, so a
 // second string continues the first and every parse after a file fails. Handlers may not parse again.
 // Reset gives a fresh parser and empty tables; the natives call it at the start of each run.
+//
+// A document is held to the budget of the bytes fed so far (its settings read when the parser is made): the
+// parser's own memory (its open elements, its declarations and its buffer) may not pass it, elements may nest
+// only so deep, and one element's text only so long; past a limit the parse fails with a message that says
+// which. A parse call's stop check, asked between file blocks and at each call of a handler, ends the parse at
+// once and quietly; the parser then takes no more of the document.
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <map>
 #include <string>
 
 #include <expat.h>
+
+#include "foundation/budgets.h"
+
+// The setting that limits how deep elements may nest.
+constexpr const char* kXmlDepthSetting = "Security/XmlDepthLimit";
+constexpr uint64_t kDefaultXmlDepth = 10000;
+
+// Answers true once the parse should end (the host has stopped the engine).
+using xml_stop_check = bool (*)();
 
 // A registered handler: its callback and the user data passed back to it.
 template <class Data>
@@ -38,12 +54,14 @@ class XML_Expat {
   // Forgets every handler; the parser and the gathered text stay.
   void resetCallbacks();
 
-  // Feeds the text to the parser as more of the document; prints the parse error when it fails.
-  void parseString(const std::string& text);
+  // Feeds the text to the parser as more of the document; prints the parse error when it fails. The stop
+  // check, when given, is asked at each handler call.
+  void parseString(const std::string& text, xml_stop_check stop = nullptr);
 
   // Feeds the file in blocks, the first of 8196 bytes and each later one as large as all before it (up to
-  // 64 MB), the last one final; nothing when it cannot be opened.
-  void parseFile(const char* path);
+  // 64 MB), the last one final; nothing when it cannot be opened. The stop check, when given, is asked before
+  // each block and at each handler call.
+  void parseFile(const char* path, xml_stop_check stop = nullptr);
 
   // Whether a parse is running (a handler is being called).
   bool Parsing() const { return parsing_; }
@@ -58,7 +76,10 @@ class XML_Expat {
   // One XML_Parse call; false after printing the error, or when a handler failed (its error is rethrown).
   bool Parse_block(const char* bytes, size_t count, bool final);
   // Stops the parser for one of the wrapper's own limits; the parse fails with why as its error.
-  void Refuse(const char* why);
+  void Refuse(std::string why);
+  // Whether the parse is to end: a limit was passed, or the stop check answers true (the parser is then
+  // stopped, and the parse ends quietly).
+  bool Ending();
   // Runs a handler; an error that it raises stops the parser and is rethrown after XML_Parse returns.
   template <class Call>
   void Guarded(const Call& call);
@@ -79,5 +100,10 @@ class XML_Expat {
   std::exception_ptr handler_failure_;           // what a handler raised, rethrown after the parse
   long entity_declarations_ = 0;                 // entities the document has declared so far
   size_t fed_bytes_ = 0;                         // bytes of the document given to the parser so far
-  const char* refusal_ = nullptr;                // why the wrapper stopped the parser, printed as its error
+  std::string refusal_;                          // why the wrapper stopped the parser, printed as its error
+  uint64_t depth_ = 0;                           // the elements open
+  uint64_t depth_limit_ = kDefaultXmlDepth;      // how many may be open, read with each new parser
+  memory_budget_type budget_{};                  // the budget of an input, read with each new parser
+  xml_stop_check stop_check_ = nullptr;          // the running parse call's stop check, or null
+  bool stopped_ = false;                         // the stop check has ended the parse
 };

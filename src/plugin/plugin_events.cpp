@@ -72,7 +72,8 @@ void Apply_resize() {
   }
 }
 
-// g_Lock and m_PluginLock held. A message past the queue's budget is refused. When the queue cannot take a
+// g_Lock and m_PluginLock held. The page's call kept a message only when it fitted the budget with those
+// queued, so the queue takes it; one past a budget lowered since is refused. When the queue cannot take a
 // message, that message is dropped, those before it stay pushed and those after it stay pending; the failure
 // goes on to the caller.
 void Push_pending_messages() {
@@ -94,6 +95,7 @@ void Push_pending_messages() {
   }
   g_PendingMessages.clear();
   g_PendingMessageBytes = 0;
+  g_QueuedMessageBytes = g_MessageQueue != nullptr ? g_MessageQueue->Bytes() : 0;
 }
 
 // Releases g_Lock, taken by its owner, however the scope ends.

@@ -48,6 +48,7 @@ void Reset_player_state(NPP instance) {
     g_needResize = false;
     g_PendingMessages.clear();
     g_PendingMessageBytes = 0;
+    g_QueuedMessageBytes = 0;
   }
   m_DoAbort = false;
   g_drawProgress = true;
@@ -169,6 +170,9 @@ void DestroyOrvantium() {
   std::this_thread::sleep_for(kStopPause);
   if (!Wait_for_engine_thread()) {
     g_instance = nullptr;
+    // The thread keeps the player until it ends; then the transfers it may have used, and their folder, go.
+    DownloadManager* manager = m_DownloadManager;
+    if (manager != nullptr) At_let_go_thread_end(&g_thread, [manager] { manager->ShutdownDownloader(); });
     return;
   }
   Free_player();

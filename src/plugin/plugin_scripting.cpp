@@ -66,16 +66,18 @@ void Send_page_request(const page_request_type& request) {
 // Pending texts that cost up to this much are kept without reading the budget: no budget is smaller.
 constexpr uint64_t kUncheckedPendingBytes = uint64_t(1) << 20;
 
-// m_PluginLock held. Keeps a page message until the applet's queue can take it; false when the messages
-// waiting would then cost more than the memory budget.
+// m_PluginLock held. Keeps a page message until the applet's queue can take it; false when the messages the
+// applet has not read (queued or pending) would then cost more than the memory budget.
 bool Keep_pending_message(std::string message) {
-  const uint64_t total = g_PendingMessageBytes + Message_cost(message);
+  const uint64_t unread = g_QueuedMessageBytes + g_PendingMessageBytes;
+  const uint64_t cost = Message_cost(message);
+  const uint64_t total = unread + cost;
   if (total > kUncheckedPendingBytes && total > Memory_budget(0)) {
-    Report_refused_message(message.size(), g_PendingMessageBytes, Memory_budget(0));
+    Report_refused_message(message.size(), unread, Memory_budget(0));
     return false;
   }
   g_PendingMessages.push_back(std::move(message));
-  g_PendingMessageBytes = total;
+  g_PendingMessageBytes += cost;
   return true;
 }
 
@@ -139,6 +141,7 @@ bool pluginInvoke(NPObject* npobj, NPIdentifier name, const NPVariant* args, uin
   if (playing && argCount >= 1 && args != nullptr && args[0].type == NPVariantType_String) {
     const NPString& text = args[0].value.stringValue;
     try {
+      Apply_pending_work();  // learns what the applet has read, when the engine lets go of its lock
       {
         std::lock_guard<std::mutex> hold(m_PluginLock);
         if (!Keep_pending_message(std::string(text.UTF8Characters, text.UTF8Length))) return false;

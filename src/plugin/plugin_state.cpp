@@ -29,6 +29,7 @@ uint32_t g_WindowHeight = 0;
 bool g_needResize = false;
 std::vector<std::string> g_PendingMessages;
 uint64_t g_PendingMessageBytes = 0;
+uint64_t g_QueuedMessageBytes = 0;
 bool g_isMouseDown = false;
 uint32_t g_lastButtonDown = 0xffff;
 std::unique_ptr<std::mutex> m_CurlLock;
@@ -74,6 +75,7 @@ void Init_plugin_state() {
   g_needResize = false;
   g_PendingMessages.clear();
   g_PendingMessageBytes = 0;
+  g_QueuedMessageBytes = 0;
   m_CurlLock.reset();
   m_TempFilenames.clear();
   g_isMouseDown = false;

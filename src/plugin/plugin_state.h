@@ -64,6 +64,9 @@ extern bool g_needResize;
 // "SendMessage" texts waiting for the same, oldest first, and what they cost (Message_cost).
 extern std::vector<std::string> g_PendingMessages;
 extern uint64_t g_PendingMessageBytes;
+// What the applet's queue held when the plug-in last had g_Lock: at least what it holds now, since only the
+// applet takes messages out while the plug-in waits for the lock.
+extern uint64_t g_QueuedMessageBytes;
 // The transfer lock: guards the counter of transfer file names; null while it does not exist.
 extern std::unique_ptr<std::mutex> m_CurlLock;
 // The plug-in's own transfer files, deleted when the player stops.

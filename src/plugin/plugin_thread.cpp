@@ -11,18 +11,28 @@
 struct plugin_thread_end_type {
   std::mutex lock;
   std::condition_variable ended_signal;
-  bool ended = false;          // the thread's function has been left
-  void (*function)(void*);     // what the thread runs
+  bool left = false;              // the thread's function has been left
+  bool ended = false;             // and the action at its end has run
+  void (*function)(void*);        // what the thread runs
   void* argument;
+  std::function<void()> at_end;   // run by the thread once it has left its function
 };
 
 namespace {
 
-// Marks the end of the thread when the thread's function is left, however it is left.
+// Marks the end of the thread when the thread's function is left, however it is left, after running the
+// action set for its end. The action must not throw: an unwind of the thread's exit may be under way.
 class EndMark {
  public:
   explicit EndMark(std::shared_ptr<plugin_thread_end_type> end) : end_(std::move(end)) {}
   ~EndMark() {
+    std::function<void()> action;
+    {
+      std::lock_guard<std::mutex> hold(end_->lock);
+      end_->left = true;
+      action.swap(end_->at_end);
+    }
+    if (action) action();
     {
       std::lock_guard<std::mutex> hold(end_->lock);
       end_->ended = true;
@@ -88,4 +98,15 @@ bool Let_go_thread_running(const plugin_thread_type& thread) {
   if (!thread.let_go) return false;
   std::lock_guard<std::mutex> hold(thread.let_go->lock);
   return !thread.let_go->ended;
+}
+
+void At_let_go_thread_end(plugin_thread_type* thread, std::function<void()> action) {
+  if (thread->let_go) {
+    std::lock_guard<std::mutex> hold(thread->let_go->lock);
+    if (!thread->let_go->left) {
+      thread->let_go->at_end = std::move(action);
+      return;
+    }
+  }
+  action();
 }

@@ -5,6 +5,7 @@
 
 #include <pthread.h>
 
+#include <functional>
 #include <memory>
 
 struct plugin_thread_end_type;
@@ -30,3 +31,7 @@ bool Join_plugin_thread(plugin_thread_type* thread, int timeout_ms);
 
 // Whether a thread that a join let go is still running.
 bool Let_go_thread_running(const plugin_thread_type& thread);
+
+// Has the thread that the last join let go run action once it has left its function (before it counts as
+// ended); runs it at once when the thread has left it already, or when no thread was let go.
+void At_let_go_thread_end(plugin_thread_type* thread, std::function<void()> action);

@@ -39,6 +39,40 @@ TEST(Budgets, AnInputCostsTheFloorOrItsBytesTimesTheFactor) {
   EXPECT_DOUBLE_EQ(Work_seconds(), 0.25);
 }
 
+TEST(Budgets, TheInputBytesThatCoverAMemory) {
+  ovtest::ScopedHome home;
+  EXPECT_EQ(Input_bytes_for(0), 0u);
+  EXPECT_EQ(Input_bytes_for(uint64_t(256) << 20), 0u) << "the floor covers it";
+  EXPECT_EQ(Input_bytes_for((uint64_t(256) << 20) + 1), (uint64_t(4) << 20) + 1) << "rounded up";
+  home.Write_setting(kMemoryPerInputByteSetting, "3");
+  EXPECT_EQ(Input_bytes_for(uint64_t(300) << 20), uint64_t(100) << 20);
+}
+
+// Shares of the total: each adds up to the ceiling, past it nothing is added and standard error says so,
+// and a share gives back what it held when it ends.
+TEST(Budgets, SharesOfTheTotalStayWithinItsCeiling) {
+  ovtest::ScopedHome home;
+  home.Write_setting(kTotalMemorySetting, "10");
+  EXPECT_EQ(Total_memory_ceiling(), uint64_t(10) << 20);
+  const uint64_t before = Total_memory_in_use();
+  {
+    input_memory_share first, second;
+    EXPECT_TRUE(first.Add(6 << 20, "first"));
+    EXPECT_TRUE(second.Add(4 << 20, "second")) << "up to the ceiling itself";
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(first.Add(1, "a third"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "a third of 1 MiB is refused: the inputs alive hold 10 MiB, and 10 MiB may be held at once (setting "
+              "Security/TotalMemoryMB)\n");
+    EXPECT_EQ(first.Bytes(), uint64_t(6) << 20);
+    second.Release();
+    EXPECT_EQ(second.Bytes(), 0u);
+    EXPECT_TRUE(first.Add(4 << 20, "more"));
+    EXPECT_EQ(Total_memory_in_use(), before + (uint64_t(10) << 20));
+  }
+  EXPECT_EQ(Total_memory_in_use(), before);
+}
+
 TEST(Budgets, TheThreadsProcessorTimeGrowsWithItsWork) {
   const double start = Thread_cpu_seconds();
   volatile uint64_t sum = 0;

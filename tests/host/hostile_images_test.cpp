@@ -1,12 +1,16 @@
 // The image decoders against small hostile files made here: a progressive JPEG of thousands of repeated scans
-// (the scan limit, the processor time and the loader's stop each end it in time) and a GIF of many large
-// frames of which the engine uses one (only that one is decoded).
+// (the scan limit, the processor time and the loader's stop each end it in time), a small progressive JPEG
+// that declares a huge picture (refused before its coefficients are allocated), many images alive at once
+// (held to the total that inputs may hold) and a GIF of many large frames of which the engine uses one (only
+// that one is decoded).
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "foundation/budgets.h"
+#include "host/host_window.h"
 #include "host/image_files.h"
 #include "host/image_loader.h"
 #include "host/imagelib_client.h"
@@ -100,6 +104,105 @@ TEST(HostileJpeg, TheLoadersStopEndsADecodeInTime) {
   image->Release();
   CResourceFinder::Destroy();
   imagelib_client_shutdown(nullptr);
+}
+
+// A progressive file of 3 components that declares width x height and holds only the start of its first
+// scan: a few hundred bytes.
+std::string Declared_progressive(int width, int height) {
+  std::string bytes = Make_jpeg({"rgb", 16, 16, JCS_RGB, JCS_YCbCr, 1, 1, true, 0, false});
+  const size_t frame = bytes.find("\xFF\xC2");
+  const std::string size = {char(height >> 8), char(height & 0xFF), char(width >> 8), char(width & 0xFF)};
+  bytes.replace(frame + 5, 4, size);
+  const size_t scan = bytes.find("\xFF\xDA");
+  return bytes.substr(0, scan + 2 + (uint8_t(bytes[scan + 2]) << 8 | uint8_t(bytes[scan + 3])) + 8);
+}
+
+// A noisy progressive file of 3 components: about a byte a pixel.
+std::string Noisy_progressive(int width, int height) {
+  return Make_jpeg({"rgb", width, height, JCS_RGB, JCS_YCbCr, 1, 1, true, 0, false});
+}
+
+// 16384 x 2048 from a few hundred bytes: its coefficients (201 MB) and pixels (100 MB) pass the 256 MiB that
+// so small a file may cost. It is refused before they are allocated, as the process's peak shows.
+TEST(HostileJpeg, ASmallFileOfAHugeProgressivePictureIsRefusedBeforeDecoding) {
+  const std::string bytes = Declared_progressive(16384, 2048);
+  EXPECT_LT(bytes.size(), 1000u);
+  ovtest::ChildRun run = ovtest::Run_in_child([&] {
+    imagelib_client_init(No_load, nullptr, nullptr);
+    testing::internal::CaptureStderr();
+    image_type* image = LoadImageNow(bytes, true, nullptr);
+    std::string said = testing::internal::GetCapturedStderr();
+    const bool refused = image == nullptr && said.find("image: a JPEG file of " + std::to_string(bytes.size()) +
+                                                       " bytes needs 288 MiB to decode, more than its budget of "
+                                                       "256 MiB (settings Security/MemoryBudgetMB, "
+                                                       "Security/MemoryPerInputByte)") != std::string::npos;
+    delete image;
+    return refused ? 0 : 1;
+  });
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_LT(run.peak_growth, size_t(32) << 20);
+}
+
+// The budget of a file counts all its bytes, read ahead of the decode where the memory needs them: the same
+// picture decodes alike whatever the budget's floor, while its first bytes alone are refused.
+TEST(HostileJpeg, ABudgetAboveTheFloorIsCoveredByTheFilesOwnBytes) {
+  const std::string bytes = Noisy_progressive(512, 512);
+  Opened expected(bytes);
+  ASSERT_TRUE(expected.handle != nullptr && expected.Load(0, false));
+  ovtest::ScopedHome home;
+  home.Write_setting(kMemoryFloorSetting, "1");  // 512 x 512 needs 2.25 MiB: the file's 36 KiB must be there
+  ASSERT_GT(bytes.size(), size_t(40) << 10);
+  Decoded whole = Decode(bytes);
+  EXPECT_TRUE(whole.loaded) << whole.printed;
+  Opened again(bytes);
+  ASSERT_TRUE(again.handle != nullptr && again.Load(0, false));
+  EXPECT_EQ(again.rgb, expected.rgb) << "the bytes read ahead are decoded as they come";
+  Decoded cut = Decode(bytes.substr(0, 20 << 10));
+  EXPECT_FALSE(cut.loaded);
+  EXPECT_NE(cut.printed.find("image: a JPEG file of 20480 bytes needs 2 MiB to decode, more than its budget of 1 MiB"),
+            std::string::npos)
+      << cut.printed;
+}
+
+// Six images of 2048 x 2048 loaded at once, each 12 MiB of pixels and 24 MiB of coefficients while it decodes:
+// with 64 MiB for all inputs at once, decodes and images past it are refused and the process stays within
+// it; what the images held is given back when they go.
+TEST(HostileJpeg, InputsAliveAtOnceStayWithinTheTotal) {
+  constexpr uint64_t kTotal = 64 << 20;
+  ovtest::TempDir root;
+  const std::string bytes = Noisy_progressive(2048, 2048);
+  for (int i = 0; i < 6; i++) ovtest::Write_file(root / ("p" + std::to_string(i) + ".jpg"), bytes);
+  ovtest::ScopedHome home;
+  home.Write_setting(kTotalMemorySetting, "64");
+  ovtest::ChildRun run = ovtest::Run_in_child([&] {
+    imagelib_client_init(No_load, nullptr, nullptr);
+    CResourceFinder::Instance()->AddSearchPath(root.path());
+    OVHostWindow window(true);
+    mainWindow = &window;  // the engine's waits check the host's stop
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    std::vector<ImageObject*> images;
+    for (int i = 0; i < 6; i++) {
+      std::string name = "p" + std::to_string(i) + ".jpg";
+      images.push_back(ResourceLoader::Instance()->LoadImageAsync(name.c_str(), true, false, nullptr));
+    }
+    int decoded = 0;
+    for (ImageObject* image : images) {
+      image->BlockUntilDone();
+      decoded += image->DecodedImage() != nullptr;
+    }
+    std::string said = testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    const bool held = Total_memory_in_use() <= kTotal;
+    for (ImageObject* image : images) image->Release();
+    ResourceLoader::Destroyer(nullptr);
+    const bool refused = said.find("is refused: the inputs alive hold") != std::string::npos &&
+                         said.find("and 64 MiB may be held at once (setting Security/TotalMemoryMB)") !=
+                             std::string::npos;
+    return decoded >= 1 && decoded < 6 && held && refused && Total_memory_in_use() == 0 ? 0 : 1;
+  });
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_LT(run.peak_growth, kTotal + (16 << 20));
 }
 
 // 32 frames of 4096 x 2048 in about 100 KB: the engine uses the first, and the others' pixels are never

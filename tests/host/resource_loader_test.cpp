@@ -181,6 +181,33 @@ TEST_F(ResourceLoaderTest, DigestedFilesAreReadWithinTheCap) {
   EXPECT_EQ(Load("abc.dat", &digests), 2) << "a file within the cap is read and checked";
 }
 
+// A digested file of no stated size (a device) is read to the cap and no further, as the process's peak shows:
+// an image's bytes (kept for its decode) within about the cap, a data resource's (only hashed) within a piece.
+TEST_F(ResourceLoaderTest, DigestReadsHoldAtMostTheCap) {
+  constexpr uint64_t kCap = 64 << 20;
+  ovtest::ScopedHome home;
+  home.Write_setting(kMaxDownloadBytesSetting, std::to_string(kCap));
+  ASSERT_EQ(symlink("/dev/zero", (root_ / "endless.png").c_str()), 0);
+  std::vector<std::string> digests{Sha1("abc")};
+  for (bool image : {true, false}) {
+    ovtest::ChildRun run = ovtest::Run_in_child([&] {
+      testing::internal::CaptureStdout();
+      ResourceObject* object =
+          image ? static_cast<ResourceObject*>(ResourceLoader::Instance()->LoadImageAsync("endless.png", true, false,
+                                                                                          &digests))
+                : ResourceLoader::Instance()->LoadDataResourceAsync("endless.png", false, &digests);
+      object->BlockUntilDone();
+      std::string printed = testing::internal::GetCapturedStdout();
+      bool refused = object->dlStatus() == 4 && printed.find("holds more than 67108864 bytes") != std::string::npos;
+      object->Release();
+      ResourceLoader::Destroyer(nullptr);
+      return refused ? 0 : 1;
+    });
+    EXPECT_EQ(run.exit_code, 0) << (image ? "image" : "data");
+    EXPECT_LT(run.peak_growth, (image ? kCap : 0) + (8 << 20)) << (image ? "image" : "data");
+  }
+}
+
 TEST_F(ResourceLoaderTest, ImagesDecodeFromTheFoundFile) {
   std::string bytes = imagetest::Fixture("rgba.png");
   image_type* expected = LoadImageNow(bytes, true, nullptr);

@@ -308,7 +308,7 @@ TEST_F(XmlCrosscheck, LargeDocuments) {
     std::string document;
     size_t events;
   };
-  const size_t depth = 200000;
+  const size_t depth = kDefaultXmlDepth;  // as deep as elements may nest
   std::string deep;
   for (size_t i = 0; i < depth; i++) deep += "<d>";
   deep += "x";

@@ -1,5 +1,6 @@
 // The XML wrapper with recording handlers: which handler runs, which text an element gets, how string and
-// file parses continue one document, how a failing handler stops the parse, and what hostile documents get.
+// file parses continue one document, how a failing handler stops the parse, what hostile documents get
+// (nesting and the parser's memory held to the budget), and how a stop check ends a long parse.
 #include <gtest/gtest.h>
 #include <pthread.h>
 
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/budgets.h"
 #include "natives/xml_expat.h"
 #include "ov_test.h"
 
@@ -63,6 +65,29 @@ std::string Entity_chain(int levels) {
   }
   return text + "]><r><a>&e" + std::to_string(levels) + ";</a></r>";
 }
+
+// count elements a nested, opened and never closed.
+std::string Nest(size_t count) {
+  std::string text;
+  text.reserve(count * 3);
+  for (size_t i = 0; i < count; i++) text += "<a>";
+  return text;
+}
+
+// A flat document of about `bytes` bytes of empty elements a.
+std::string Flat(size_t bytes) {
+  std::string text = "<r>";
+  text.reserve(bytes + 8);
+  while (text.size() < bytes) text += "<a/>";
+  return text + "</r>";
+}
+
+// Elements ended, counted by a handler, and the stop checks of the tests: once a handler has recorded a
+// line, or once 1,500,000 elements have ended.
+long s_ended = 0;
+void Count_end(const char*, const std::string&, void*) { s_ended++; }
+bool Stop_after_a_record() { return !Log().empty(); }
+bool Stop_after_many() { return s_ended >= 1500000; }
 
 char kFirst[] = "first";
 char kSecond[] = "second";
@@ -169,6 +194,97 @@ TEST_F(XmlWrapper, AnEntityChainTooLongForTheStackIsRefused) {
   EXPECT_EQ(output.rfind("Parse error at line ", 0), 0u) << output.substr(0, 200);
   EXPECT_NE(output.find("too many entity declarations"), std::string::npos) << output.substr(0, 200);
   EXPECT_TRUE(Log().empty()) << "no handler for the refused document";
+}
+
+// Elements nest as deep as the setting allows (10000 by default); one more is refused. A deep nest costs
+// hundreds of bytes a level in the parser, so a 3 MB nest, as a string or a file, is refused early, as the
+// process's peak shows.
+TEST_F(XmlWrapper, ElementsNestedPastTheLimitAreRefused) {
+  struct depth_case {
+    const char* setting;  // null for the default
+    size_t limit;
+  } cases[] = {{nullptr, kDefaultXmlDepth}, {"50", 50}};
+  for (const depth_case& c : cases) {
+    ovtest::ScopedHome home;
+    if (c.setting) home.Write_setting(kXmlDepthSetting, c.setting);
+    XML_Expat::Instance().Reset();
+    EXPECT_EQ(Parse(Nest(c.limit)), "") << c.limit;
+    EXPECT_EQ(Parse("<a>"), "Parse error at line 1:\nelements nested deeper than " + std::to_string(c.limit) +
+                                " (setting Security/XmlDepthLimit)\n");
+  }
+  ovtest::TempDir dir;
+  const std::string nest = Nest(1000000);
+  std::ofstream(dir.path() + "/nest.xml") << nest;
+  for (bool file : {false, true}) {
+    ovtest::ChildRun run = ovtest::Run_in_child([&] {
+      XML_Expat::Instance().Reset();
+      std::string said = file ? Parse_file(dir.path() + "/nest.xml") : Parse(nest);
+      return said.find("elements nested deeper than 10000") != std::string::npos ? 0 : 1;
+    });
+    EXPECT_EQ(run.exit_code, 0) << (file ? "file" : "string");
+    EXPECT_LT(run.peak_growth, size_t(32) << 20) << (file ? "file" : "string");
+    EXPECT_LT(run.seconds, 2.0 * ovtest::kSlowdown) << (file ? "file" : "string");
+  }
+}
+
+// What the parser keeps of open elements (here their long names) is held to the budget of the bytes fed.
+TEST_F(XmlWrapper, TheParsersMemoryStaysWithinTheBudget) {
+  std::string document;
+  for (int i = 0; i < 100; i++) document += "<" + std::string(20000, char('a' + i % 26)) + std::to_string(i) + ">";
+  struct memory_case {
+    const char* per_byte;
+    std::string said;
+  } cases[] = {
+      {"1", "Parse error at line 1:\ndocument needs more than its budget of 1 MiB (settings Security/MemoryBudgetMB, "
+            "Security/MemoryPerInputByte)\n"},
+      {"16", ""},
+  };
+  for (const memory_case& c : cases) {
+    ovtest::ScopedHome home;
+    home.Write_setting(kMemoryFloorSetting, "1");
+    home.Write_setting(kMemoryPerInputByteSetting, c.per_byte);
+    XML_Expat::Instance().Reset();
+    On_start("a0", kFirst);
+    EXPECT_EQ(Parse(document), c.said) << c.per_byte;
+  }
+}
+
+// A stop check given to a parse call ends it quietly at the next handler call, or before the next block of a
+// file, and the parser takes no more of the document: a long parse, of a string or of a file of many blocks,
+// ends where the stop came.
+TEST_F(XmlWrapper, AStopCheckEndsTheParse) {
+  On_end("a");
+  EXPECT_EQ(
+      ovtest::Run_to_exit([] { XML_Expat::Instance().parseString("<r><a/><a/><a/>", Stop_after_a_record); }).output,
+      "");
+  EXPECT_EQ(Log().size(), 1u) << "the parse ends at the handler call after the first record";
+  EXPECT_EQ(Parse("<a/></r>"), "") << "no more of the document";
+  EXPECT_EQ(Log().size(), 1u);
+
+  ovtest::TempDir dir;
+  const std::string path = dir.path() + "/flat.xml";
+  const std::string text = Flat(size_t(16) << 20);  // a second of parsing, in blocks of up to 8 MB as a file
+  std::ofstream(path) << text;
+  constexpr long kStopAt = 1500000;                 // elements, 6 MB into the document
+  for (bool file : {false, true}) {
+    XML_Expat::Instance().Reset();
+    s_ended = 0;
+    XML_Expat::Instance().addElementCharCallback("a", {Count_end, nullptr});
+    std::string said = ovtest::Run_to_exit([&] {
+      if (file) {
+        XML_Expat::Instance().parseFile(path.c_str(), Stop_after_many);
+      } else {
+        XML_Expat::Instance().parseString(text, Stop_after_many);
+      }
+    }).output;
+    EXPECT_EQ(said, "") << file;
+    EXPECT_EQ(s_ended, kStopAt) << file;
+  }
+  XML_Expat::Instance().Reset();
+  XML_Expat::Instance().addElementCharCallback("a", {Count_end, nullptr});
+  s_ended = kStopAt;  // stopped before the file is read
+  XML_Expat::Instance().parseFile(path.c_str(), Stop_after_many);
+  EXPECT_EQ(s_ended, kStopAt);
 }
 
 TEST_F(XmlWrapper, HostileEntitiesExpandToNothingHarmful) {

@@ -68,6 +68,16 @@ class OrvhostPageTest : public testing::Test {
                                              {"TMPDIR", home_.path().c_str()}, {"LSAN_OPTIONS", kLsanOptions}});
   }
 
+  // The transfer folders left in TMPDIR.
+  std::vector<std::string> Transfer_folders() const {
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(home_.path())) {
+      std::string name = entry.path().filename();
+      if (name.rfind("ovdownload-", 0) == 0) left.push_back(name);
+    }
+    return left;
+  }
+
   ovtest::TempDir site_;
   ovtest::TempDir home_;  // HOME and TMPDIR of the runs
 

@@ -273,6 +273,51 @@ TEST_F(OrvhostPlayTest, PageMessagesReachTheAppletWhichAnswersThroughScriptInTwo
   EXPECT_NE(out.find("host: dlclose\n"), std::string::npos) << "the engine threads ended with their applets";
 }
 
+// "xml_parse_file" of a resource that takes seconds to parse (64 MB of elements, fetched by the plug-in
+// itself), stopped a second into the run (ten in the sanitizer builds), while it parses: the engine thread
+// ends at once, so the instance's destruction waits for it (not letting it go), its download folder goes and
+// the library unloads.
+TEST_F(OrvhostPlayTest, AStopDuringALongXmlParseEndsTheEngineThreadAtOnce) {
+  std::string elements = "<r>";
+  elements.reserve(size_t(64) << 20);
+  while (elements.size() < (size_t(64) << 20)) elements += "<a/><a/><a/><a/><a/><a/><a/><a/>";
+  ovtest::Write_file(site_ / "dir/apps/res.xml", elements + "</r>");
+  elements = std::string();
+  std::string page = Serve();
+  ChildResult result = Host({"--page", page, "--instance", "--embed", "appletsrc=apps/a.ovvm", "--embed",
+                             "browser=Safari", "--scenario",
+                             Scenario("wait " + std::to_string(1000 * ovtest::kSlowdown) + "\ndestroy 1\n")});
+  EXPECT_EQ(result.status, 0) << result.errors;
+  const std::string& out = result.output;
+  EXPECT_EQ(Count(out, "applet ok\n"), 1u) << out;
+  EXPECT_EQ(Count(out, "resource asked\n"), 0u) << "the native was under way at the stop: " << out;
+  int took = -1;
+  const size_t at = out.find("host: NPP_Destroy 1 took ");
+  ASSERT_NE(at, std::string::npos) << out;
+  ASSERT_EQ(std::sscanf(out.c_str() + at, "host: NPP_Destroy 1 took %d ms", &took), 1);
+  EXPECT_LT(took, 100 + 500 * ovtest::kSlowdown) << "the stop's pause, then the engine thread's end";
+  plugintest::Expect_no_thread_left(out);
+  EXPECT_EQ(Transfer_folders(), std::vector<std::string>());
+}
+
+// An applet that never reads its page messages: once the unread ones fill the budget (1 MiB here), the page's
+// "SendMessage" answers false for each message refused, and every message answered true waits.
+TEST_F(OrvhostPlayTest, PageMessagesPastTheBudgetAreAnsweredFalse) {
+  Copy("plugin_spin.ovvm", "dir/f.ovvm");
+  std::filesystem::create_directories(home_ / ".orvantium");
+  ovtest::Write_file(home_ / ".orvantium/OVRegistry.dat", "Security/MemoryBudgetMB=1\n");
+  std::string steps = "wait 1000\n";
+  for (int i = 0; i < 40; i++) steps += "send " + std::string(64 << 10, 'p') + "\n";
+  ChildResult result = Host({"--page", "file://" + (site_ / "dir/page.html"), "--instance", "--embed",
+                             "appletsrc=f.ovvm", "--scenario", Scenario(steps + "wait 300\n")});
+  EXPECT_EQ(result.status, 0) << result.errors;
+  const size_t refused = Count(result.errors, "SendMessage: a page message of 65536 bytes is refused");
+  EXPECT_EQ(Count(result.output, "host: SendMessage -> false\n"), refused);
+  EXPECT_EQ(Count(result.output, "host: SendMessage -> true\n"), 40 - refused);
+  EXPECT_GE(refused, 24u) << "at most 16 messages of 64 KiB fit 1 MiB";
+  EXPECT_EQ(Count(result.output, "spinning\n"), 1u) << "the applet runs";
+}
+
 TEST_F(OrvhostPlayTest, UserAgentsDecideWhetherTheObjectIsRetained) {
   for (const auto& [agent, count] : {std::pair<std::string, int>{"X AppleWebKit/419 Safari", 1},
                                      std::pair<std::string, int>{"X AppleWebKit/420 Safari", 2}}) {

@@ -37,16 +37,6 @@ class OrvhostUnloadTest : public plugintest::OrvhostPageTest {
     if (!attribute.empty()) arguments.insert(arguments.end(), {"--embed", attribute});
     return Host(arguments);
   }
-
-  // The transfer folders left in TMPDIR.
-  std::vector<std::string> Transfer_folders() const {
-    std::vector<std::string> left;
-    for (const auto& entry : std::filesystem::directory_iterator(home_.path())) {
-      std::string name = entry.path().filename();
-      if (name.rfind("ovdownload-", 0) == 0) left.push_back(name);
-    }
-    return left;
-  }
 };
 
 // The driver's display goes with the last instance, and with it the driver's threads: an applet drawing

@@ -30,6 +30,7 @@
 #include "host/resource_loader.h"
 #include "host/script_messages.h"
 #include "foundation/engine_lock.h"
+#include "orvhost_page.h"
 #include "ov_test.h"
 #include "platform/fake_device_host.h"
 #include "platform/gl_layer.h"
@@ -392,7 +393,8 @@ TEST_F(PluginBrowserTest, SendMessageQueuesOnlyStringsAndAnswersTrue) {
 }
 
 // Page messages that the applet does not read wait within the memory budget, in the applet's queue and while
-// the engine holds its lock; past it they are refused with a word on standard error.
+// the engine holds its lock; past it they are refused: the page's call answers false, with a word on standard
+// error, and every message answered true reaches the applet.
 TEST_F(PluginBrowserTest, UnreadPageMessagesStayWithinTheBudget) {
   constexpr uint64_t kBudget = 1 << 20;
   ovtest::ScopedHome home;
@@ -409,33 +411,53 @@ TEST_F(PluginBrowserTest, UnreadPageMessagesStayWithinTheBudget) {
   NPVariant result = {};
   const size_t fit = kBudget / Message_cost(page_text);
   auto send = [&] { return object->_class->invoke(object, Identifier("SendMessage"), &text, 1, &result); };
-  testing::internal::CaptureStderr();
-  for (size_t i = 0; i < fit + 5; i++) EXPECT_TRUE(send()) << "the page's messages are kept first";
-  std::string said = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(g_MessageQueue->Size(), fit);
-  EXPECT_LE(g_MessageQueue->Bytes(), kBudget);
-  EXPECT_NE(said.find("SendMessage: a page message of 65536 bytes is refused"), std::string::npos) << said;
-  while (g_MessageQueue->Size() > 0) g_MessageQueue->Pop();
-
-  // While the engine holds its lock the page's texts wait on the browser's side, within the same budget.
-  std::promise<void> held, release;
-  std::thread engine([&] {
-    g_Lock.Lock();
-    held.set_value();
-    release.get_future().wait();
-    g_Lock.Unlock();
-  });
-  held.get_future().wait();
-  testing::internal::CaptureStderr();
-  size_t kept = 0;
-  for (size_t i = 0; i < fit + 5; i++) kept += send();
-  said = testing::internal::GetCapturedStderr();
-  release.set_value();
-  engine.join();
-  EXPECT_EQ(kept, fit) << "the page's call fails past the budget";
-  EXPECT_NE(said.find("is refused"), std::string::npos) << said;
-  Event(kNPNullEvent);
-  EXPECT_EQ(g_MessageQueue->Size(), fit);
+  // Sends count messages, the engine holding its lock while engine_holds; how many were answered true, and
+  // what was said on standard error.
+  auto send_many = [&](size_t count, bool engine_holds) {
+    std::promise<void> held, release;
+    std::thread engine;
+    if (engine_holds) {
+      engine = std::thread([&] {
+        g_Lock.Lock();
+        held.set_value();
+        release.get_future().wait();
+        g_Lock.Unlock();
+      });
+      held.get_future().wait();
+    }
+    testing::internal::CaptureStderr();
+    size_t kept = 0;
+    for (size_t i = 0; i < count; i++) kept += send();
+    if (engine_holds) {
+      release.set_value();
+      engine.join();
+    }
+    Event(kNPNullEvent);
+    return std::pair<size_t, std::string>(kept, testing::internal::GetCapturedStderr());
+  };
+  auto empty_queue = [] {
+    while (g_MessageQueue->Size() > 0) g_MessageQueue->Pop();
+  };
+  struct Case {
+    const char* what;
+    size_t queued_before;  // messages the applet left unread before
+    bool engine_holds;     // the engine holds its lock while the page sends
+  } cases[] = {
+      {"straight into the applet's queue", 0, false},
+      {"waiting while the engine holds its lock", 0, true},
+      {"waiting behind unread ones", fit / 2, true},
+  };
+  for (const Case& c : cases) {
+    empty_queue();
+    EXPECT_EQ(send_many(c.queued_before, false).first, c.queued_before) << c.what;
+    auto [kept, said] = send_many(fit + 5 - c.queued_before, c.engine_holds);
+    EXPECT_EQ(kept, fit - c.queued_before) << c.what << ": the page's call fails past the budget";
+    EXPECT_EQ(g_MessageQueue->Size(), fit) << c.what << ": every message kept reaches the applet";
+    EXPECT_LE(g_MessageQueue->Bytes(), kBudget) << c.what;
+    EXPECT_EQ(plugintest::Count(said, "SendMessage: a page message of 65536 bytes is refused"), 5u) << c.what << said;
+  }
+  g_MessageQueue->Pop();
+  EXPECT_EQ(send_many(1, false).first, 1u) << "a message the applet has read makes room";
 }
 
 TEST_F(PluginBrowserTest, TheObjectIsRetainedUnlessTheBrowserIsAnOldWebKit) {

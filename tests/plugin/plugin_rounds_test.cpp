@@ -3,9 +3,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 
+#include "../foundation/scoped_env.h"
 #include "browser_objects.h"
 #include "host/download_manager.h"
 #include "host/host_inbox.h"
@@ -106,6 +108,37 @@ TEST_F(PluginRoundsTest, APlayerLetGoIsTakenAgainOnceItsEngineThreadHasEnded) {
   NPP_Destroy(&next, nullptr);
   EXPECT_FALSE(g_isPlayerRunning);
   EXPECT_EQ(m_DownloadManager, nullptr);
+}
+
+// The download folder of a player whose engine thread was let go goes when that thread ends, without a next
+// page: the thread may use the folder until then.
+TEST_F(PluginRoundsTest, ALetGoThreadsDownloadFolderGoesWhenItEnds) {
+  static std::atomic<bool> release{false};
+  ovtest::TempDir temporary;
+  ovtest::ScopedEnv tmpdir("TMPDIR", temporary.path().c_str());
+  auto folders = [&] {
+    size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(temporary.path())) {
+      count += entry.path().filename().string().rfind("ovdownload-", 0) == 0;
+    }
+    return count;
+  };
+  NPP_t first = {};
+  Play(&first);
+  ASSERT_EQ(folders(), 1u) << "the player's window made its download folder";
+  ASSERT_TRUE(Start_plugin_thread(&g_thread, [](void*) {
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }, nullptr));
+  NPP_Destroy(&first, nullptr);
+  ASSERT_TRUE(Let_go_thread_running(g_thread));
+  EXPECT_EQ(folders(), 1u) << "kept while the thread runs";
+  release = true;
+  EXPECT_TRUE(ovtest::Eventually([&] { return folders() == 0; })) << "gone once it has ended";
+  EXPECT_TRUE(ovtest::Eventually([&] { return !Let_go_thread_running(g_thread); }));
+  NPP_t next = {};
+  Play(&next);  // takes the player again, and frees the one let go
+  NPP_Destroy(&next, nullptr);
+  EXPECT_EQ(folders(), 0u);
 }
 
 // The browser moves the page, and so gives the window again, while an applet that ends by itself is on its

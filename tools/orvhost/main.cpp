@@ -155,11 +155,14 @@ void Destroy_instance(host_page* page, host_instance* instance) {
     return;
   }
   Keep_other_libraries(page->options.library);
+  const auto start = std::chrono::steady_clock::now();
   NPError result = page->plugin.destroy(&instance->record, nullptr);
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   Drop_streams(page->plugin, &instance->record);
   instance->live = false;
   Number_instance(&instance->record, 0);
   Transcript("host: NPP_Destroy %d -> %d", instance->number, result);
+  Transcript("host: NPP_Destroy %d took %lld ms", instance->number, static_cast<long long>(took.count()));
   Report_threads();
 }
 
