@@ -9,7 +9,6 @@ namespace {
 
 constexpr int kDeviceRate = 44100;
 constexpr Uint16 kDeviceBufferFrames = 1024;
-constexpr size_t kSilentChunkFrames = 4096;        // frames mixed at a time by the silent sink
 constexpr size_t kMixChunkFrames = 512;            // frames summed at a time before they are saturated
 constexpr size_t kWindowFrames = 4096;             // frames a streamed voice is converted at a time
 constexpr size_t kRingFrames = 3 * kWindowFrames;  // frames a streamed voice keeps converted ahead
@@ -54,6 +53,19 @@ bool Mix_voice(SoundVoice& voice, int64_t* sum, size_t frames) {
     i += n;
   }
   return voice.looping || voice.frame < voice.Frames();
+}
+
+// Moves a voice that is not heard on by frames; false when it reached its end without looping.
+bool Move_voice(SoundVoice& voice, size_t frames) {
+  const size_t length = voice.Frames();
+  if (length == 0) return false;
+  const size_t at = std::min(voice.frame, length) + (voice.looping ? frames % length : std::min(frames, length));
+  if (at < length) {
+    voice.frame = at;
+    return true;
+  }
+  voice.frame = voice.looping ? at % length : length;
+  return voice.looping;
 }
 
 // Converts up to count frames of the stream's sound from frame *next on into out, going on from the sound's
@@ -130,7 +142,7 @@ void SoundSink::Start(SoundVoice* voice) {
     feed.next = voice->frame;
     feed.length = voice->stream->Frames();
     feed.complete = false;
-    if (!converter_.joinable()) converter_ = std::thread(&SoundSink::Convert_voices, this);
+    if (heard_ && !converter_.joinable()) converter_ = std::thread(&SoundSink::Convert_voices, this);
   }
   voice->playing = true;
   if (std::find(voices_.begin(), voices_.end(), voice) == voices_.end()) voices_.push_back(voice);
@@ -152,6 +164,11 @@ void SoundSink::Render(int16_t* out, size_t frames) {
   std::fill(out, out + 2 * frames, int16_t(0));
   Mix_voices(voices_, out, frames);
   work_.notify_one();
+}
+
+void SoundSink::Move_on(size_t frames) {
+  for (SoundVoice* voice : voices_)
+    if (voice->playing && !Move_voice(*voice, frames)) voice->playing = false;
 }
 
 void SoundSink::Wait_for_conversion(std::unique_lock<std::mutex>& hold, size_t frames) {
@@ -234,17 +251,14 @@ void DeviceSink::Callback(void* sink, Uint8* stream, int length) {
   device->Render(reinterpret_cast<int16_t*>(stream), size_t(length) / 4);
 }
 
-SilentSink::SilentSink() : SoundSink(kDeviceRate), last_(std::chrono::steady_clock::now()) {}
+SilentSink::SilentSink() : SoundSink(kDeviceRate, false), last_(std::chrono::steady_clock::now()) {}
 
 void SilentSink::Frame_update() {
   auto now = std::chrono::steady_clock::now();
   double seconds = std::chrono::duration<double>(now - last_).count();
   last_ = now;
-  size_t frames = size_t(std::min(seconds, 1.0) * Rate());
-  int16_t scratch[2 * kSilentChunkFrames];
   std::lock_guard<std::mutex> hold(Mutex());
-  for (size_t done = 0; done < frames; done += kSilentChunkFrames)
-    Render(scratch, std::min(kSilentChunkFrames, frames - done));
+  Move_on(size_t(std::min(seconds, 1.0) * Rate()));
 }
 
 void CaptureSink::Render_frames(size_t frames) {

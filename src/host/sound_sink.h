@@ -1,10 +1,10 @@
 // Where the sounds' samples go: one output for the process that mixes every playing voice into signed
-// 16-bit stereo frames. The SDL audio device mixes on SDL's thread; the silent sink (no device) and the
-// capture sink (tests) mix on the caller's. Voices join and leave the mix only under the sink's lock, so a
-// voice's samples are never freed while they are being mixed. A voice with a stream is converted ahead of the
-// mix by the sink's conversion thread, outside the lock: the mix only copies what is ready, and neither the
-// engine thread nor the mixing thread ever waits for a conversion, except for the one window under way when a
-// voice leaves or restarts.
+// 16-bit stereo frames. The SDL audio device mixes on SDL's thread, the capture sink (tests) on the caller's;
+// the silent sink (no device) only moves the voices on, on the caller's thread. Voices join and leave the mix
+// only under the sink's lock, so a voice's samples are never freed while they are being mixed. A voice with a
+// stream is converted ahead of the mix by the sink's conversion thread, outside the lock: the mix only copies
+// what is ready, and neither the engine thread nor the mixing thread ever waits for a conversion, but for the
+// one window under way when a voice leaves or restarts.
 #pragma once
 
 #include <SDL.h>
@@ -53,7 +53,8 @@ void Mix_voices(const std::vector<SoundVoice*>& voices, int16_t* out, size_t fra
 
 class SoundSink {
  public:
-  explicit SoundSink(int rate) : rate_(rate) {}
+  // A sink that is not heard moves its voices on without converting them.
+  explicit SoundSink(int rate, bool heard = true) : rate_(rate), heard_(heard) {}
   // Ends the conversion thread.
   virtual ~SoundSink();
   SoundSink(const SoundSink&) = delete;
@@ -73,6 +74,8 @@ class SoundSink {
  protected:
   // Mixes the next frames into out (zeroed first). The caller holds the lock.
   void Render(int16_t* out, size_t frames);
+  // Moves the playing voices on by frames without mixing them. The caller holds the lock.
+  void Move_on(size_t frames);
   // Waits until every playing streamed voice has the next frames converted, or its end. hold holds the lock.
   void Wait_for_conversion(std::unique_lock<std::mutex>& hold, size_t frames);
   std::mutex& Mutex() { return lock_; }
@@ -86,6 +89,7 @@ class SoundSink {
   void Wait_until_left(std::unique_lock<std::mutex>& hold, const SoundVoice* voice);
 
   int rate_;
+  bool heard_;  // the voices are mixed, and converted to that end
   std::mutex lock_;
   std::vector<SoundVoice*> voices_;         // the voices in the mix; not owned
   std::condition_variable work_;            // a voice may want frames, or the sink ends
@@ -122,7 +126,7 @@ class DeviceSink : public SoundSink {
   SDL_AudioDeviceID device_;
 };
 
-// No device: the voices move on with the wall clock at every frame end and nothing is heard.
+// No device: the voices move on with the wall clock at every frame end, unconverted, and nothing is heard.
 class SilentSink : public SoundSink {
  public:
   SilentSink();

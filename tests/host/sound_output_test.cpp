@@ -418,12 +418,12 @@ TEST_F(SoundOutputTest, SoundsHoldingMoreSamplesASecondThanTheSettingAreRefused)
   }
 }
 
-// An Ogg Vorbis file of 100 KB that claims 255 channels at 11,289,600 Hz (256 times the output's rate) would
-// take many seconds of processor time for each second it plays: it is refused at once, and the engine's
-// questions about it answer at once.
+// A small Ogg Vorbis file (two minutes of silence) that claims 255 channels at 11,289,600 Hz, 256 times the
+// output's rate, would take seconds of processor time for each tenth of a second it plays: it is refused at
+// once, and the engine's questions about it answer at once.
 TEST_F(SoundOutputTest, AnOggFileClaimingAHugeRateAndChannelsCostsNothing) {
   const std::string ogg = Claiming_ogg(255, 11289600, 120, dir_);
-  EXPECT_LT(ogg.size(), size_t(256) << 10);
+  EXPECT_LT(ogg.size(), size_t(64) << 10);
   g_AppletInlineResources.Insert(std::string("wide.ogg"), ogg);
   ovtest::ChildRun run = ovtest::Run_in_child([&] {
     alarm(60);  // the old cost ends here at worst
@@ -549,18 +549,23 @@ class StalledDecoder : public AudioDecoder {
   size_t at_ = 0;  // the next frame
 };
 
-// A sound that is slow to convert holds neither the engine's frame end (the silent sink mixes there) nor its
-// questions (which take the sink's lock, as the device's mix does): it is converted on a thread of its own.
+// A sound that is slow to convert holds neither the engine's frame end nor its questions, which take the sink's
+// lock as the device's mix does: the device's sounds are converted on a thread of the sink's own, and the silent
+// sink, which nothing hears, converts nothing.
 TEST(SoundSinks, NoCallerWaitsWhileASoundIsConverted) {
-  for (const char* driver : {"no_such_driver", "dummy"}) {
-    SCOPED_TRACE(driver);
-    ovtest::ScopedEnv audio("SDL_AUDIODRIVER", driver);
+  const struct {
+    const char* driver;
+    bool converted;
+  } cases[] = {{"dummy", true}, {"no_such_driver", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.driver);
+    ovtest::ScopedEnv audio("SDL_AUDIODRIVER", c.driver);
     std::unique_ptr<SoundSink> sink = Open_sound_sink();
     StalledDecoder decoder;
     SoundVoice voice;
     voice.stream = std::make_unique<SoundStream>(decoder, sink->Rate());
     sink->Start(&voice);
-    decoder.Wait_until_entered();
+    if (c.converted) decoder.Wait_until_entered();
     const auto start = std::chrono::steady_clock::now();
     sink->Frame_update();
     bool playing = false;
@@ -574,7 +579,44 @@ TEST(SoundSinks, NoCallerWaitsWhileASoundIsConverted) {
     EXPECT_LT(waited, 0.5 * ovtest::kSlowdown);
     EXPECT_TRUE(playing);
     EXPECT_NE(decoder.Decoder_thread(), std::this_thread::get_id());
+    EXPECT_EQ(decoder.Decoder_thread() != std::thread::id(), c.converted);
   }
+}
+
+// A sink that is not heard moves its voices on by the frames asked: one that does not loop ends at its length,
+// a looping one wraps, however far it moves; their sounds are never converted.
+TEST(SoundSinks, ASinkNotHeardMovesItsVoicesOnWithoutConvertingThem) {
+  class UnheardSink : public SoundSink {
+   public:
+    UnheardSink() : SoundSink(44100, false) {}
+    void Move(size_t frames) {
+      SoundSinkLock hold(*this);
+      Move_on(frames);
+    }
+  };
+  const struct {
+    bool looping;
+    size_t start;
+    std::vector<size_t> moves;
+    size_t frame;  // where the voice is then, in a sound of 44100 frames
+    bool playing;
+  } cases[] = {{false, 0, {10000, 20000}, 30000, true},   {false, 40000, {4099}, 44099, true},
+               {false, 40000, {4100}, 44100, false},      {true, 40000, {10000}, 5900, true},
+               {true, 0, {3 * 44100 + 5}, 5, true},        {false, 0, {size_t(-1)}, 44100, false}};
+  StalledDecoder decoder;
+  UnheardSink sink;
+  for (const auto& c : cases) {
+    SoundVoice voice;
+    voice.stream = std::make_unique<SoundStream>(decoder, 44100);
+    voice.looping = c.looping;
+    voice.frame = c.start;
+    sink.Start(&voice);
+    for (size_t frames : c.moves) sink.Move(frames);
+    EXPECT_EQ(voice.frame, c.frame) << c.looping << " " << c.start;
+    EXPECT_EQ(voice.playing, c.playing) << c.looping << " " << c.start;
+    sink.Halt(&voice);
+  }
+  EXPECT_EQ(decoder.Decoder_thread(), std::thread::id());
 }
 
 }  // namespace

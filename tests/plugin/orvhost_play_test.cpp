@@ -296,10 +296,10 @@ TEST_F(OrvhostPlayTest, ASoundPlayingWhenTheInstanceIsDestroyedLeavesNoThread) {
     int format;
     int loads;
   } cases[] = {{SF_FORMAT_WAV | SF_FORMAT_PCM_16, 3}, {SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1}};
-  const int wait_ms = ovtest::kSanitized ? 4000 : 800;  // the sound has begun and plays for a second
+  const int wait_ms = ovtest::kSanitized ? 6000 : 1500;  // the sound has begun and plays on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.format);
-    ovtest::Write_file(site_ / "dir/apps/tone.snd", wavtest::Encoded(c.format, 1, 22050, 1.0, 12000, home_));
+    ovtest::Write_file(site_ / "dir/apps/tone.snd", wavtest::Encoded(c.format, 1, 22050, 8.0, 12000, home_));
     ChildResult result = Host({"--page", page, "--loads", std::to_string(c.loads), "--instance", "--embed",
                                "appletsrc=apps/sound.ovvm", "--embed", "browser=Safari", "--scenario",
                                Scenario("wait " + std::to_string(wait_ms) + "\ndestroy 1\n")});
