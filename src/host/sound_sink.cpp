@@ -136,13 +136,15 @@ void SoundSink::Start(SoundVoice* voice) {
   Wait_until_left(hold, voice);
   if (voice->stream) {
     VoiceFeed& feed = voice->feed;
-    feed.ring.resize(2 * kRingFrames);
     feed.head = 0;
     feed.ready = 0;
     feed.next = voice->frame;
     feed.length = voice->stream->Frames();
     feed.complete = false;
-    if (heard_ && !converter_.joinable()) converter_ = std::thread(&SoundSink::Convert_voices, this);
+    if (heard_) {
+      feed.ring.resize(2 * kRingFrames);
+      if (!converter_.joinable()) converter_ = std::thread(&SoundSink::Convert_voices, this);
+    }
   }
   voice->playing = true;
   if (std::find(voices_.begin(), voices_.end(), voice) == voices_.end()) voices_.push_back(voice);
