@@ -305,8 +305,9 @@ TEST_F(OrvhostPlayTest, ASoundPlayingWhenTheInstanceIsDestroyedLeavesNoThread) {
                                Scenario("wait " + std::to_string(wait_ms) + "\ndestroy 1\n")});
     EXPECT_EQ(result.status, 0) << result.errors;
     EXPECT_EQ(Count(result.output, "sound status 4\n"), size_t(c.loads)) << result.output;
-    EXPECT_EQ(Count(result.output, "host: threads 1 (start 1)\n"), size_t(c.loads)) << result.output;
+    EXPECT_EQ(Count(result.output, "host: threads "), size_t(c.loads));
     EXPECT_EQ(Count(result.output, "host: dlclose\n"), size_t(c.loads)) << result.output;
+    plugintest::Expect_no_thread_left(result.output);
   }
 }
 
