@@ -41,13 +41,13 @@ asan-test: setup
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && LP_NUM_THREADS=0 ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/lsan.supp:print_suppressions=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure --timeout 600 -j $(JOBS)
 
-# The threaded tests under ThreadSanitizer: the event queues' stress test, the loaders, the message queue and the
-# plug-in with its host. Mesa's software rasteriser draws without threads here: its workers synchronise in ways
-# the sanitizer cannot see in the uninstrumented driver.
+# The threaded tests under ThreadSanitizer: the event queues' stress test, the loaders, the message queue, the
+# sound output and the plug-in with its host. Mesa's software rasteriser draws without threads here: its
+# workers synchronise in ways the sanitizer cannot see in the uninstrumented driver.
 tsan-test: setup
 	[ -f $(TSAN_BUILD)/build.ninja ] || cmake -S . -B $(TSAN_BUILD) -G Ninja -DOV_TSAN=ON -DOV_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target host_tests plugin_tests
-	cd $(TSAN_BUILD) && LP_NUM_THREADS=0 TSAN_OPTIONS=halt_on_error=1 ctest -j $(JOBS) --timeout 600 --output-on-failure -R 'EventTest\.EveryPostedEventIsReadOnceInOrder|ResourceLoaderTest\.|CurlDownloaderTest\.|OVXMainTest\.TheMessageQueue|^(Plugin[A-Za-z]*|Orvhost[A-Za-z]*|PageParams|Splash)Test\.'
+	cd $(TSAN_BUILD) && LP_NUM_THREADS=0 TSAN_OPTIONS=halt_on_error=1 ctest -j $(JOBS) --timeout 600 --output-on-failure -R 'EventTest\.EveryPostedEventIsReadOnceInOrder|ResourceLoaderTest\.|CurlDownloaderTest\.|OVXMainTest\.TheMessageQueue|^Sound(Sinks|Extremes|OutputTest)\.|^(Plugin[A-Za-z]*|Orvhost[A-Za-z]*|PageParams|Splash)Test\.'
 
 # Builds only what playing needs; without a display the frames go to a new folder, named on the console.
 play: configure

@@ -36,6 +36,9 @@ failure() {
   echo "FAILED on $input (log $1)"
 }
 
+# What the system libraries keep, and libsndfile's own leak, are not the targets' faults.
+export LSAN_OPTIONS="suppressions=$fuzz_dir/../tests/support/lsan.supp:print_suppressions=0"
+
 failed=0
 for name in $names; do
   program="$build/bin/${name}_fuzz"

@@ -2,12 +2,18 @@
 // more than one block, so a lying header costs neither a division by zero nor a huge allocation.
 #include "host/audio_decoder.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
 
+#include "foundation/budgets.h"
+#include "foundation/console.h"
 #include "host/sndfile_decoder.h"
 
 namespace {
@@ -18,6 +24,7 @@ constexpr uint32_t kMaxBits = 32;
 constexpr uint16_t kFormatPCM = 1;
 constexpr uint64_t kMinimumLength = 20;    // RIFF header, WAVE and one chunk header
 constexpr float kDecodeAllStep = 10.0f;    // seconds asked of each Decode by Decode(all)
+constexpr uint64_t kMostSoundSamples = uint64_t(1) << 40;  // the setting's highest value
 
 uint32_t Little_endian(const std::string& bytes, size_t offset, size_t count) {
   uint32_t value = 0;
@@ -27,12 +34,48 @@ uint32_t Little_endian(const std::string& bytes, size_t offset, size_t count) {
 
 bool Begins_with_riff(const std::string& bytes) { return bytes.compare(0, 4, "RIFF") == 0; }
 
-// The decoder, or null (deleted) when it is not valid.
-AudioDecoder* Valid_or_null(std::unique_ptr<AudioDecoder> decoder) {
-  return decoder->valid ? decoder.release() : nullptr;
+bool Begins_with_riff(const OVFile& file) {
+  const int descriptor = Open_regular_file(file);
+  if (descriptor < 0) return false;
+  char tag[4] = {};
+  const bool riff = pread(descriptor, tag, 4, 0) == 4 && std::memcmp(tag, "RIFF", 4) == 0;
+  close(descriptor);
+  return riff;
+}
+
+// The decoder when it is valid and its sound within the samples a second that the setting allows (a word
+// on standard error when it is not), else null (deleted).
+AudioDecoder* Playable_or_null(std::unique_ptr<AudioDecoder> decoder) {
+  if (!decoder->valid) return nullptr;
+  const uint64_t samples = uint64_t(decoder->Source_channels()) * decoder->SamplesPerSecond();
+  const uint64_t most = Whole_number_setting(kSoundSamplesSetting, kDefaultSoundSamples, 1, kMostSoundSamples);
+  if (samples <= most) return decoder.release();
+  OVErrPrintf("sound: %u channels at %u Hz are %llu samples a second, more than the %llu played (setting %s)\n",
+              decoder->Source_channels(), decoder->SamplesPerSecond(), static_cast<unsigned long long>(samples),
+              static_cast<unsigned long long>(most), kSoundSamplesSetting);
+  return nullptr;
+}
+
+// The WAV reader over data that begins as WAV data does when it reads it, else libsndfile's decoder.
+template <typename Source>
+AudioDecoder* Any_decoder(const Source& source, bool riff) {
+  std::unique_ptr<AudioDecoder> decoder;
+  if (riff) decoder = std::make_unique<AudioDecoderWAV>(source);
+  if (!decoder || !decoder->valid) decoder = std::make_unique<AudioDecoderSndfile>(source);
+  return Playable_or_null(std::move(decoder));
 }
 
 }  // namespace
+
+int Open_regular_file(const OVFile& file) {
+  // O_NONBLOCK keeps a FIFO from holding the open and changes nothing for a regular file.
+  const int descriptor = open(file.Swizzle().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) return -1;
+  struct stat status = {};
+  if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) return descriptor;
+  close(descriptor);
+  return -1;
+}
 
 FileWrapper::~FileWrapper() { Close(); }
 
@@ -44,7 +87,9 @@ void FileWrapper::Close() {
 bool FileWrapper::Use_file(const OVFile& file) {
   Close();
   memory_ = nullptr;
-  file_ = file.Open("rb");
+  const int descriptor = Open_regular_file(file);
+  file_ = descriptor >= 0 ? fdopen(descriptor, "rb") : nullptr;
+  if (!file_ && descriptor >= 0) close(descriptor);
   return file_ != nullptr;
 }
 
@@ -112,28 +157,26 @@ uint64_t FileWrapper::tell() {
 }
 
 AudioDecoder* AudioDecoder::NewDecoder(const OVFile& file) {
-  FILE* stream = file.Open("rb");
-  if (!stream) return nullptr;
-  char tag[4] = {};
-  size_t got = std::fread(tag, 1, 4, stream);
-  std::fclose(stream);
-  if (got != 4 || std::memcmp(tag, "RIFF", 4) != 0) return nullptr;
-  return Valid_or_null(std::make_unique<AudioDecoderWAV>(file));
+  if (!Begins_with_riff(file)) return nullptr;
+  return Playable_or_null(std::make_unique<AudioDecoderWAV>(file));
 }
 
 AudioDecoder* AudioDecoder::NewDecoder(const std::string& bytes) {
   if (!Begins_with_riff(bytes)) return nullptr;
-  return Valid_or_null(std::make_unique<AudioDecoderWAV>(&bytes));
+  return Playable_or_null(std::make_unique<AudioDecoderWAV>(&bytes));
 }
 
 AudioDecoder* AudioDecoder::NewAnyDecoder(const OVFile& file) {
-  if (AudioDecoder* wav = NewDecoder(file)) return wav;
-  return Valid_or_null(std::make_unique<AudioDecoderSndfile>(file));
+  struct stat status = {};
+  if (stat(file.Swizzle().c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+    OVErrPrintf("sound: %s is not a regular file\n", file.Swizzle().c_str());
+    return nullptr;
+  }
+  return Any_decoder(file, Begins_with_riff(file));
 }
 
 AudioDecoder* AudioDecoder::NewAnyDecoder(const std::string& bytes) {
-  if (AudioDecoder* wav = NewDecoder(bytes)) return wav;
-  return Valid_or_null(std::make_unique<AudioDecoderSndfile>(&bytes));
+  return Any_decoder(&bytes, Begins_with_riff(bytes));
 }
 
 void AudioDecoder::Decode(std::string& all) {

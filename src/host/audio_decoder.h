@@ -10,6 +10,15 @@
 
 #include "foundation/file.h"
 
+// What playing a sound may cost: the samples it holds a second (channels x rate), which decoding and
+// converting it take; a sound past the setting is refused.
+constexpr const char* kSoundSamplesSetting = "Security/SoundSamplesPerSecond";
+constexpr uint64_t kDefaultSoundSamples = 1536000;  // 8 channels at 192,000 Hz
+
+// Opens the file for reading when it is a regular file: a descriptor, or -1. Opening never waits, not even
+// for a FIFO that no one writes.
+int Open_regular_file(const OVFile& file);
+
 // The byte source of a decoder: a file it owns, or bytes the caller keeps alive.
 class FileWrapper {
  public:
@@ -50,11 +59,14 @@ class AudioDecoder {
  public:
   virtual ~AudioDecoder() = default;
 
-  // A WAV decoder over the file, or null when it is not readable WAV data.
+  // A WAV decoder over the file, or null when it is not readable WAV data or holds more samples a second than
+  // the setting allows (said on standard error).
   static AudioDecoder* NewDecoder(const OVFile& file);
-  // A WAV decoder over the bytes (which must outlive it), or null when they are not readable WAV data.
+  // A WAV decoder over the bytes (which must outlive it), or null as above.
   static AudioDecoder* NewDecoder(const std::string& bytes);
-  // A decoder of any sound the player reads: the WAV reader's, else libsndfile's; null when neither reads it.
+  // A decoder of any sound the player reads: the WAV reader's, else libsndfile's; null when neither reads it,
+  // when it holds more samples a second than the setting allows, or when the file is not a regular file (both
+  // said on standard error).
   static AudioDecoder* NewAnyDecoder(const OVFile& file);
   static AudioDecoder* NewAnyDecoder(const std::string& bytes);
 
@@ -68,6 +80,8 @@ class AudioDecoder {
   // Moves the read position: 0 positioned, 1 at or past the end, 2 not valid or the seek failed.
   virtual int SetPosition(float seconds) = 0;
   virtual unsigned Channels() = 0;
+  // The channels the data holds, which may be mixed to fewer.
+  virtual unsigned Source_channels() { return Channels(); }
   virtual unsigned SamplesPerSecond() = 0;
   virtual unsigned BytesPerSample() = 0;
   // The data's format in words, for the console.

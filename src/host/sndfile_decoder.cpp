@@ -1,4 +1,5 @@
-// The libsndfile decoder. A file is opened by its path; bytes in memory through libsndfile's virtual input.
+// The libsndfile decoder. A file is opened as a regular file and handed over by its descriptor; bytes in memory
+// go through libsndfile's virtual input.
 #include "host/sndfile_decoder.h"
 
 #include <algorithm>
@@ -69,7 +70,8 @@ void Append_frames(const short* samples, sf_count_t frames, int channels, std::s
 }  // namespace
 
 AudioDecoderSndfile::AudioDecoderSndfile(const OVFile& file) {
-  valid = Accept(sf_open(file.Swizzle().c_str(), SFM_READ, &info_));
+  const int descriptor = Open_regular_file(file);  // libsndfile closes it, also when it refuses the file
+  valid = descriptor >= 0 && Accept(sf_open_fd(descriptor, SFM_READ, &info_, SF_TRUE));
 }
 
 AudioDecoderSndfile::AudioDecoderSndfile(const std::string* bytes) : memory_{bytes, 0} {

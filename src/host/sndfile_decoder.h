@@ -26,6 +26,7 @@ class AudioDecoderSndfile : public AudioDecoder {
   uint64_t Remaining_bytes() override;
   int SetPosition(float seconds) override;
   unsigned Channels() override { return info_.channels == 2 ? 2 : 1; }
+  unsigned Source_channels() override { return unsigned(info_.channels); }
   unsigned SamplesPerSecond() override { return unsigned(info_.samplerate); }
   unsigned BytesPerSample() override { return 2; }
   std::string Format_name() override;

@@ -1,6 +1,6 @@
 // Sound output over the mixing sink. A sound's samples are decoded from its file or inline bytes and
-// converted to the output's format as it plays; no temporary file is written. Play starts at the given time,
-// a looping sound wraps, and the volume is a gain clamped to 0..1.
+// converted to the output's format ahead of the mix, on the sink's conversion thread; no temporary file is
+// written. Play starts at the given time, a looping sound wraps, and the volume is a gain clamped to 0..1.
 #include "host/sound_output.h"
 
 #include <algorithm>
@@ -53,11 +53,11 @@ bool OVSoundDirectSound::Prepare_voice() {
            decoder->SamplesPerSecond(), decoder->Format_name().c_str());
   auto voice = std::make_unique<SoundVoice>();
   voice->stream = std::make_unique<SoundStream>(*decoder, Sound_sink().Rate());
-  if (voice->Frames() == 0) {
+  if (voice->stream->Frames() == 0) {
     OVErrPrintf("sound: nothing to play in %s\n", Url().c_str());
     return false;
   }
-  duration_ = float(double(voice->Frames()) / Sound_sink().Rate());
+  duration_ = float(double(voice->stream->Frames()) / Sound_sink().Rate());
   voice_ = std::move(voice);
   return true;
 }
@@ -67,10 +67,10 @@ void OVSoundDirectSound::Play(float start) {
   if (!(start > 0)) start = 0;
   if (!Prepare_voice()) return;
   SoundSink& sink = Sound_sink();
-  sink.Halt(voice_.get());
-  size_t frames = voice_->Frames();
+  sink.Halt(voice_.get());  // from here no thread of the sink touches the voice until it starts again
+  size_t frames = voice_->stream->Frames();
   size_t first = size_t(std::min(double(start) * sink.Rate(), double(SIZE_MAX / 2)));
-  voice_->frame = looping_ ? first % frames : std::min(first, frames);
+  voice_->frame = looping_ && frames > 0 ? first % frames : std::min(first, frames);
   voice_->looping = looping_;
   voice_->gain = Gain(volume_);
   OVPrintf("file duration: %f secs\n", duration_);
@@ -180,8 +180,13 @@ SoundSink& Sound_sink() {
   return *s_SoundSink;
 }
 
-void Init_sound_output(std::unique_ptr<SoundSink> sink) {
+void Close_sound_output() {
   MacDeleteSoundList();
   g_tmpSoundList.clear();
+  s_SoundSink.reset();
+}
+
+void Init_sound_output(std::unique_ptr<SoundSink> sink) {
+  Close_sound_output();
   s_SoundSink = std::move(sink);
 }

@@ -1,6 +1,7 @@
 // Sound output: OVSoundDirectSound plays a sound through the process's one mixing output (the SDL audio
 // device, or the silent sink when none opens), and the lists through which sounds are made and freed.
-// Everything here runs on the engine thread; only the mix runs on the device's thread.
+// Everything here runs on the engine thread; the mix runs on the device's thread, the conversion on the
+// sink's own.
 #pragma once
 
 #include <memory>
@@ -68,5 +69,7 @@ void InitSound();
 
 // The output, opened on first use.
 SoundSink& Sound_sink();
+// Deletes every sound and closes the output, ending its threads; the next sound opens it again.
+void Close_sound_output();
 // Replaces the output (null: open the real one on next use) after deleting every sound; for tests.
 void Init_sound_output(std::unique_ptr<SoundSink> sink);

@@ -23,6 +23,8 @@ class SoundStream {
   // The sound's length in output frames: from the decoder's length, and once the sound has ended, the frames
   // it delivered. 0 for a rate that is not converted.
   size_t Frames() const { return length_; }
+  // The output frame Read gives next.
+  size_t Position() const { return position_; }
   // Moves to an output frame: the decoder goes to the matching time, less what the converter's filter looks
   // back on, and conversion starts afresh there.
   void Seek(size_t frame);

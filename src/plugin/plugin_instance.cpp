@@ -15,6 +15,7 @@
 #include "host/host_stop.h"
 #include "natives/ovx_main.h"
 #include "host/script_messages.h"
+#include "host/sound_output.h"
 #include "host/temporary_files.h"
 #include "platform/gl_layer.h"
 #include "plugin/plugin_scripting.h"
@@ -92,11 +93,12 @@ void Free_player() {
   Free_engine_state();
 }
 
-// Once no engine thread runs: the threads the loader keeps and the driver's display, with its threads, end
-// with the player; the next player makes them again.
+// Once no engine thread runs: the threads the loader keeps, the driver's display and the sound output, with
+// their threads, end with the player; the next player makes them again.
 void End_engine_threads() {
   End_job_threads();
   OVGLContext::Release_display();
+  Close_sound_output();
 }
 
 // A player whose engine thread a stop let go is freed once that thread has ended: nothing uses it any more.

@@ -2,11 +2,15 @@
 // stop and moves, volume and saturation, deletion paths, and the real device and silent sinks.
 #include <dirent.h>
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -235,33 +239,6 @@ TEST_F(SoundOutputTest, LongSoundsAreConvertedAsTheyPlayAndTooLowRatesAreRefused
   }
 }
 
-// A tone of 440 Hz at level 12000 (silence for a level of 0) on every channel, written by libsndfile in the
-// format at 22050 Hz; the file's bytes.
-std::string Encoded(int format, int channels, double seconds, double level, const ovtest::TempDir& dir) {
-  SF_INFO info = {};
-  info.samplerate = 22050;
-  info.channels = channels;
-  info.format = format;
-  const std::string path = dir / "encoded";
-  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-  if (!file) {
-    ADD_FAILURE() << sf_strerror(nullptr);
-    return {};
-  }
-  std::vector<short> frames(size_t(channels) * 22050);
-  for (sf_count_t done = 0; done < sf_count_t(seconds * 22050);) {
-    const sf_count_t n = std::min<sf_count_t>(22050, sf_count_t(seconds * 22050) - done);
-    for (sf_count_t i = 0; i < n; i++) {
-      const short value = level == 0 ? 0 : short(std::lround(level * std::sin(2 * M_PI * 440 * double(done + i) / 22050)));
-      for (int c = 0; c < channels; c++) frames[size_t(i * channels + c)] = value;
-    }
-    sf_writef_short(file, frames.data(), n);
-    done += n;
-  }
-  sf_close(file);
-  return ovtest::Read_file(path);
-}
-
 // The root mean square of the left channel of a stretch of the mix.
 double Level(const std::vector<int16_t>& mix, size_t from_frame, size_t frames) {
   double sum = 0;
@@ -288,7 +265,7 @@ TEST_F(SoundOutputTest, OtherFormatsPlayThroughLibsndfile) {
   const double tone_level = 12000 / std::sqrt(2.0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    g_AppletInlineResources.Insert(std::string(c.name), Encoded(c.format, c.channels, 1.0, 12000, dir_));
+    g_AppletInlineResources.Insert(std::string(c.name), wavtest::Encoded(c.format, c.channels, 22050, 1.0, 12000, dir_));
     OVSoundDirectSound* sound = Loaded(c.name);
     testing::internal::CaptureStdout();
     sound->Play(0);
@@ -311,7 +288,7 @@ TEST_F(SoundOutputTest, OtherFormatsPlayThroughLibsndfile) {
 // A FLAC file of a few kilobytes holds ten minutes of silence: it plays from its middle for the memory of a
 // short sound.
 TEST_F(SoundOutputTest, ALongCompressedSoundCostsWhatAShortOneCosts) {
-  const std::string flac = Encoded(SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1, 600, 0, dir_);
+  const std::string flac = wavtest::Encoded(SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1, 22050, 600, 0, dir_);
   EXPECT_LT(flac.size(), size_t(256) << 10);
   g_AppletInlineResources.Insert(std::string("quiet.flac"), flac);
   ovtest::ChildRun run = ovtest::Run_in_child([&] {
@@ -372,6 +349,121 @@ TEST_F(SoundOutputTest, SoundsWithoutPlayableDataStaySilent) {
   EXPECT_TRUE(g_SoundList.empty());
 }
 
+// The Ogg page checksum: CRC-32 with the polynomial 0x04C11DB7, most significant bit first, from 0.
+uint32_t Ogg_checksum(const std::string& page) {
+  uint32_t crc = 0;
+  for (unsigned char byte : page) {
+    crc ^= uint32_t(byte) << 24;
+    for (int bit = 0; bit < 8; bit++) crc = crc & 0x80000000u ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+  }
+  return crc;
+}
+
+// An Ogg Vorbis file of silence whose identification header claims the channels and the rate: a mono file at
+// 22050 Hz with those two fields rewritten and its first page's checksum made again.
+std::string Claiming_ogg(uint8_t channels, uint32_t rate, double seconds, const ovtest::TempDir& dir) {
+  std::string ogg = wavtest::Encoded(SF_FORMAT_OGG | SF_FORMAT_VORBIS, 1, 22050, seconds, 0, dir);
+  const size_t header = ogg.find(std::string("\x01vorbis", 7));
+  if (header == std::string::npos) return ogg;
+  ogg[header + 11] = char(channels);  // after the packet type, "vorbis" and the 4-byte version
+  for (int i = 0; i < 4; i++) ogg[header + 12 + i] = char(rate >> (8 * i));
+  size_t page_length = 27 + uint8_t(ogg[26]);  // the page header and its segment table, then the segments
+  for (size_t i = 0; i < uint8_t(ogg[26]); i++) page_length += uint8_t(ogg[27 + i]);
+  std::string page = ogg.substr(0, page_length);
+  page.replace(22, 4, 4, '\0');
+  const uint32_t crc = Ogg_checksum(page);
+  for (int i = 0; i < 4; i++) ogg[22 + i] = char(crc >> (8 * i));
+  return ogg;
+}
+
+const char* const kPastTheSetting = "samples a second, more than the";
+
+// What a sound costs to play grows with the samples it holds a second, channels x rate: past the setting (8
+// channels at 192,000 Hz by default) it is refused with a word on standard error, whatever its format.
+TEST_F(SoundOutputTest, SoundsHoldingMoreSamplesASecondThanTheSettingAreRefused) {
+  ovtest::ScopedHome home;
+  const std::string nine = wavtest::Encoded(SF_FORMAT_WAV | SF_FORMAT_PCM_16, 9, 192000, 0.2, 12000, dir_);
+  g_AppletInlineResources.Insert(std::string("eight.flac"),
+                                 wavtest::Encoded(SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 8, 192000, 0.2, 12000, dir_));
+  g_AppletInlineResources.Insert(std::string("nine.wav"), nine);
+  g_AppletInlineResources.Insert(std::string("wide.ogg"), Claiming_ogg(255, 11289600, 2, dir_));
+  const struct {
+    const char* name;
+    const char* setting;  // Security/SoundSamplesPerSecond, or "" for the default
+    const char* said;     // on standard error
+  } cases[] = {
+      {"eight.flac", "", ""},
+      {"nine.wav", "",
+       "sound: 9 channels at 192000 Hz are 1728000 samples a second, more than the 1536000 played (setting "
+       "Security/SoundSamplesPerSecond)\n"},
+      {"wide.ogg", "",
+       "sound: 255 channels at 11289600 Hz are 2878848000 samples a second, more than the 1536000 played (setting "
+       "Security/SoundSamplesPerSecond)\n"},
+      {"nine.wav", "1728000", ""},
+      {"eight.flac", "1535999", "sound: 8 channels at 192000 Hz are 1536000 samples a second"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + c.setting);
+    home.Write_setting("Security/SoundSamplesPerSecond", c.setting);
+    OVSoundDirectSound* sound = Loaded(c.name);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    sound->Play(0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    Render(0.05);
+    EXPECT_EQ(said.rfind(c.said, 0), 0u) << said;
+    EXPECT_EQ(sound->Playing(), *c.said == '\0');
+    DeleteSound(sound);
+  }
+}
+
+// A small Ogg Vorbis file (two minutes of silence) that claims 255 channels at 11,289,600 Hz, 256 times the
+// output's rate, would take seconds of processor time for each tenth of a second it plays: it is refused at
+// once, and the engine's questions about it answer at once.
+TEST_F(SoundOutputTest, AnOggFileClaimingAHugeRateAndChannelsCostsNothing) {
+  const std::string ogg = Claiming_ogg(255, 11289600, 120, dir_);
+  EXPECT_LT(ogg.size(), size_t(64) << 10);
+  g_AppletInlineResources.Insert(std::string("wide.ogg"), ogg);
+  ovtest::ChildRun run = ovtest::Run_in_child([&] {
+    alarm(60);  // the old cost ends here at worst
+    OVSoundDirectSound* sound = Loaded("wide.ogg");
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    sound->Play(0);
+    Render(0.25);
+    for (int i = 0; i < 10; i++) sound->Get_status();
+    const bool refused = testing::internal::GetCapturedStderr().find(kPastTheSetting) != std::string::npos;
+    testing::internal::GetCapturedStdout();
+    return refused && sound->Get_status() == 3 ? 0 : 1;
+  });
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_LT(run.seconds, 1.0 * ovtest::kSlowdown);
+}
+
+// A sound resource that is not a regular file, a FIFO that no one writes or a folder, is refused with a word
+// on standard error: playing it never waits.
+TEST_F(SoundOutputTest, ResourcesThatAreNotRegularFilesAreRefusedWithoutWaiting) {
+  ovtest::TempDir folder;
+  ASSERT_EQ(mkfifo((folder / "fifo.wav").c_str(), 0600), 0);
+  ASSERT_EQ(mkdir((folder / "folder.wav").c_str(), 0700), 0);
+  CResourceFinder::Instance()->AddSearchPath(folder.path());
+  for (const char* name : {"fifo.wav", "folder.wav"}) {
+    ovtest::ChildRun run = ovtest::Run_in_child([&] {
+      alarm(5);  // a play that waits ends here
+      OVSoundDirectSound* sound = Loaded(name);
+      testing::internal::CaptureStdout();
+      testing::internal::CaptureStderr();
+      sound->Play(0);
+      const std::string said = testing::internal::GetCapturedStderr();
+      testing::internal::GetCapturedStdout();
+      return said.rfind("sound: " + (folder / name) + " is not a regular file\n", 0) == 0 && !sound->Playing() ? 0 : 1;
+    });
+    EXPECT_EQ(run.exit_code, 0) << name;
+    EXPECT_LT(run.seconds, 2.0 * ovtest::kSlowdown) << name;
+  }
+}
+
 // Waits up to two seconds for the voice to move.
 bool Moves(SoundSink& sink, SoundVoice& voice) {
   for (int i = 0; i < 200; i++) {
@@ -402,4 +494,130 @@ TEST(SoundSinks, TheDeviceMixesOnItsThreadAndNoDeviceGivesTheSilentSink) {
   EXPECT_TRUE(Moves(*sink, voice)) << "the silent sink moves with the clock";
 }
 
+// A second of silence at 22050 Hz, mono, whose decoding waits until it is released (two seconds at most), as a
+// sound that is slow to convert does; it notes the thread that decodes it.
+class StalledDecoder : public AudioDecoder {
+ public:
+  int Decode(float& seconds, std::string& out) override {
+    out.clear();
+    return Decode_appending(seconds, out);
+  }
+  int Decode_appending(float& seconds, std::string& out) override {
+    std::unique_lock<std::mutex> hold(lock_);
+    decoder_thread_ = std::this_thread::get_id();
+    entered_ = true;
+    changed_.notify_all();
+    changed_.wait_for(hold, std::chrono::seconds(2), [this] { return released_; });
+    const size_t frames = std::min<size_t>(size_t(seconds * kRate), kRate - std::min<size_t>(kRate, at_));
+    out.append(2 * frames, '\0');
+    at_ += frames;
+    seconds = float(frames) / kRate;
+    return at_ >= kRate ? 1 : 0;
+  }
+  uint64_t Remaining_bytes() override { return 2 * (kRate - at_); }
+  int SetPosition(float seconds) override {
+    at_ = std::min<size_t>(size_t(std::max(0.0f, seconds) * kRate), kRate);
+    return at_ >= kRate ? 1 : 0;
+  }
+  unsigned Channels() override { return 1; }
+  unsigned SamplesPerSecond() override { return kRate; }
+  unsigned BytesPerSample() override { return 2; }
+  std::string Format_name() override { return "stalled"; }
+
+  // Waits up to a second for a thread to begin decoding.
+  void Wait_until_entered() {
+    std::unique_lock<std::mutex> hold(lock_);
+    changed_.wait_for(hold, std::chrono::seconds(1), [this] { return entered_; });
+  }
+  void Release() {
+    std::lock_guard<std::mutex> hold(lock_);
+    released_ = true;
+    changed_.notify_all();
+  }
+  std::thread::id Decoder_thread() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return decoder_thread_;
+  }
+
+ private:
+  static constexpr size_t kRate = 22050;
+  std::mutex lock_;
+  std::condition_variable changed_;
+  bool entered_ = false;
+  bool released_ = false;
+  std::thread::id decoder_thread_;
+  size_t at_ = 0;  // the next frame
+};
+
+// A sound that is slow to convert holds neither the engine's frame end nor its questions, which take the sink's
+// lock as the device's mix does: the device's sounds are converted on a thread of the sink's own, and the silent
+// sink, which nothing hears, converts nothing.
+TEST(SoundSinks, NoCallerWaitsWhileASoundIsConverted) {
+  const struct {
+    const char* driver;
+    bool converted;
+  } cases[] = {{"dummy", true}, {"no_such_driver", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.driver);
+    ovtest::ScopedEnv audio("SDL_AUDIODRIVER", c.driver);
+    std::unique_ptr<SoundSink> sink = Open_sound_sink();
+    StalledDecoder decoder;
+    SoundVoice voice;
+    voice.stream = std::make_unique<SoundStream>(decoder, sink->Rate());
+    sink->Start(&voice);
+    if (c.converted) decoder.Wait_until_entered();
+    const auto start = std::chrono::steady_clock::now();
+    sink->Frame_update();
+    bool playing = false;
+    {
+      SoundSinkLock hold(*sink);
+      playing = voice.playing;
+    }
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    decoder.Release();
+    sink->Halt(&voice);
+    EXPECT_LT(waited, 0.5 * ovtest::kSlowdown);
+    EXPECT_TRUE(playing);
+    EXPECT_NE(decoder.Decoder_thread(), std::this_thread::get_id());
+    EXPECT_EQ(decoder.Decoder_thread() != std::thread::id(), c.converted);
+  }
+}
+
+// A sink that is not heard moves its voices on by the frames asked: one that does not loop ends at its length,
+// a looping one wraps, however far it moves; their sounds are never converted.
+TEST(SoundSinks, ASinkNotHeardMovesItsVoicesOnWithoutConvertingThem) {
+  class UnheardSink : public SoundSink {
+   public:
+    UnheardSink() : SoundSink(44100, false) {}
+    void Move(size_t frames) {
+      SoundSinkLock hold(*this);
+      Move_on(frames);
+    }
+  };
+  const struct {
+    bool looping;
+    size_t start;
+    std::vector<size_t> moves;
+    size_t frame;  // where the voice is then, in a sound of 44100 frames
+    bool playing;
+  } cases[] = {{false, 0, {10000, 20000}, 30000, true},   {false, 40000, {4099}, 44099, true},
+               {false, 40000, {4100}, 44100, false},      {true, 40000, {10000}, 5900, true},
+               {true, 0, {3 * 44100 + 5}, 5, true},        {false, 0, {size_t(-1)}, 44100, false}};
+  StalledDecoder decoder;
+  UnheardSink sink;
+  for (const auto& c : cases) {
+    SoundVoice voice;
+    voice.stream = std::make_unique<SoundStream>(decoder, 44100);
+    voice.looping = c.looping;
+    voice.frame = c.start;
+    sink.Start(&voice);
+    for (size_t frames : c.moves) sink.Move(frames);
+    EXPECT_EQ(voice.frame, c.frame) << c.looping << " " << c.start;
+    EXPECT_EQ(voice.playing, c.playing) << c.looping << " " << c.start;
+    sink.Halt(&voice);
+  }
+  EXPECT_EQ(decoder.Decoder_thread(), std::thread::id());
+}
+
 }  // namespace
+

@@ -1,6 +1,11 @@
-// WAV bytes for the sound tests: hand-built headers and chunks, and files made by Python's wave module.
+// Sound bytes for the sound tests: hand-built WAV headers and chunks, WAV files made by Python's wave module,
+// and files of the other formats encoded by libsndfile.
 #pragma once
 
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -69,6 +74,35 @@ inline std::string Python_wav(const ovtest::TempDir& dir, int rate, int channels
                         " " + std::to_string(channels) + " " + std::to_string(width) + " " +
                         std::to_string(seconds) + " " + std::to_string(hz);
   if (std::system(command.c_str()) != 0) return "";
+  return ovtest::Read_file(path);
+}
+
+// A tone of 440 Hz at the level (silence for 0) on every channel, written by libsndfile in the format at the
+// rate into dir; the file's bytes.
+inline std::string Encoded(int format, int channels, int rate, double seconds, double level,
+                           const ovtest::TempDir& dir) {
+  SF_INFO info = {};
+  info.samplerate = rate;
+  info.channels = channels;
+  info.format = format;
+  const std::string path = dir / "encoded";
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (!file) {
+    ADD_FAILURE() << sf_strerror(nullptr);
+    return {};
+  }
+  const sf_count_t total = sf_count_t(seconds * rate);
+  std::vector<short> frames(size_t(channels) * size_t(rate));
+  for (sf_count_t done = 0; done < total;) {
+    const sf_count_t n = std::min<sf_count_t>(rate, total - done);
+    for (sf_count_t i = 0; i < n; i++) {
+      const short value = level == 0 ? 0 : short(std::lround(level * std::sin(2 * M_PI * 440 * double(done + i) / rate)));
+      for (int c = 0; c < channels; c++) frames[size_t(i * channels + c)] = value;
+    }
+    sf_writef_short(file, frames.data(), n);
+    done += n;
+  }
+  sf_close(file);
   return ovtest::Read_file(path);
 }
 

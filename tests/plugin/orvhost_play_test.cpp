@@ -1,6 +1,6 @@
 // orvhost plays pages with real applets: served over HTTP by a Python server on 127.0.0.1 (through the
 // browser's streams, or fetched by the plug-in itself) or from a folder; the engine's arguments, the
-// splash, page scripting both ways, a second player in one process and applets that fail to read.
+// splash, page scripting both ways, a second player in one process, applets that fail to read and sounds.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../host/wav_fixture.h"
 #include "host/imagelib.h"
 #include "orvhost_page.h"
 #include "plugin/plugin_splash.h"
@@ -326,6 +327,32 @@ TEST_F(OrvhostPlayTest, UserAgentsDecideWhetherTheObjectIsRetained) {
               std::string::npos)
         << agent << result.output;
     EXPECT_NE(result.output.find("host: objects alive 0\n"), std::string::npos) << result.output;
+  }
+}
+
+// A sound the applet plays, fetched by the plug-in itself, goes with the instance: the sound output and its
+// threads end when the instance is destroyed while the sound plays, the library unloads, and the next load
+// plays it again. SDL's dummy driver stands for a sound card.
+TEST_F(OrvhostPlayTest, ASoundPlayingWhenTheInstanceIsDestroyedLeavesNoThread) {
+  ovtest::ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  Copy("plugin_sound.ovvm", "dir/apps/sound.ovvm");
+  std::string page = Serve();
+  const struct {
+    int format;
+    int loads;
+  } cases[] = {{SF_FORMAT_WAV | SF_FORMAT_PCM_16, 3}, {SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1}};
+  const int wait_ms = ovtest::kSanitized ? 6000 : 1500;  // the sound has begun and plays on
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format);
+    ovtest::Write_file(site_ / "dir/apps/tone.snd", wavtest::Encoded(c.format, 1, 22050, 8.0, 12000, home_));
+    ChildResult result = Host({"--page", page, "--loads", std::to_string(c.loads), "--instance", "--embed",
+                               "appletsrc=apps/sound.ovvm", "--embed", "browser=Safari", "--scenario",
+                               Scenario("wait " + std::to_string(wait_ms) + "\ndestroy 1\n")});
+    EXPECT_EQ(result.status, 0) << result.errors;
+    EXPECT_EQ(Count(result.output, "sound status 4\n"), size_t(c.loads)) << result.output;
+    EXPECT_EQ(Count(result.output, "host: threads "), size_t(c.loads));
+    EXPECT_EQ(Count(result.output, "host: dlclose\n"), size_t(c.loads)) << result.output;
+    plugintest::Expect_no_thread_left(result.output);
   }
 }
 
