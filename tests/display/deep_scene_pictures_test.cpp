@@ -112,7 +112,8 @@ TEST_F(DeepScenePictures, TheLinesOfASphereNearTheEyeShowInAShadedLinePicture) {
 // The sphere at 0.05 in front of the wall is the object picked at its middle on OpenGL, the wall beside it.
 TEST_F(DeepScenePictures, ASphereNearTheEyeInFrontOfAFarWallIsPicked) {
   auto sphere = [] { return Init_sphere({0.01f, 0.05f, 0.005f}, 0.01f, 0, 360, -90, 90); };
-  for (auto [h, v, id] : {std::tuple{135, 83, kObjectId}, {30, 170, kWallId}}) {
+  for (auto [at_h, at_v, id] : {std::tuple{135, 83, kObjectId}, {30, 170, kWallId}}) {
+    int h = at_h, v = at_v;
     SCOPED_TRACE(testing::Message() << "at " << h << "," << v);
     std::vector<uint32_t> frame = Picture("ogl", sphere, [h, v] {
       picking_shape = true;
