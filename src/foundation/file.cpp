@@ -1,7 +1,11 @@
 // OVFile's path queries, path changes and streams.
 #include "foundation/file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include "foundation/console.h"
 
 void OVFile::Init(const std::string& path, bool) { path_ = path; }
 
@@ -42,6 +46,26 @@ bool OVFile::Open(std::ifstream& stream) const {
 bool OVFile::Open(std::ofstream& stream) const {
   stream.open(path_, std::ios::out | std::ios::binary | std::ios::trunc);
   return stream.is_open();
+}
+
+int Open_regular_file(const OVFile& file, const char* what) {
+  // O_NONBLOCK keeps a FIFO from holding the open; it is cleared once the file is known to be regular.
+  const std::string path = file.Swizzle();
+  const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) return -1;
+  struct stat status = {};
+  const bool regular = fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+  if (regular && fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) == 0) return descriptor;
+  if (!regular) OVErrPrintf("%s: %s is not a regular file\n", what, path.c_str());
+  close(descriptor);
+  return -1;
+}
+
+FILE* Open_regular_stream(const OVFile& file, const char* what) {
+  const int descriptor = Open_regular_file(file, what);
+  FILE* stream = descriptor >= 0 ? fdopen(descriptor, "rb") : nullptr;
+  if (!stream && descriptor >= 0) close(descriptor);
+  return stream;
 }
 
 void OVFile::ParentDirectory() {

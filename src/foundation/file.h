@@ -130,6 +130,13 @@ class OVFile {
   std::string path_;  // the path, '/' separated; a trailing '/' names a folder
 };
 
+// Opens the file for reading when it is a regular file: a descriptor that reads as usual, or -1. Opening never
+// waits, not even for a FIFO that no one writes; anything else at the path (a FIFO, a device, a folder) is
+// refused with a word on standard error naming the file as what ("sound", "image"...).
+int Open_regular_file(const OVFile& file, const char* what);
+// Open_regular_file's descriptor as a binary stream, or null.
+FILE* Open_regular_stream(const OVFile& file, const char* what);
+
 // Whether a name is relative and stays inside its folder: not empty, no leading '/', no ".." component.
 bool Is_inside_name(const std::string& name);
 

@@ -2,14 +2,13 @@
 // more than one block, so a lying header costs neither a division by zero nor a huge allocation.
 #include "host/audio_decoder.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "foundation/budgets.h"
@@ -34,9 +33,10 @@ uint32_t Little_endian(const std::string& bytes, size_t offset, size_t count) {
 
 bool Begins_with_riff(const std::string& bytes) { return bytes.compare(0, 4, "RIFF") == 0; }
 
-bool Begins_with_riff(const OVFile& file) {
-  const int descriptor = Open_regular_file(file);
-  if (descriptor < 0) return false;
+// Whether the file begins as WAV data does; nothing when it cannot be opened as a regular file.
+std::optional<bool> Begins_with_riff(const OVFile& file) {
+  const int descriptor = Open_regular_file(file, "sound");
+  if (descriptor < 0) return std::nullopt;
   char tag[4] = {};
   const bool riff = pread(descriptor, tag, 4, 0) == 4 && std::memcmp(tag, "RIFF", 4) == 0;
   close(descriptor);
@@ -67,16 +67,6 @@ AudioDecoder* Any_decoder(const Source& source, bool riff) {
 
 }  // namespace
 
-int Open_regular_file(const OVFile& file) {
-  // O_NONBLOCK keeps a FIFO from holding the open and changes nothing for a regular file.
-  const int descriptor = open(file.Swizzle().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (descriptor < 0) return -1;
-  struct stat status = {};
-  if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) return descriptor;
-  close(descriptor);
-  return -1;
-}
-
 FileWrapper::~FileWrapper() { Close(); }
 
 void FileWrapper::Close() {
@@ -87,9 +77,7 @@ void FileWrapper::Close() {
 bool FileWrapper::Use_file(const OVFile& file) {
   Close();
   memory_ = nullptr;
-  const int descriptor = Open_regular_file(file);
-  file_ = descriptor >= 0 ? fdopen(descriptor, "rb") : nullptr;
-  if (!file_ && descriptor >= 0) close(descriptor);
+  file_ = Open_regular_stream(file, "sound");
   return file_ != nullptr;
 }
 
@@ -157,7 +145,7 @@ uint64_t FileWrapper::tell() {
 }
 
 AudioDecoder* AudioDecoder::NewDecoder(const OVFile& file) {
-  if (!Begins_with_riff(file)) return nullptr;
+  if (!Begins_with_riff(file).value_or(false)) return nullptr;
   return Playable_or_null(std::make_unique<AudioDecoderWAV>(file));
 }
 
@@ -167,12 +155,8 @@ AudioDecoder* AudioDecoder::NewDecoder(const std::string& bytes) {
 }
 
 AudioDecoder* AudioDecoder::NewAnyDecoder(const OVFile& file) {
-  struct stat status = {};
-  if (stat(file.Swizzle().c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
-    OVErrPrintf("sound: %s is not a regular file\n", file.Swizzle().c_str());
-    return nullptr;
-  }
-  return Any_decoder(file, Begins_with_riff(file));
+  const std::optional<bool> riff = Begins_with_riff(file);
+  return riff ? Any_decoder(file, *riff) : nullptr;
 }
 
 AudioDecoder* AudioDecoder::NewAnyDecoder(const std::string& bytes) {

@@ -15,10 +15,6 @@
 constexpr const char* kSoundSamplesSetting = "Security/SoundSamplesPerSecond";
 constexpr uint64_t kDefaultSoundSamples = 1536000;  // 8 channels at 192,000 Hz
 
-// Opens the file for reading when it is a regular file: a descriptor, or -1. Opening never waits, not even
-// for a FIFO that no one writes.
-int Open_regular_file(const OVFile& file);
-
 // The byte source of a decoder: a file it owns, or bytes the caller keeps alive.
 class FileWrapper {
  public:

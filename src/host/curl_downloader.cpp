@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "foundation/budgets.h"
+#include "foundation/file.h"
 
 namespace {
 
@@ -215,7 +216,7 @@ int CurlDownloader::New_transfer_file(std::string* path) {
 }
 
 std::string CurlDownloader::Copy_into_folder(const std::string& path) {
-  FILE* from = std::fopen(path.c_str(), "rb");
+  FILE* from = Open_regular_stream(path, "download");
   if (!from) return {};
   WebFile web;
   web.max_bytes = max_bytes_;

@@ -42,7 +42,8 @@ class CurlDownloader : public IDownloader {
   void Shutdown() override;
 
   // Copies a local file into a new transfer file of the private folder (deleted at shutdown): its path, or
-  // empty when the file cannot be read, is longer than the cap, or no transfer file can be made.
+  // empty when the file is not a regular file (said on standard error), cannot be read, is longer than the cap,
+  // or no transfer file can be made.
   std::string Copy_into_folder(const std::string& path);
 
   // The private folder of the transfer files.

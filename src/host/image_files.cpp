@@ -9,6 +9,7 @@
 #include "foundation/budgets.h"
 #include "foundation/console.h"
 #include "foundation/errors.h"
+#include "foundation/file.h"
 #include "foundation/file_callbacks.h"
 #include "host/imagelib_client.h"
 #include "host/resource_loader.h"
@@ -98,7 +99,7 @@ AnimatedImage* Load_animation(const ImageSource& source, bool alpha) {
 // Runs a load (of a source) over an opened file, closing it after.
 template <typename Load>
 auto With_file(OVFile* file, const Load& load) -> decltype(load(ImageSource{})) {
-  FILE* f = file ? file->Open("rb") : nullptr;
+  FILE* f = file ? Open_regular_stream(*file, "image") : nullptr;
   if (f == nullptr) return nullptr;
   auto result = load(ImageSource{File_read, File_seek, f});
   std::fclose(f);

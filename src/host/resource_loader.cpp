@@ -98,15 +98,15 @@ bool Wait_for_download(const char* url, std::string* localPath, bool stop_ends_w
   return done;
 }
 
-// The bytes a stream says it holds: a regular file's size, else 0.
+// The bytes a regular file's stream says it holds, or 0.
 uint64_t Stated_size(FILE* stream) {
   struct stat info;
-  if (fstat(fileno(stream), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) return 0;
+  if (fstat(fileno(stream), &info) != 0 || info.st_size < 0) return 0;
   return uint64_t(info.st_size);
 }
 
 // Makes room for more bytes, never beyond the cap: the buffer takes the stated size (at most the cap) at once,
-// and a stream longer than it said (one that grows, or a device) grows the buffer straight to the cap, whose
+// and a stream longer than it said (a file that grows as it is read) grows the buffer straight to the cap, whose
 // pages count only as they are filled. False when that room cannot be had.
 bool Make_room(std::string* bytes, size_t more, uint64_t cap) {
   if (bytes->size() + more <= bytes->capacity()) return true;
@@ -118,11 +118,16 @@ bool Make_room(std::string* bytes, size_t more, uint64_t cap) {
   return true;
 }
 
-// The file's SHA-1 digest, hashed as it is read, and its bytes when bytes is given; false (with a word on the
-// console for a file above the cap) when it cannot be read, holds more than cap bytes, or the loader shuts
-// down meanwhile.
-bool Read_hashed(const OVFile& file, uint64_t cap, std::string* bytes, std::string* digest) {
-  FILE* stream = OVFile(file).Open("rb");
+// The word that names a resource of the kind in a refusal.
+const char* Kind_word(OVResourceType::e kind) {
+  return kind == OVResourceType::kImage ? "image" : kind == OVResourceType::kSound ? "sound" : "data resource";
+}
+
+// The file's SHA-1 digest, hashed as it is read, and its bytes when bytes is given; false (with a word for a
+// file above the cap or not a regular file) when it cannot be read, holds more than cap bytes, or the loader
+// shuts down meanwhile.
+bool Read_hashed(const OVFile& file, OVResourceType::e kind, uint64_t cap, std::string* bytes, std::string* digest) {
+  FILE* stream = Open_regular_stream(file, Kind_word(kind));
   if (!stream) return false;
   std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> hash(EVP_MD_CTX_new(), EVP_MD_CTX_free);
   bool ok = hash && EVP_DigestInit_ex(hash.get(), EVP_sha1(), nullptr) == 1;
@@ -445,8 +450,8 @@ void ResourceLoader::Serve(ResourceObject* object) {
       // themselves, so for them the read keeps nothing.
       object->SetFile(file);
       std::string bytes, digest;
-      const bool decodes = object->GetResourceType() == OVResourceType::kImage;
-      if (Read_hashed(file, Max_download_bytes(), decodes ? &bytes : nullptr, &digest)) {
+      const OVResourceType::e kind = object->GetResourceType();
+      if (Read_hashed(file, kind, Max_download_bytes(), kind == OVResourceType::kImage ? &bytes : nullptr, &digest)) {
         object->SetDigestOk(object->TestDigest(digest));
         object->Decode(bytes);
       } else {

@@ -70,7 +70,7 @@ void Append_frames(const short* samples, sf_count_t frames, int channels, std::s
 }  // namespace
 
 AudioDecoderSndfile::AudioDecoderSndfile(const OVFile& file) {
-  const int descriptor = Open_regular_file(file);  // libsndfile closes it, also when it refuses the file
+  const int descriptor = Open_regular_file(file, "sound");  // libsndfile closes it, also when it refuses the file
   valid = descriptor >= 0 && Accept(sf_open_fd(descriptor, SFM_READ, &info_, SF_TRUE));
 }
 

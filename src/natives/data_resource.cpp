@@ -2,11 +2,13 @@
 #include "natives/data_resource.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <memory>
 #include <string>
 
 #include "foundation/budgets.h"
+#include "foundation/file.h"
 #include "host/resource_loader.h"
 #include "interpreter/runtime_error.h"
 #include "natives/data_packer.h"
@@ -37,15 +39,15 @@ void Fill_packer(CDataPacker* packer, const std::string& bytes) {
   if (packer->size == bytes.size() && !bytes.empty()) std::memcpy(packer->buffer, bytes.data(), bytes.size());
 }
 
-// The whole file in one read; false when it is empty, unreadable, too large or shorter than its size.
+// The whole file in one read; false when it is not a regular file (said on standard error), empty, unreadable,
+// too large or shorter than its size.
 bool Read_file(const OVFile& file, std::string* bytes) {
-  int64_t size = file.Size();
+  std::unique_ptr<FILE, int (*)(FILE*)> stream(Open_regular_stream(file, "data resource"), std::fclose);
+  if (!stream) return false;
+  const int64_t size = file.Size();
   if (size <= 0 || uint64_t(size) > kMaxDataResourceBytes) return false;
-  std::ifstream stream;
-  if (!file.Open(stream)) return false;
   bytes->resize(size_t(size));
-  stream.read(bytes->data(), size);
-  return stream.gcount() == size;
+  return std::fread(bytes->data(), 1, bytes->size(), stream.get()) == bytes->size();
 }
 
 // Ends the run: compressed data that inflates past its budget.

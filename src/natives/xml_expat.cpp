@@ -11,6 +11,7 @@
 
 #include "foundation/budgets.h"
 #include "foundation/console.h"
+#include "foundation/file.h"
 
 namespace {
 
@@ -218,7 +219,7 @@ void XML_Expat::parseString(const std::string& text, xml_stop_check stop) {
 void XML_Expat::parseFile(const char* path, xml_stop_check stop) {
   stop_check_scope_type scope(&stop_check_, stop);
   if (!parser_) return;
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path, "r"), std::fclose);
+  std::unique_ptr<FILE, int (*)(FILE*)> file(Open_regular_stream(path, "XML file"), std::fclose);
   if (!file) return;
   std::vector<char> block;
   size_t fed = 0;

@@ -1,6 +1,7 @@
 // OVFile: path queries and changes, file and folder operations, folder walks and unique names.
 #include "foundation/file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -110,6 +111,25 @@ TEST(OVFileQueries, ExistsSizeAndOpen) {
   std::string text;
   in >> text;
   EXPECT_EQ(text, "abc");
+}
+
+// A regular file opens for reads that wait as usual; a folder is refused with a word naming it, and a missing
+// file without one. (FIFOs and devices: tests/natives/local_resource_files_test.cpp.)
+TEST(OVFileQueries, OnlyRegularFilesOpenAsRegularFiles) {
+  TempDir dir;
+  Write_file(dir / "five", "12345");
+  ASSERT_EQ(mkdir((dir / "folder").c_str(), 0700), 0);
+  testing::internal::CaptureStderr();
+  FILE* f = Open_regular_stream(dir / "five", "thing");
+  EXPECT_EQ(Open_regular_file(dir / "folder", "thing"), -1);
+  EXPECT_EQ(Open_regular_file(dir / "none", "thing"), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "thing: " + (dir / "folder") + " is not a regular file\n");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(fcntl(fileno(f), F_GETFL) & O_NONBLOCK, 0);
+  char bytes[8] = {};
+  EXPECT_EQ(std::fread(bytes, 1, sizeof bytes, f), 5u);
+  EXPECT_STREQ(bytes, "12345");
+  std::fclose(f);
 }
 
 TEST(OVFileOperations, DeleteAndRemove) {

@@ -178,6 +178,31 @@ TEST_F(CurlDownloaderTest, ATransferWithoutAThreadFails) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// A local file the page names is copied into the transfer folder only when it is a regular file: a FIFO that no
+// one writes and a device that never ends are refused with a word naming them. Each runs in a child process,
+// whose alarm ends a copy that waits.
+TEST(CurlDownloaderCopy, OnlyRegularFilesAreCopied) {
+  ovtest::TempDir dir;
+  ovtest::Write_file(dir / "page.txt", "page text");
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  const struct {
+    std::string path;
+    bool regular;
+  } cases[] = {{dir / "page.txt", true}, {dir / "fifo", false}, {"/dev/zero", false}};
+  for (const auto& c : cases) {
+    ovtest::ChildRun run = ovtest::Run_in_child([&] {
+      alarm(60);
+      CurlDownloader downloader;
+      testing::internal::CaptureStderr();
+      const std::string copy = downloader.Copy_into_folder(c.path);
+      const std::string said = testing::internal::GetCapturedStderr();
+      if (c.regular) return !copy.empty() && ovtest::Read_file(copy) == "page text" && said.empty() ? 0 : 1;
+      return copy.empty() && said == "download: " + c.path + " is not a regular file\n" ? 0 : 1;
+    });
+    EXPECT_EQ(run.exit_code, 0) << c.path;
+  }
+}
+
 // Both limits of a transfer come from their settings when those are whole numbers above 0.
 TEST(DownloadLimits, ComeFromTheSettingsOrTheirDefaults) {
   using std::chrono::seconds;

@@ -37,6 +37,14 @@ std::string Sha1(const std::string& bytes) {
   return std::string(reinterpret_cast<const char*>(digest), SHA_DIGEST_LENGTH);
 }
 
+constexpr off_t kHugeBytes = off_t(1) << 30;  // past every cap the tests set
+
+// A file of size zero bytes that takes no room on the disk.
+void Write_sparse(const std::string& path, off_t size) {
+  ovtest::Write_file(path, "");
+  ASSERT_EQ(truncate(path.c_str(), size), 0);
+}
+
 // A back end that leaves requests alone, so a test sets their state.
 class ManualDownloader : public IDownloader {
  public:
@@ -151,13 +159,13 @@ TEST_F(ResourceLoaderTest, RequiredMismatchEndsTheRunOnTheEngineThread) {
   object->Release();
 }
 
-// With expected digests the file is read once, within the resource cap: a resource that names an endless
-// file is refused when it passes the cap, in time and without holding more than the cap.
+// With expected digests the file is read once, within the resource cap: a resource that names a huge file
+// is refused when it passes the cap, in time and without holding more than the cap.
 TEST_F(ResourceLoaderTest, DigestedFilesAreReadWithinTheCap) {
   constexpr uint64_t kCap = 8 << 20;
   ovtest::ScopedHome home;
   home.Write_setting(kMaxDownloadBytesSetting, std::to_string(kCap));
-  ASSERT_EQ(symlink("/dev/zero", (root_ / "endless.dat").c_str()), 0);
+  Write_sparse(root_ / "huge.dat", kHugeBytes);
   std::vector<std::string> digests{Sha1("abc")};
   size_t before = ovtest::Heap_in_use(), peak = before;
   auto start = std::chrono::steady_clock::now();
@@ -169,7 +177,7 @@ TEST_F(ResourceLoaderTest, DigestedFilesAreReadWithinTheCap) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   });
-  int status = Load("endless.dat", &digests, &printed);
+  int status = Load("huge.dat", &digests, &printed);
   auto took = std::chrono::steady_clock::now() - start;
   done = true;
   watch.join();
@@ -181,21 +189,21 @@ TEST_F(ResourceLoaderTest, DigestedFilesAreReadWithinTheCap) {
   EXPECT_EQ(Load("abc.dat", &digests), 2) << "a file within the cap is read and checked";
 }
 
-// A digested file of no stated size (a device) is read to the cap and no further, as the process's peak shows:
-// an image's bytes (kept for its decode) within about the cap, a data resource's (only hashed) within a piece.
+// A digested file larger than the cap is read to the cap and no further, as the process's peak shows: an
+// image's bytes (kept for its decode) within about the cap, a data resource's (only hashed) within a piece.
 TEST_F(ResourceLoaderTest, DigestReadsHoldAtMostTheCap) {
   constexpr uint64_t kCap = 64 << 20;
   ovtest::ScopedHome home;
   home.Write_setting(kMaxDownloadBytesSetting, std::to_string(kCap));
-  ASSERT_EQ(symlink("/dev/zero", (root_ / "endless.png").c_str()), 0);
+  Write_sparse(root_ / "huge.png", kHugeBytes);
   std::vector<std::string> digests{Sha1("abc")};
   for (bool image : {true, false}) {
     ovtest::ChildRun run = ovtest::Run_in_child([&] {
       testing::internal::CaptureStdout();
       ResourceObject* object =
-          image ? static_cast<ResourceObject*>(ResourceLoader::Instance()->LoadImageAsync("endless.png", true, false,
+          image ? static_cast<ResourceObject*>(ResourceLoader::Instance()->LoadImageAsync("huge.png", true, false,
                                                                                           &digests))
-                : ResourceLoader::Instance()->LoadDataResourceAsync("endless.png", false, &digests);
+                : ResourceLoader::Instance()->LoadDataResourceAsync("huge.png", false, &digests);
       object->BlockUntilDone();
       std::string printed = testing::internal::GetCapturedStdout();
       bool refused = object->dlStatus() == 4 && printed.find("holds more than 67108864 bytes") != std::string::npos;
