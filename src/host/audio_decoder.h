@@ -55,8 +55,8 @@ class AudioDecoder {
  public:
   virtual ~AudioDecoder() = default;
 
-  // A WAV decoder over the file, or null when it is not readable WAV data or holds more samples a second than
-  // the setting allows (said on standard error).
+  // A WAV decoder over the file, or null when it is not readable WAV data, holds more samples a second than
+  // the setting allows or is not a regular file (both said on standard error).
   static AudioDecoder* NewDecoder(const OVFile& file);
   // A WAV decoder over the bytes (which must outlive it), or null as above.
   static AudioDecoder* NewDecoder(const std::string& bytes);
