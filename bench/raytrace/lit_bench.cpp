@@ -5,18 +5,14 @@
 // its structures is shown apart. Each pair of pictures must agree (coverage within a one-pixel band at the
 // outlines, colours within 10 per channel inside the surfaces): a mismatch is reported with its pictures
 // and povray's scene saved, and the run fails.
+#include <stdlib.h>
 #include <time.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
-#include "frame_compare.h"
-#include "frames.h"
-#include "lit_scenes.h"
+#include "lit_pictures.h"
 #include "povray_peer.h"
 #include "raytrace/light_grid.h"
 #include "raytrace/octree.h"
@@ -24,14 +20,12 @@
 #include "raytrace/scan_buffers.h"
 #include "raytrace/scan_orders.h"
 #include "raytrace/screen_cells.h"
-#include "render/backend_window.h"
 #include "render/camera.h"
 #include "render/lights.h"
 #include "render/object_identity.h"
 #include "render/picture_driver.h"
 #include "render/render_state.h"
 #include "render/scene_objects.h"
-#include "render/video_settings.h"
 #include "sphere_grid.h"
 
 namespace {
@@ -39,7 +33,6 @@ namespace {
 using picture_diff::frame_type;
 
 constexpr int kRuns = 5;
-constexpr int kTolerance = 10;  // per channel
 
 struct traced_picture {
   double seconds = -1;  // the trace, best of kRuns
@@ -51,15 +44,6 @@ double Cpu_seconds() {
   timespec now;
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
   return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
-frame_type Window_frame() {
-  const backend_window& w = *current_window_ptr;
-  const auto* pixels = static_cast<const uint32_t*>(w.frame_buffer);
-  frame_type frame{w.width, w.height, {}};
-  for (int y = 0; y < w.height; y++)
-    for (int x = 0; x < w.width; x++) frame.pixels.push_back(pixels[y * w.frame_stride + x] & 0xffffff);
-  return frame;
 }
 
 // The scene as the picture driver traces it: its structures, its lights, then the linear scan.
@@ -86,29 +70,16 @@ traced_picture Trace_ours(const lit_scene& scene) {
   return traced;
 }
 
-// The scene as povray traces it from the eye of our last picture, its text written into folder.
 traced_picture Trace_povray(const lit_scene& scene, const std::string& folder) {
-  coord_axes_type eye;
-  Trans_to_axes(&eye, &eye_trans);
-  const std::string text = Lit_scene_pov(scene, eye.inverse, kGridPictureSize), picture = folder + "/povray.ppm";
-  std::ofstream(folder + "/" + scene.name + ".pov") << text;
   traced_picture traced;
-  traced.seconds = Povray_trace_times(text, kGridPictureSize, kRuns, picture).cpu;
-  frame_type& frame = traced.picture;
-  if (traced.seconds >= 0 && !Read_povray_picture(picture, &frame.width, &frame.height, &frame.pixels)) {
-    std::printf("cannot read povray's picture %s\n", picture.c_str());
-    traced.seconds = -1;
-  }
+  traced.seconds = Povray_lit_picture(scene, kGridPictureSize, kRuns, folder, &traced.picture);
   return traced;
 }
 
 // Whether the two pictures agree; when not, says so loudly and saves both and their difference in folder.
 bool Pictures_agree(const std::string& name, const frame_type& ours, const frame_type& theirs,
                     const std::string& folder) {
-  const double background[3] = {kLitBackground.red, kLitBackground.green, kLitBackground.blue};
-  const uint32_t background_pixel = picture_diff::Pixel_of(background);
-  picture_diff::mismatch_type coverage = picture_diff::Compare_coverage(ours, theirs, background_pixel);
-  const picture_diff::mismatch_type colors = picture_diff::Compare_colors(ours, theirs, background_pixel, kTolerance);
+  auto [coverage, colors] = Compare_lit_pictures(ours, theirs);
   if (coverage.pixels == 0 && colors.pixels == 0) return true;
   std::printf("\n*** PICTURES DIFFER: %s: %d pixels of coverage (first at %d, %d), %d of colour (first at %d, %d)\n",
               name.c_str(), coverage.pixels, coverage.first_h, coverage.first_v, colors.pixels, colors.first_h,
@@ -159,12 +130,13 @@ int main() {
   std::printf("%-44s %8s %8s %8s %10s  %s\n", "scene", "(build)", "ours", "povray", "ours/pov", "pictures");
   for (const lit_scene& scene : Lit_scenes()) {
     const traced_picture ours = Trace_ours(scene), theirs = Trace_povray(scene, folder);
+    if (theirs.seconds < 0) std::printf("\n*** POVRAY FAILED: %s\n", scene.name.c_str());
     const bool equal = theirs.seconds >= 0 && Pictures_agree(scene.name, ours.picture, theirs.picture, folder);
     all_equal &= equal;
     Print_row(scene.name, ours, theirs, empty_ours, empty_theirs, equal);
   }
-  std::printf("empty picture (less from each)               %8.3f %8.3f %8.3f\n", empty_ours.build,
-              empty_ours.seconds, empty_theirs.seconds);
+  std::printf("%-44s %8.3f %8.3f %8.3f\n", "empty picture (less from each)", empty_ours.build, empty_ours.seconds,
+              empty_theirs.seconds);
   std::printf("goal: ours/pov at most 1.0 in every lit scene, below it unlit\n");
   if (all_equal) std::filesystem::remove_all(folder);
   return all_equal ? 0 : 1;
