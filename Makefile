@@ -63,6 +63,7 @@ bench: configure
 	$(BUILD)/bin/zbuffer_bench
 	OV_EXTRA_PACKAGES=povray ./scripts/setup.sh
 	$(BUILD)/bin/raytrace_scan_bench
+	$(BUILD)/bin/raytrace_lit_bench
 	$(BUILD)/bin/ogl_scene_bench
 
 # The differential picture test on demand: SEEDS random scenes from seed FIRST, each drawn by t3d, OpenGL and the

@@ -16,20 +16,30 @@
 
 namespace {
 
-// The trace time of one povray run of file, or a negative number.
-double Trace_once(const std::string& file, pixel_type size) {
+// The times of one povray run of file, writing the picture at picture unless it is empty; negative times
+// when it fails.
+povray_times Trace_once(const std::string& file, pixel_type size, const std::string& picture) {
   std::ostringstream command;
-  command << "povray +WT1 -A -D -F +W" << size.h << " +H" << size.v << " '+I" << file << "' 2>&1";
+  command << "povray +WT1 -A -D +W" << size.h << " +H" << size.v << " '+I" << file << "' ";
+  if (picture.empty())
+    command << "-F";
+  else
+    command << "+FP File_Gamma=1.0 '+O" << picture << "'";
+  command << " 2>&1";
   FILE* pipe = popen(command.str().c_str(), "r");
-  if (!pipe) return -1;
-  double seconds = -1;
+  if (!pipe) return {};
+  povray_times times;
+  bool in_trace_time = false;
   char line[512];
   while (std::fgets(line, sizeof line, pipe)) {
     const char* mark = std::strstr(line, "Trace Time:");
     const char* open = mark ? std::strchr(mark, '(') : nullptr;
-    if (open) seconds = std::strtod(open + 1, nullptr);
+    const char* cpu = in_trace_time ? std::strstr(line, " with ") : nullptr;
+    if (open) times.wall = std::strtod(open + 1, nullptr);
+    if (cpu) times.cpu = std::strtod(cpu + 6, nullptr);
+    in_trace_time = open != nullptr;
   }
-  return pclose(pipe) == 0 ? seconds : -1;
+  return pclose(pipe) == 0 ? times : povray_times{};
 }
 
 }  // namespace
@@ -58,19 +68,45 @@ void Pin_to_one_core() {
 }
 
 double Povray_trace_seconds(const std::string& scene, pixel_type size, int runs) {
+  return Povray_trace_times(scene, size, runs, "").wall;
+}
+
+povray_times Povray_trace_times(const std::string& scene, pixel_type size, int runs, const std::string& picture) {
   char folder[] = "/tmp/povray_peer_XXXXXX";
-  if (!mkdtemp(folder)) return -1;
+  if (!mkdtemp(folder)) return {};
   const std::string file = std::string(folder) + "/scene.pov";
   std::ofstream(file) << scene;
-  double best = -1;
+  povray_times best;
   for (int run = 0; run < runs; run++) {
-    const double seconds = Trace_once(file, size);
-    if (seconds < 0) {
-      best = -1;
+    const povray_times times = Trace_once(file, size, picture);
+    if (times.wall < 0 || times.cpu < 0) {
+      best = {};
       break;
     }
-    if (best < 0 || seconds < best) best = seconds;
+    if (best.wall < 0 || times.wall < best.wall) best.wall = times.wall;
+    if (best.cpu < 0 || times.cpu < best.cpu) best.cpu = times.cpu;
   }
   std::filesystem::remove_all(folder);
   return best;
+}
+
+bool Read_povray_picture(const std::string& path, int* width, int* height, std::vector<uint32_t>* pixels) {
+  std::ifstream file(path, std::ios::binary);
+  std::string magic, comment;
+  int numbers[3] = {};  // width, height, largest value
+  file >> magic;
+  for (int& number : numbers) {
+    while (file >> std::ws && file.peek() == '#') std::getline(file, comment);
+    file >> number;
+  }
+  if (!file || magic != "P6" || numbers[2] != 255) return false;
+  file.get();  // the one white space before the bytes
+  *width = numbers[0];
+  *height = numbers[1];
+  std::vector<unsigned char> bytes(size_t(*width) * size_t(*height) * 3);
+  if (!file.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()))) return false;
+  pixels->resize(bytes.size() / 3);
+  for (size_t i = 0; i < pixels->size(); i++)
+    (*pixels)[i] = uint32_t(bytes[3 * i]) << 16 | uint32_t(bytes[3 * i + 1]) << 8 | bytes[3 * i + 2];
+  return true;
 }
