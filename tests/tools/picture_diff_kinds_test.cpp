@@ -2,13 +2,18 @@
 // large on the screen, shared edges on the rays of pixel centres, far objects and near objects before far walls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <set>
+#include <string>
 #include <vector>
 
+#include "../program/asm_test_support.h"
 #include "accepted_differences.h"
 #include "scene_census.h"
 #include "scene_generator.h"
+#include "scene_text.h"
 
 namespace {
 
@@ -64,6 +69,20 @@ TEST(PictureDiffKinds, SeedsFromThreeThousandMakeEveryKindAndLargePictures) {
   }
   EXPECT_EQ(kinds.size(), size_t(scene_kinds));
   EXPECT_GT(large, int(kSeeds) / 20);
+}
+
+TEST(PictureDiffKinds, EveryKindsProgramTextReads) {
+  std::set<int> read;
+  for (uint32_t seed = kFirstSeed; read.size() < size_t(scene_kinds) && seed < kFirstSeed + kSeeds; seed++) {
+    scene_type scene = Generate_scene(seed);
+    if (!read.insert(scene.kind).second) continue;
+    for (int facets : {scene.picture.facets, 0}) {
+      std::string text = Scene_text(scene, facets);
+      ovtest::ExitReport report = ovtest::Run_to_exit([&text] { asmtest::Assemble_text(text); });
+      EXPECT_EQ(report.status, INT_MIN) << "seed " << seed << " facets " << facets;
+    }
+  }
+  EXPECT_EQ(read.size(), size_t(scene_kinds));
 }
 
 // A colour scene is made for a colour comparison that the comparison makes: at least one applies and no row
