@@ -111,11 +111,24 @@ const accepted_difference_type kAcceptedDifferences[] = {
 const char* const kComparisonNames[] = {"ogl-coverage", "ogl-colors", "traced-coverage", "traced-colors"};
 static_assert(std::size(kComparisonNames) == comparisons, "one name per comparison");
 
-// Plain diffuse surfaces: no highlights, transparency or mirrors, and no shadows.
-bool Lambert_scene(const scene_type& scene) {
+// Shapes whose drawn faces lie on the surfaces that the ray tracer meets.
+bool Flat_shapes_only(const census_type& census) {
+  for (int kind = 0; kind < shape_kinds; kind++)
+    if (census.shape_kind[kind] &&
+        !(kind == triangle_shape || kind == shaded_triangle_shape || kind == parallelogram_shape ||
+          kind == block_shape || kind == polygon_shape || kind == disk_shape || kind == ring_shape))
+      return false;
+  return true;
+}
+
+// Plain diffuse surfaces: no highlights, transparency or mirrors, and no shadows, but on the traced colours of
+// flat shapes: the z-buffer shades with the ray tracer's shadow rays, started on the face it draws (a facet
+// of a curved surface lies inside it and shadows itself), and OpenGL draws no shadows.
+bool Lambert_scene(const scene_type& scene, comparison_type comparison) {
   census_type census = Census(scene);
+  bool shadowed = scene.picture.shadows && census.shadow_light;
   return !census.specular && !census.transparent && !census.reflective &&
-         !(scene.picture.shadows && census.shadow_light);
+         (!shadowed || (comparison == traced_colors && Flat_shapes_only(census)));
 }
 
 }  // namespace
@@ -155,7 +168,7 @@ bool Comparison_applies(const scene_type& scene, comparison_type comparison) {
       return shaded;
     case ogl_colors:
     case traced_colors:
-      return shaded && Lambert_scene(scene);
+      return shaded && Lambert_scene(scene, comparison);
     case comparisons:
       break;
   }

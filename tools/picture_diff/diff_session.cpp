@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -34,6 +35,8 @@ struct result_type {
 const char* const kModeNames[] = {"pointplot", "wireframe", "hidden_line", "shaded", "shaded_line"};
 const char* const kShadingNames[] = {"face", "vertex", "pixel"};
 const char* const kCameraNames[] = {"outside", "grazing", "inside", "near", "far"};
+const char* const kKindNames[] = {"mixed", "colors", "flat groups", "shared edges", "far objects", "near and far"};
+static_assert(std::size(kKindNames) == scene_kinds, "one name per scene kind");
 
 std::string Folder_name(const std::string& entry) {
   std::string name = "seed-" + entry;
@@ -45,8 +48,8 @@ std::string Folder_name(const std::string& entry) {
 std::string Scene_summary(const scene_type& scene) {
   const picture_type& p = scene.picture;
   census_type census = Census(scene);
-  return std::string(kModeNames[p.render_mode]) + "/" + kShadingNames[p.shading] + " " + kCameraNames[p.camera] +
-         " facets " +
+  return std::string(kKindNames[scene.kind]) + " " + std::to_string(p.width) + "x" + std::to_string(p.height) + " " +
+         kModeNames[p.render_mode] + "/" + kShadingNames[p.shading] + " " + kCameraNames[p.camera] + " facets " +
          std::to_string(p.facets) + ", " + std::to_string(census.shapes) + " shapes, " +
          std::to_string(census.clips) + " clips, depth " + std::to_string(census.depth);
 }

@@ -61,6 +61,17 @@ enum camera_kind_type : int {
   camera_kinds     // the number of kinds
 };
 
+// What a seed's scene was made to show.
+enum scene_kind_type : int {
+  mixed_scene,        // primitives of every kind in nested groups
+  color_scene,        // shapes, lights and shading whose colours the renderers' rules make alike
+  flat_group_scene,   // groups of flat primitives in one axis plane of their group, small and large on the screen
+  shared_edge_scene,  // separate flat primitives sharing edges and corners that lie on the rays of pixel centres
+  far_scene,          // objects thousands of their sizes away, seen through a narrow view
+  near_far_scene,     // a small object near the eye before a far wall
+  scene_kinds         // the number of kinds
+};
+
 // One parameter value of a native call.
 struct argument_type {
   enum kind_type : int {
@@ -168,6 +179,7 @@ struct picture_type {
 // A whole generated scene: the picture settings and the root group, whose members the picture places.
 struct scene_type {
   uint32_t seed = 0;
+  scene_kind_type kind = mixed_scene;
   std::vector<int> leaves;  // the leaves of the seed's scene that this one keeps, in order; empty: all of them
   picture_type picture;
   node_type root = New_node(group_node);

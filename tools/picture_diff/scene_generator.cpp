@@ -2,16 +2,19 @@
 // group tree at some depth (sharing groups now and then), and its own transformation is chosen so that,
 // through all its groups' transformations, its centre lands on its place at about its size while keeping
 // the groups' shears and uneven scales. Lights and clipping planes are hung into the tree the same way; the
-// camera looks at the objects from one of five kinds of places.
+// camera looks at the objects from one of five kinds of places. Seeds from kFirstSeedOfEveryKind on also make
+// colour scenes, flat groups, shared edges, far objects and near objects before far walls.
 #include "scene_generator.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <utility>
 #include <vector>
 
 #include "scene_random.h"
+#include "scene_sets.h"
 #include "scene_shapes.h"
 
 namespace picture_diff {
@@ -20,6 +23,9 @@ namespace {
 
 constexpr int kMaxDepth = 40;
 constexpr double kDegrees = 180 / M_PI;
+
+// The seeds below keep the mixed scenes that they were checked and shrunk with.
+constexpr uint32_t kFirstSeedOfEveryKind = 3000;
 
 // outer after inner.
 trans_type Compose(const trans_type& outer, const trans_type& inner) {
@@ -89,7 +95,9 @@ void Random_color(random_type* random, double (&color)[3]) {
   for (double& c : color) c = Round(random->Uniform(0.15, 1), 0.01);
 }
 
-appearance_type Random_appearance(random_type* random) {
+// A colour, or a material of its own colour: matte, shiny, transparent, a mirror or glowing; only matte when
+// `plain`, so that every renderer lights it by the same diffuse rule.
+appearance_type Random_appearance(random_type* random, bool plain) {
   appearance_type look;
   look.has_color = random->Chance(0.85);
   Random_color(random, look.color);
@@ -98,6 +106,7 @@ appearance_type Random_appearance(random_type* random) {
   material_type& m = look.material;
   Random_color(random, m.color);
   for (int c = 0; c < 3; c++) m.diffuse[c] = m.ambient[c] = m.color[c];
+  if (plain) return look;
   const double kMaterialWeights[] = {1, 1, 1, 1, 0.5};  // matte, shiny, transparent, mirror, glowing
   double k = Round(random->Uniform(0.25, 0.7), 0.05);
   switch (random->Weighted(kMaterialWeights)) {
@@ -120,6 +129,22 @@ appearance_type Random_appearance(random_type* random) {
   return look;
 }
 
+// The colour scenes' kinds: face-shaded shapes of flat faces (and curved ones now and then) under distant
+// lights; pixel-shaded shapes without many-cornered smooth faces under any lights; or pixel-shaded flat shapes
+// under any lights casting shadows, whose rays the z-buffer starts on the surfaces that the ray tracer meets.
+enum color_rules_type : int { flat_colors, lit_colors, shadow_colors };
+
+const shape_kind_type kFlatColorKinds[] = {triangle_shape, parallelogram_shape, block_shape, polygon_shape,
+                                           disk_shape,     ring_shape,          mesh_shape,  triangle_shape,
+                                           parallelogram_shape, block_shape,    sphere_shape, cylinder_shape,
+                                           cone_shape,     torus_shape};
+const shape_kind_type kLitColorKinds[] = {sphere_shape,       cylinder_shape,      cone_shape,   paraboloid_shape,
+                                          hyperboloid1_shape, hyperboloid2_shape,  torus_shape,  ring_shape,
+                                          disk_shape,         triangle_shape,      shaded_triangle_shape,
+                                          parallelogram_shape, block_shape,        polygon_shape};
+const shape_kind_type kShadowColorKinds[] = {triangle_shape, shaded_triangle_shape, parallelogram_shape, block_shape,
+                                             polygon_shape,  disk_shape,            ring_shape};
+
 // An object of the scene while the tree is built: where it goes and the path of groups that holds it.
 struct object_type {
   shape_kind_type kind;
@@ -141,17 +166,46 @@ class generator_type {
   explicit generator_type(uint32_t seed) : random_(seed) { scene_.seed = seed; }
 
   scene_type Scene() {
+    Choose_kind();
     Choose_picture();
-    Choose_objects();
-    for (object_type& object : objects_) Hang_shape(&object);
-    Choose_camera();
+    switch (scene_.kind) {
+      case mixed_scene:
+      case color_scene:
+        Choose_objects();
+        for (object_type& object : objects_) Hang_shape(&object);
+        Choose_camera();
+        break;
+      case flat_group_scene:
+        Flat_groups();
+        break;
+      case shared_edge_scene:
+        Shared_edges();
+        break;
+      case far_scene:
+        Far_objects();
+        break;
+      case near_far_scene:
+        Near_and_far();
+        break;
+      case scene_kinds:
+        break;
+    }
     Choose_lights();
-    Choose_clips();
+    if (scene_.kind == mixed_scene || scene_.kind == flat_group_scene) Choose_clips();
     Put_pending(&scene_.root, {});
     return scene_;
   }
 
  private:
+  // The scene's kind, and now and then a large picture; seeds before kFirstSeedOfEveryKind are mixed scenes.
+  void Choose_kind() {
+    if (scene_.seed < kFirstSeedOfEveryKind) return;
+    const double kKindWeights[] = {4, 1.4, 1.2, 1.2, 0.8, 0.8};
+    scene_.kind = scene_kind_type(random_.Weighted(kKindWeights));
+    if (!random_.Chance(0.1)) return;
+    scene_.picture.width = 512;
+    scene_.picture.height = 384;
+  }
   void Choose_picture() {
     picture_type& p = scene_.picture;
     const double kModeWeights[] = {1, 1, 1, 4, 1};
@@ -166,9 +220,29 @@ class generator_type {
     p.refractions = random_.Chance(0.15);
     const double kCameraWeights[] = {6, 1.5, 1.5, 1.5, 1.5};
     p.camera = camera_kind_type(random_.Weighted(kCameraWeights));
+    if (scene_.kind == color_scene) Color_picture();
+  }
+
+  // A shaded picture by the colour rules chosen: face shading under distant lights, or pixel shading under
+  // any lights, with shadows on flat shapes; no mirrors or glass, and the camera outside, near or far.
+  void Color_picture() {
+    picture_type& p = scene_.picture;
+    const double kRuleWeights[] = {4.5, 3, 2.5};
+    color_rules_ = color_rules_type(random_.Weighted(kRuleWeights));
+    p.render_mode = shaded_mode;
+    p.shading = color_rules_ == flat_colors ? face_shading : pixel_shading;
+    p.shadows = color_rules_ == shadow_colors;
+    p.reflections = p.refractions = false;
+    if (p.camera == grazing_camera || p.camera == inside_camera) p.camera = outside_camera;
   }
 
   shape_kind_type Random_kind() {
+    if (scene_.kind == color_scene && color_rules_ == flat_colors)
+      return kFlatColorKinds[random_.Integer(0, int(std::size(kFlatColorKinds)) - 1)];
+    if (scene_.kind == color_scene && color_rules_ == lit_colors)
+      return kLitColorKinds[random_.Integer(0, int(std::size(kLitColorKinds)) - 1)];
+    if (scene_.kind == color_scene)
+      return kShadowColorKinds[random_.Integer(0, int(std::size(kShadowColorKinds)) - 1)];
     for (;;) {
       shape_kind_type kind = shape_kind_type(random_.Integer(0, shape_kinds - 1));
       if (kind != plane_shape || random_.Chance(0.3)) return kind;
@@ -218,10 +292,38 @@ class generator_type {
     return *node;
   }
 
-  // Walks down `depth` levels from the root, into an existing group now and then, else into a new one.
+  // Walks down `depth` levels from the root, into an existing group now and then, else into a new one, and
+  // hangs the object's primitive there.
   void Hang_shape(object_type* object) {
     int depth = object == &objects_.front() && scene_.picture.camera != outside_camera ? random_.Integer(0, 2)
                                                                                        : Random_depth();
+    Walk_down(object, depth);
+    node_type shape = New_node(shape_node);
+    shape.shape = Make_shape(object->kind, &random_);
+    if (scene_.kind == color_scene && object->kind == mesh_shape) shape.shape.arguments[5] = Boolean_argument(false);
+    shape.shape.appearance = Random_appearance(&random_, scene_.kind == color_scene);
+    shape.trans = Random_shape_linear(&random_);
+    float size = float(object->size / std::cbrt(std::fabs(Determinant(object->frame))));
+    shape.trans.x_axis *= size;
+    shape.trans.y_axis *= size;
+    shape.trans.z_axis *= size;
+    shape.trans.origin = Apply(Inverse(object->frame), object->place);
+    At(object->path).members.push_back(shape);
+    object->member = int(At(object->path).members.size()) - 1;
+  }
+
+  // Hangs a node `depth` levels down with the transformation that places it in the world by `world`; the
+  // object it makes stands for it when lights and clipping planes are placed.
+  void Hang_node(node_type node, const trans_type& world, int depth, double size) {
+    object_type object{polygon_shape, world.origin, size, {}, unit_trans, 0};
+    Walk_down(&object, depth);
+    node.trans = Compose(Inverse(object.frame), world);
+    At(object.path).members.push_back(std::move(node));
+    object.member = int(At(object.path).members.size()) - 1;
+    objects_.push_back(object);
+  }
+
+  void Walk_down(object_type* object, int depth) {
     for (int level = 1; level <= depth; level++) {
       node_type& group = At(object->path);
       std::vector<int> subgroups;
@@ -246,17 +348,6 @@ class generator_type {
       object->path.push_back(index);
       object->frame = Compose(object->frame, At(object->path).trans);
     }
-    node_type shape = New_node(shape_node);
-    shape.shape = Make_shape(object->kind, &random_);
-    shape.shape.appearance = Random_appearance(&random_);
-    shape.trans = Random_shape_linear(&random_);
-    float size = float(object->size / std::cbrt(std::fabs(Determinant(object->frame))));
-    shape.trans.x_axis *= size;
-    shape.trans.y_axis *= size;
-    shape.trans.z_axis *= size;
-    shape.trans.origin = Apply(Inverse(object->frame), object->place);
-    At(object->path).members.push_back(shape);
-    object->member = int(At(object->path).members.size()) - 1;
   }
 
   // The transformation from a group's frame to the world.
@@ -348,6 +439,148 @@ class generator_type {
     }
   }
 
+  // A direction of view at most 50 degrees off the horizontal.
+  vector_type View_direction() {
+    double azimuth = random_.Uniform(0, 2 * M_PI), elevation = random_.Uniform(-0.87, 0.87);
+    return {float(std::cos(azimuth) * std::cos(elevation)), float(std::sin(azimuth) * std::cos(elevation)),
+            float(std::sin(elevation))};
+  }
+
+  // The camera at eye looking along forward, and the world directions that run right and up on its screen.
+  void View(vector_type eye, vector_type forward, double distance, vector_type* right, vector_type* up) {
+    scene_.picture.eye = eye;
+    scene_.picture.lookat = eye + forward * float(distance);
+    *right = Unit(Cross_product(forward, {0, 0, 1}));
+    *up = Cross_product(*right, forward);
+  }
+
+  // The eye's distance from the picture in pixels: at distance t from the eye a pixel is t / Focal() wide.
+  double Focal() const {
+    const picture_type& p = scene_.picture;
+    return std::hypot(p.width, p.height) * 0.5 / std::tan(p.field_of_view / 2 / kDegrees);
+  }
+
+  // A camera and what it sees.
+  struct view_type {
+    vector_type eye, forward, right, up;  // right and up: the world directions of the screen's
+    double distance, focal;               // to the point looked at; the eye's distance from the picture in pixels
+  };
+
+  // A field of view of `low` to `high` degrees, and a camera `near` to `far` from a point of the unit ball
+  // looking at it along a random direction, or at that point looking that far.
+  view_type Random_view(double low, double high, double near, double far, bool from_point) {
+    scene_.picture.field_of_view = Round(random_.Uniform(low, high), 1);
+    view_type view;
+    vector_type point = random_.In_ball(1);
+    view.forward = View_direction();
+    view.distance = random_.Uniform(near, far);
+    view.eye = from_point ? point : point - view.forward * float(view.distance);
+    View(view.eye, view.forward, view.distance, &view.right, &view.up);
+    view.focal = Focal();
+    return view;
+  }
+
+  // The point seen `depth` from the eye through the picture's point h, v pixels right and up of its centre.
+  static vector_type Seen(const view_type& view, double h, double v, double depth) {
+    return view.eye + view.forward * float(depth) + view.right * float(h * depth / view.focal) +
+           view.up * float(v * depth / view.focal);
+  }
+
+  shape_kind_type Bounded_kind() {
+    for (;;) {
+      shape_kind_type kind = Random_kind();
+      if (kind != plane_shape) return kind;
+    }
+  }
+
+  void Add_object(shape_kind_type kind, vector_type place, double size) {
+    objects_.push_back({kind, place, size, {}, unit_trans, 0});
+    Hang_shape(&objects_.back());
+  }
+
+  // One to four flat groups, each a few pixels across or larger than the view, and a few other objects.
+  void Flat_groups() {
+    picture_type& p = scene_.picture;
+    p.camera = outside_camera;
+    view_type view = Random_view(30, 55, 6, 14, false);
+    for (int n = random_.Integer(1, 4); n > 0; n--) {
+      double depth = view.distance * random_.Uniform(0.5, 1.6);
+      double h = random_.Uniform(-0.4, 0.4) * p.width, v = random_.Uniform(-0.4, 0.4) * p.height;
+      double across = random_.Chance(0.5) ? random_.Uniform(3, 30) : random_.Uniform(0.6, 4) * p.width;
+      float size = float(across / 2 * depth / view.focal);
+      trans_type world = Random_shape_linear(&random_);
+      world = {Seen(view, h, v, depth), world.x_axis * size, world.y_axis * size, world.z_axis * size};
+      Hang_node(Make_flat_group(&random_, random_.Integer(0, 2)), world, Random_depth(), size);
+    }
+    for (int n = random_.Integer(0, 3); n > 0; n--)
+      Add_object(Random_kind(), Seen(view, 0, 0, view.distance) + random_.In_ball(2.2), random_.Uniform(0.35, 1.2));
+  }
+
+  // One to three sets of shared edges on the view's axis, mostly in a picture of odd width and height, where
+  // the axis meets the centre of a pixel.
+  void Shared_edges() {
+    picture_type& p = scene_.picture;
+    p.camera = outside_camera;
+    bool large = p.width > 128;
+    if (random_.Chance(0.8)) {
+      p.width = large ? 511 + 2 * random_.Integer(0, 1) : 2 * random_.Integer(60, 70) + 1;
+      p.height = large ? 383 + 2 * random_.Integer(0, 1) : 2 * random_.Integer(44, 52) + 1;
+    }
+    view_type view = Random_view(30, 55, 5, 12, false);
+    for (int n = random_.Integer(1, 3), i = 0; i < n; i++) {
+      double depth = i == 0 ? view.distance : view.distance * random_.Uniform(1.1, 2.5);
+      double per_unit = (random_.Chance(0.5) ? 32 : 64) * (large ? 4 : 1);  // pixels per unit of the set
+      float scale = float(per_unit * depth / view.focal);
+      trans_type world = {Seen(view, 0, 0, depth), view.right * scale, view.up * scale, view.forward * scale};
+      Hang_node(Make_shared_edge_set(&random_, 1 / per_unit), world, random_.Integer(0, 2), scale);
+    }
+  }
+
+  // One to four objects, a torus first more often than not, seen from a thousand to thirty thousand times
+  // the first one's size through a view that takes them all in.
+  void Far_objects() {
+    picture_type& p = scene_.picture;
+    p.camera = far_camera;
+    for (int n = random_.Integer(1, 4), i = 0; i < n; i++)
+      Add_object(i == 0 && random_.Chance(0.6) ? torus_shape : Bounded_kind(), random_.In_ball(i == 0 ? 0.5 : 1.8),
+                 random_.Uniform(0.35, 1.2));
+    vector_type centre = Centre();
+    double extent = 0;
+    for (const object_type& object : objects_)
+      extent = std::max(extent, Vector_length(object.place - centre) + 1.5 * object.size);
+    double distance = objects_.front().size * random_.Uniform(1000, 30000);
+    p.field_of_view = Round(2 * std::atan(extent / distance) * kDegrees * random_.Uniform(0.8, 1.5), 1e-6);
+    vector_type forward = View_direction(), right, up;
+    View(centre - forward * float(distance), forward, distance, &right, &up);
+  }
+
+  // A wall two hundred to five thousand away that fills much of the view (a flat group, or a large block,
+  // sphere or disk), a few objects by it, and a small object near the eye.
+  void Near_and_far() {
+    picture_type& p = scene_.picture;
+    p.camera = near_camera;
+    view_type view = Random_view(40, 70, 200, 5000, true);
+    float wall = float(view.distance * std::tan(p.field_of_view / 2 / kDegrees) * random_.Uniform(0.6, 2.5));
+    vector_type place = Seen(view, 0, 0, view.distance) + (view.right * float(random_.Uniform(-0.3, 0.3)) +
+                                                           view.up * float(random_.Uniform(-0.3, 0.3))) * wall;
+    if (random_.Chance(0.7)) {
+      vector_type k = random_.Direction();
+      double angle = random_.Uniform(-0.7, 0.7);
+      trans_type world = {place, Rotate(view.right, k, angle) * wall, Rotate(view.up, k, angle) * wall,
+                          Rotate(view.forward, k, angle) * wall};
+      Hang_node(Make_flat_group(&random_, 2), world, random_.Integer(0, 2), wall);
+    } else {
+      const shape_kind_type kWalls[] = {block_shape, sphere_shape, parallelogram_shape, disk_shape};
+      Add_object(kWalls[random_.Integer(0, 3)], place, wall);
+    }
+    for (int n = random_.Integer(0, 2); n > 0; n--)
+      Add_object(Bounded_kind(), place + random_.In_ball(0.5f * wall) - view.forward * (0.2f * wall),
+                 wall * random_.Uniform(0.05, 0.2));
+    double near = random_.Uniform(0.05, 2);
+    Add_object(Bounded_kind(), Seen(view, random_.Uniform(-0.3, 0.3) * p.width, random_.Uniform(-0.3, 0.3) * p.height, near),
+               near * random_.Uniform(0.05, 0.25));
+  }
+
   // A group for a light or a clipping plane: the root mostly, else any group.
   std::vector<int> Some_group(double root_chance) {
     if (group_paths_.empty() || random_.Chance(root_chance)) return {};
@@ -366,8 +599,9 @@ class generator_type {
       light_type& light = node.light;
       const double kLightWeights[] = {4.5, 3, 2.5};
       light.kind = light_kind_type(random_.Weighted(kLightWeights));
+      if (scene_.kind == color_scene && color_rules_ == flat_colors) light.kind = distant_light;
       if (!random_.Chance(0.6)) Random_color(&random_, light.color);
-      light.shadows = random_.Chance(0.3);
+      light.shadows = random_.Chance(0.3) || (scene_.kind == color_scene && scene_.picture.shadows && i == 0);
       light.spot_angle = Round(random_.Uniform(30, 120), 1);
       vector_type towards = Unit(Unit(eye - centre) * 0.6f + random_.Direction() * 0.8f);
       vector_type place = centre + towards * float(random_.Uniform(4, 8));
@@ -425,6 +659,7 @@ class generator_type {
 
   random_type random_;
   scene_type scene_;
+  color_rules_type color_rules_ = flat_colors;
   std::vector<object_type> objects_;
   std::vector<std::vector<int>> group_paths_;
   std::map<std::vector<int>, std::vector<pending_type>> pending_;
