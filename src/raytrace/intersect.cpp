@@ -70,7 +70,7 @@ float Flat_intersection(const ray_type& ray, float t_min, float t_max, const ray
 // the instance, and in its own).
 [[gnu::noinline]] float Ruled_flat_intersection(const ray_type& outer, const ray_type& ray, float t_min, float t_max,
                                                 const ray_object_inst_type* inst) {
-  const flat_rule_type rule = Flat_rule(outer, inst->object_axes);
+  const flat_rule_type rule = Flat_rule(outer, inst->object_axes, inst->corner_grid);
   triangle_type* triangles = inst->mesh_data ? inst->mesh_data->triangles : nullptr;
   switch (inst->kind) {
     case triangle_object:

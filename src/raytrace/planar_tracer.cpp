@@ -42,13 +42,10 @@ bool Sweep_ok(float x, float y, float start, float end) {
   return f >= start || f < end;
 }
 
-// The grid that corners are held to in the frame around a shape (its declaration's unit cube): far coarser
-// than the rounding with which separate shapes place a corner they share, far finer than a pixel.
-constexpr float kCornerGrid = 1.0f / 131072;
-
-vector_type On_grid(vector_type p) {
-  return {std::nearbyint(p.x / kCornerGrid) * kCornerGrid, std::nearbyint(p.y / kCornerGrid) * kCornerGrid,
-          std::nearbyint(p.z / kCornerGrid) * kCornerGrid};
+// A point held to the grid that corners are held to in the frame around a shape (its declaration's unit cube):
+// far coarser than the rounding with which separate shapes place a corner they share, far finer than a pixel.
+vector_type On_grid(vector_type p, float grid) {
+  return {std::nearbyint(p.x / grid) * grid, std::nearbyint(p.y / grid) * grid, std::nearbyint(p.z / grid) * grid};
 }
 
 // Whether the rule's ray passes through the outline of the corners, given in the shape's own coordinates.
@@ -57,7 +54,7 @@ bool Rule_holds(const flat_rule_type& rule, std::initializer_list<vector_type> l
   int count = 0;
   for (vector_type p : local_corners) {
     Transform_point(&p, rule.placing);
-    corners[count++] = On_grid(p);
+    corners[count++] = On_grid(p, rule.grid);
   }
   return Ray_through_outline(rule.ray, corners, count);
 }
@@ -138,6 +135,15 @@ float In_plane_terms(const trans_type& t, vector_type p, float origin_terms) {
 }
 
 float Component(vector_type v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
+
+// The largest magnitude of a coordinate of the corners of the unit square that a frame places.
+float Square_reach(const trans_type& t) {
+  float reach = 0;
+  for (int axis = 0; axis < 3; axis++)
+    reach = std::fmax(reach, std::fabs(Component(t.origin, axis)) + std::fabs(Component(t.x_axis, axis)) +
+                                 std::fabs(Component(t.y_axis, axis)));
+  return reach;
+}
 
 // The distance to the face of the given side on an axis when it lies inside the span and the other two
 // coordinates of its point are inside the cube (all strict), else the miss distance.
@@ -232,13 +238,25 @@ void Fill_triangle_blends(const triangle_type* triangle, float x, float y, inter
   Fill_triangle_blend(v_axis, w, y, g[0]->v_tangent, g[1]->v_tangent, g[2]->v_tangent);
 }
 
-flat_rule_type Flat_rule(const ray_type& ray, const coord_axes_type& axes) {
+flat_rule_type Flat_rule(const ray_type& ray, const coord_axes_type& axes, float grid) {
   constexpr float kBandFloor = 1.0f / 1024;  // of a shape 2 across
   constexpr float kRounding = 1.0f / 16384;  // of the terms that make a coordinate
   const trans_type& inverse = axes.inverse;
   const float start = In_plane_terms(inverse, ray.origin, std::fabs(inverse.origin.x) + std::fabs(inverse.origin.y));
-  const float grid = 4.0f * kCornerGrid * In_plane_scale(inverse);
-  return {ray, &axes.trans, kBandFloor + kRounding * start + grid, kRounding * In_plane_terms(inverse, ray.direction, 0)};
+  const float offsets = 4.0f * grid * In_plane_scale(inverse);
+  const float band_per_t = kRounding * In_plane_terms(inverse, ray.direction, 0);
+  return {ray, &axes.trans, kBandFloor + kRounding * start + offsets, band_per_t, grid};
+}
+
+void Set_corner_grids(ray_object_inst_type* members) {
+  float reach = 0;
+  for (const ray_object_inst_type* m = members; m; m = m->next)
+    if (Ruled_flat_kind(m->kind)) reach = std::fmax(reach, Square_reach(m->object_axes.trans));
+  int exponent = 0;
+  if (reach > 0 && reach < 1) std::frexp(reach, &exponent);
+  const float grid = std::ldexp(kCornerGrid, exponent);
+  for (ray_object_inst_type* m = members; m; m = m->next)
+    if (Ruled_flat_kind(m->kind)) m->corner_grid = grid;
 }
 
 float Plane_intersection(ray_type ray, float t_min, float t_max) {

@@ -20,6 +20,7 @@ struct flat_rule_type {
   ray_type ray;
   const trans_type* placing;
   float band, band_per_t;
+  float grid;  // the spacing of the grid
 };
 
 // Whether the kind decides rays near its edges by the rule.
@@ -28,9 +29,14 @@ inline bool Ruled_flat_kind(object_kind_type kind) {
          kind == shaded_triangle_object || kind == shaded_polygon_object;
 }
 
-// The rule for a ray (in the frame around a shape) and the shape's frame: its band reaches well beyond the
-// rounding of the shape's coordinates of the ray's crossing and the grid's offsets of its corners.
-flat_rule_type Flat_rule(const ray_type& ray, const coord_axes_type& axes);
+// The rule for a ray (in the frame around a shape) and the shape's frame and corner grid: its band reaches well
+// beyond the rounding of the shape's coordinates of the ray's crossing and the grid's offsets of its corners.
+flat_rule_type Flat_rule(const ray_type& ray, const coord_axes_type& axes, float grid);
+
+// Gives the ruled flat shapes of a declaration's members one corner grid: kCornerGrid, made finer by powers of
+// two while they all lie in half the unit cube about its centre. Shapes in a cube far larger than they (beside
+// a group whose box its nesting has widened) keep corners far apart on the grid.
+void Set_corner_grids(ray_object_inst_type* members);
 
 float Plane_intersection(ray_type ray, float t_min, float t_max);
 

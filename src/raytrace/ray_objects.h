@@ -60,6 +60,10 @@ float Unit_ball_reach(const trans_type& frame);
 // A ball_reach that rules nothing out.
 inline constexpr float kNoBallReach = 1e38f;
 
+// The grid that the corners of flat shapes are held to in a declaration's unit cube when they reach its faces
+// (planar_tracer.h).
+inline constexpr float kCornerGrid = 1.0f / 131072;
+
 // One placed object of the ray tracer's copy of the scene. What a ray search reads of every object it tests
 // comes first, to share few cache lines.
 struct ray_object_inst_type {
@@ -96,4 +100,5 @@ struct ray_object_inst_type {
   interpolation_type* interpolation;  // shaded triangle: the last hit's normal blend
   bool mesh_flags[3];                 // mesh: smooth, weld vertices, closed
   vector_type blob_scale;             // blob: the half-extents of its box
+  float corner_grid = kCornerGrid;    // ruled flat kinds: the grid its corners are held to (Set_corner_grids)
 };

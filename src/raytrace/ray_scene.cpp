@@ -14,6 +14,7 @@
 #include "raytrace/mesh_voxels.h"
 #include "render/render_traversal.h"
 #include "raytrace/octree.h"
+#include "raytrace/planar_tracer.h"
 #include "raytrace/records.h"
 #include "render/object_identity.h"
 
@@ -381,6 +382,7 @@ void End_ray_object_decl() {
   }
   ray_object_decl_type* decl = stack[stack_ptr--];
   current_raytracing_decl_ptr = stack[stack_ptr];
+  Set_corner_grids(decl->first);
   decl->next = nullptr;
   decl->previous = last_raytracing_decl_ptr;
   (last_raytracing_decl_ptr ? last_raytracing_decl_ptr->next : raytracing_decls_ptr) = decl;

@@ -108,6 +108,47 @@ TEST_F(SceneExtremes, AnObjectFarFromTheEyeLeavesTheNearOnesDrawn) {
   }
 }
 
+// A flat shape keeps its pixels beside a group nested 40 deep, each level turned against the one around it: the
+// boxes of the turned levels widen the shared group's box a million times or more past the shapes in it.
+TEST_F(SceneExtremes, AFlatShapeBesideADeeplyNestedGroupIsTracedAsAlone) {
+  constexpr float c = 0.8f, s = 0.6f;
+  const trans_type turn{{0, 0, 0}, {c, s, 0}, {-s * c, c * c, s}, {s * s, -s * c, c}};
+  const struct {
+    const char* name;
+    object_inst_type* (*make)();
+  } shapes[] = {
+      {"parallelogram", Near_square},
+      {"triangle", [] { return Init_triangle({-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0, 0, 0.5f}); }},
+      {"polygon", [] { return Polygon({{-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0.3f, 0, 0.5f}, {-0.4f, 0, 0.2f}}); }},
+  };
+  for (const auto& shape : shapes) {
+    for (bool cells : {true, false}) {
+      SCOPED_TRACE(testing::Message() << shape.name << (cells ? " with cells" : " without cells"));
+      Place({shape.make(), Init_sphere({0, 3, 0.8f}, 0.1f, 0, 360, -90, 90)}, cells);
+      const int alone = Covered(4.99f, 5.2f);
+      Free_boxel_space();
+      object_decl_type* scene = Open_frame();
+      object_decl_type* nested = New_object();
+      Inst_geom_prim(Init_sphere({0, 3, 0.8f}, 0.1f, 0, 360, -90, 90));
+      End_object();
+      for (int level = 1; level < 40; level++) {
+        object_decl_type* outer = New_object();
+        Inst_geom_object(nested, turn);
+        End_object();
+        nested = outer;
+      }
+      Inst_geom_prim(shape.make());
+      Inst_geom_object(nested, unit_trans);
+      Close_frame(scene);
+      Trace_frame();
+      if (cells) Make_boxel_space(raytracing_scene_ptr, eye_trans);
+      EXPECT_GT(alone, 2000);
+      EXPECT_EQ(Covered(4.99f, 5.2f), alone);
+      Free_boxel_space();
+    }
+  }
+}
+
 // Whether a world ray meets a unit quadric x² + y² + a z² + b z + c = 0 (cut to -1 <= z <= 1 when cut) placed
 // by trans, in front of its origin: the ray carried into the quadric's frame and solved in long double.
 bool Meets_quadric(const ray_type& ray, const trans_type& trans, long double a, long double b, long double c,
