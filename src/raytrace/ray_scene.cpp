@@ -21,6 +21,7 @@ ray_object_decl_type* raytracing_decls_ptr = nullptr;
 ray_object_decl_type* last_raytracing_decl_ptr = nullptr;
 ray_object_decl_type* current_raytracing_decl_ptr = nullptr;
 ray_object_inst_type* raytracing_scene_ptr = nullptr;
+bool ray_scene_shaded = true;
 int32_t ray_object_number = 0;
 
 namespace {
@@ -294,6 +295,16 @@ void Free_shared_meshes() {
   prim_mesh_ptr_array.clear();
 }
 
+// Whether an instance in use, a declaration's member or the scene's, carries a shader.
+bool Any_shader() {
+  for (const ray_object_decl_type* decl = raytracing_decls_ptr; decl; decl = decl->next)
+    for (const ray_object_inst_type* member = decl->first; member; member = member->next)
+      if (member->attributes.shader) return true;
+  for (const ray_object_inst_type* inst = raytracing_scene_ptr; inst; inst = inst->next)
+    if (inst->attributes.shader) return true;
+  return false;
+}
+
 }  // namespace
 
 void Init_raytrace() {
@@ -317,6 +328,7 @@ void Init_raytrace() {
   source_face_ptr = nullptr;
   source_point_ptr = nullptr;
   target_face_ptr = nullptr;
+  ray_scene_shaded = true;
 }
 
 void Init_precalc() {
@@ -334,6 +346,7 @@ void Make_precalc() {
   Free_ended_decls();
   Make_needed_decls();
   Place_scene_root();
+  ray_scene_shaded = Any_shader();
 }
 
 void Check_picture_levels(const ray_object_inst_type* scene) {

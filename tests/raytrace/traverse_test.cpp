@@ -478,4 +478,36 @@ TEST_F(Traversal, TheOctreeWalkFindsWhatTestingEveryObjectFinds) {
   }
 }
 
+// A shadow search, which ends at its first blocker, is blocked exactly when the nearest search finds a hit in
+// the same span, from a surface point and from none, over octrees, nesting and a clipping plane.
+TEST_F(Traversal, AShadowSearchIsBlockedExactlyWhenTheNearestSearchHits) {
+  min_object_complexity = 0;
+  for (unsigned seed = 1; seed <= 3; seed++) {
+    Init_precalc();
+    Equivalence scene(seed);
+    scene.Build();
+    int blocked = 0, open = 0;
+    for (const ray_type& ray : scene.Rays(1000)) {
+      hierarchical_object_type first;
+      Init_hierarchical_obj(&first);
+      const float t_first = Primary_ray_intersection(ray, 1e-6f, 1e38f, &first);
+      if (t_first == 1e38f) continue;
+      // From the first hit onward, to the light beyond everything and to a light just past the next hit.
+      const ray_type leaving{ray.origin + ray.direction * t_first, ray.direction};
+      hierarchical_object_type next;
+      Init_hierarchical_obj(&next);
+      const float t_next = Secondary_ray_intersection(leaving, 1e-6f, 1e38f, &next, &first);
+      for (float tmax : {1e30f, t_next == 1e38f ? 1.0f : t_next * 0.999f, t_next == 1e38f ? 2.0f : t_next * 1.001f}) {
+        hierarchical_object_type nearest;
+        Init_hierarchical_obj(&nearest);
+        const bool hits = Secondary_ray_intersection(leaving, 1e-6f, tmax, &nearest, &first) != 1e38f;
+        ASSERT_EQ(Shadow_ray_blocked(leaving, 1e-6f, tmax, first), hits) << "seed " << seed << " tmax " << tmax;
+        (hits ? blocked : open)++;
+      }
+    }
+    EXPECT_GT(blocked, 100) << "seed " << seed;
+    EXPECT_GT(open, 100) << "seed " << seed;
+  }
+}
+
 }  // namespace
