@@ -31,6 +31,21 @@ float Torus_start(const ray_type& ray, intersection_type which) {
   return 0.0f;
 }
 
+// Whether the ray's line misses the ball that holds the torus (radius 1 about its centre once z is scaled by r),
+// or meets it only outside the span. The ball is widened far beyond the rounding of the roots and of this test.
+bool Misses_torus_ball(const ray_type& ray, double r, float t_min, float t_max) {
+  constexpr double kWidenedRadiusSquared = 1.01;
+  const double ox = ray.origin.x, oy = ray.origin.y, oz = r * ray.origin.z;
+  const double dx = ray.direction.x, dy = ray.direction.y, dz = r * ray.direction.z;
+  const double a = dx * dx + dy * dy + dz * dz;
+  if (!(a > 0.0)) return true;
+  const double b = ox * dx + oy * dy + oz * dz;
+  const double disc = b * b - a * (ox * ox + oy * oy + oz * oz - kWidenedRadiusSquared);
+  if (disc < 0.0) return true;
+  const double root = std::sqrt(disc);
+  return (root - b) / a <= t_min || (-b - root) / a >= t_max;
+}
+
 // Whether a ray misses the blob's box: a ray from outside that misses the cube, or one that is to leave the
 // surface but starts outside (the surface lies well inside the box).
 bool Misses_blob_box(const ray_type& ray, intersection_type which) {
@@ -143,6 +158,7 @@ float Torus_intersection(ray_type ray, float t_min, float t_max, intersection_ty
     OVError(kErrBadCase, 0, kSource, 0, nullptr);
     return kMissDistance;
   }
+  if (Misses_torus_ball(ray, r, t_min, t_max)) return kMissDistance;
   const float t0 = Torus_start(ray, which);
   if (t0 == kMissDistance) return kMissDistance;
   // The quartic is solved from just before the cube, in double: from a start left far out, or with
