@@ -15,6 +15,7 @@
 #include "render/render_traversal.h"
 #include "raytrace/octree.h"
 #include "raytrace/records.h"
+#include "raytrace/shadow_buffers.h"
 #include "render/object_identity.h"
 
 ray_object_decl_type* raytracing_decls_ptr = nullptr;
@@ -329,6 +330,7 @@ void Init_raytrace() {
   source_point_ptr = nullptr;
   target_face_ptr = nullptr;
   ray_scene_shaded = true;
+  Forget_shadow_buffers();
 }
 
 void Init_precalc() {
@@ -347,6 +349,7 @@ void Make_precalc() {
   Make_needed_decls();
   Place_scene_root();
   ray_scene_shaded = Any_shader();
+  Forget_shadow_buffers();
 }
 
 void Check_picture_levels(const ray_object_inst_type* scene) {

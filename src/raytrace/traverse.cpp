@@ -30,6 +30,13 @@ coord_stack_type* global_coord_stack_ptr = nullptr;
 coord_stack_type* global_normal_stack_ptr = nullptr;
 uint32_t ray_search_number = 0;        // the current search; mailboxes of other searches are stale
 bool first_hit_search = false;         // the search ends at its first hit, whichever that is
+bool plane_search = false;             // the search tests planes only, and the objects holding them
+
+// Whether a search for planes passes obj by.
+bool Not_a_plane_search_object(const ray_object_inst_type* obj) {
+  if (obj->kind == complex_object) return !obj->decl->contains_plane;
+  return obj->kind != plane_object;
+}
 
 void Begin_search() {
   if (++ray_search_number == 0) ray_search_number = 1;
@@ -40,6 +47,7 @@ void Begin_search() {
 void Test_member(const ray_type& ray, float tmin, float* best, ray_object_inst_type* member,
                  const hierarchical_object_type& inside, hierarchical_object_type* hit) {
   if (Out_of_reach(ray, member)) return;  // before the path is copied
+  if (plane_search && Not_a_plane_search_object(member)) return;
   hierarchical_object_type candidate;
   Copy_hierarchical_obj(&candidate, inside);
   candidate.primitive = member;
@@ -150,6 +158,7 @@ float Scene_search(ray_type ray, float tmin, float tmax, hierarchical_object_typ
   for (ray_object_inst_type* inst = raytracing_scene_ptr; inst && !(first_hit_search && best < tmax);
        inst = inst->next) {
     if (skip_planes && inst->kind == plane_object) continue;
+    if (plane_search && Not_a_plane_search_object(inst)) continue;
     hierarchical_object_type candidate;
     Init_hierarchical_obj(&candidate);
     candidate.primitive = inst;
@@ -218,12 +227,14 @@ float Shadow_ray_intersection(ray_type ray, float tmin, float tmax, hierarchical
   return Secondary_search(ray, tmin, tmax, hit, origin, true);
 }
 
-bool Shadow_ray_blocked(ray_type ray, float tmin, float tmax, const hierarchical_object_type& origin) {
+bool Shadow_ray_blocked(ray_type ray, float tmin, float tmax, const hierarchical_object_type& origin,
+                        bool planes_only) {
   hierarchical_object_type hit;
   Init_hierarchical_obj(&hit);
   first_hit_search = true;
+  plane_search = planes_only;
   const float t = Secondary_search(ray, tmin, tmax, &hit, &origin, false);
-  first_hit_search = false;
+  first_hit_search = plane_search = false;
   return t != kMissDistance;
 }
 
