@@ -42,13 +42,13 @@ double Slope(const double* c, int degree, double x) {
 // Newton's method on c from x, keeping each step only while |c(x)| falls and the step stays within limit
 // (a flat stretch can throw a step onto another root).
 double Newton(const double* c, int degree, double x, double limit) {
-  double value = std::fabs(Evaluate(c, degree, x));
-  for (int step = 0; step < kPolishSteps && value > 0.0; ++step) {
+  double value = Evaluate(c, degree, x);
+  for (int step = 0; step < kPolishSteps && std::fabs(value) > 0.0; ++step) {
     double slope = Slope(c, degree, x);
     if (slope == 0.0) break;
-    double next = x - Evaluate(c, degree, x) / slope;
-    double next_value = std::fabs(Evaluate(c, degree, next));
-    if (!(next_value < value) || !(std::fabs(next - x) <= limit)) break;
+    double next = x - value / slope;
+    double next_value = Evaluate(c, degree, next);
+    if (!(std::fabs(next_value) < std::fabs(value)) || !(std::fabs(next - x) <= limit)) break;
     x = next;
     value = next_value;
   }

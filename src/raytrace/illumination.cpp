@@ -9,9 +9,12 @@
 #include "foundation/errors.h"
 #include "raytrace/last_hit.h"
 #include "raytrace/normals.h"
+#include "raytrace/ray_scene.h"
 #include "raytrace/raytrace_units.h"
 #include "raytrace/shader_state.h"
+#include "raytrace/shadow_buffers.h"
 #include "raytrace/surface_colors.h"
+#include "raytrace/traverse.h"
 #include "render/applet_calls.h"
 #include "render/attributes.h"
 #include "render/kind_colors.h"
@@ -125,6 +128,31 @@ color_type Hit_color(const ray_type* ray, float t, const hierarchical_object_typ
   return color;
 }
 
+// The light through a shadow ray traced as a secondary ray: a shader it meets may let some through.
+color_type Traced_shadow(ray_type ray, float t, color_type intensity) {
+  Blackened_ambient ambient;
+  Save_shader_state();
+  ray_kind = shadow_ray;
+  current_ray_weight = intensity;
+  shader_tmax = t;  // what passes a transparent surface goes on no further than the light
+  const color_type result = Trace_secondary_ray(&ray, 1e-6f, t, &current_source_obj);
+  Restore_shader_state();
+  return result;
+}
+
+// The light through a shadow ray in a scene without shaders, where any surface on the way stops it all; where
+// the light's shadow buffer finds no bounds, only the planes are searched. The search leaves the sample as it
+// was but for the faces a ray starts from, which are put back.
+color_type Blocked_shadow(const light_type* light, ray_type ray, float t, color_type intensity) {
+  face_type* const face = source_face_ptr;
+  point_type* const point = source_point_ptr;
+  const bool planes_only = Only_planes_toward(light, ray.origin);
+  const bool blocked = Shadow_ray_blocked(ray, 1e-6f, t, current_source_obj, planes_only);
+  source_face_ptr = face;
+  source_point_ptr = point;
+  return blocked ? black_color : intensity;
+}
+
 }  // namespace
 
 color_type Trace_secondary_ray(ray_type* ray, float tmin, float tmax, const hierarchical_object_type* source) {
@@ -175,16 +203,7 @@ color_type Get_shadow_light_intensity(light_type* light, vector_type location) {
   vector_type l = Get_light_direction(light, &location);
   float t = Get_light_distance(light, &location);
   ray_type ray = To_ray(&location, &l);
-  color_type result;
-  {
-    Blackened_ambient ambient;
-    Save_shader_state();
-    ray_kind = shadow_ray;
-    current_ray_weight = intensity;
-    shader_tmax = t;  // what passes a transparent surface goes on no further than the light
-    result = Trace_secondary_ray(&ray, 1e-6f, t, &current_source_obj);
-    Restore_shader_state();
-  }
+  const color_type result = ray_scene_shaded ? Traced_shadow(ray, t, intensity) : Blocked_shadow(light, ray, t, intensity);
   light->cached_shadow_intensity = result;
   light->shadow_intensity_valid = true;
   return result;

@@ -31,6 +31,21 @@ float Torus_start(const ray_type& ray, intersection_type which) {
   return 0.0f;
 }
 
+// Whether the ray's line misses the ball that holds the torus (radius 1 about its centre once z is scaled by r),
+// or meets it only outside the span. The ball is widened far beyond the rounding of the roots and of this test.
+bool Misses_torus_ball(const ray_type& ray, double r, float t_min, float t_max) {
+  constexpr double kWidenedRadiusSquared = 1.01;
+  const double ox = ray.origin.x, oy = ray.origin.y, oz = r * ray.origin.z;
+  const double dx = ray.direction.x, dy = ray.direction.y, dz = r * ray.direction.z;
+  const double a = dx * dx + dy * dy + dz * dz;
+  if (!(a > 0.0)) return true;
+  const double b = ox * dx + oy * dy + oz * dz;
+  const double disc = b * b - a * (ox * ox + oy * oy + oz * oz - kWidenedRadiusSquared);
+  if (disc < 0.0) return true;
+  const double root = std::sqrt(disc);
+  return (root - b) / a <= t_min || (-b - root) / a >= t_max;
+}
+
 // Whether a ray misses the blob's box: a ray from outside that misses the cube, or one that is to leave the
 // surface but starts outside (the surface lies well inside the box).
 bool Misses_blob_box(const ray_type& ray, intersection_type which) {
@@ -143,6 +158,7 @@ float Torus_intersection(ray_type ray, float t_min, float t_max, intersection_ty
     OVError(kErrBadCase, 0, kSource, 0, nullptr);
     return kMissDistance;
   }
+  if (Misses_torus_ball(ray, r, t_min, t_max)) return kMissDistance;
   const float t0 = Torus_start(ray, which);
   if (t0 == kMissDistance) return kMissDistance;
   // The quartic is solved from just before the cube, in double: from a start left far out, or with
@@ -166,15 +182,18 @@ float Torus_intersection(ray_type ray, float t_min, float t_max, intersection_ty
   const double coefficients[5] = {j * j - 4.0 * h * h * g, 4.0 * i * j - 8.0 * h * h * e,
                                   4.0 * i * i + 2.0 * h * j - 4.0 * h * h * (dir[0] * dir[0] + dir[1] * dir[1]),
                                   4.0 * h * i, h * h};
+  // A ray leaving the surface starts on a root: divided out, it leaves a cubic whose roots are where else the
+  // ray meets the torus.
   double roots[4];
-  const int count = Quartic_roots(coefficients, roots);
+  const int count =
+      which == second_closest_hit ? Cubic_roots(coefficients + 1, roots) : Quartic_roots(coefficients, roots);
 
   const bool full = Full_torus_sweeps(long_start, long_end, tube_start, tube_end);
   float distances[4];
   for (int n = 0; n < count; ++n) {
     const double s = roots[n];
     distances[n] = kMissDistance;
-    if (!full) {  // a root just behind the start stays: it may be the start of a ray leaving the surface
+    if (!full) {  // a root behind the start fails the span test below
       if (!(std::fabs(s) < kMissDistance)) continue;
       const double px = ox + s * dir[0], py = oy + s * dir[1], pz = v + s * dir[2];
       const float radial = static_cast<float>(std::hypot(px, py) + r - 1.0);
@@ -185,19 +204,9 @@ float Torus_intersection(ray_type ray, float t_min, float t_max, intersection_ty
     distances[n] = static_cast<float>(start + s * k);
   }
 
-  // A ray starting on the surface has a root at (or within rounding of) 0: that one is its start.
-  int start_root = -1;
-  if (which == second_closest_hit) {
-    for (int n = 0; n < count; ++n) {
-      if (distances[n] != kMissDistance &&
-          (start_root < 0 || std::fabs(distances[n]) < std::fabs(distances[start_root]))) {
-        start_root = n;
-      }
-    }
-  }
   float nearest = kMissDistance;
   for (int n = 0; n < count; ++n) {
-    if (n != start_root && t_min < distances[n] && distances[n] < t_max) nearest = std::fmin(nearest, distances[n]);
+    if (t_min < distances[n] && distances[n] < t_max) nearest = std::fmin(nearest, distances[n]);
   }
   return nearest;
 }

@@ -16,12 +16,14 @@
 #include "raytrace/octree.h"
 #include "raytrace/planar_tracer.h"
 #include "raytrace/records.h"
+#include "raytrace/shadow_buffers.h"
 #include "render/object_identity.h"
 
 ray_object_decl_type* raytracing_decls_ptr = nullptr;
 ray_object_decl_type* last_raytracing_decl_ptr = nullptr;
 ray_object_decl_type* current_raytracing_decl_ptr = nullptr;
 ray_object_inst_type* raytracing_scene_ptr = nullptr;
+bool ray_scene_shaded = true;
 int32_t ray_object_number = 0;
 
 namespace {
@@ -295,6 +297,16 @@ void Free_shared_meshes() {
   prim_mesh_ptr_array.clear();
 }
 
+// Whether an instance in use, a declaration's member or the scene's, carries a shader.
+bool Any_shader() {
+  for (const ray_object_decl_type* decl = raytracing_decls_ptr; decl; decl = decl->next)
+    for (const ray_object_inst_type* member = decl->first; member; member = member->next)
+      if (member->attributes.shader) return true;
+  for (const ray_object_inst_type* inst = raytracing_scene_ptr; inst; inst = inst->next)
+    if (inst->attributes.shader) return true;
+  return false;
+}
+
 }  // namespace
 
 void Init_raytrace() {
@@ -318,6 +330,8 @@ void Init_raytrace() {
   source_face_ptr = nullptr;
   source_point_ptr = nullptr;
   target_face_ptr = nullptr;
+  ray_scene_shaded = true;
+  Forget_shadow_buffers();
 }
 
 void Init_precalc() {
@@ -335,6 +349,8 @@ void Make_precalc() {
   Free_ended_decls();
   Make_needed_decls();
   Place_scene_root();
+  ray_scene_shaded = Any_shader();
+  Forget_shadow_buffers();
 }
 
 void Check_picture_levels(const ray_object_inst_type* scene) {

@@ -39,6 +39,10 @@ extern ray_object_decl_type* current_raytracing_decl_ptr;
 extern ray_object_inst_type* raytracing_scene_ptr;
 extern int32_t ray_object_number;
 
+// Whether an instance of the copy may carry a shader: set by Make_precalc, true until then. Without one a
+// shadow ray only asks whether anything blocks it.
+extern bool ray_scene_shaded;
+
 // Entries of the ray object stack (the bottom one empty).
 constexpr int kRayObjectStackSize = 256;
 

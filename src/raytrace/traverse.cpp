@@ -29,6 +29,14 @@ std::vector<std::unique_ptr<ray_object_inst_type>> converted_objects;
 coord_stack_type* global_coord_stack_ptr = nullptr;
 coord_stack_type* global_normal_stack_ptr = nullptr;
 uint32_t ray_search_number = 0;        // the current search; mailboxes of other searches are stale
+bool first_hit_search = false;         // the search ends at its first hit, whichever that is
+bool plane_search = false;             // the search tests planes only, and the objects holding them
+
+// Whether a search for planes passes obj by.
+bool Not_a_plane_search_object(const ray_object_inst_type* obj) {
+  if (obj->kind == complex_object) return !obj->decl->contains_plane;
+  return obj->kind != plane_object;
+}
 
 void Begin_search() {
   if (++ray_search_number == 0) ray_search_number = 1;
@@ -39,6 +47,7 @@ void Begin_search() {
 void Test_member(const ray_type& ray, float tmin, float* best, ray_object_inst_type* member,
                  const hierarchical_object_type& inside, hierarchical_object_type* hit) {
   if (Out_of_reach(ray, member)) return;  // before the path is copied
+  if (plane_search && Not_a_plane_search_object(member)) return;
   hierarchical_object_type candidate;
   Copy_hierarchical_obj(&candidate, inside);
   candidate.primitive = member;
@@ -62,8 +71,10 @@ void Walk_octree(const ray_type& ray, float tmin, float* best, vector_type entry
   voxel_type* leaf = Leaf_containing(root, entry);
   for (int steps = 0; leaf && steps < kMaxWalkSteps; steps++) {
     const float before = *best;
-    for (object_ref_type* ref = leaf->objects; ref; ref = ref->next)
+    for (object_ref_type* ref = leaf->objects; ref; ref = ref->next) {
       Test_member(ray, tmin, best, ref->object, inside, hit);
+      if (first_hit_search && *best < before) return;
+    }
     if (*best < before && Point_in_extent_box(ray.origin + ray.direction * *best, leaf->extent)) return;
     float exit;
     const int side = Exit_side(leaf, ray, &exit);
@@ -91,10 +102,12 @@ float Complex_intersection(const ray_type& ray, float tmin, float tmax, ray_obje
     if (decl->voxels) {
       Walk_octree(local, tmin, &best, entry, decl->voxels, inside, hit);
     } else {
-      for (ray_object_inst_type* member = decl->first; member; member = member->next)
+      for (ray_object_inst_type* member = decl->first; member && !(first_hit_search && best < tmax);
+           member = member->next)
         Test_member(local, tmin, &best, member, inside, hit);
     }
   }
+  if (first_hit_search && best < tmax) return best;
   // Without an octree every member, planes included, was tested above.
   if (tmin < tmax && decl->contains_plane && decl->voxels) {
     for (ray_object_inst_type* member = decl->first; member; member = member->next) {
@@ -142,8 +155,10 @@ void Keep_hit_records(ray_object_inst_type* prim) {
 
 float Scene_search(ray_type ray, float tmin, float tmax, hierarchical_object_type* hit, bool skip_planes) {
   float best = tmax;
-  for (ray_object_inst_type* inst = raytracing_scene_ptr; inst; inst = inst->next) {
+  for (ray_object_inst_type* inst = raytracing_scene_ptr; inst && !(first_hit_search && best < tmax);
+       inst = inst->next) {
     if (skip_planes && inst->kind == plane_object) continue;
+    if (plane_search && Not_a_plane_search_object(inst)) continue;
     hierarchical_object_type candidate;
     Init_hierarchical_obj(&candidate);
     candidate.primitive = inst;
@@ -210,6 +225,17 @@ float Secondary_ray_intersection(ray_type ray, float tmin, float tmax, hierarchi
 float Shadow_ray_intersection(ray_type ray, float tmin, float tmax, hierarchical_object_type* hit,
                               const hierarchical_object_type* origin) {
   return Secondary_search(ray, tmin, tmax, hit, origin, true);
+}
+
+bool Shadow_ray_blocked(ray_type ray, float tmin, float tmax, const hierarchical_object_type& origin,
+                        bool planes_only) {
+  hierarchical_object_type hit;
+  Init_hierarchical_obj(&hit);
+  first_hit_search = true;
+  plane_search = planes_only;
+  const float t = Secondary_search(ray, tmin, tmax, &hit, &origin, false);
+  first_hit_search = plane_search = false;
+  return t != kMissDistance;
 }
 
 float Object_intersection(ray_type ray, float tmin, float tmax, hierarchical_object_type* hit) {

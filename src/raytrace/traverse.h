@@ -46,6 +46,12 @@ float Secondary_ray_intersection(ray_type ray, float tmin, float tmax, hierarchi
 float Shadow_ray_intersection(ray_type ray, float tmin, float tmax, hierarchical_object_type* hit,
                               const hierarchical_object_type* origin);
 
+// Whether anything lies in (tmin, tmax) on a ray leaving the surface point of origin: a secondary search
+// that ends at the first hit it finds. With planes_only it tests the planes alone, reached as every search
+// reaches them, for a ray known to meet nothing else.
+bool Shadow_ray_blocked(ray_type ray, float tmin, float tmax, const hierarchical_object_type& origin,
+                        bool planes_only);
+
 // Nearest hit with hit->primitive, which lies inside hit's path; a hit replaces *hit by the path to the
 // primitive hit. A result equal to tmax is a miss (1e38).
 float Object_intersection(ray_type ray, float tmin, float tmax, hierarchical_object_type* hit);

@@ -37,6 +37,8 @@ TEST_F(TorusTracer, ClosedFormDistances) {
       {"above the equator", Ray({-5, 0, 0.5f}, {1, 0, 0}), closest_hit, 0, 360, -90, 90, 4.0334936f},
       {"down the tube", Ray({0.75f, 0, -5}, {0, 0, 1}), closest_hit, 0, 360, -90, 90, 4},
       {"through the hole", Ray({0, 0, -5}, {0, 0, 1}), closest_hit, 0, 360, -90, 90, miss},
+      {"by the rim", Ray({-5, 0.99f, 0}, {1, 0, 0}), closest_hit, 0, 360, -90, 90, 4.8589306f},
+      {"between the rim and the cube's edge", Ray({-5, 0.99f, 0.99f}, {1, 0, 0}), closest_hit, 0, 360, -90, 90, miss},
       {"beside the cube", Ray({-5, 2, 0}, {1, 0, 0}), closest_hit, 0, 360, -90, 90, miss},
       {"zero direction", Ray({0.75f, 0, 0}, {0, 0, 0}), closest_hit, 0, 360, -90, 90, miss},
       {"longitude cut", Ray({-5, 0, 0}, {1, 0, 0}), closest_hit, 0, 90, 0, 360, 5.5f},

@@ -12,6 +12,7 @@
 #include "program/stmts.h"
 #include "raytrace/last_hit.h"
 #include "raytrace/shader_state.h"
+#include "raytrace/shadow_buffers.h"
 #include "render/display_colors.h"
 #include "render/kind_colors.h"
 #include "render/lights.h"
@@ -363,7 +364,8 @@ class Equivalence {
  public:
   explicit Equivalence(unsigned seed) : random_(seed) {}
 
-  void Build() {
+  // wrapped: the scene's declaration is placed in one more, so that its plane lies a level down.
+  void Build(bool wrapped = false) {
     ray_object_decl_type* inner = Declaration(12, nullptr, false);
     ray_object_decl_type* middle = Declaration(20, inner, true);
     New_ray_object_decl();
@@ -371,6 +373,12 @@ class Equivalence {
     Ray_prim(plane_object, Frame_at({0, 0, -0.97f}, 1.0f));
     ray_object_decl_type* scene = current_raytracing_decl_ptr;
     End_ray_object_decl();
+    if (wrapped) {
+      New_ray_object_decl();
+      Ray_place(scene, unit_trans);
+      scene = current_raytracing_decl_ptr;
+      End_ray_object_decl();
+    }
     Ray_place(scene, unit_trans);
     Make_voxel_space(raytracing_decls_ptr, &unit_trans);
   }
@@ -475,6 +483,77 @@ TEST_F(Traversal, TheOctreeWalkFindsWhatTestingEveryObjectFinds) {
       ASSERT_TRUE(Same_hierarchical_object(walked, listed)) << "seed " << seed;
     }
     EXPECT_GT(hits, 300) << "seed " << seed;
+  }
+}
+
+// A shadow search, which ends at its first blocker, is blocked exactly when the nearest search finds a hit in
+// the same span, from a surface point and from none, over octrees, nesting and a clipping plane.
+TEST_F(Traversal, AShadowSearchIsBlockedExactlyWhenTheNearestSearchHits) {
+  min_object_complexity = 0;
+  for (unsigned seed = 1; seed <= 3; seed++) {
+    Init_precalc();
+    Equivalence scene(seed);
+    scene.Build();
+    int blocked = 0, open = 0;
+    for (const ray_type& ray : scene.Rays(1000)) {
+      hierarchical_object_type first;
+      Init_hierarchical_obj(&first);
+      const float t_first = Primary_ray_intersection(ray, 1e-6f, 1e38f, &first);
+      if (t_first == 1e38f) continue;
+      // From the first hit onward, to the light beyond everything and to a light just past the next hit.
+      const ray_type leaving{ray.origin + ray.direction * t_first, ray.direction};
+      hierarchical_object_type next;
+      Init_hierarchical_obj(&next);
+      const float t_next = Secondary_ray_intersection(leaving, 1e-6f, 1e38f, &next, &first);
+      for (float tmax : {1e30f, t_next == 1e38f ? 1.0f : t_next * 0.999f, t_next == 1e38f ? 2.0f : t_next * 1.001f}) {
+        hierarchical_object_type nearest;
+        Init_hierarchical_obj(&nearest);
+        const bool hits = Secondary_ray_intersection(leaving, 1e-6f, tmax, &nearest, &first) != 1e38f;
+        ASSERT_EQ(Shadow_ray_blocked(leaving, 1e-6f, tmax, first, false), hits) << "seed " << seed << " tmax " << tmax;
+        (hits ? blocked : open)++;
+      }
+    }
+    EXPECT_GT(blocked, 100) << "seed " << seed;
+    EXPECT_GT(open, 100) << "seed " << seed;
+  }
+}
+
+// Where a distant light's shadow buffer sees only planes, the nearest search toward the light meets a plane or
+// nothing, and the search for planes alone is blocked exactly when it is; from surface points and from points
+// in the open, for lights along and across the axes, with the plane in the scene's declaration or one below.
+TEST_F(Traversal, AShadowBufferClearsOnlyRaysThatMeetNothingButPlanes) {
+  min_object_complexity = 0;
+  Init_lighting();
+  for (unsigned seed = 1; seed <= 3; seed++) {
+    Init_precalc();
+    Equivalence scene(seed);
+    scene.Build(seed == 2);
+    int through_planes = 0;
+    for (vector_type toward : {vector_type{0, 0, 1}, Unit({0.3f, -0.5f, -1}), Unit({-1, 0.2f, 0.1f})}) {
+      Make_distant_light(zero_vector, toward, 1.0f, white_color, true);
+      int cleared = 0;
+      for (const ray_type& ray : scene.Rays(600)) {
+        hierarchical_object_type first;
+        Init_hierarchical_obj(&first);
+        const float t_first = Primary_ray_intersection(ray, 1e-6f, 1e38f, &first);
+        const vector_type point = t_first == 1e38f ? ray.origin : ray.origin + ray.direction * t_first;
+        if (t_first == 1e38f) Init_hierarchical_obj(&first);
+        if (!Only_planes_toward(light_list, point)) continue;
+        cleared++;
+        const ray_type shadow{point, toward};
+        hierarchical_object_type blocker;
+        Init_hierarchical_obj(&blocker);
+        const bool hits = Secondary_ray_intersection(shadow, 1e-6f, 1e30f, &blocker, &first) != 1e38f;
+        if (hits) {
+          ASSERT_EQ(blocker.primitive->kind, plane_object) << "seed " << seed;
+          through_planes++;
+        }
+        ASSERT_EQ(Shadow_ray_blocked(shadow, 1e-6f, 1e30f, first, true), hits) << "seed " << seed;
+      }
+      EXPECT_GT(cleared, 100) << "seed " << seed;
+      Free_lights();
+    }
+    EXPECT_GT(through_planes, 10) << "seed " << seed;
   }
 }
 
