@@ -121,6 +121,10 @@ result_type Check_entry(const std::string& entry, const session_settings_type& s
   result.drawn = check.error.empty();
   for (const finding_type& f : check.findings) {
     if (f.excused) result.excused.push_back(f.excused);
+    if (f.shape_pixels_excused > 0)
+      for (const accepted_difference_type* row : f.shape_rows)
+        if (std::find(result.excused.begin(), result.excused.end(), row) == result.excused.end())
+          result.excused.push_back(row);
     for (const thin_row_type& thin : f.thin_excused)
       if (f.made && (f.mismatch.excused_kinds & thin.kind) &&
           std::find(result.excused.begin(), result.excused.end(), thin.row) == result.excused.end())

@@ -38,6 +38,21 @@ void Leaf_kinds(const node_type& group, std::vector<node_kind_type>* kinds) {
     else kinds->push_back(member.kind);
 }
 
+// Appends the numbers of the group's leaves to keep: all but the primitives that `keep` leaves out.
+void Kept_leaves(const node_type& group, bool clipped,
+                 const std::function<bool(const shape_type&, bool clipped)>& keep, int* leaf, std::vector<int>* kept) {
+  clipped |= std::any_of(group.members.begin(), group.members.end(),
+                         [](const node_type& member) { return member.kind == clip_node; });
+  for (const node_type& member : group.members) {
+    if (member.kind == group_node) {
+      Kept_leaves(member, clipped, keep, leaf, kept);
+      continue;
+    }
+    if (member.kind != shape_node || keep(member.shape, clipped)) kept->push_back(*leaf);
+    (*leaf)++;
+  }
+}
+
 bool Holds_shape(const node_type& group) {
   for (const node_type& member : group.members)
     if (member.kind == shape_node || (member.kind == group_node && Holds_shape(member))) return true;
@@ -63,6 +78,13 @@ scene_type Keep_leaves(const scene_type& scene, const std::vector<int>& kept) {
   for (int k : kept)
     if (k < leaf) shrunk.leaves.push_back(scene.leaves.empty() ? k : scene.leaves[size_t(k)]);
   return shrunk;
+}
+
+scene_type Keep_shapes(const scene_type& scene, const std::function<bool(const shape_type&, bool clipped)>& keep) {
+  std::vector<int> kept;
+  int leaf = 0;
+  Kept_leaves(scene.root, false, keep, &leaf, &kept);
+  return Keep_leaves(scene, kept);
 }
 
 std::vector<scene_type> One_shape_scenes(const scene_type& scene) {
