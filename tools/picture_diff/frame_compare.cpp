@@ -224,12 +224,14 @@ unsigned Excusing_kind(unsigned excuses, const frame_type& a, const frame_type& 
   return 0;
 }
 
-// Whether a shape drawn alone covers the whole neighbourhood of (h, v) in its frame by the second renderer
-// (`second`), or by the first.
+// Whether one shape's surface drawn alone (its frame, where its surfaces were not drawn apart) covers the whole
+// neighbourhood of (h, v), inside the frame, in its frame by the second renderer (`second`) or by the first.
 bool Inside_one_shape(const std::vector<object_frames_type>& objects, bool second, int h, int v, uint32_t background) {
   auto uncovered = [background](uint32_t p) { return p == background; };
   return std::any_of(objects.begin(), objects.end(), [&](const object_frames_type& o) {
-    return !Any_near(second ? o.b : o.a, h, v, uncovered);
+    const frame_type& surface = second ? o.surface_b : o.surface_a;
+    const frame_type& f = !surface.pixels.empty() ? surface : second ? o.b : o.a;
+    return h > 0 && v > 0 && h < f.width - 1 && v < f.height - 1 && !Any_near(f, h, v, uncovered);
   });
 }
 

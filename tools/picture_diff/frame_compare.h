@@ -40,9 +40,10 @@ struct mismatch_type {
 // the other lacks, where one shape's line alone passes it in both frames and another shape's surface covers it
 // in the lacking frame's drawing only and lies within a pixel of it in the other's: a line along a nearer
 // outline, hidden where each renderer's sampling points meet that outline. With surface_cracks (pictures of
-// surfaces), no kind but facet_band_excuse leaves out an uncovered pixel whose whole neighbourhood one shape's
-// frame alone by the other renderer covers, once there are more than kCrackFloor of them: a crack inside a
-// surface is a fault, whatever lies nearby; a few such pixels are slits of a shape thinner than a pixel.
+// surfaces), no kind but facet_band_excuse leaves out an uncovered pixel whose whole neighbourhood (inside the
+// frame) one shape's surface drawn alone by the other renderer covers, once there are more than kCrackFloor of
+// them: a crack inside a surface is a fault, whatever lies nearby; a few such pixels are slits of a shape
+// thinner than a pixel.
 // Without the shapes drawn alone, such pixels are left out and counted as unchecked.
 enum thin_excuse_type : unsigned {
   no_thin_excuse = 0,

@@ -213,7 +213,8 @@ check_type Check_scene(const scene_type& scene, const run_settings_type& setting
     bool by_shapes = f.mismatch.pixels > 0 && (f.thin_scope & (thin_excuse | hidden_line_excuse));
     if (by_shapes || f.mismatch.unchecked > 0) {
       std::vector<object_frames_type> objects;
-      if (!Draw_objects(scene, settings, name, f.comparison, f.thin_scope & hidden_line_excuse, &objects, &check))
+      bool surfaces = (f.thin_scope & hidden_line_excuse) || p.render_mode == shaded_line_mode;
+      if (!Draw_objects(scene, settings, name, f.comparison, surfaces, &objects, &check))
         return check;
       f.mismatch = Compare_coverage(a, b, background, f.thin_scope, inscribed, &objects);
     }
