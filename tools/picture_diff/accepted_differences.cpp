@@ -39,6 +39,10 @@ bool Vertex_shading(const scene_type& scene) { return scene.picture.shading == v
 
 bool Not_pixel_shading(const scene_type& scene) { return scene.picture.shading != pixel_shading; }
 
+bool Near_lights_not_pixel_shading(const scene_type& scene) {
+  return Not_pixel_shading(scene) && Point_or_spot_light(scene);
+}
+
 // Shapes whose faces carry their own corner normals and may have more than three corners.
 const shape_kind_type kManyCorneredSmoothKinds[] = {mesh_shape,  shaded_polygon_shape, patch_shape,
                                                      nurbs_shape, volume_shape,         blob_shape};
@@ -88,6 +92,10 @@ const accepted_difference_type kAcceptedDifferences[] = {
     {"OpenGL's one-sided closed surfaces", Bit(ogl_colors), shape_pixels, Clipping_plane, Clipped_shape,
      "OpenGL lights a closed surface on its outside only, also where a clipping plane opens it, where the software "
      "path lights both sides of every surface that clipping planes cut"},
+    {"the z-buffer's lights at a face's corners", Bit(traced_colors), whole_comparison, Near_lights_not_pixel_shading,
+     nullptr,
+     "face shading lights a face at one corner and vertex shading at each corner, where the ray tracer lights "
+     "every point: a point or spot light's distance and direction change across a face, also a flat one"},
     {"the ray tracer's exact normals", Bit(traced_colors), shape_pixels, Not_pixel_shading, Smooth_faced,
      "the ray tracer lights every point of a curved surface with its own normal, the z-buffer's face and vertex "
      "shading light facets and corners: they are compared with pixel shading only"},
