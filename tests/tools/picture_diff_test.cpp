@@ -486,6 +486,19 @@ TEST(PictureDiffShrink, EachShapeAloneKeepsTheLightsAndClips) {
   EXPECT_EQ(Leaf_count(shapes[1]), 3);
 }
 
+TEST(PictureDiffShrink, ChosenShapesKeepTheLightsAndClipsAndKnowWhatIsClipped) {
+  // Leaves 0 (light), 1 (sphere), 2 (block), 3 (clipping plane of their group) and 4 (a sphere outside it).
+  scene_type scene = Four_leaves();
+  node_type group = scene.root.members[1];
+  group.members.push_back(New_node(clip_node));
+  node_type outside = New_node(shape_node);
+  scene.root.members = {New_node(light_node), group, outside};
+  EXPECT_EQ(Keep_shapes(scene, [](const shape_type&, bool clipped) { return clipped; }).leaves,
+            (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(Keep_shapes(scene, [](const shape_type& s, bool) { return s.kind == sphere_shape; }).leaves,
+            (std::vector<int>{0, 1, 3, 4}));
+}
+
 TEST(PictureDiffShrink, EntriesNameASeedAndTheLeavesKept) {
   scene_type whole, part;
   ASSERT_TRUE(Parse_entry("12", &whole));
