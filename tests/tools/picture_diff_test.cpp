@@ -493,9 +493,9 @@ TEST(PictureDiffShrink, ChosenShapesKeepTheLightsAndClipsAndKnowWhatIsClipped) {
   group.members.push_back(New_node(clip_node));
   node_type outside = New_node(shape_node);
   scene.root.members = {New_node(light_node), group, outside};
-  EXPECT_EQ(Keep_shapes(scene, [](const shape_type&, bool clipped) { return clipped; }).leaves,
+  EXPECT_EQ(Keep_shapes(scene, [](const shape_type&, shape_place_type place) { return place.clipped; }).leaves,
             (std::vector<int>{0, 1, 2, 3}));
-  EXPECT_EQ(Keep_shapes(scene, [](const shape_type& s, bool) { return s.kind == sphere_shape; }).leaves,
+  EXPECT_EQ(Keep_shapes(scene, [](const shape_type& s, shape_place_type) { return s.kind == sphere_shape; }).leaves,
             (std::vector<int>{0, 1, 3, 4}));
 }
 

@@ -56,21 +56,29 @@ bool Many_cornered_smooth_faces(const scene_type& scene) {
 bool Clipping_plane(const scene_type& scene) { return Census(scene).clips > 0; }
 
 // Shapes whose corners carry normals that differ: all but the flat kinds.
-bool Smooth_faced(const shape_type& shape, bool) {
+bool Smooth_faced(const shape_type& shape, shape_place_type) {
   for (shape_kind_type kind : {triangle_shape, parallelogram_shape, block_shape, polygon_shape, disk_shape, ring_shape,
                                plane_shape})
     if (shape.kind == kind) return false;
   return true;
 }
 
-bool Many_cornered_smooth_shape(const shape_type& shape, bool) {
+bool Many_cornered_smooth_shape(const shape_type& shape, shape_place_type) {
   return std::find(std::begin(kManyCorneredSmoothKinds), std::end(kManyCorneredSmoothKinds), shape.kind) !=
          std::end(kManyCorneredSmoothKinds);
 }
 
-bool Clipped_shape(const shape_type&, bool clipped) { return clipped; }
+bool Clipped_shape(const shape_type&, shape_place_type place) { return place.clipped; }
 
-bool Plane_kind(const shape_type& shape, bool) { return shape.kind == plane_shape; }
+bool Shiny_shape(const shape_type&, shape_place_type place) { return !place.plain; }
+
+// Highlights, transparency or mirrors.
+bool Shiny_scene(const scene_type& scene) {
+  census_type census = Census(scene);
+  return census.specular || census.transparent || census.reflective;
+}
+
+bool Plane_kind(const shape_type& shape, shape_place_type) { return shape.kind == plane_shape; }
 
 constexpr unsigned Bit(comparison_type comparison) { return 1u << comparison; }
 
@@ -92,6 +100,10 @@ const accepted_difference_type kAcceptedDifferences[] = {
     {"OpenGL's one-sided closed surfaces", Bit(ogl_colors), shape_pixels, Clipping_plane, Clipped_shape,
      "OpenGL lights a closed surface on its outside only, also where a clipping plane opens it, where the software "
      "path lights both sides of every surface that clipping planes cut"},
+    {"each renderer's own highlights, transparency and mirrors", Bit(ogl_colors) | Bit(traced_colors), shape_pixels,
+     Shiny_scene, Shiny_shape,
+     "the renderers' highlights, blending of transparent surfaces and mirrors follow each one's own law: the "
+     "colours of plain diffuse surfaces are compared"},
     {"the z-buffer's lights at a face's corners", Bit(traced_colors), whole_comparison, Near_lights_not_pixel_shading,
      nullptr,
      "face shading lights a face at one corner and vertex shading at each corner, where the ray tracer lights "
@@ -141,12 +153,8 @@ const accepted_difference_type kAcceptedDifferences[] = {
 const char* const kComparisonNames[] = {"ogl-coverage", "ogl-colors", "traced-coverage", "traced-colors"};
 static_assert(std::size(kComparisonNames) == comparisons, "one name per comparison");
 
-// Plain diffuse surfaces: no highlights, transparency or mirrors, and no shadows.
-bool Lambert_scene(const scene_type& scene) {
-  census_type census = Census(scene);
-  return !census.specular && !census.transparent && !census.reflective &&
-         !(scene.picture.shadows && census.shadow_light);
-}
+// No shadows: whether a point lies in one depends on every shape of the scene.
+bool Shadowless_scene(const scene_type& scene) { return !(scene.picture.shadows && Census(scene).shadow_light); }
 
 }  // namespace
 
@@ -187,7 +195,7 @@ bool Comparison_applies(const scene_type& scene, comparison_type comparison) {
       return shaded;
     case ogl_colors:
     case traced_colors:
-      return shaded && Lambert_scene(scene);
+      return shaded && Shadowless_scene(scene);
     case comparisons:
       break;
   }

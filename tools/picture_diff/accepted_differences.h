@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "scene.h"
+#include "scene_shrink.h"
 
 namespace picture_diff {
 
@@ -22,8 +23,7 @@ enum comparison_type : int {
 const char* Comparison_name(comparison_type comparison);
 
 // Whether the comparison applies to a scene at all: the ray tracer draws only shaded pictures, and colours
-// are compared only where each renderer's colour rule is known (shaded pictures lit by plain diffuse
-// surfaces, no fog).
+// are compared only where each renderer's colour rule is known (shaded pictures without shadows, no fog).
 bool Comparison_applies(const scene_type& scene, comparison_type comparison);
 
 // What a row excuses: the whole comparison, or only the differing pixels of the shapes it concerns (within a
@@ -58,8 +58,8 @@ struct accepted_difference_type {
   unsigned comparisons;                     // the comparisons it excuses, one bit per comparison_type
   excuse_scope_type scope;                  // all of each, or only thin features
   bool (*holds)(const scene_type& scene);   // whether the scene shows it
-  // With shape_pixels: whether it concerns a shape, cut by a clipping plane or not.
-  bool (*concerns)(const shape_type& shape, bool clipped);
+  // With shape_pixels: whether it concerns a shape standing there.
+  bool (*concerns)(const shape_type& shape, shape_place_type place);
   const char* reason;                       // the rule, in words
 };
 

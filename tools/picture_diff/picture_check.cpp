@@ -109,8 +109,8 @@ using rows_type = std::vector<const accepted_difference_type*>;
 
 // The scene keeping only the shapes that some of the rows concern.
 scene_type Concerned_shapes(const scene_type& scene, const rows_type& rows) {
-  return Keep_shapes(scene, [&rows](const shape_type& shape, bool clipped) {
-    return std::any_of(rows.begin(), rows.end(), [&](const accepted_difference_type* row) { return row->concerns(shape, clipped); });
+  return Keep_shapes(scene, [&rows](const shape_type& shape, shape_place_type place) {
+    return std::any_of(rows.begin(), rows.end(), [&](const accepted_difference_type* row) { return row->concerns(shape, place); });
   });
 }
 

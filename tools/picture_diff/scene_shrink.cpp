@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "scene_census.h"
 #include "scene_generator.h"
 
 namespace picture_diff {
@@ -39,16 +40,20 @@ void Leaf_kinds(const node_type& group, std::vector<node_kind_type>* kinds) {
 }
 
 // Appends the numbers of the group's leaves to keep: all but the primitives that `keep` leaves out.
-void Kept_leaves(const node_type& group, bool clipped,
-                 const std::function<bool(const shape_type&, bool clipped)>& keep, int* leaf, std::vector<int>* kept) {
-  clipped |= std::any_of(group.members.begin(), group.members.end(),
-                         [](const node_type& member) { return member.kind == clip_node; });
+void Kept_leaves(const node_type& group, shape_place_type place,
+                 const std::function<bool(const shape_type&, shape_place_type)>& keep, int* leaf,
+                 std::vector<int>* kept) {
+  place.clipped |= std::any_of(group.members.begin(), group.members.end(),
+                               [](const node_type& member) { return member.kind == clip_node; });
+  place.plain &= Plain_look(group.appearance);
   for (const node_type& member : group.members) {
     if (member.kind == group_node) {
-      Kept_leaves(member, clipped, keep, leaf, kept);
+      Kept_leaves(member, place, keep, leaf, kept);
       continue;
     }
-    if (member.kind != shape_node || keep(member.shape, clipped)) kept->push_back(*leaf);
+    shape_place_type own = place;
+    own.plain &= Plain_look(member.shape.appearance);
+    if (member.kind != shape_node || keep(member.shape, own)) kept->push_back(*leaf);
     (*leaf)++;
   }
 }
@@ -80,10 +85,10 @@ scene_type Keep_leaves(const scene_type& scene, const std::vector<int>& kept) {
   return shrunk;
 }
 
-scene_type Keep_shapes(const scene_type& scene, const std::function<bool(const shape_type&, bool clipped)>& keep) {
+scene_type Keep_shapes(const scene_type& scene, const std::function<bool(const shape_type&, shape_place_type)>& keep) {
   std::vector<int> kept;
   int leaf = 0;
-  Kept_leaves(scene.root, false, keep, &leaf, &kept);
+  Kept_leaves(scene.root, {}, keep, &leaf, &kept);
   return Keep_leaves(scene, kept);
 }
 
