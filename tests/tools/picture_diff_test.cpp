@@ -486,17 +486,23 @@ TEST(PictureDiffShrink, EachShapeAloneKeepsTheLightsAndClips) {
   EXPECT_EQ(Leaf_count(shapes[1]), 3);
 }
 
-TEST(PictureDiffShrink, ChosenShapesKeepTheLightsAndClipsAndKnowWhatIsClipped) {
-  // Leaves 0 (light), 1 (sphere), 2 (block), 3 (clipping plane of their group) and 4 (a sphere outside it).
+TEST(PictureDiffShrink, ChosenShapesKeepTheLightsAndClipsAndKnowWhereTheyStand) {
+  // Leaves 0 (light), 1 (sphere), 2 (block), 3 (clipping plane of their group, whose look is shiny) and 4 (a
+  // sphere outside it).
   scene_type scene = Four_leaves();
   node_type group = scene.root.members[1];
   group.members.push_back(New_node(clip_node));
+  group.appearance.has_material = true;
+  group.appearance.material.specular[0] = 1;
+  group.appearance.material.specular_exponent = 20;
   node_type outside = New_node(shape_node);
   scene.root.members = {New_node(light_node), group, outside};
   EXPECT_EQ(Keep_shapes(scene, [](const shape_type&, shape_place_type place) { return place.clipped; }).leaves,
             (std::vector<int>{0, 1, 2, 3}));
   EXPECT_EQ(Keep_shapes(scene, [](const shape_type& s, shape_place_type) { return s.kind == sphere_shape; }).leaves,
             (std::vector<int>{0, 1, 3, 4}));
+  EXPECT_EQ(Keep_shapes(scene, [](const shape_type&, shape_place_type place) { return place.plain; }).leaves,
+            (std::vector<int>{0, 3, 4}));
 }
 
 TEST(PictureDiffShrink, EntriesNameASeedAndTheLeavesKept) {
