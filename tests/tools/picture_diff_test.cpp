@@ -237,9 +237,9 @@ TEST(PictureDiffCompare, ThinFeaturesOfOneShapeAreExcusedWhereAnotherMakesThemLo
 }
 
 TEST(PictureDiffCompare, LinesAlongAnOutlineMetAtOtherPixelsAreExcusedWhereItIs) {
-  // A line in row 8 that a nearer surface hides from column 10 in the first frame and from 13 in the second.
-  frame_type line = Rectangle(2, 8, 20, 8), a = Rectangle(2, 8, 9, 8), b = Rectangle(2, 8, 12, 8);
-  frame_type surface_a = Rectangle(10, 5, 20, 12), surface_b = Rectangle(13, 5, 20, 12), empty = Rectangle(0, 0, -1, -1);
+  // A line in row 8 that a nearer surface hides from column 10 in the first frame and from 12 in the second.
+  frame_type line = Rectangle(2, 8, 20, 8), a = Rectangle(2, 8, 9, 8), b = Rectangle(2, 8, 11, 8);
+  frame_type surface_a = Rectangle(10, 5, 20, 12), surface_b = Rectangle(12, 5, 20, 12), empty = Rectangle(0, 0, -1, -1);
   struct Case {
     const char* what;
     std::vector<object_frames_type> objects;
@@ -247,17 +247,67 @@ TEST(PictureDiffCompare, LinesAlongAnOutlineMetAtOtherPixelsAreExcusedWhereItIs)
   };
   const Case cases[] = {
       {"the surface met at other pixels", {{line, line, empty, empty}, {empty, empty, surface_a, surface_b}}, 0},
-      {"the surface met at the same pixels", {{line, line, empty, empty}, {empty, empty, surface_a, surface_a}}, 2},
-      {"the line short alone too", {{a, line, empty, empty}, {empty, empty, surface_a, surface_b}}, 2},
-      {"the line's own surface", {{line, line, surface_a, surface_b}}, 2},
-      {"the surfaces not drawn", {{line, line, {}, {}}, {empty, empty, {}, {}}}, 2},
+      {"the surface met at the same pixels", {{line, line, empty, empty}, {empty, empty, surface_a, surface_a}}, 1},
+      {"the surface two pixels off in the second frame",
+       {{line, line, empty, empty}, {empty, empty, surface_a, Rectangle(13, 5, 20, 12)}}, 1},
+      {"the surface lost in the second frame", {{line, line, empty, empty}, {empty, empty, surface_a, empty}}, 1},
+      {"the line short alone too", {{a, line, empty, empty}, {empty, empty, surface_a, surface_b}}, 1},
+      {"the line's own surface", {{line, line, surface_a, surface_b}}, 1},
+      {"the surfaces not drawn", {{line, line, {}, {}}, {empty, empty, {}, {}}}, 1},
   };
   for (const Case& c : cases) {
-    ASSERT_EQ(Compare_coverage(a, b, 0).pixels, 2);
+    ASSERT_EQ(Compare_coverage(a, b, 0).pixels, 1);
     mismatch_type m = Compare_coverage(a, b, 0, hidden_line_excuse, nullptr, &c.objects);
     EXPECT_EQ(m.pixels, c.left) << c.what;
     EXPECT_EQ(m.excused_kinds, m.excused ? unsigned(hidden_line_excuse) : 0u) << c.what;
   }
+}
+
+TEST(PictureDiffCompare, CracksInsideOneShapesSurfaceAreNeverExcused) {
+  // A surface that the first frame shows with a slit one pixel wide in column 9, rows `top` to 12 (the
+  // slit's pixels in rows 4 to 11 lie inside the surface of the second).
+  frame_type square = Rectangle(5, 3, 14, 12), left = Rectangle(5, 3, 9, 12), right = Rectangle(10, 3, 14, 12);
+  auto slit = [&square](int top) {
+    frame_type f = square;
+    for (int v = top; v <= 12; v++) f.pixels[size_t(v * 24 + 9)] = 0;
+    return f;
+  };
+  struct Case {
+    const char* what;
+    int top;
+    unsigned excuses;
+    std::vector<object_frames_type> objects;
+    int left;
+  };
+  const Case cases[] = {
+      {"a crack in one shape", 3, thin_excuse | surface_cracks, {{slit(3), square, {}, {}}}, 8},
+      {"a crack as a gap", 3, thin_gap_excuse | surface_cracks, {{slit(3), square, {}, {}}}, 8},
+      {"a slit of a few pixels", 9, thin_excuse | surface_cracks, {{slit(9), square, {}, {}}}, 0},
+      {"a slit between two shapes", 3, thin_excuse | surface_cracks, {{left, left, {}, {}}, {right, right, {}, {}}}, 0},
+      {"a picture of lines", 3, thin_excuse, {{slit(3), square, {}, {}}}, 0},
+  };
+  for (const Case& c : cases) {
+    frame_type a = slit(c.top);
+    EXPECT_EQ(Compare_coverage(a, square, 0, c.excuses, nullptr, &c.objects).pixels, c.left) << c.what;
+    std::vector<object_frames_type> swapped = c.objects;
+    for (object_frames_type& o : swapped) std::swap(o.a, o.b);
+    EXPECT_EQ(Compare_coverage(square, a, 0, c.excuses, nullptr, &swapped).pixels, c.left) << c.what << ", swapped";
+  }
+  mismatch_type unchecked = Compare_coverage(slit(3), square, 0, thin_excuse | surface_cracks);
+  EXPECT_EQ(unchecked.pixels, 0);
+  EXPECT_EQ(unchecked.unchecked, 8) << "without the shapes drawn alone";
+}
+
+TEST(PictureDiffCompare, DifferencesNearTheShapesARowConcernsAreExcusedAndNoOthers) {
+  frame_type a = With(Rectangle(2, 2, 6, 6), Rectangle(14, 2, 18, 6)), b = Rectangle(0, 0, -1, -1);
+  b.pixels.assign(a.pixels.size(), 0);
+  mismatch_type m = Compare_coverage(a, b, 0);
+  ASSERT_EQ(m.pixels, 50);
+  Excuse_near_shapes(&m, a, {b, Rectangle(1, 1, 5, 5)}, 0);
+  EXPECT_EQ(m.pixels, 25) << "the shape within a pixel of the first square";
+  EXPECT_EQ(m.excused, 25);
+  EXPECT_EQ(m.first_h, 14);
+  EXPECT_EQ(m.first_v, 2);
 }
 
 TEST(PictureDiffCompare, LinesGoingOnPastTheEndsOfOpenGLsAreExcusedUpToTwoPixels) {
@@ -434,6 +484,25 @@ TEST(PictureDiffShrink, EachShapeAloneKeepsTheLightsAndClips) {
   EXPECT_EQ(shapes[0].leaves, (std::vector<int>{0, 1, 3}));
   EXPECT_EQ(shapes[1].leaves, (std::vector<int>{0, 2, 3}));
   EXPECT_EQ(Leaf_count(shapes[1]), 3);
+}
+
+TEST(PictureDiffShrink, ChosenShapesKeepTheLightsAndClipsAndKnowWhereTheyStand) {
+  // Leaves 0 (light), 1 (sphere), 2 (block), 3 (clipping plane of their group, whose look is shiny) and 4 (a
+  // sphere outside it).
+  scene_type scene = Four_leaves();
+  node_type group = scene.root.members[1];
+  group.members.push_back(New_node(clip_node));
+  group.appearance.has_material = true;
+  group.appearance.material.specular[0] = 1;
+  group.appearance.material.specular_exponent = 20;
+  node_type outside = New_node(shape_node);
+  scene.root.members = {New_node(light_node), group, outside};
+  EXPECT_EQ(Keep_shapes(scene, [](const shape_type&, shape_place_type place) { return place.clipped; }).leaves,
+            (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(Keep_shapes(scene, [](const shape_type& s, shape_place_type) { return s.kind == sphere_shape; }).leaves,
+            (std::vector<int>{0, 1, 3, 4}));
+  EXPECT_EQ(Keep_shapes(scene, [](const shape_type&, shape_place_type place) { return place.plain; }).leaves,
+            (std::vector<int>{0, 3, 4}));
 }
 
 TEST(PictureDiffShrink, EntriesNameASeedAndTheLeavesKept) {

@@ -2,6 +2,7 @@
 // only for a difference the player's rules require, never to quiet a fault.
 #include "accepted_differences.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "scene_census.h"
@@ -38,72 +39,113 @@ bool Vertex_shading(const scene_type& scene) { return scene.picture.shading == v
 
 bool Not_pixel_shading(const scene_type& scene) { return scene.picture.shading != pixel_shading; }
 
+bool Near_lights_not_pixel_shading(const scene_type& scene) {
+  return Not_pixel_shading(scene) && Point_or_spot_light(scene);
+}
+
 // Shapes whose faces carry their own corner normals and may have more than three corners.
+const shape_kind_type kManyCorneredSmoothKinds[] = {mesh_shape,  shaded_polygon_shape, patch_shape,
+                                                     nurbs_shape, volume_shape,         blob_shape};
+
 bool Many_cornered_smooth_faces(const scene_type& scene) {
   census_type census = Census(scene);
-  for (shape_kind_type kind : {mesh_shape, shaded_polygon_shape, patch_shape, nurbs_shape, volume_shape, blob_shape})
-    if (census.shape_kind[kind]) return true;
-  return false;
+  return std::any_of(std::begin(kManyCorneredSmoothKinds), std::end(kManyCorneredSmoothKinds),
+                     [&census](shape_kind_type kind) { return census.shape_kind[kind]; });
 }
 
 bool Clipping_plane(const scene_type& scene) { return Census(scene).clips > 0; }
 
+// Shapes whose corners carry normals that differ: all but the flat kinds.
+bool Smooth_faced(const shape_type& shape, shape_place_type) {
+  for (shape_kind_type kind : {triangle_shape, parallelogram_shape, block_shape, polygon_shape, disk_shape, ring_shape,
+                               plane_shape})
+    if (shape.kind == kind) return false;
+  return true;
+}
+
+bool Many_cornered_smooth_shape(const shape_type& shape, shape_place_type) {
+  return std::find(std::begin(kManyCorneredSmoothKinds), std::end(kManyCorneredSmoothKinds), shape.kind) !=
+         std::end(kManyCorneredSmoothKinds);
+}
+
+bool Clipped_shape(const shape_type&, shape_place_type place) { return place.clipped; }
+
+bool Shiny_shape(const shape_type&, shape_place_type place) { return !place.plain; }
+
+// Highlights, transparency or mirrors.
+bool Shiny_scene(const scene_type& scene) {
+  census_type census = Census(scene);
+  return census.specular || census.transparent || census.reflective;
+}
+
+bool Plane_kind(const shape_type& shape, shape_place_type) { return shape.kind == plane_shape; }
+
 constexpr unsigned Bit(comparison_type comparison) { return 1u << comparison; }
 
 const accepted_difference_type kAcceptedDifferences[] = {
-    {"OpenGL's own light falloff", Bit(ogl_colors), whole_comparison, Point_or_spot_light,
+    {"OpenGL's own light falloff", Bit(ogl_colors), whole_comparison, Point_or_spot_light, nullptr,
      "OpenGL fades point and spot lights by its attenuation 1 / (0.75 + d + 2 d²) and a spot light by the "
      "cosine to its axis, where the software lights fade with the square of the distance and ramp linearly "
      "inside the cone"},
-    {"OpenGL's flat pixel shading", Bit(ogl_colors), whole_comparison, Pixel_shading,
+    {"OpenGL's flat pixel shading", Bit(ogl_colors), shape_pixels, Pixel_shading, Smooth_faced,
      "OpenGL's surface drawing uses its smooth shade model for vertex shading only: a pixel-shaded picture is "
      "drawn flat there, where the software path interpolates the normals across each face"},
-    {"OpenGL's triangles in vertex shading", Bit(ogl_colors), whole_comparison, Vertex_shading,
+    {"OpenGL's triangles in vertex shading", Bit(ogl_colors), shape_pixels, Vertex_shading, Smooth_faced,
      "in vertex shading the software path interpolates a face's corner colours along its scan lines, OpenGL "
      "across the triangles it cuts the face into: inside a face of more than three corners they differ"},
-    {"the ray tracer's triangles in smooth faces", Bit(traced_colors), whole_comparison, Many_cornered_smooth_faces,
+    {"the ray tracer's triangles in smooth faces", Bit(traced_colors), shape_pixels, Many_cornered_smooth_faces,
+     Many_cornered_smooth_shape,
      "the software path interpolates a face's corner normals along its scan lines, the ray tracer across the "
      "triangles it cuts the face into: inside a face of more than three corners they differ"},
-    {"OpenGL's one-sided closed surfaces", Bit(ogl_colors), whole_comparison, Clipping_plane,
+    {"OpenGL's one-sided closed surfaces", Bit(ogl_colors), shape_pixels, Clipping_plane, Clipped_shape,
      "OpenGL lights a closed surface on its outside only, also where a clipping plane opens it, where the software "
      "path lights both sides of every surface that clipping planes cut"},
-    {"the ray tracer's exact normals", Bit(traced_colors), whole_comparison, Not_pixel_shading,
+    {"each renderer's own highlights, transparency and mirrors", Bit(ogl_colors) | Bit(traced_colors), shape_pixels,
+     Shiny_scene, Shiny_shape,
+     "the renderers' highlights, blending of transparent surfaces and mirrors follow each one's own law: the "
+     "colours of plain diffuse surfaces are compared"},
+    {"the z-buffer's lights at a face's corners", Bit(traced_colors), whole_comparison, Near_lights_not_pixel_shading,
+     nullptr,
+     "face shading lights a face at one corner and vertex shading at each corner, where the ray tracer lights "
+     "every point: a point or spot light's distance and direction change across a face, also a flat one"},
+    {"the ray tracer's exact normals", Bit(traced_colors), shape_pixels, Not_pixel_shading, Smooth_faced,
      "the ray tracer lights every point of a curved surface with its own normal, the z-buffer's face and vertex "
      "shading light facets and corners: they are compared with pixel shading only"},
-    {"the z-buffer's sampling points", Bit(ogl_coverage) | Bit(traced_coverage), thin_features, Shaded_picture,
+    {"the z-buffer's sampling points", Bit(ogl_coverage) | Bit(traced_coverage), thin_features, Shaded_picture, nullptr,
      "the z-buffer samples row i and column j of a surface at its lower right corner (i + 1, j + 1), where OpenGL "
      "and the ray tracer sample the pixel's centre: a surface thinner than a pixel is met at other pixels"},
-    {"the z-buffer's sampling points at the border", Bit(ogl_coverage), thin_features_at_border, Line_picture,
+    {"the z-buffer's sampling points at the border", Bit(ogl_coverage), thin_features_at_border, Line_picture, nullptr,
      "the software path's pixels lie half a pixel up and to the left of OpenGL's (it samples a pixel at its lower "
      "right corner): a line that grazes the frame's border is cut off at other pixels"},
-    {"gaps between the z-buffer's lines", Bit(ogl_coverage), thin_gaps, Lined_picture,
+    {"gaps between the z-buffer's lines", Bit(ogl_coverage), thin_gaps, Lined_picture, nullptr,
      "the software path draws a line through the pixels its ends round to and a silhouette as a rectangle that "
      "reaches a pixel to each side and beyond each end, where OpenGL draws a line by its pixel centres and a wide "
      "line as columns or rows two pixels long: between close lines, and in a slit between shaded surfaces whose "
      "outlines are drawn, a gap one pixel wide falls at another pixel, or is closed in one renderer and open in "
      "the other"},
-    {"the z-buffer's square line ends", Bit(ogl_coverage), line_ends, Hidden_line_picture,
+    {"the z-buffer's square line ends", Bit(ogl_coverage), line_ends, Hidden_line_picture, nullptr,
      "the software path draws a wide line as a quadrilateral that reaches its width beyond each end, where OpenGL "
      "draws a wide line without caps: the software path's line goes on up to two pixels past OpenGL's end, and "
      "closes gaps thinner than a pixel that OpenGL's lines leave open"},
-    {"silhouettes over faces thinner than a pixel", Bit(ogl_coverage), thin_lines, Hidden_line_picture,
+    {"silhouettes over faces thinner than a pixel", Bit(ogl_coverage), thin_lines, Hidden_line_picture, nullptr,
      "the software path draws each face's outline right after the face, with the faces drawn later pushed back, "
      "where OpenGL fills the depth of all faces first and then draws the lines pushed forward: where faces are "
      "thinner than a pixel, each renderer loses other pixels of a thin outline to the faces nearer than it"},
-    {"the z-buffer's dots for objects smaller than a pixel", Bit(ogl_coverage), lone_dots, Hidden_line_picture,
+    {"the z-buffer's dots for objects smaller than a pixel", Bit(ogl_coverage), lone_dots, Hidden_line_picture, nullptr,
      "the software path's quadrilateral around a line reaches its width beyond each end, so an object smaller "
      "than a pixel leaves a dot or a small cross, where OpenGL's uncapped wide lines may meet no pixel centre"},
-    {"lines along the z-buffer's outlines", Bit(ogl_coverage), hidden_lines, Hidden_line_picture,
+    {"lines along the z-buffer's outlines", Bit(ogl_coverage), hidden_lines, Hidden_line_picture, nullptr,
      "the software path samples a surface at each pixel's lower right corner, OpenGL at its centre, so a nearer "
      "surface's outline is met half a pixel apart: a line that runs within a pixel of that outline is hidden "
      "behind it at the pixels where one renderer's drawing of the surface covers the line and the other's does "
      "not"},
-    {"faceted cuts of curved surfaces", Bit(traced_coverage), facet_bands, Clipped_quadric,
+    {"faceted cuts of curved surfaces", Bit(traced_coverage), facet_bands, Clipped_quadric, nullptr,
      "the z-buffer draws a curved surface as facets whose corners lie on it (32 at most), the ray tracer the exact "
      "surface: a face sags inside it by up to R (1 - cos² (π / 64)) on a sphere of radius R, and where a clipping "
      "plane cuts the sphere at d from its centre the cut circle of radius r = √(R² - d²) shrinks by up to R / r "
      "times the sag, more than a pixel near the rim; so too on cylinders and cones"},
-    {"planes are squares in the z-buffer", Bit(traced_coverage) | Bit(traced_colors), whole_comparison, Plane_shape,
+    {"planes are squares in the z-buffer", Bit(traced_coverage) | Bit(traced_colors), shape_pixels, Plane_shape,
+     Plane_kind,
      "the z-buffer pictures draw a plane as its tessellated unit square, from -1 to 1 in its own frame, where the "
      "ray tracer meets the whole unbounded plane"},
 };
@@ -121,14 +163,13 @@ bool Flat_shapes_only(const census_type& census) {
   return true;
 }
 
-// Plain diffuse surfaces: no highlights, transparency or mirrors, and no shadows, but on the traced colours of
-// flat shapes: the z-buffer shades with the ray tracer's shadow rays, started on the face it draws (a facet
-// of a curved surface lies inside it and shadows itself), and OpenGL draws no shadows.
-bool Lambert_scene(const scene_type& scene, comparison_type comparison) {
+// No shadows, whether a point lies in one depending on every shape of the scene; but shadows on the traced colours
+// of flat shapes: the z-buffer shades with the ray tracer's shadow rays, started on the face it draws (a facet of
+// a curved surface lies inside it and shadows itself), and OpenGL draws no shadows.
+bool Shadowless_scene(const scene_type& scene, comparison_type comparison) {
   census_type census = Census(scene);
-  bool shadowed = scene.picture.shadows && census.shadow_light;
-  return !census.specular && !census.transparent && !census.reflective &&
-         (!shadowed || (comparison == traced_colors && Flat_shapes_only(census)));
+  return !(scene.picture.shadows && census.shadow_light) ||
+         (comparison == traced_colors && Flat_shapes_only(census));
 }
 
 }  // namespace
@@ -139,6 +180,8 @@ const char* Scope_name(excuse_scope_type scope) {
   switch (scope) {
     case whole_comparison:
       return "";
+    case shape_pixels:
+      return "the shapes concerned";
     case thin_features:
       return "thin features";
     case thin_features_at_border:
@@ -168,18 +211,25 @@ bool Comparison_applies(const scene_type& scene, comparison_type comparison) {
       return shaded;
     case ogl_colors:
     case traced_colors:
-      return shaded && Lambert_scene(scene, comparison);
+      return shaded && Shadowless_scene(scene, comparison);
     case comparisons:
       break;
   }
   return false;
 }
 
+std::vector<const accepted_difference_type*> Accepted_differences(const scene_type& scene,
+                                                                 comparison_type comparison, excuse_scope_type scope) {
+  std::vector<const accepted_difference_type*> rows;
+  for (const accepted_difference_type& row : kAcceptedDifferences)
+    if ((row.comparisons & Bit(comparison)) && row.scope == scope && row.holds(scene)) rows.push_back(&row);
+  return rows;
+}
+
 const accepted_difference_type* Accepted_difference(const scene_type& scene, comparison_type comparison,
                                                     excuse_scope_type scope) {
-  for (const accepted_difference_type& row : kAcceptedDifferences)
-    if ((row.comparisons & Bit(comparison)) && row.scope == scope && row.holds(scene)) return &row;
-  return nullptr;
+  std::vector<const accepted_difference_type*> rows = Accepted_differences(scene, comparison, scope);
+  return rows.empty() ? nullptr : rows.front();
 }
 
 int Accepted_difference_count() { return int(std::size(kAcceptedDifferences)); }

@@ -3,7 +3,10 @@
 // disagreement is a fault.
 #pragma once
 
+#include <vector>
+
 #include "scene.h"
+#include "scene_shrink.h"
 
 namespace picture_diff {
 
@@ -20,11 +23,11 @@ enum comparison_type : int {
 const char* Comparison_name(comparison_type comparison);
 
 // Whether the comparison applies to a scene at all: the ray tracer draws only shaded pictures, and colours
-// are compared only where each renderer's colour rule is known (shaded pictures lit by plain diffuse
-// surfaces, no fog).
+// are compared only where each renderer's colour rule is known (shaded pictures without shadows, no fog).
 bool Comparison_applies(const scene_type& scene, comparison_type comparison);
 
-// What a row excuses: the whole comparison, or only the differing pixels that lie in features thinner than a
+// What a row excuses: the whole comparison, or only the differing pixels of the shapes it concerns (within a
+// pixel of where either renderer draws them alone), or only the differing pixels that lie in features thinner than a
 // pixel (a pixel whose two neighbours on one line through it both differ from it in coverage, or two such
 // features side by side that the other frame shows nearby; anywhere, also in the frame of the one shape that
 // covers the pixel, drawn alone), anywhere or only in the frame's outermost rows
@@ -35,6 +38,7 @@ bool Comparison_applies(const scene_type& scene, comparison_type comparison);
 // outline (the thin_excuse_type kinds of frame_compare.h).
 enum excuse_scope_type : int {
   whole_comparison,
+  shape_pixels,
   thin_features,
   thin_features_at_border,
   thin_gaps,
@@ -54,10 +58,16 @@ struct accepted_difference_type {
   unsigned comparisons;                     // the comparisons it excuses, one bit per comparison_type
   excuse_scope_type scope;                  // all of each, or only thin features
   bool (*holds)(const scene_type& scene);   // whether the scene shows it
+  // With shape_pixels: whether it concerns a shape standing there.
+  bool (*concerns)(const shape_type& shape, shape_place_type place);
   const char* reason;                       // the rule, in words
 };
 
-// The row that excuses a comparison of a scene with that scope, or null.
+// The rows that excuse a comparison of a scene with that scope.
+std::vector<const accepted_difference_type*> Accepted_differences(const scene_type& scene,
+                                                                 comparison_type comparison, excuse_scope_type scope);
+
+// The first of them, or null.
 const accepted_difference_type* Accepted_difference(const scene_type& scene, comparison_type comparison,
                                                     excuse_scope_type scope);
 

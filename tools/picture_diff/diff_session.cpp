@@ -29,6 +29,7 @@ struct result_type {
   std::string line;                                        // the line printed for it
   bool drawn = false;                                      // every drawing was made
   std::vector<comparison_type> disagreeing;                // comparisons that found differing pixels
+  std::vector<comparison_type> made;                       // comparisons made
   std::vector<const accepted_difference_type*> excused;    // rows that excused comparisons
 };
 
@@ -124,11 +125,16 @@ result_type Check_entry(const std::string& entry, const session_settings_type& s
   result.drawn = check.error.empty();
   for (const finding_type& f : check.findings) {
     if (f.excused) result.excused.push_back(f.excused);
+    if (f.shape_pixels_excused > 0)
+      for (const accepted_difference_type* row : f.shape_rows)
+        if (std::find(result.excused.begin(), result.excused.end(), row) == result.excused.end())
+          result.excused.push_back(row);
     for (const thin_row_type& thin : f.thin_excused)
       if (f.made && (f.mismatch.excused_kinds & thin.kind) &&
           std::find(result.excused.begin(), result.excused.end(), thin.row) == result.excused.end())
         result.excused.push_back(thin.row);
     if (f.made && f.mismatch.pixels > 0) result.disagreeing.push_back(f.comparison);
+    if (f.made) result.made.push_back(f.comparison);
   }
   if (!result.drawn) {
     line += "  FAILED " + check.error.substr(0, check.error.find('\n'));
@@ -159,15 +165,17 @@ result_type Check_entry(const std::string& entry, const session_settings_type& s
 
 void Print_summary(const std::vector<result_type>& results, double seconds) {
   int drawn = 0, agreeing = 0;
-  std::map<std::string, int> by_comparison, by_row;
+  std::map<std::string, int> by_comparison, made, by_row;
   for (const result_type& r : results) {
     drawn += r.drawn;
     agreeing += r.drawn && r.disagreeing.empty();
     for (comparison_type c : r.disagreeing) by_comparison[Comparison_name(c)]++;
+    for (comparison_type c : r.made) made[Comparison_name(c)]++;
     for (const accepted_difference_type* row : r.excused) by_row[row->name]++;
   }
   std::printf("\n%zu scenes in %.0f s: %d agree, %zu disagree, %zu failed to draw\n", results.size(), seconds,
               agreeing, size_t(drawn - agreeing), results.size() - size_t(drawn));
+  for (const auto& [name, count] : made) std::printf("  %-16s compared in %d scenes\n", name.c_str(), count);
   for (const auto& [name, count] : by_comparison) std::printf("  %-16s disagrees in %d scenes\n", name.c_str(), count);
   for (const auto& [name, count] : by_row) std::printf("  excused in %d scenes: %s\n", count, name.c_str());
 }

@@ -25,7 +25,7 @@ int Channel_step(uint32_t p, uint32_t q) {
 }
 
 void Mark(mismatch_type* m, const frame_type& f, int h, int v) {
-  if (m->pixels++ == 0) {
+  if (m->pixels++ == 0 || v < m->first_v || (v == m->first_v && h < m->first_h)) {
     m->first_h = h;
     m->first_v = v;
   }
@@ -194,7 +194,7 @@ bool Hidden_at_other_pixels_at(const std::vector<object_frames_type>* objects, b
       const frame_type& in_f = first ? hider.surface_a : hider.surface_b;
       const frame_type& in_g = first ? hider.surface_b : hider.surface_a;
       if (&hider != &line && !in_f.pixels.empty() && Covered_at(in_g, h, v, background) &&
-          !Covered_at(in_f, h, v, background))
+          !Covered_at(in_f, h, v, background) && Any_near(in_f, h, v, covered))
         return true;
     }
   }
@@ -224,12 +224,24 @@ unsigned Excusing_kind(unsigned excuses, const frame_type& a, const frame_type& 
   return 0;
 }
 
+// Whether one shape's surface drawn alone (its frame, where its surfaces were not drawn apart) covers the whole
+// neighbourhood of (h, v), inside the frame, in its frame by the second renderer (`second`) or by the first.
+bool Inside_one_shape(const std::vector<object_frames_type>& objects, bool second, int h, int v, uint32_t background) {
+  auto uncovered = [background](uint32_t p) { return p == background; };
+  return std::any_of(objects.begin(), objects.end(), [&](const object_frames_type& o) {
+    const frame_type& surface = second ? o.surface_b : o.surface_a;
+    const frame_type& f = !surface.pixels.empty() ? surface : second ? o.b : o.a;
+    return h > 0 && v > 0 && h < f.width - 1 && v < f.height - 1 && !Any_near(f, h, v, uncovered);
+  });
+}
+
 }  // namespace
 
 mismatch_type Compare_coverage(const frame_type& a, const frame_type& b, uint32_t background, unsigned excuses,
                                const frame_type* inscribed, const std::vector<object_frames_type>* objects) {
   mismatch_type m;
   m.mask.assign(a.pixels.size(), 0);
+  std::vector<std::pair<int, int>> cracks;
   auto covered = [background](uint32_t p) { return p != background; };
   auto uncovered = [background](uint32_t p) { return p == background; };
   for (int v = 0; v < a.height; v++)
@@ -239,13 +251,43 @@ mismatch_type Compare_coverage(const frame_type& a, const frame_type& b, uint32_
       bool alone_in_b = in_b ? !Any_near(a, h, v, covered) : !Any_near(a, h, v, uncovered);
       if (!alone_in_a && !alone_in_b) continue;
       if (unsigned kind = Excusing_kind(excuses, a, b, inscribed, objects, h, v, background, alone_in_a, alone_in_b)) {
+        // Uncovered where the other frame covers the whole neighbourhood: perhaps a crack in one shape.
+        bool inside = (alone_in_a && !in_a) || (alone_in_b && !in_b);
+        if ((excuses & surface_cracks) && kind != facet_band_excuse && inside) {
+          if (objects && Inside_one_shape(*objects, !in_a, h, v, background)) {
+            cracks.emplace_back(h, v);
+            continue;
+          }
+          m.unchecked += !objects;
+        }
         m.excused++;
         m.excused_kinds |= kind;
         continue;
       }
       Mark(&m, a, h, v);
     }
+  for (const auto& [h, v] : cracks)
+    if (int(cracks.size()) > kCrackFloor) Mark(&m, a, h, v);
+    else m.excused++;
   return m;
+}
+
+void Excuse_near_shapes(mismatch_type* m, const frame_type& a, const std::vector<frame_type>& shapes,
+                        uint32_t background) {
+  mismatch_type left;
+  left.mask.assign(m->mask.size(), 0);
+  left.excused = m->excused;
+  left.excused_kinds = m->excused_kinds;
+  left.unchecked = m->unchecked;
+  auto covered = [background](uint32_t p) { return p != background; };
+  for (int v = 0; v < a.height; v++)
+    for (int h = 0; h < a.width; h++) {
+      if (!m->mask[size_t(v) * size_t(a.width) + size_t(h)]) continue;
+      bool near = std::any_of(shapes.begin(), shapes.end(), [&](const frame_type& f) { return Any_near(f, h, v, covered); });
+      if (near) left.excused++;
+      else Mark(&left, a, h, v);
+    }
+  *m = left;
 }
 
 mismatch_type Compare_colors(const frame_type& a, const frame_type& b, uint32_t background, int tolerance) {

@@ -16,6 +16,7 @@ struct mismatch_type {
   std::vector<uint8_t> mask;    // 1 at each of them
   int excused = 0;              // differing pixels left out as parts of thin features
   unsigned excused_kinds = 0;   // the thin_excuse_type bits that left them out
+  int unchecked = 0;            // excused pixels that only the shapes drawn alone can tell from cracks
 };
 
 // A pixel covered (not the background) in one frame with no covered pixel within one pixel of it in the other,
@@ -37,8 +38,13 @@ struct mismatch_type {
 // a thin feature: a sliver of one shape that another shape's coverage beside it makes look thick. With the
 // shapes' surfaces drawn alone too (shaded), hidden_line_excuse leaves out a line pixel that one frame shows and
 // the other lacks, where one shape's line alone passes it in both frames and another shape's surface covers it
-// in the lacking frame's drawing only: a line along a nearer outline, hidden where each renderer's sampling
-// points meet that outline.
+// in the lacking frame's drawing only and lies within a pixel of it in the other's: a line along a nearer
+// outline, hidden where each renderer's sampling points meet that outline. With surface_cracks (pictures of
+// surfaces), no kind but facet_band_excuse leaves out an uncovered pixel whose whole neighbourhood (inside the
+// frame) one shape's surface drawn alone by the other renderer covers, once there are more than kCrackFloor of
+// them: a crack inside a surface is a fault, whatever lies nearby; a few such pixels are slits of a shape
+// thinner than a pixel.
+// Without the shapes drawn alone, such pixels are left out and counted as unchecked.
 enum thin_excuse_type : unsigned {
   no_thin_excuse = 0,
   thin_excuse = 1,
@@ -48,8 +54,12 @@ enum thin_excuse_type : unsigned {
   thin_line_excuse = 16,
   lone_dot_excuse = 32,
   facet_band_excuse = 64,
-  hidden_line_excuse = 128
+  hidden_line_excuse = 128,
+  surface_cracks = 256
 };
+
+// The most uncovered pixels inside one shape's surface that the excuses may leave out.
+constexpr int kCrackFloor = 4;
 // One shape's frames drawn alone by the two renderers compared, and its surfaces drawn shaded (empty when
 // not drawn).
 struct object_frames_type {
@@ -59,6 +69,11 @@ struct object_frames_type {
 mismatch_type Compare_coverage(const frame_type& a, const frame_type& b, uint32_t background,
                                unsigned excuses = no_thin_excuse, const frame_type* inscribed = nullptr,
                                const std::vector<object_frames_type>* objects = nullptr);
+
+// Leaves out the differing pixels within one pixel of a pixel that one of `shapes` (frames of shapes drawn
+// alone) covers, counting them as excused.
+void Excuse_near_shapes(mismatch_type* m, const frame_type& a, const std::vector<frame_type>& shapes,
+                        uint32_t background);
 
 // Pixels inside the surfaces of both frames (their whole neighbourhood covered, with no step of more than
 // `tolerance` in any channel between neighbours in either frame) whose colour in one frame differs by more

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <set>
 
+#include "scene_census.h"
 #include "scene_inscribed.h"
 #include "scene_shrink.h"
 #include "scene_text.h"
@@ -104,6 +105,44 @@ bool Draw_objects(const scene_type& scene, const run_settings_type& settings, co
   return true;
 }
 
+using rows_type = std::vector<const accepted_difference_type*>;
+
+// The scene keeping only the shapes that some of the rows concern.
+scene_type Concerned_shapes(const scene_type& scene, const rows_type& rows) {
+  return Keep_shapes(scene, [&rows](const shape_type& shape, shape_place_type place) {
+    return std::any_of(rows.begin(), rows.end(), [&](const accepted_difference_type* row) { return row->concerns(shape, place); });
+  });
+}
+
+// The finding's rows for some shapes: those that concern a shape of the scene; when they concern every shape,
+// the first excuses the whole comparison.
+void Find_shape_rows(const scene_type& scene, finding_type* f) {
+  for (const accepted_difference_type* row : Accepted_differences(scene, f->comparison, shape_pixels))
+    if (Census(Concerned_shapes(scene, {row})).shapes > 0) f->shape_rows.push_back(row);
+  if (!f->shape_rows.empty() && Census(Concerned_shapes(scene, f->shape_rows)).shapes == Census(scene).shapes)
+    f->excused = f->shape_rows.front();
+}
+
+// Leaves out the finding's differing pixels near the shapes its rows concern, each drawn by the comparison's
+// two drawings; false (with the check's error) when they could not be drawn.
+bool Excuse_concerned_shapes(const scene_type& scene, const run_settings_type& settings, const std::string& name,
+                             const frame_type& a, finding_type* f, check_type* check) {
+  scene_type concerned = Concerned_shapes(scene, f->shape_rows);
+  std::vector<frame_type> frames(2);
+  if (!Draw_alone(concerned, settings, name + "/concerned", f->comparison, true, &frames[0], check) ||
+      !Draw_alone(concerned, settings, name + "/concerned", f->comparison, false, &frames[1], check))
+    return false;
+  int before = f->mismatch.pixels;
+  Excuse_near_shapes(&f->mismatch, a, frames, Pixel_of(scene.picture.background));
+  f->shape_pixels_excused = before - f->mismatch.pixels;
+  return true;
+}
+
+// Pictures whose surfaces are drawn.
+bool Surface_picture(const scene_type& scene) {
+  return scene.picture.render_mode == shaded_mode || scene.picture.render_mode == shaded_line_mode;
+}
+
 }  // namespace
 
 bool check_type::Disagrees() const {
@@ -136,6 +175,8 @@ check_type Check_scene(const scene_type& scene, const run_settings_type& setting
         finding.thin_excused.push_back({thin.kind, row});
         finding.thin_scope |= thin.kind;
       }
+    if (!Is_colors(comparison) && Surface_picture(scene)) finding.thin_scope |= surface_cracks;
+    if (!finding.excused) Find_shape_rows(scene, &finding);
     check.findings.push_back(finding);
     if (finding.excused) continue;
     needed.insert(First_drawing(comparison));
@@ -169,11 +210,17 @@ check_type Check_scene(const scene_type& scene, const run_settings_type& setting
       if (!(inscribed = Draw_inscribed(scene, settings, name, &check))) return check;
       f.mismatch = Compare_coverage(a, b, background, f.thin_scope, inscribed);
     }
-    if (f.mismatch.pixels == 0 || !(f.thin_scope & (thin_excuse | hidden_line_excuse))) continue;
-    std::vector<object_frames_type> objects;
-    if (!Draw_objects(scene, settings, name, f.comparison, f.thin_scope & hidden_line_excuse, &objects, &check))
+    bool by_shapes = f.mismatch.pixels > 0 && (f.thin_scope & (thin_excuse | hidden_line_excuse));
+    if (by_shapes || f.mismatch.unchecked > 0) {
+      std::vector<object_frames_type> objects;
+      bool surfaces = (f.thin_scope & hidden_line_excuse) || p.render_mode == shaded_line_mode;
+      if (!Draw_objects(scene, settings, name, f.comparison, surfaces, &objects, &check))
+        return check;
+      f.mismatch = Compare_coverage(a, b, background, f.thin_scope, inscribed, &objects);
+    }
+    if (f.mismatch.pixels > 0 && !f.shape_rows.empty() &&
+        !Excuse_concerned_shapes(scene, settings, name, a, &f, &check))
       return check;
-    f.mismatch = Compare_coverage(a, b, background, f.thin_scope, inscribed, &objects);
   }
   return check;
 }

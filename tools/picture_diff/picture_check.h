@@ -27,6 +27,8 @@ struct finding_type {
   comparison_type comparison = ogl_coverage;
   const accepted_difference_type* excused = nullptr;  // the row that excused it: not compared
   std::vector<thin_row_type> thin_excused;           // the rows that excuse its thin features
+  std::vector<const accepted_difference_type*> shape_rows;  // the rows that excuse the pixels of some shapes
+  int shape_pixels_excused = 0;                       // differing pixels they left out
   unsigned thin_scope = no_thin_excuse;               // where they excuse them, one thin_excuse_type bit each
   bool made = false;                                  // compared
   mismatch_type mismatch;                             // where the frames differ (made comparisons)

@@ -106,6 +106,12 @@ void Count_node(const node_type& node, int depth, census_type* census) {
 
 }  // namespace
 
+bool Plain_look(const appearance_type& look) {
+  census_type census;
+  Count_appearance(look, &census);
+  return !census.specular && !census.transparent && !census.reflective;
+}
+
 census_type Census(const scene_type& scene) {
   census_type census;
   for (const node_type& member : scene.root.members) Count_node(member, 0, &census);

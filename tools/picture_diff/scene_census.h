@@ -24,4 +24,7 @@ struct census_type {
 
 census_type Census(const scene_type& scene);
 
+// Whether a look is plain diffuse: no highlights, transparency or mirrors.
+bool Plain_look(const appearance_type& look);
+
 }  // namespace picture_diff

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "scene_census.h"
 #include "scene_generator.h"
 
 namespace picture_diff {
@@ -38,6 +39,25 @@ void Leaf_kinds(const node_type& group, std::vector<node_kind_type>* kinds) {
     else kinds->push_back(member.kind);
 }
 
+// Appends the numbers of the group's leaves to keep: all but the primitives that `keep` leaves out.
+void Kept_leaves(const node_type& group, shape_place_type place,
+                 const std::function<bool(const shape_type&, shape_place_type)>& keep, int* leaf,
+                 std::vector<int>* kept) {
+  place.clipped |= std::any_of(group.members.begin(), group.members.end(),
+                               [](const node_type& member) { return member.kind == clip_node; });
+  place.plain &= Plain_look(group.appearance);
+  for (const node_type& member : group.members) {
+    if (member.kind == group_node) {
+      Kept_leaves(member, place, keep, leaf, kept);
+      continue;
+    }
+    shape_place_type own = place;
+    own.plain &= Plain_look(member.shape.appearance);
+    if (member.kind != shape_node || keep(member.shape, own)) kept->push_back(*leaf);
+    (*leaf)++;
+  }
+}
+
 bool Holds_shape(const node_type& group) {
   for (const node_type& member : group.members)
     if (member.kind == shape_node || (member.kind == group_node && Holds_shape(member))) return true;
@@ -63,6 +83,13 @@ scene_type Keep_leaves(const scene_type& scene, const std::vector<int>& kept) {
   for (int k : kept)
     if (k < leaf) shrunk.leaves.push_back(scene.leaves.empty() ? k : scene.leaves[size_t(k)]);
   return shrunk;
+}
+
+scene_type Keep_shapes(const scene_type& scene, const std::function<bool(const shape_type&, shape_place_type)>& keep) {
+  std::vector<int> kept;
+  int leaf = 0;
+  Kept_leaves(scene.root, {}, keep, &leaf, &kept);
+  return Keep_leaves(scene, kept);
 }
 
 std::vector<scene_type> One_shape_scenes(const scene_type& scene) {

@@ -20,6 +20,15 @@ scene_type Keep_leaves(const scene_type& scene, const std::vector<int>& kept);
 // The scene once for each primitive, keeping it alone with every light and clipping plane.
 std::vector<scene_type> One_shape_scenes(const scene_type& scene);
 
+// Where a primitive stands in its scene.
+struct shape_place_type {
+  bool clipped = false;  // a clipping plane of its group or an enclosing one cuts it
+  bool plain = true;     // its look and its groups' are plain diffuse
+};
+
+// The scene keeping its lights and clipping planes and the primitives that `keep` chooses.
+scene_type Keep_shapes(const scene_type& scene, const std::function<bool(const shape_type&, shape_place_type)>& keep);
+
 // The fewest leaves (keeping a primitive) for which `disagrees` still holds: leaves are taken away in halves,
 // then quarters and so on down to single ones, until no single one can go.
 std::vector<int> Shrink(const scene_type& scene, const std::function<bool(const scene_type&)>& disagrees);
