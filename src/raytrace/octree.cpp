@@ -226,6 +226,15 @@ int Crowding(const voxel_type* voxel) {
   return count;
 }
 
+// The voxel's box grown by far more than the rounding of members' corners placed in the unit cube: a member on
+// a face of its declaration's box (a flat one, or a flat side of one) may round a hair outside the cube, and is
+// still listed by the leaves it touches.
+void Grown_extent(const voxel_type* voxel, float* grown) {
+  constexpr float kRoundingReach = 1e-5f;
+  for (int side = 0; side < kExtentBoxSize; side++)
+    grown[side] = voxel->extent[side] + (side % 2 ? kRoundingReach : -kRoundingReach);
+}
+
 void Split_voxel(voxel_type* voxel) {
   object_ref_type* refs = voxel->objects;
   voxel->objects = nullptr;
@@ -233,8 +242,10 @@ void Split_voxel(voxel_type* voxel) {
   for (int c = 0; c < 8; c++) {
     voxel_type* child = voxel->children[c >> 2][(c >> 1) & 1][c & 1];
     if (draw_voxels) Draw_voxel_box(child->extent, child->level);
+    float reach[kExtentBoxSize];
+    Grown_extent(child, reach);
     for (object_ref_type* ref = refs; ref; ref = ref->next)
-      if (Bounds_in_extent_box(&ref->object->bounds, &ref->object->object_axes, child->extent))
+      if (Bounds_in_extent_box(&ref->object->bounds, &ref->object->object_axes, reach))
         Add_object_ref(&child->objects, ref->object);
   }
   Free_object_refs(&refs);

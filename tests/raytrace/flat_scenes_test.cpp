@@ -96,4 +96,25 @@ TEST_F(FlatScenes, AFlatGroupSmallOnTheScreenIsTracedWhole) {
   }
 }
 
+// Boards of squares in the planes y = 0 and y = lift, the faces of their group's box, cut by a clipping plane:
+// the clipped group is placed in the screen cells whole and traced through its own octree, whose leaves list
+// the squares although their corners, mapped into the group's unit cube, may round a hair outside it (at lift
+// 1.7 those at y = 0 do).
+TEST_F(FlatScenes, AClippedGroupWithFlatMembersOnItsBoxFacesIsTracedWhole) {
+  Look_at_origin_shaded();
+  const trans_type placing{{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {0, 0, 2}};
+  for (float lift : {0.3f, 1.7f}) {
+    SCOPED_TRACE(lift);
+    auto frame = [&] {
+      std::vector<object_inst_type*> members;
+      for (vector_type corner : {vector_type{0.25f, 0, -1}, {-0.75f, 0, -0.5f}, {-0.25f, 0, 0.5f}, {0.25f, 0, 0.5f},
+                                 {-0.75f, 0, 0}, {-0.5f, lift, -0.9f}})
+        members.push_back(Init_parallelogram(corner, {0, 0, 0.375f}, {0.375f, 0, 0}));
+      members.push_back(Init_clipping_plane({0.4f, 0, 0}, {1, 0, 0.3f}));
+      Group_frame(members, placing);
+    };
+    EXPECT_GT(Expect_traced_as_drawn(frame, 32).second, 400);
+  }
+}
+
 }  // namespace
