@@ -60,12 +60,14 @@ bool Rule_holds(const flat_rule_type& rule, std::initializer_list<vector_type> l
 }
 
 // Whether a crossing lies inside a shape, from its margin (positive inside, in the shape's units; scale turns
-// the rule's band into them): a clear margin by its sign, one within the rule's band by the rule. Without a
-// rule, the edge itself counts as inside or not as its shape's bounds say.
+// the rule's band into them, and rounding widens it by that of the shape's own coordinates of the crossing): a
+// clear margin by its sign, one within the band by the rule. Without a rule, the edge itself counts as inside
+// or not as its shape's bounds say.
 template <class Rule>
-bool Inside(float margin, float t, float scale, const flat_rule_type* rule, bool edge_counts, Rule by_rule) {
+bool Inside(float margin, float t, float scale, const flat_rule_type* rule, bool edge_counts, Rule by_rule,
+            float rounding = 0.0f) {
   if (!rule) return edge_counts ? margin >= 0.0f : margin > 0.0f;
-  const float band = (rule->band + rule->band_per_t * std::fabs(t)) * scale;
+  const float band = (rule->band + rule->band_per_t * std::fabs(t)) * scale + rounding;
   if (margin > band) return true;
   if (margin < -band) return false;
   return by_rule();
@@ -99,6 +101,27 @@ bool Rule_holds_triangle(const flat_rule_type& rule, const triangle_type& triang
   return Rule_holds(rule, {corners[0], corners[1], corners[2]});
 }
 
+// The sum of the magnitudes of the terms that make the x and y of a point or vector under a frame (with its
+// origin's, given, for a point).
+float In_plane_terms(const trans_type& t, vector_type p, float origin_terms) {
+  const vector_type columns[3] = {t.x_axis, t.y_axis, t.z_axis};
+  const float components[3] = {p.x, p.y, p.z};
+  float sum = origin_terms;
+  for (int i = 0; i < 3; i++) sum += (std::fabs(columns[i].x) + std::fabs(columns[i].y)) * std::fabs(components[i]);
+  return sum;
+}
+
+constexpr float kRounding = 1.0f / 16384;  // of the terms that make a coordinate
+
+// The rounding of a crossing's coordinates in a polygon's triangle (ray in the polygon's frame). A polygon flat
+// only to the rounding of its corners tilts a little in its frame, whose depth is stretched to a unit; the
+// large depths of rays there then enter the triangle's x and y, far beyond the rounding of the polygon's own.
+float Triangle_rounding(const trans_type& frame_inverse, const ray_type& ray, float t) {
+  const float origin_terms = std::fabs(frame_inverse.origin.x) + std::fabs(frame_inverse.origin.y);
+  return kRounding * (In_plane_terms(frame_inverse, ray.origin, origin_terms) +
+                      std::fabs(t) * In_plane_terms(frame_inverse, ray.direction, 0));
+}
+
 // The first triangle hit in list order, its distance and point in the triangle's frame.
 triangle_type* First_triangle_hit(const ray_type& ray, const flat_rule_type* rule, float t_min, float t_max,
                                   triangle_type* triangles, float* t, float* x, float* y) {
@@ -108,7 +131,8 @@ triangle_type* First_triangle_hit(const ray_type& ray, const flat_rule_type* rul
     if (!Plane_crossing(local, t_min, t_max, t, x, y)) continue;
     const float margin = std::fmin(std::fmin(*x, *y), 1.0f - *x - *y);
     const float scale = rule ? In_plane_scale(triangle->frame_inverse) : 1.0f;
-    if (Inside(margin, *t, scale, rule, true, [&] { return Rule_holds_triangle(*rule, *triangle); }))
+    const float rounding = rule ? Triangle_rounding(triangle->frame_inverse, ray, *t) : 0.0f;
+    if (Inside(margin, *t, scale, rule, true, [&] { return Rule_holds_triangle(*rule, *triangle); }, rounding))
       return triangle;
   }
   return nullptr;
@@ -122,16 +146,6 @@ float Polygon_hit(ray_type ray, const flat_rule_type* rule, float t_min, float t
   Fill_triangle_blends(hit, x, y, shaded ? &last_ray_normal_interpolation : nullptr, &last_ray_texture_interpolation,
                        &last_ray_u_axis_interpolation, &last_ray_v_axis_interpolation);
   return t;
-}
-
-// The sum of the magnitudes of the terms that make the x and y of a point or vector under a frame (with its
-// origin's, given, for a point).
-float In_plane_terms(const trans_type& t, vector_type p, float origin_terms) {
-  const vector_type columns[3] = {t.x_axis, t.y_axis, t.z_axis};
-  const float components[3] = {p.x, p.y, p.z};
-  float sum = origin_terms;
-  for (int i = 0; i < 3; i++) sum += (std::fabs(columns[i].x) + std::fabs(columns[i].y)) * std::fabs(components[i]);
-  return sum;
 }
 
 float Component(vector_type v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
@@ -240,7 +254,6 @@ void Fill_triangle_blends(const triangle_type* triangle, float x, float y, inter
 
 flat_rule_type Flat_rule(const ray_type& ray, const coord_axes_type& axes, float grid) {
   constexpr float kBandFloor = 1.0f / 1024;  // of a shape 2 across
-  constexpr float kRounding = 1.0f / 16384;  // of the terms that make a coordinate
   const trans_type& inverse = axes.inverse;
   const float start = In_plane_terms(inverse, ray.origin, std::fabs(inverse.origin.x) + std::fabs(inverse.origin.y));
   const float offsets = 4.0f * grid * In_plane_scale(inverse);

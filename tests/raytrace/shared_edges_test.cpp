@@ -184,6 +184,38 @@ TEST_P(SharedEdges, EveryPixelMeetsExactlyOneShape) {
   }
 }
 
+// A point of a plane tilted a little before the eye (depth on y), at (x, z) of a square of 16 across that
+// fills the picture, raised along y by fold.
+vector_type Tilted(float depth, float x, float z, float fold = 0) {
+  const float k = (10 + depth) / 10;
+  const vector_type m = Middle();
+  return {(m.x + x) * k, depth + (0.01f * x + 0.015f * z + fold) * k, (m.z + z) * k};
+}
+
+// One small polygon near the eye, its corners' places inexact in its tilted plane, so that it lies in its frame
+// (whose depth is as thin as they let it be) flat only to their rounding; or folded along its diagonal. The
+// diagonals between its own triangles leave no pixel uncovered.
+TEST_P(SharedEdges, APolygonsOwnDiagonalsLeaveNoCrack) {
+  const struct {
+    const char* name;
+    std::vector<vector_type> corners;
+  } polygons[] = {
+      {"a quadrilateral", {Tilted(-9, -8, -8), Tilted(-9, 8, -8), Tilted(-9, 8, 4), Tilted(-9, -8, 8)}},
+      {"its first corner again",
+       {Tilted(-9, -8, -8), Tilted(-9, 8, -8), Tilted(-9, 8, 4), Tilted(-9, -8, 8), Tilted(-9, -8, -8)}},
+      {"a pentagon", {Tilted(-8, -8, -8), Tilted(-8, 8, -8), Tilted(-8, 8, 4), Tilted(-8, 0, 10), Tilted(-8, -8, 8)}},
+      {"folded", {Tilted(-9, -8, -8), Tilted(-9, 8, -8, 0.5f), Tilted(-9, 8, 4), Tilted(-9, -8, 8, -0.25f)}},
+  };
+  for (const auto& polygon : polygons) {
+    SCOPED_TRACE(polygon.name);
+    Expect_one_shape_a_pixel([&] {
+      polygon_type* outline = New_polygon();
+      for (const vector_type& p : polygon.corners) Add_polygon_vertex(outline, p, zero_vector);
+      return std::vector{Init_polygon(outline)};
+    });
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(EvenAndOddSizes, SharedEdges,
                          testing::Values(pixel_type{160, 120}, pixel_type{161, 121}, pixel_type{97, 75}),
                          [](const testing::TestParamInfo<pixel_type>& info) {
