@@ -26,18 +26,13 @@ color_type Eye_fogged(color_type color) {
 // The traced material model for a shader ray.
 color_type Material_terms(const material_type* m, const object_attributes_type* attributes,
                           const hierarchical_object_type* path) {
+  Keep_source(path);  // every ray from here, shadow rays too, leaves this surface
   color_type color = black_color;
   if (!Is_black(m->diffuse)) color = color + Diffuse_illumination(attributes) * m->diffuse;
   if (m->specular_exponent != 0.0f)
     color = color + Specular_illumination(attributes, m->specular_exponent) * m->specular;
-  if (!Is_black(m->reflection)) {
-    Keep_source(path);
-    color = color + Reflected_ray_color(m->reflection);
-  }
-  if (!Is_black(m->refraction)) {
-    Keep_source(path);
-    color = color + Refracted_ray_color(1.0f, m->refraction);
-  }
+  if (!Is_black(m->reflection)) color = color + Reflected_ray_color(m->reflection);
+  if (!Is_black(m->refraction)) color = color + Refracted_ray_color(1.0f, m->refraction);
   if (!Is_black(m->ambient)) color = color + m->ambient * ambient_color;
   if (!Is_black(m->emissive)) color = color + m->emissive;
   return color;

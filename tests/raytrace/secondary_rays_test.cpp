@@ -14,6 +14,9 @@
 #include "render/lights.h"
 #include "render/materials.h"
 #include "render/primitives.h"
+#include "render/shading_coords.h"
+#include "raytrace/surface_colors.h"
+#include "raytrace/traverse.h"
 
 namespace {
 
@@ -304,6 +307,50 @@ TEST_F(SecondaryRays, ShadowsFallWhereTheWayToTheLightMeetsABall) {
       EXPECT_GT(shadowed, 10);
     EXPECT_GT(lit, 100);
   }
+}
+
+// A white block and a white disk, each alone and lit only by diffuse light from a distant light towards (-1, -2,
+// -1) that casts shadows, shaded by the material model at points a little beneath a lit face, as a z-buffer's
+// interpolated point may lie: the shadow ray leaves the surface it shades and does not meet it again, so each
+// point shows the light's intensity times the cosine.
+TEST_F(SecondaryRays, AShadowRayFromASurfaceItShadesSkipsThatSurface) {
+  const color_type white{1, 1, 1};
+  const dvec light = dvec{-1, -2, -1}.unit(), eye{0.3, -10, 0.2}, seen{0.3, -1, 0.2}, normal{0, -1, 0};
+  const struct {
+    const char* name;
+    object_inst_type* (*shape)();  // with a face at y = -1 turned to the eye
+  } cases[] = {
+      {"block", [] { return Init_block({-1, -1, -1}, {2, 0, 0}, {0, 2, 0}, {0, 0, 2}); }},
+      {"disk", [] { return Init_disk({0, -1, 0}, {0, -1, 0}, 1.5f, 0, 360); }},
+  };
+  const lighting_mode_type mode = Get_lighting_mode();
+  Set_lighting_mode(unoriented_lighting);  // the normal given, as the z-buffer gives it
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open();
+    Add(c.shape(), Material(white, kBlack, kBlack, kBlack));
+    Close();
+    Free_lights();
+    Make_distant_light(F(light * 10), F(light), 1, white, true);
+    Make_luxel_space();
+    const double lambert = light.dot(normal) * light_list->intensity.red;
+    const dvec d = (seen - eye).unit();
+    hierarchical_object_type hit;
+    Init_hierarchical_obj(&hit);
+    EXPECT_LT(Primary_ray_intersection({F(eye), F(d)}, 1e-6f, 1e30f, &hit), 1e30f) << "the face is seen";
+    for (double below : {1e-5, 1e-4, 1e-3}) {
+      SCOPED_TRACE(testing::Message() << below << " beneath the face");
+      vector_type p = F(seen - normal * below), n = F(normal), v = F(d);
+      Inval_coords();
+      Set_location(&p, world_coords);
+      Set_normal(&n, world_coords);
+      Set_direction(&v, world_coords);
+      Set_lighting_point(&p);
+      Expect_color(Eval_material_color(&p, &n, &v, &Converted_attributes(hit), &hit), {lambert, lambert, lambert},
+                   "colour", 1e-4);
+    }
+  }
+  Set_lighting_mode(mode);
 }
 
 }  // namespace
