@@ -32,6 +32,9 @@ uint32_t ray_search_number = 0;        // the current search; mailboxes of other
 bool first_hit_search = false;         // the search ends at its first hit, whichever that is
 bool plane_search = false;             // the search tests planes only, and the objects holding them
 
+// Object_intersection for an object within the ray's reach.
+float Reached_object_intersection(const ray_type& ray, float tmin, float tmax, hierarchical_object_type* hit);
+
 // Whether a search for planes passes obj by.
 bool Not_a_plane_search_object(const ray_object_inst_type* obj) {
   if (obj->kind == complex_object) return !obj->decl->contains_plane;
@@ -46,12 +49,12 @@ void Begin_search() {
 // Tests one member of a declaration with the path to it; a nearer hit replaces *hit and *best.
 void Test_member(const ray_type& ray, float tmin, float* best, ray_object_inst_type* member,
                  const hierarchical_object_type& inside, hierarchical_object_type* hit) {
-  if (Out_of_reach(ray, member)) return;  // before the path is copied
   if (plane_search && Not_a_plane_search_object(member)) return;
+  if (Out_of_reach(ray, member)) return;  // before the path is copied
   hierarchical_object_type candidate;
   Copy_hierarchical_obj(&candidate, inside);
   candidate.primitive = member;
-  const float t = Object_intersection(ray, tmin, *best, &candidate);
+  const float t = Reached_object_intersection(ray, tmin, *best, &candidate);
   if (t < *best) {
     Copy_hierarchical_obj(hit, candidate);
     *best = t;
@@ -239,8 +242,14 @@ bool Shadow_ray_blocked(ray_type ray, float tmin, float tmax, const hierarchical
 }
 
 float Object_intersection(ray_type ray, float tmin, float tmax, hierarchical_object_type* hit) {
+  if (Out_of_reach(ray, hit->primitive)) return kMissDistance;
+  return Reached_object_intersection(ray, tmin, tmax, hit);
+}
+
+namespace {
+
+float Reached_object_intersection(const ray_type& ray, float tmin, float tmax, hierarchical_object_type* hit) {
   ray_object_inst_type* obj = hit->primitive;
-  if (Out_of_reach(ray, obj)) return kMissDistance;
   float result;
   if (g_use_mailboxes && obj->last_search == ray_search_number && Same_ray(obj->last_ray, ray)) {
     result = obj->last_distance;
@@ -259,6 +268,8 @@ float Object_intersection(ray_type ray, float tmin, float tmax, hierarchical_obj
   }
   return result == tmax ? kMissDistance : result;
 }
+
+}  // namespace
 
 float Primitive_intersection(ray_type ray, float tmin, float tmax, hierarchical_object_type* hit) {
   float t;
