@@ -275,9 +275,9 @@ TEST_F(OrvhostPlayTest, PageMessagesReachTheAppletWhichAnswersThroughScriptInTwo
 }
 
 // "xml_parse_file" of a resource that takes seconds to parse (64 MB of elements, fetched by the plug-in
-// itself), stopped a second into the run (ten in the sanitizer builds), while it parses: the engine thread
-// ends at once, so the instance's destruction waits for it (not letting it go), its download folder goes and
-// the library unloads.
+// itself), stopped a second into the run (five in the sanitizer builds, which parse it in less than ten), while
+// it parses: the engine thread ends at once, so the instance's destruction waits for it (not letting it go), its
+// download folder goes and the library unloads.
 TEST_F(OrvhostPlayTest, AStopDuringALongXmlParseEndsTheEngineThreadAtOnce) {
   std::string elements = "<r>";
   elements.reserve(size_t(64) << 20);
@@ -287,7 +287,7 @@ TEST_F(OrvhostPlayTest, AStopDuringALongXmlParseEndsTheEngineThreadAtOnce) {
   std::string page = Serve();
   ChildResult result = Host({"--page", page, "--instance", "--embed", "appletsrc=apps/a.ovvm", "--embed",
                              "browser=Safari", "--scenario",
-                             Scenario("wait " + std::to_string(1000 * ovtest::kSlowdown) + "\ndestroy 1\n")});
+                             Scenario("wait " + std::to_string(ovtest::kSanitized ? 5000 : 1000) + "\ndestroy 1\n")});
   EXPECT_EQ(result.status, 0) << result.errors;
   const std::string& out = result.output;
   EXPECT_EQ(Count(out, "applet ok\n"), 1u) << out;
