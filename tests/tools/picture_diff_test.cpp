@@ -505,6 +505,24 @@ TEST(PictureDiffShrink, ChosenShapesKeepTheLightsAndClipsAndKnowWhereTheyStand) 
             (std::vector<int>{0, 3, 4}));
 }
 
+TEST(PictureDiffShrink, APrimitivesMaterialStaysInForceForTheMembersAfterItInItsGroup) {
+  // Leaves 0 (shiny), 1 (no look), 2 (no look, in a group), 3 (plain) and 4 (no look) in that group, 5 (shiny,
+  // in a second group) and 6 (no look, after both groups).
+  auto shape = [](bool has_material, bool shiny) {
+    node_type node = New_node(shape_node);
+    node.shape.appearance.has_material = has_material;
+    node.shape.appearance.material.refraction[0] = shiny ? 0.25 : 0;
+    return node;
+  };
+  node_type group = New_node(group_node), second = New_node(group_node);
+  group.members = {shape(false, false), shape(true, false), shape(false, false)};
+  second.members = {shape(true, true)};
+  scene_type scene;
+  scene.root.members = {shape(true, true), shape(false, false), group, second, shape(false, false)};
+  EXPECT_EQ(Keep_shapes(scene, [](const shape_type&, shape_place_type place) { return !place.plain; }).leaves,
+            (std::vector<int>{0, 1, 2, 5, 6}));
+}
+
 TEST(PictureDiffShrink, EntriesNameASeedAndTheLeavesKept) {
   scene_type whole, part;
   ASSERT_TRUE(Parse_entry("12", &whole));
