@@ -272,6 +272,14 @@ TEST(PictureDiffCompare, CracksInsideOneShapesSurfaceAreNeverExcused) {
     for (int v = top; v <= 12; v++) f.pixels[size_t(v * 24 + 9)] = 0;
     return f;
   };
+  // The square drawn kFineScale times larger, with an opening one fine pixel wide in fine column `column`.
+  auto fine = [&square](int column) {
+    frame_type f{24 * kFineScale, 16 * kFineScale, std::vector<uint32_t>(size_t(24 * 16 * kFineScale * kFineScale), 0)};
+    for (int v = 0; v < f.height; v++)
+      for (int h = 0; h < f.width; h++)
+        f.pixels[size_t(v * f.width + h)] = h == column ? 0 : square.At(h / kFineScale, v / kFineScale);
+    return f;
+  };
   struct Case {
     const char* what;
     int top;
@@ -281,6 +289,12 @@ TEST(PictureDiffCompare, CracksInsideOneShapesSurfaceAreNeverExcused) {
   };
   const Case cases[] = {
       {"a crack in one shape", 3, thin_excuse | surface_cracks, {{slit(3), square, {}, {}}}, 8},
+      {"a crack that the fine drawing leaves closed", 3, thin_excuse | surface_cracks,
+       {{slit(3), square, {}, {}, {}, fine(-1)}}, 8},
+      {"a slit that the fine drawing opens within a quarter of a pixel", 3, thin_excuse | surface_cracks,
+       {{slit(3), square, {}, {}, {}, fine(10 * kFineScale)}}, 0},
+      {"a slit that the fine drawing opens half a pixel away", 3, thin_excuse | surface_cracks,
+       {{slit(3), square, {}, {}, {}, fine(10 * kFineScale + 2)}}, 8},
       {"a crack as a gap", 3, thin_gap_excuse | surface_cracks, {{slit(3), square, {}, {}}}, 8},
       {"a slit of a few pixels", 9, thin_excuse | surface_cracks, {{slit(9), square, {}, {}}}, 0},
       {"a slit between two shapes", 3, thin_excuse | surface_cracks, {{left, left, {}, {}}, {right, right, {}, {}}}, 0},
@@ -290,7 +304,10 @@ TEST(PictureDiffCompare, CracksInsideOneShapesSurfaceAreNeverExcused) {
     frame_type a = slit(c.top);
     EXPECT_EQ(Compare_coverage(a, square, 0, c.excuses, nullptr, &c.objects).pixels, c.left) << c.what;
     std::vector<object_frames_type> swapped = c.objects;
-    for (object_frames_type& o : swapped) std::swap(o.a, o.b);
+    for (object_frames_type& o : swapped) {
+      std::swap(o.a, o.b);
+      std::swap(o.fine_a, o.fine_b);
+    }
     EXPECT_EQ(Compare_coverage(square, a, 0, c.excuses, nullptr, &swapped).pixels, c.left) << c.what << ", swapped";
   }
   mismatch_type unchecked = Compare_coverage(slit(3), square, 0, thin_excuse | surface_cracks);

@@ -224,14 +224,25 @@ unsigned Excusing_kind(unsigned excuses, const frame_type& a, const frame_type& 
   return 0;
 }
 
+// Whether a fine drawing leaves a pixel uncovered within a quarter of a pixel of the frame's pixel (h, v).
+bool Opening_near(const frame_type& fine, int h, int v, uint32_t background) {
+  for (int y = std::max(kFineScale * v - 1, 0); y <= std::min(kFineScale * (v + 1), fine.height - 1); y++)
+    for (int x = std::max(kFineScale * h - 1, 0); x <= std::min(kFineScale * (h + 1), fine.width - 1); x++)
+      if (fine.At(x, y) == background) return true;
+  return false;
+}
+
 // Whether one shape's surface drawn alone (its frame, where its surfaces were not drawn apart) covers the whole
-// neighbourhood of (h, v), inside the frame, in its frame by the second renderer (`second`) or by the first.
+// neighbourhood of (h, v), inside the frame, in its frame by the second renderer (`second`) or by the first,
+// with no opening near it in that renderer's fine drawing of the shape, where there is one.
 bool Inside_one_shape(const std::vector<object_frames_type>& objects, bool second, int h, int v, uint32_t background) {
   auto uncovered = [background](uint32_t p) { return p == background; };
   return std::any_of(objects.begin(), objects.end(), [&](const object_frames_type& o) {
     const frame_type& surface = second ? o.surface_b : o.surface_a;
     const frame_type& f = !surface.pixels.empty() ? surface : second ? o.b : o.a;
-    return h > 0 && v > 0 && h < f.width - 1 && v < f.height - 1 && !Any_near(f, h, v, uncovered);
+    const frame_type& fine = second ? o.fine_b : o.fine_a;
+    return h > 0 && v > 0 && h < f.width - 1 && v < f.height - 1 && !Any_near(f, h, v, uncovered) &&
+           (fine.pixels.empty() || !Opening_near(fine, h, v, background));
   });
 }
 
@@ -269,6 +280,7 @@ mismatch_type Compare_coverage(const frame_type& a, const frame_type& b, uint32_
   for (const auto& [h, v] : cracks)
     if (int(cracks.size()) > kCrackFloor) Mark(&m, a, h, v);
     else m.excused++;
+  if (int(cracks.size()) > kCrackFloor) m.cracks = int(cracks.size());
   return m;
 }
 

@@ -17,6 +17,7 @@ struct mismatch_type {
   int excused = 0;              // differing pixels left out as parts of thin features
   unsigned excused_kinds = 0;   // the thin_excuse_type bits that left them out
   int unchecked = 0;            // excused pixels that only the shapes drawn alone can tell from cracks
+  int cracks = 0;               // differing pixels taken for cracks inside one shape's surface
 };
 
 // A pixel covered (not the background) in one frame with no covered pixel within one pixel of it in the other,
@@ -43,7 +44,8 @@ struct mismatch_type {
 // surfaces), no kind but facet_band_excuse leaves out an uncovered pixel whose whole neighbourhood (inside the
 // frame) one shape's surface drawn alone by the other renderer covers, once there are more than kCrackFloor of
 // them: a crack inside a surface is a fault, whatever lies nearby; a few such pixels are slits of a shape
-// thinner than a pixel.
+// thinner than a pixel, and so is any such pixel where that renderer's fine drawing of the shape leaves a pixel
+// uncovered within a quarter of a pixel of it (an opening that its sampling points pass by in the frame).
 // Without the shapes drawn alone, such pixels are left out and counted as unchecked.
 enum thin_excuse_type : unsigned {
   no_thin_excuse = 0,
@@ -60,11 +62,14 @@ enum thin_excuse_type : unsigned {
 
 // The most uncovered pixels inside one shape's surface that the excuses may leave out.
 constexpr int kCrackFloor = 4;
-// One shape's frames drawn alone by the two renderers compared, and its surfaces drawn shaded (empty when
-// not drawn).
+// How many times larger the shapes' fine drawings are than the frames.
+constexpr int kFineScale = 4;
+// One shape's frames drawn alone by the two renderers compared, its surfaces drawn shaded, and those drawn
+// kFineScale times larger (each empty when not drawn).
 struct object_frames_type {
   frame_type a, b;
   frame_type surface_a, surface_b;
+  frame_type fine_a{}, fine_b{};
 };
 mismatch_type Compare_coverage(const frame_type& a, const frame_type& b, uint32_t background,
                                unsigned excuses = no_thin_excuse, const frame_type* inscribed = nullptr,

@@ -105,6 +105,24 @@ bool Draw_objects(const scene_type& scene, const run_settings_type& settings, co
   return true;
 }
 
+// The scene's shapes' surfaces each drawn alone kFineScale times larger by the comparison's two drawings, into
+// `objects` (drawn alone in the same order); false (with the check's error) when one could not be drawn.
+bool Draw_fine_objects(const scene_type& scene, const run_settings_type& settings, const std::string& name,
+                       comparison_type comparison, std::vector<object_frames_type>* objects, check_type* check) {
+  std::vector<scene_type> shapes = One_shape_scenes(scene);
+  for (size_t i = 0; i < shapes.size(); i++) {
+    scene_type fine = shapes[i];
+    fine.picture.render_mode = shaded_mode;
+    fine.picture.width *= kFineScale;
+    fine.picture.height *= kFineScale;
+    std::string shape_name = name + "/shape-" + std::to_string(i) + "-fine";
+    if (!Draw_alone(fine, settings, shape_name, comparison, true, &(*objects)[i].fine_a, check) ||
+        !Draw_alone(fine, settings, shape_name, comparison, false, &(*objects)[i].fine_b, check))
+      return false;
+  }
+  return true;
+}
+
 using rows_type = std::vector<const accepted_difference_type*>;
 
 // The scene keeping only the shapes that some of the rows concern.
@@ -217,6 +235,10 @@ check_type Check_scene(const scene_type& scene, const run_settings_type& setting
       if (!Draw_objects(scene, settings, name, f.comparison, surfaces, &objects, &check))
         return check;
       f.mismatch = Compare_coverage(a, b, background, f.thin_scope, inscribed, &objects);
+      if (f.mismatch.cracks > 0) {
+        if (!Draw_fine_objects(scene, settings, name, f.comparison, &objects, &check)) return check;
+        f.mismatch = Compare_coverage(a, b, background, f.thin_scope, inscribed, &objects);
+      }
     }
     if (f.mismatch.pixels > 0 && !f.shape_rows.empty() &&
         !Excuse_concerned_shapes(scene, settings, name, a, &f, &check))
