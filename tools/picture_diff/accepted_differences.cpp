@@ -113,7 +113,8 @@ const accepted_difference_type kAcceptedDifferences[] = {
      "shading light facets and corners: they are compared with pixel shading only"},
     {"the z-buffer's sampling points", Bit(ogl_coverage) | Bit(traced_coverage), thin_features, Shaded_picture, nullptr,
      "the z-buffer samples row i and column j of a surface at its lower right corner (i + 1, j + 1), where OpenGL "
-     "and the ray tracer sample the pixel's centre: a surface thinner than a pixel is met at other pixels"},
+     "and the ray tracer sample the pixel's centre: a surface, or a slit in one, thinner than a pixel is met at other "
+     "pixels"},
     {"the z-buffer's sampling points at the border", Bit(ogl_coverage), thin_features_at_border, Line_picture, nullptr,
      "the software path's pixels lie half a pixel up and to the left of OpenGL's (it samples a pixel at its lower "
      "right corner): a line that grazes the frame's border is cut off at other pixels"},
