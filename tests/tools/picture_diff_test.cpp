@@ -556,9 +556,12 @@ TEST(PictureDiffLights, PointAndSpotLightsGoDarkAndShareAHueWhenTheirColoursAreM
   scene.root.members[1].members.back().light.color[2] = 0.5;
   EXPECT_FALSE(Near_lights_of_one_hue(scene));
   scene_type dark = Dark_near_lights(scene);
-  EXPECT_EQ(dark.root.members[0].light.brightness, 1) << "the distant light";
-  EXPECT_EQ(dark.root.members[1].members.back().light.brightness, 0) << "the spot light in the group";
-  EXPECT_EQ(dark.root.members.back().light.brightness, 0) << "the point light";
+  auto black = [](const node_type& light) {
+    return light.light.color[0] == 0 && light.light.color[1] == 0 && light.light.color[2] == 0;
+  };
+  EXPECT_FALSE(black(dark.root.members[0])) << "the distant light";
+  EXPECT_TRUE(black(dark.root.members[1].members.back())) << "the spot light in the group";
+  EXPECT_TRUE(black(dark.root.members.back())) << "the point light";
   EXPECT_EQ(Leaf_count(dark), Leaf_count(scene));
 }
 

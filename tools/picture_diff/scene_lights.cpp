@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 namespace picture_diff {
@@ -13,7 +14,7 @@ bool Near_light(const node_type& node) { return node.kind == light_node && node.
 
 void Darken(node_type* group) {
   for (node_type& member : group->members) {
-    if (Near_light(member)) member.light.brightness = 0;
+    if (Near_light(member)) std::fill(std::begin(member.light.color), std::end(member.light.color), 0.0);
     if (member.kind == group_node) Darken(&member);
   }
 }

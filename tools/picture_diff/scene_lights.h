@@ -5,7 +5,7 @@
 
 namespace picture_diff {
 
-// The scene with the brightness of each point and spot light 0: they stay in place but light nothing.
+// The scene with each point and spot light black: they stay in place but light nothing.
 scene_type Dark_near_lights(const scene_type& scene);
 
 // Whether the colours of all point and spot lights are multiples of one colour, so that the light they add to a
