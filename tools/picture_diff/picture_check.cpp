@@ -152,8 +152,10 @@ bool Excuse_lit_pixels(const scene_type& scene, const run_settings_type& setting
   check->frames[std::string(First_drawing(f->comparison)) + "-dark"] = a0;
   check->frames[std::string(Second_drawing(f->comparison)) + "-dark"] = b0;
   int before = f->mismatch.excused;
-  Excuse_lit_pixels(&f->mismatch, a, b, a0, b0, Pixel_of(scene.picture.background), kColorTolerance,
-                    Near_lights_of_one_hue(scene));
+  // Vertex shading cuts each corner's colour at white before blending the corners, which may change the hue
+  // between them.
+  bool one_hue = Near_lights_of_one_hue(scene) && scene.picture.shading != vertex_shading;
+  Excuse_lit_pixels(&f->mismatch, a, b, a0, b0, Pixel_of(scene.picture.background), kColorTolerance, one_hue);
   f->lit_pixels_excused = f->mismatch.excused - before;
   return true;
 }
