@@ -541,6 +541,23 @@ TEST(PictureDiffShrink, ChosenShapesKeepTheLightsAndClipsAndKnowWhereTheyStand) 
             (std::vector<int>{0, 3, 4}));
 }
 
+TEST(PictureDiffShrink, AShapesMaterialStaysForTheShapesAfterItInItsBody) {
+  // Leaves 0 (light), then in a group 1 (a clear sphere), 2 (a block without a material), 3 (a sphere in a group
+  // after them) and 4 (a block with a plain material), and 5 (a clipping plane).
+  scene_type scene = Four_leaves();
+  node_type& group = scene.root.members[1];
+  group.members[0].shape.appearance.has_material = true;
+  group.members[0].shape.appearance.material.refraction[1] = 0.5;
+  node_type inner = New_node(group_node), plain_block = New_node(shape_node);
+  inner.members = {New_node(shape_node)};
+  group.members.push_back(inner);
+  plain_block.shape.kind = block_shape;
+  plain_block.shape.appearance.has_material = true;
+  group.members.push_back(plain_block);
+  EXPECT_EQ(Keep_shapes(scene, [](const shape_type&, shape_place_type place) { return place.plain; }).leaves,
+            (std::vector<int>{0, 4, 5}));
+}
+
 TEST(PictureDiffLights, PointAndSpotLightsGoDarkAndShareAHueWhenTheirColoursAreMultiples) {
   scene_type scene = Four_leaves();
   node_type& distant = scene.root.members[0];

@@ -39,21 +39,23 @@ void Leaf_kinds(const node_type& group, std::vector<node_kind_type>* kinds) {
     else kinds->push_back(member.kind);
 }
 
+// Whether the material in force is plain once a look is set: a look's material stays for the members after it.
+bool Plain_after(bool plain, const appearance_type& look) { return look.has_material ? Plain_look(look) : plain; }
+
 // Appends the numbers of the group's leaves to keep: all but the primitives that `keep` leaves out.
 void Kept_leaves(const node_type& group, shape_place_type place,
                  const std::function<bool(const shape_type&, shape_place_type)>& keep, int* leaf,
                  std::vector<int>* kept) {
   place.clipped |= std::any_of(group.members.begin(), group.members.end(),
                                [](const node_type& member) { return member.kind == clip_node; });
-  place.plain &= Plain_look(group.appearance);
+  place.plain = Plain_after(place.plain, group.appearance);
   for (const node_type& member : group.members) {
     if (member.kind == group_node) {
       Kept_leaves(member, place, keep, leaf, kept);
       continue;
     }
-    shape_place_type own = place;
-    own.plain &= Plain_look(member.shape.appearance);
-    if (member.kind != shape_node || keep(member.shape, own)) kept->push_back(*leaf);
+    if (member.kind == shape_node) place.plain = Plain_after(place.plain, member.shape.appearance);
+    if (member.kind != shape_node || keep(member.shape, place)) kept->push_back(*leaf);
     (*leaf)++;
   }
 }
