@@ -12,6 +12,7 @@
 #include "scene_census.h"
 #include "scene_generator.h"
 #include "scene_inscribed.h"
+#include "scene_lights.h"
 #include "scene_shapes.h"
 #include "scene_shrink.h"
 #include "scene_text.h"
@@ -415,6 +416,41 @@ TEST(PictureDiffCompare, ColoursDifferOnlyInsideSurfacesBeyondTheTolerance) {
   EXPECT_EQ(Compare_colors(step, stepped(9, 101, 111), 0, 10).pixels, 2 * 10) << "a step two pixels off";
 }
 
+// A surface over the rectangle of the frame (in colour `surface`) with a light adding `added` to its left half.
+frame_type Lit_surface(uint32_t surface, uint32_t added) {
+  frame_type f = Rectangle(2, 2, 20, 13);
+  for (int v = 0; v < 16; v++)
+    for (int h = 0; h < 24; h++) {
+      uint32_t& p = f.pixels[size_t(v * 24 + h)];
+      if (p) p = surface + (h <= 11 ? added : 0);
+    }
+  return f;
+}
+
+TEST(PictureDiffCompare, PixelsThatLightsChangeAreExcusedWhereTheLightTheyAddHasOneHue) {
+  const uint32_t grey = 0x404040u, orange = 0x204080u, dim_orange = 0x102040u;
+  frame_type a = Lit_surface(grey, orange), a0 = Lit_surface(grey, 0);
+  struct Case {
+    const char* what;
+    uint32_t b_surface, b_added;
+    bool one_hue;
+    int left;  // differing pixels that stay
+  };
+  const Case cases[] = {
+      {"half the light of the same hue", grey, dim_orange, true, 0},
+      {"white light", grey, 0x404040u, true, 8 * 10},  // inside the lit half, away from its step
+      {"white light among lights of several hues", grey, 0x404040u, false, 0},
+      {"light too dim to tell its hue", grey, 0x080808u, true, 0},
+      {"the same light on another surface colour", 0x402040u, dim_orange, true, 17 * 10},  // found unlit
+  };
+  for (const Case& c : cases) {
+    frame_type b = Lit_surface(c.b_surface, c.b_added), b0 = Lit_surface(c.b_surface, 0);
+    mismatch_type m = Compare_colors(a, b, 0, 10);
+    Excuse_lit_pixels(&m, a, b, a0, b0, 0, 10, c.one_hue);
+    EXPECT_EQ(m.pixels, c.left) << c.what;
+  }
+}
+
 // A scene of a sphere and a block in a group, a light and a clipping plane: leaves 0 (light), 1 (sphere),
 // 2 (block), 3 (plane).
 scene_type Four_leaves() {
@@ -538,6 +574,30 @@ TEST(PictureDiffShrink, APrimitivesMaterialStaysInForceForTheMembersAfterItInIts
   scene.root.members = {shape(true, true), shape(false, false), group, second, shape(false, false)};
   EXPECT_EQ(Keep_shapes(scene, [](const shape_type&, shape_place_type place) { return !place.plain; }).leaves,
             (std::vector<int>{0, 1, 2, 5, 6}));
+}
+
+TEST(PictureDiffLights, PointAndSpotLightsGoDarkAndShareAHueWhenTheirColoursAreMultiples) {
+  scene_type scene = Four_leaves();
+  node_type& distant = scene.root.members[0];
+  node_type point = New_node(light_node), spot = New_node(light_node);
+  point.light.kind = point_light;
+  spot.light.kind = spot_light;
+  for (double* c : {point.light.color, spot.light.color}) c[0] = 1, c[1] = 0.5, c[2] = 0.25;
+  spot.light.color[0] = 0.5, spot.light.color[1] = 0.25, spot.light.color[2] = 0.125;
+  distant.light.color[2] = 0;
+  scene.root.members[1].members.push_back(spot);
+  scene.root.members.push_back(point);
+  EXPECT_TRUE(Near_lights_of_one_hue(scene)) << "a distant light of its own hue does not count";
+  scene.root.members[1].members.back().light.color[2] = 0.5;
+  EXPECT_FALSE(Near_lights_of_one_hue(scene));
+  scene_type dark = Dark_near_lights(scene);
+  auto black = [](const node_type& light) {
+    return light.light.color[0] == 0 && light.light.color[1] == 0 && light.light.color[2] == 0;
+  };
+  EXPECT_FALSE(black(dark.root.members[0])) << "the distant light";
+  EXPECT_TRUE(black(dark.root.members[1].members.back())) << "the spot light in the group";
+  EXPECT_TRUE(black(dark.root.members.back())) << "the point light";
+  EXPECT_EQ(Leaf_count(dark), Leaf_count(scene));
 }
 
 TEST(PictureDiffShrink, EntriesNameASeedAndTheLeavesKept) {

@@ -83,10 +83,10 @@ bool Plane_kind(const shape_type& shape, shape_place_type) { return shape.kind =
 constexpr unsigned Bit(comparison_type comparison) { return 1u << comparison; }
 
 const accepted_difference_type kAcceptedDifferences[] = {
-    {"OpenGL's own light falloff", Bit(ogl_colors), whole_comparison, Point_or_spot_light, nullptr,
+    {"OpenGL's own light falloff", Bit(ogl_colors), lit_pixels, Point_or_spot_light, nullptr,
      "OpenGL fades point and spot lights by its attenuation 1 / (0.75 + d + 2 d²) and a spot light by the "
      "cosine to its axis, where the software lights fade with the square of the distance and ramp linearly "
-     "inside the cone"},
+     "inside the cone: how much light they add differs, not its hue"},
     {"OpenGL's flat pixel shading", Bit(ogl_colors), shape_pixels, Pixel_shading, Smooth_faced,
      "OpenGL's surface drawing uses its smooth shade model for vertex shading only: a pixel-shaded picture is "
      "drawn flat there, where the software path interpolates the normals across each face"},
@@ -104,10 +104,11 @@ const accepted_difference_type kAcceptedDifferences[] = {
      Shiny_scene, Shiny_shape,
      "the renderers' highlights, blending of transparent surfaces and mirrors follow each one's own law: the "
      "colours of plain diffuse surfaces are compared"},
-    {"the z-buffer's lights at a face's corners", Bit(traced_colors), whole_comparison, Near_lights_not_pixel_shading,
+    {"the z-buffer's lights at a face's corners", Bit(traced_colors), lit_pixels, Near_lights_not_pixel_shading,
      nullptr,
      "face shading lights a face at one corner and vertex shading at each corner, where the ray tracer lights "
-     "every point: a point or spot light's distance and direction change across a face, also a flat one"},
+     "every point: a point or spot light's distance and direction change across a face, also a flat one, and so "
+     "how much light it adds, not its hue"},
     {"the ray tracer's exact normals", Bit(traced_colors), shape_pixels, Not_pixel_shading, Smooth_faced,
      "the ray tracer lights every point of a curved surface with its own normal, the z-buffer's face and vertex "
      "shading light facets and corners: they are compared with pixel shading only"},
@@ -199,6 +200,8 @@ const char* Scope_name(excuse_scope_type scope) {
       return "between exact and inscribed surfaces";
     case hidden_lines:
       return "lines along nearer outlines";
+    case lit_pixels:
+      return "pixels the point and spot lights change";
   }
   return "";
 }
@@ -211,6 +214,7 @@ bool Comparison_applies(const scene_type& scene, comparison_type comparison) {
     case traced_coverage:
       return shaded;
     case ogl_colors:
+      return (shaded || scene.picture.render_mode == shaded_line_mode) && Shadowless_scene(scene, comparison);
     case traced_colors:
       return shaded && Shadowless_scene(scene, comparison);
     case comparisons:

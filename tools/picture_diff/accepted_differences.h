@@ -23,7 +23,8 @@ enum comparison_type : int {
 const char* Comparison_name(comparison_type comparison);
 
 // Whether the comparison applies to a scene at all: the ray tracer draws only shaded pictures, and colours
-// are compared only where each renderer's colour rule is known (shaded pictures without shadows, no fog).
+// are compared only where each renderer's colour rule is known (the surfaces of shaded pictures, and OpenGL's
+// of shaded-line pictures between their lines, without shadows, no fog).
 bool Comparison_applies(const scene_type& scene, comparison_type comparison);
 
 // What a row excuses: the whole comparison, or only the differing pixels of the shapes it concerns (within a
@@ -35,7 +36,8 @@ bool Comparison_applies(const scene_type& scene, comparison_type comparison);
 // of the software path's lines beyond the ends of OpenGL's, of a line thin in both frames met at other pixels,
 // or of a dot the software path draws alone; or only the pixels between clipped curved surfaces and the same
 // shrunk inside their facets, or only the pixels of a line hidden at other pixels by another shape's nearer
-// outline (the thin_excuse_type kinds of frame_compare.h).
+// outline (the thin_excuse_type kinds of frame_compare.h); or only the pixels that the scene's point and spot
+// lights change, where the light they add has the same hue in both frames (see Excuse_lit_pixels).
 enum excuse_scope_type : int {
   whole_comparison,
   shape_pixels,
@@ -46,7 +48,8 @@ enum excuse_scope_type : int {
   thin_lines,
   lone_dots,
   facet_bands,
-  hidden_lines
+  hidden_lines,
+  lit_pixels
 };
 
 // The scope's words in the table's report ("" for the whole comparison).

@@ -246,6 +246,69 @@ bool Inside_one_shape(const std::vector<object_frames_type>& objects, bool secon
   });
 }
 
+// Keeps the differing pixels that `excused` does not leave out, counting those it does.
+template <typename Excused>
+void Leave_out(mismatch_type* m, const frame_type& a, Excused excused) {
+  mismatch_type left;
+  left.mask.assign(m->mask.size(), 0);
+  left.excused = m->excused;
+  left.excused_kinds = m->excused_kinds;
+  left.unchecked = m->unchecked;
+  for (int v = 0; v < a.height; v++)
+    for (int h = 0; h < a.width; h++) {
+      if (!m->mask[size_t(v) * size_t(a.width) + size_t(h)]) continue;
+      if (excused(h, v)) left.excused++;
+      else Mark(&left, a, h, v);
+    }
+  *m = left;
+}
+
+// The channel steps that rounding alone makes between two drawings of one surface.
+constexpr int kRoundingStep = 2;
+// The least a light must add in some channel for its hue to be told, and how far two hues may lie apart (each
+// channel's share of the brightest) beyond the rounding of the dimmer light.
+constexpr int kHueFloor = 24;
+constexpr double kHueSlack = 0.12;
+// A channel this bright may have been cut at white.
+constexpr int kClipped = 250;
+
+// The light that a frame adds at a pixel over the frame without it, by channel.
+struct added_light_type {
+  int channel[3] = {0, 0, 0};
+  int brightest = 0;
+  bool clipped = false;
+};
+
+added_light_type Added_light(const frame_type& f, const frame_type& f0, int h, int v) {
+  added_light_type added;
+  uint32_t p = f.At(h, v), q = f0.At(h, v);
+  for (int c = 0; c < 3; c++) {
+    int lit = int(p >> (8 * c) & 255);
+    added.channel[c] = lit - int(q >> (8 * c) & 255);
+    added.brightest = std::max(added.brightest, added.channel[c]);
+    added.clipped |= lit >= kClipped;
+  }
+  return added;
+}
+
+// Whether two added lights may have one hue: too dim or cut at white to tell, or each channel's share alike.
+bool Hues_alike(const added_light_type& p, const added_light_type& q) {
+  if (p.clipped || q.clipped || p.brightest < kHueFloor || q.brightest < kHueFloor) return true;
+  double slack = kHueSlack + double(kRoundingStep) / std::min(p.brightest, q.brightest);
+  for (int c = 0; c < 3; c++)
+    if (std::abs(double(p.channel[c]) / p.brightest - double(q.channel[c]) / q.brightest) > slack) return false;
+  return true;
+}
+
+// Whether the light f adds at (h, v) may have the hue of a light g adds within one pixel of it.
+bool Hue_matched(const frame_type& f, const frame_type& f0, const frame_type& g, const frame_type& g0, int h, int v) {
+  added_light_type added = Added_light(f, f0, h, v);
+  for (int y = std::max(v - 1, 0); y <= std::min(v + 1, g.height - 1); y++)
+    for (int x = std::max(h - 1, 0); x <= std::min(h + 1, g.width - 1); x++)
+      if (Hues_alike(added, Added_light(g, g0, x, y))) return true;
+  return false;
+}
+
 }  // namespace
 
 mismatch_type Compare_coverage(const frame_type& a, const frame_type& b, uint32_t background, unsigned excuses,
@@ -286,20 +349,24 @@ mismatch_type Compare_coverage(const frame_type& a, const frame_type& b, uint32_
 
 void Excuse_near_shapes(mismatch_type* m, const frame_type& a, const std::vector<frame_type>& shapes,
                         uint32_t background) {
-  mismatch_type left;
-  left.mask.assign(m->mask.size(), 0);
-  left.excused = m->excused;
-  left.excused_kinds = m->excused_kinds;
-  left.unchecked = m->unchecked;
   auto covered = [background](uint32_t p) { return p != background; };
+  Leave_out(m, a, [&](int h, int v) {
+    return std::any_of(shapes.begin(), shapes.end(), [&](const frame_type& f) { return Any_near(f, h, v, covered); });
+  });
+}
+
+void Excuse_lit_pixels(mismatch_type* m, const frame_type& a, const frame_type& b, const frame_type& a0,
+                       const frame_type& b0, uint32_t background, int tolerance, bool one_hue) {
+  Leave_out(m, a, [&](int h, int v) {
+    bool lit = Channel_step(a.At(h, v), a0.At(h, v)) > kRoundingStep || Channel_step(b.At(h, v), b0.At(h, v)) > kRoundingStep;
+    return lit && !(one_hue && (!Hue_matched(a, a0, b, b0, h, v) || !Hue_matched(b, b0, a, a0, h, v)));
+  });
+  mismatch_type unlit = Compare_colors(a0, b0, background, tolerance);
   for (int v = 0; v < a.height; v++)
     for (int h = 0; h < a.width; h++) {
-      if (!m->mask[size_t(v) * size_t(a.width) + size_t(h)]) continue;
-      bool near = std::any_of(shapes.begin(), shapes.end(), [&](const frame_type& f) { return Any_near(f, h, v, covered); });
-      if (near) left.excused++;
-      else Mark(&left, a, h, v);
+      size_t at = size_t(v) * size_t(a.width) + size_t(h);
+      if (unlit.mask[at] && !m->mask[at]) Mark(m, a, h, v);
     }
-  *m = left;
 }
 
 mismatch_type Compare_colors(const frame_type& a, const frame_type& b, uint32_t background, int tolerance) {

@@ -86,6 +86,13 @@ void Excuse_near_shapes(mismatch_type* m, const frame_type& a, const std::vector
 // pixel off agrees, as an outline one pixel off does.
 mismatch_type Compare_colors(const frame_type& a, const frame_type& b, uint32_t background, int tolerance);
 
+// Leaves out the differing pixels of a and b that lights drawn in them alone change (a0 and b0: the frames
+// without those lights), counting them as excused: where both frames add a light bright enough to tell its hue
+// (`one_hue`: the lights share one), a pixel stays when the light a adds there has a hue unlike every light b
+// adds within one pixel, or the other way round. Then adds the pixels where a0 and b0 differ in colour.
+void Excuse_lit_pixels(mismatch_type* m, const frame_type& a, const frame_type& b, const frame_type& a0,
+                       const frame_type& b0, uint32_t background, int tolerance, bool one_hue);
+
 // A picture of the differing pixels: both frames side by side, then the first frame dimmed with the differing
 // pixels in bright red.
 frame_type Difference_picture(const frame_type& a, const frame_type& b, const mismatch_type& mismatch);

@@ -7,6 +7,7 @@
 
 #include "scene_census.h"
 #include "scene_inscribed.h"
+#include "scene_lights.h"
 #include "scene_shrink.h"
 #include "scene_text.h"
 
@@ -156,6 +157,27 @@ bool Excuse_concerned_shapes(const scene_type& scene, const run_settings_type& s
   return true;
 }
 
+// Leaves out the finding's differing pixels that the scene's point and spot lights change, comparing the two
+// drawings with those lights dark (kept in the check with "-dark"); false (with the check's error) when they
+// could not be drawn.
+bool Excuse_lit_pixels(const scene_type& scene, const run_settings_type& settings, const std::string& name,
+                       const frame_type& a, const frame_type& b, finding_type* f, check_type* check) {
+  scene_type dark = Dark_near_lights(scene);
+  frame_type a0, b0;
+  if (!Draw_alone(dark, settings, name + "/dark", f->comparison, true, &a0, check) ||
+      !Draw_alone(dark, settings, name + "/dark", f->comparison, false, &b0, check))
+    return false;
+  check->frames[std::string(First_drawing(f->comparison)) + "-dark"] = a0;
+  check->frames[std::string(Second_drawing(f->comparison)) + "-dark"] = b0;
+  int before = f->mismatch.excused;
+  // Vertex shading cuts each corner's colour at white before blending the corners, which may change the hue
+  // between them.
+  bool one_hue = Near_lights_of_one_hue(scene) && scene.picture.shading != vertex_shading;
+  Excuse_lit_pixels(&f->mismatch, a, b, a0, b0, Pixel_of(scene.picture.background), kColorTolerance, one_hue);
+  f->lit_pixels_excused = f->mismatch.excused - before;
+  return true;
+}
+
 // Pictures whose surfaces are drawn.
 bool Surface_picture(const scene_type& scene) {
   return scene.picture.render_mode == shaded_mode || scene.picture.render_mode == shaded_line_mode;
@@ -194,6 +216,7 @@ check_type Check_scene(const scene_type& scene, const run_settings_type& setting
         finding.thin_scope |= thin.kind;
       }
     if (!Is_colors(comparison) && Surface_picture(scene)) finding.thin_scope |= surface_cracks;
+    finding.light_row = Accepted_difference(scene, comparison, lit_pixels);
     if (!finding.excused) Find_shape_rows(scene, &finding);
     check.findings.push_back(finding);
     if (finding.excused) continue;
@@ -240,6 +263,8 @@ check_type Check_scene(const scene_type& scene, const run_settings_type& setting
         f.mismatch = Compare_coverage(a, b, background, f.thin_scope, inscribed, &objects);
       }
     }
+    if (f.mismatch.pixels > 0 && f.light_row && !Excuse_lit_pixels(scene, settings, name, a, b, &f, &check))
+      return check;
     if (f.mismatch.pixels > 0 && !f.shape_rows.empty() &&
         !Excuse_concerned_shapes(scene, settings, name, a, &f, &check))
       return check;

@@ -29,13 +29,16 @@ struct finding_type {
   std::vector<thin_row_type> thin_excused;           // the rows that excuse its thin features
   std::vector<const accepted_difference_type*> shape_rows;  // the rows that excuse the pixels of some shapes
   int shape_pixels_excused = 0;                       // differing pixels they left out
+  const accepted_difference_type* light_row = nullptr;  // the row that excuses pixels the near lights change
+  int lit_pixels_excused = 0;                         // differing pixels it left out
   unsigned thin_scope = no_thin_excuse;               // where they excuse them, one thin_excuse_type bit each
   bool made = false;                                  // compared
   mismatch_type mismatch;                             // where the frames differ (made comparisons)
 };
 
-// A scene's check: the frames by drawing ("t3d", "ogl", "t3d-32", "traced", and "traced-inscribed" where the
-// traced coverage needed it) and the comparisons.
+// A scene's check: the frames by drawing ("t3d", "ogl", "t3d-32", "traced", "traced-inscribed" where the
+// traced coverage needed it, and each drawing with "-dark" where the point and spot lights were darkened for a
+// colour comparison) and the comparisons.
 struct check_type {
   std::string error;                            // a drawing that failed, and why; "" when all were drawn
   std::map<std::string, frame_type> frames;

@@ -39,23 +39,22 @@ void Leaf_kinds(const node_type& group, std::vector<node_kind_type>* kinds) {
     else kinds->push_back(member.kind);
 }
 
-// Whether the material in force after a look is set is plain: a look's material replaces the one in force.
-bool Plain_after(const appearance_type& look, bool plain) { return look.has_material ? Plain_look(look) : plain; }
+// Whether the material in force is plain once a look is set: a look's material stays for the members after it.
+bool Plain_after(bool plain, const appearance_type& look) { return look.has_material ? Plain_look(look) : plain; }
 
-// Appends the numbers of the group's leaves to keep: all but the primitives that `keep` leaves out. A
-// primitive's look is set in its group's body and stays in force for the members after it there.
+// Appends the numbers of the group's leaves to keep: all but the primitives that `keep` leaves out.
 void Kept_leaves(const node_type& group, shape_place_type place,
                  const std::function<bool(const shape_type&, shape_place_type)>& keep, int* leaf,
                  std::vector<int>* kept) {
   place.clipped |= std::any_of(group.members.begin(), group.members.end(),
                                [](const node_type& member) { return member.kind == clip_node; });
-  place.plain = Plain_after(group.appearance, place.plain);
+  place.plain = Plain_after(place.plain, group.appearance);
   for (const node_type& member : group.members) {
     if (member.kind == group_node) {
       Kept_leaves(member, place, keep, leaf, kept);
       continue;
     }
-    if (member.kind == shape_node) place.plain = Plain_after(member.shape.appearance, place.plain);
+    if (member.kind == shape_node) place.plain = Plain_after(place.plain, member.shape.appearance);
     if (member.kind != shape_node || keep(member.shape, place)) kept->push_back(*leaf);
     (*leaf)++;
   }

@@ -23,7 +23,8 @@ std::vector<scene_type> One_shape_scenes(const scene_type& scene);
 // Where a primitive stands in its scene.
 struct shape_place_type {
   bool clipped = false;  // a clipping plane of its group or an enclosing one cuts it
-  bool plain = true;     // its look and its groups' are plain diffuse
+  bool plain = true;     // the material in force is plain diffuse: the last one its groups or the shapes before
+                         // it in their bodies set
 };
 
 // The scene keeping its lights and clipping planes and the primitives that `keep` chooses.
