@@ -111,7 +111,8 @@ backend_projection Make_backend_projection(float near, float far) {
     p.v_min = projection->screen_box.v_min;
     p.h_max = projection->screen_box.h_max;
     p.v_max = projection->screen_box.v_max;
-    p.field_of_view = float(2.0 * std::atan(double(p.v_max / 2) / double(projection->eye_distance[0])));
+    // Half the height exactly: an odd height halved as a whole number would magnify OpenGL's picture.
+    p.field_of_view = float(2.0 * std::atan(double(p.v_max) / 2 / double(projection->eye_distance[0])));
     p.aspect_ratio = float(p.h_max) / float(p.v_max) / projection->aspect_ratio;
   } else {
     vector_type far_point = {0.0f, far, 0.0f}, near_point = {0.0f, near, 0.0f};

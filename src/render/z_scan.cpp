@@ -73,7 +73,9 @@ vector2_type Inverse_depth_gradient(const z_vertex_list_type* list) {
 
 // How a polygon's depth runs: linear with a vertex at or behind the eye plane, else as 1 / depth, pushed back
 // when z_polygon_offset is on by as much as it changes over one pixel along its steeper axis (a line pixel
-// takes its depth up to half a pixel across the line from its sample) and a little more.
+// takes its depth up to half a pixel across the line from its sample) and by the roundings of the scan: 16
+// units in the last place of the nearest vertex's 1 / depth. A larger share of the depth would let lines far
+// behind a face show through it where a pixel spans a small share of the depth (a narrow view of far objects).
 z_depth_form_type Depth_form(const z_vertex_list_type* chain) {
   float nearest = std::numeric_limits<float>::infinity();
   for (const z_vertex_list_type* list = chain; list; list = list->next)
@@ -83,7 +85,7 @@ z_depth_form_type Depth_form(const z_vertex_list_type* chain) {
     }
   if (!z_polygon_offset || !chain) return {false, 0.0f};
   vector2_type g = Inverse_depth_gradient(chain);
-  return {false, std::max(std::fabs(g.x), std::fabs(g.y)) + 0x1p-16f / nearest};
+  return {false, std::max(std::fabs(g.x), std::fabs(g.y)) + 0x1p-20f / nearest};
 }
 
 // Orders edges by their exact column, then by x.
@@ -291,7 +293,8 @@ void Add_z_edge(z_vertex_list_type* list, z_vertex_type* a, z_vertex_type* b, z_
   float da = form.linear ? a->position.z : 1.0f / a->position.z;
   float db = form.linear ? b->position.z : 1.0f / b->position.z;
   e->depth_step = (db - da) * k;
-  e->depth = da + e->depth_step * m;
+  e->first_depth = e->depth = da + e->depth_step * m;
+  e->first_row = static_cast<int32_t>(first);
   e->linear_depth = form.linear;
   e->depth_offset = form.offset;
   if (list->kind == gouraud_z_list) {
@@ -357,7 +360,7 @@ void Advance_z_edges(int32_t row) {
     }
     e->sample.Step();
     e->x += e->x_step;
-    e->depth += e->depth_step;
+    e->depth = e->first_depth + e->depth_step * static_cast<float>(row + 1 - e->first_row);
     if (z_polygon_textured && z_polygon_kind != phong_z_list) {
       e->inverse_z += e->inverse_z_step;
       e->texture += e->texture_step;

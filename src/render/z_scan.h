@@ -27,6 +27,8 @@ struct z_edge_type {
   float x_step;              // change of x per row
   float depth;               // 1 / depth at the current row (the depth itself when linear_depth)
   float depth_step;          // change of depth per row
+  float first_depth;         // depth at the first row: each row's is found from it, not by adding steps
+  int32_t first_row;         // the first row the edge spans
   bool linear_depth;         // the polygon has a vertex at or behind the eye plane
   float depth_offset;        // taken from 1 / depth at each pixel: pushes the polygon behind its lines
   float inverse_z;           // 1 / depth (phong)

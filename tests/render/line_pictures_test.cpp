@@ -80,6 +80,32 @@ TEST_F(LinePictures, AClosedBlockOnOpenGLShowsTheSoftwareRenderersEdges) {
   }
 }
 
+// Through a field of view of 0.01 degrees a pixel at 10,000 spans 0.022, a share of 2e-6 of the depth: a wall
+// 0.05 behind a larger one (a share of 5e-6) lies more than two pixels behind it, and its lines hide on either
+// renderer, while the nearer wall's outline shows whole.
+TEST_F(LinePictures, InANarrowViewOfFarWallsTheLinesOfAWallJustBehindAnotherHide) {
+  for (const char* renderer : {"t3d", "ogl"}) {
+    SCOPED_TRACE(renderer);
+    Open(renderer);
+    field_of_view = 0.01f;
+    object_attributes_type* top = Top_attributes(model_attr_stack_ptr);
+    Set_render_mode_attributes(top, hidden_line);
+    Set_edge_mode_attributes(top, all_edges);
+    Set_color_attributes(top, kYellow);
+    // 40 and 20 pixels across.
+    Frame_of({Init_parallelogram({-0.44f, 10000, -0.44f}, {0.88f, 0, 0}, {0, 0, 0.88f}),
+              Init_parallelogram({-0.22f, 10000.05f, -0.22f}, {0.44f, 0, 0}, {0, 0, 0.44f}),
+              Init_point_light(0.5f, false)});
+    const std::vector<uint32_t> frame = Draw(8);
+    ASSERT_EQ(frame.size(), 64u * 48u);
+    EXPECT_GT(Count(frame, kYellowPixel), 150) << "the nearer wall's outline";
+    int middle = 0;
+    for (int v = 10; v <= 38; v++)
+      for (int h = 18; h <= 46; h++) middle += At(frame, h, v) == kYellowPixel;
+    EXPECT_EQ(middle, 0) << "the farther wall's outline";
+  }
+}
+
 // With no facets a line picture is drawn as with 4 facets, on either renderer: the same picture, curved shapes
 // included, and no scan buffer.
 TEST_F(LinePictures, ALinePictureWithNoFacetsIsDrawnAsWithFourFacets) {

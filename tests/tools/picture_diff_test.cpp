@@ -264,6 +264,37 @@ TEST(PictureDiffCompare, LinesAlongAnOutlineMetAtOtherPixelsAreExcusedWhereItIs)
   }
 }
 
+TEST(PictureDiffCompare, ShortPiecesOfALineBehindAnotherShapesFaceAreExcused) {
+  // A line in row 8 that a nearer face hides from column 5 on in both frames, but for a piece that the first
+  // frame lets through.
+  frame_type line = Rectangle(2, 8, 20, 8), b = Rectangle(2, 8, 4, 8), face = Rectangle(5, 3, 20, 13);
+  frame_type empty = Rectangle(0, 0, -1, -1);
+  struct Case {
+    const char* what;
+    frame_type piece;
+    std::vector<object_frames_type> objects;
+    int left;
+  };
+  const std::vector<object_frames_type> line_and_face = {{line, line, empty, empty}, {empty, empty, face, face}};
+  const Case cases[] = {
+      {"a piece of two pixels", Rectangle(14, 8, 15, 8), line_and_face, 0},
+      {"a piece of three pixels", Rectangle(14, 8, 16, 8), line_and_face, 0},
+      {"a piece of four pixels", Rectangle(14, 8, 17, 8), line_and_face, 4},
+      {"a piece at the face's outline in the second frame", Rectangle(14, 8, 15, 8),
+       {{line, line, empty, empty}, {empty, empty, face, Rectangle(5, 3, 14, 13)}}, 2},
+      {"a piece of the line not drawn alone in the second frame", Rectangle(14, 8, 15, 8),
+       {{line, b, empty, empty}, {empty, empty, face, face}}, 2},
+      {"a piece on the line's own face", Rectangle(14, 8, 15, 8), {{line, line, face, face}}, 2},
+      {"the surfaces not drawn", Rectangle(14, 8, 15, 8), {{line, line, {}, {}}, {empty, empty, {}, {}}}, 2},
+  };
+  for (const Case& c : cases) {
+    frame_type a = With(b, c.piece);
+    mismatch_type m = Compare_coverage(a, b, 0, line_piece_excuse, nullptr, &c.objects);
+    EXPECT_EQ(m.pixels, c.left) << c.what;
+    EXPECT_EQ(m.excused_kinds, m.excused ? unsigned(line_piece_excuse) : 0u) << c.what;
+  }
+}
+
 TEST(PictureDiffCompare, CracksInsideOneShapesSurfaceAreNeverExcused) {
   // A surface that the first frame shows with a slit one pixel wide in column 9, rows `top` to 12 (the
   // slit's pixels in rows 4 to 11 lie inside the surface of the second).

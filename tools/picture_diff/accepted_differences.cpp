@@ -141,6 +141,11 @@ const accepted_difference_type kAcceptedDifferences[] = {
      "surface's outline is met half a pixel apart: a line that runs within a pixel of that outline is hidden "
      "behind it at the pixels where one renderer's drawing of the surface covers the line and the other's does "
      "not"},
+    {"lines a pixel's depth change behind a face", Bit(ogl_coverage), line_pieces, Hidden_line_picture, nullptr,
+     "every renderer pushes a face behind its lines by the face's depth change over a pixel, and tests each line "
+     "pixel at its own sampling point (the software path at the pixel's lower right corner, OpenGL at its centre): "
+     "a line that lies about that far behind another shape's face shows through it in short pieces at other "
+     "pixels"},
     {"faceted cuts of curved surfaces", Bit(traced_coverage), facet_bands, Clipped_quadric, nullptr,
      "the z-buffer draws a curved surface as facets whose corners lie on it (32 at most), the ray tracer the exact "
      "surface: a face sags inside it by up to R (1 - cos² (π / 64)) on a sphere of radius R, and where a clipping "
@@ -202,6 +207,8 @@ const char* Scope_name(excuse_scope_type scope) {
       return "lines along nearer outlines";
     case lit_pixels:
       return "pixels the point and spot lights change";
+    case line_pieces:
+      return "pieces of lines behind faces";
   }
   return "";
 }

@@ -201,6 +201,35 @@ bool Hidden_at_other_pixels_at(const std::vector<object_frames_type>* objects, b
   return false;
 }
 
+// Whether f covers (h, v) where g lacks it within a pixel, in a piece of at most kMostLinePiece such pixels, as
+// the line of one shape drawn alone that g's drawing of it passes within a pixel, where another shape's surface
+// covers the whole neighbourhood in both drawings (`first`: f is the first frame).
+bool Line_piece_at(const std::vector<object_frames_type>* objects, bool first, const frame_type& f,
+                   const frame_type& g, int h, int v, uint32_t background) {
+  if (!objects || !Covered_at(f, h, v, background)) return false;
+  auto covered = [background](uint32_t p) { return p != background; };
+  auto uncovered = [background](uint32_t p) { return p == background; };
+  std::vector<std::pair<int, int>> piece = {{h, v}};
+  for (size_t i = 0; i < piece.size(); i++)
+    for (int y = piece[i].second - 1; y <= piece[i].second + 1; y++)
+      for (int x = piece[i].first - 1; x <= piece[i].first + 1; x++) {
+        if (!Covered_at(f, x, y, background) || Any_near(g, x, y, covered) ||
+            std::find(piece.begin(), piece.end(), std::make_pair(x, y)) != piece.end())
+          continue;
+        if (int(piece.size()) == kMostLinePiece) return false;
+        piece.emplace_back(x, y);
+      }
+  auto inside = [&](const frame_type& surface) { return !surface.pixels.empty() && !Any_near(surface, h, v, uncovered); };
+  for (const object_frames_type& line : *objects) {
+    const frame_type& own = first ? line.a : line.b;
+    const frame_type& other = first ? line.b : line.a;
+    if (!Covered_at(own, h, v, background) || !Any_near(other, h, v, covered)) continue;
+    for (const object_frames_type& face : *objects)
+      if (&face != &line && inside(face.surface_a) && inside(face.surface_b)) return true;
+  }
+  return false;
+}
+
 // Whether b and the inscribed frame differ in coverage at (h, v).
 bool In_facet_band(const frame_type& b, const frame_type* inscribed, int h, int v, uint32_t background) {
   return inscribed && Covered_at(b, h, v, background) != Covered_at(*inscribed, h, v, background);
@@ -221,6 +250,9 @@ unsigned Excusing_kind(unsigned excuses, const frame_type& a, const frame_type& 
   if ((excuses & hidden_line_excuse) && (!alone_in_a || Hidden_at_other_pixels_at(objects, true, a, h, v, background)) &&
       (!alone_in_b || Hidden_at_other_pixels_at(objects, false, b, h, v, background)))
     return hidden_line_excuse;
+  if ((excuses & line_piece_excuse) && (!alone_in_a || Line_piece_at(objects, true, a, b, h, v, background)) &&
+      (!alone_in_b || Line_piece_at(objects, false, b, a, h, v, background)))
+    return line_piece_excuse;
   return 0;
 }
 

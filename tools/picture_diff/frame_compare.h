@@ -46,6 +46,10 @@ struct mismatch_type {
 // them: a crack inside a surface is a fault, whatever lies nearby; a few such pixels are slits of a shape
 // thinner than a pixel, and so is any such pixel where that renderer's fine drawing of the shape leaves a pixel
 // uncovered within a quarter of a pixel of it (an opening that its sampling points pass by in the frame).
+// With the shapes' surfaces drawn alone, line_piece_excuse leaves out a line pixel that
+// one frame shows and the other lacks within a pixel, in a piece of at most three such pixels, where one
+// shape's line alone passes it in both frames and another shape's surface alone covers its whole neighbourhood
+// in both: a line about a face's depth change over a pixel behind that face, let through at other pixels.
 // Without the shapes drawn alone, such pixels are left out and counted as unchecked.
 enum thin_excuse_type : unsigned {
   no_thin_excuse = 0,
@@ -57,8 +61,12 @@ enum thin_excuse_type : unsigned {
   lone_dot_excuse = 32,
   facet_band_excuse = 64,
   hidden_line_excuse = 128,
-  surface_cracks = 256
+  surface_cracks = 256,
+  line_piece_excuse = 512
 };
+
+// The most pixels of a piece of line that line_piece_excuse leaves out.
+constexpr int kMostLinePiece = 3;
 
 // The most uncovered pixels inside one shape's surface that the excuses may leave out.
 constexpr int kCrackFloor = 4;
