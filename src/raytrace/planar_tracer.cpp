@@ -113,15 +113,6 @@ float In_plane_terms(const trans_type& t, vector_type p, float origin_terms) {
 
 constexpr float kRounding = 1.0f / 16384;  // of the terms that make a coordinate
 
-// The rounding of a crossing's coordinates in a polygon's triangle (ray in the polygon's frame). A polygon flat
-// only to the rounding of its corners tilts a little in its frame, whose depth is stretched to a unit; the
-// large depths of rays there then enter the triangle's x and y, far beyond the rounding of the polygon's own.
-float Triangle_rounding(const trans_type& frame_inverse, const ray_type& ray, float t) {
-  const float origin_terms = std::fabs(frame_inverse.origin.x) + std::fabs(frame_inverse.origin.y);
-  return kRounding * (In_plane_terms(frame_inverse, ray.origin, origin_terms) +
-                      std::fabs(t) * In_plane_terms(frame_inverse, ray.direction, 0));
-}
-
 // The first triangle hit in list order, its distance and point in the triangle's frame.
 triangle_type* First_triangle_hit(const ray_type& ray, const flat_rule_type* rule, float t_min, float t_max,
                                   triangle_type* triangles, float* t, float* x, float* y) {
@@ -228,6 +219,15 @@ void Start_faces(const ray_type& ray, bool skip[3]) {
 }
 
 }  // namespace
+
+// A polygon flat only to the rounding of its corners tilts a little in its frame, whose depth is stretched to a
+// unit; the large depths of rays there then enter the triangle's x and y, far beyond the rounding of the
+// polygon's own.
+float Triangle_rounding(const trans_type& frame_inverse, const ray_type& ray, float t) {
+  const float origin_terms = std::fabs(frame_inverse.origin.x) + std::fabs(frame_inverse.origin.y);
+  return kRounding * (In_plane_terms(frame_inverse, ray.origin, origin_terms) +
+                      std::fabs(t) * In_plane_terms(frame_inverse, ray.direction, 0));
+}
 
 void Fill_triangle_blend(interpolation_type* blend, float w, float y, vector_type first, vector_type second,
                          vector_type third) {

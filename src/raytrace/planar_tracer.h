@@ -47,6 +47,10 @@ float Ring_intersection(ray_type ray, float t_min, float t_max, float inner, flo
 float Triangle_intersection(ray_type ray, float t_min, float t_max, const flat_rule_type* rule = nullptr);
 float Parallelogram_intersection(ray_type ray, float t_min, float t_max, const flat_rule_type* rule = nullptr);
 
+// How far the rounding may move a crossing's coordinates in a triangle's unit frame, the ray given in the frame
+// that the triangle's inverse frame maps from and crossing it at t.
+float Triangle_rounding(const trans_type& frame_inverse, const ray_type& ray, float t);
+
 // A blend over a triangle hit at (x, y) of its unit frame, from the first, second and third vertex values.
 void Fill_triangle_blend(interpolation_type* blend, float w, float y, vector_type first, vector_type second,
                          vector_type third);

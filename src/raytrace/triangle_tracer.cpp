@@ -8,6 +8,7 @@
 #include "raytrace/intersection_kinds.h"
 #include "raytrace/last_hit.h"
 #include "raytrace/planar_tracer.h"
+#include "raytrace/ray_outline.h"
 #include "raytrace/voxel_tree.h"
 
 namespace {
@@ -18,6 +19,14 @@ bool Around_source_point(const triangle_type* triangle) {
     if (vertex && vertex->point == source_point_ptr) return true;
   }
   return false;
+}
+
+// Whether the ray passes through the triangle by the outline rule, on its corners' own places, which the
+// triangles around an edge or a corner share.
+bool Ray_through_corners(const ray_type& ray, const triangle_type* triangle) {
+  vector_type corners[3];
+  for (int n = 0; n < 3; n++) corners[n] = triangle->vertices[n]->point->point_geometry->position;
+  return Ray_through_outline(ray, corners, 3);
 }
 
 // The distance of a triangle node, and where it was hit, from its mailbox or a new test.
@@ -53,6 +62,7 @@ float Triangle_walk(const ray_type& ray, float t_min, float t_max, triangle_voxe
 bool Mesh_triangle_hit(ray_type ray, float t_min, float t_max, const triangle_type* triangle, float* t, float* x,
                        float* y) {
   if (Around_source_point(triangle)) return false;
+  const ray_type outer = ray;
   Transform_ray(&ray, &triangle->frame_inverse);
   const vector_type o = ray.origin, d = ray.direction;
   if (std::fabs(d.z) < 1e-6f) return false;
@@ -60,7 +70,9 @@ bool Mesh_triangle_hit(ray_type ray, float t_min, float t_max, const triangle_ty
   if (*t < 1e-6f) return false;
   *x = o.x + *t * d.x;
   *y = o.y + *t * d.y;
-  if (!(*x >= 0.0f && *y >= 0.0f && *x + *y <= 1.0f)) return false;
+  const float margin = std::fmin(std::fmin(*x, *y), 1.0f - *x - *y);
+  const float band = Triangle_rounding(triangle->frame_inverse, outer, *t);
+  if (margin < -band || (margin <= band && !Ray_through_corners(outer, triangle))) return false;
   return *t >= t_min && *t <= t_max;
 }
 

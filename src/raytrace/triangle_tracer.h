@@ -4,7 +4,8 @@
 // the records given.
 //
 // Hits closer than 1e-6 are ignored whatever the span, and so are the triangles of source_face_ptr and those
-// around source_point_ptr; a hit on an edge counts. The face of each new nearest triangle goes to
+// around source_point_ptr. A ray crossing a triangle near an edge is decided by the outline rule (ray_outline.h)
+// on the corners' places, so that a ray through an edge or a corner meets exactly one of the triangles around it. The face of each new nearest triangle goes to
 // target_face_ptr. A triangle tested again with the same ray in the same ray search answers from its mailbox.
 #pragma once
 

@@ -48,6 +48,17 @@ void Update_boxes(const z_vertex_list_type* list) {
   for (const z_vertex_type* v = list->first; v; v = v->next) Update_z_walk_boxes(v->position);
 }
 
+// The depth of the segment from a to b (length pixels long on the screen) beyond pixels past a: 1 / depth runs
+// linearly along the screen when both ends lie before the eye, the depth itself otherwise. a's own depth where
+// the line would pass the eye plane before it gets there.
+float Depth_beyond(vector_type a, vector_type b, float length, float beyond) {
+  if (beyond == 0.0f || length == 0.0f) return a.z;
+  const float f = beyond / length;
+  if (!(a.z > 0.0f && b.z > 0.0f)) return a.z + (a.z - b.z) * f;
+  const float inverse = 1.0f / a.z + (1.0f / a.z - 1.0f / b.z) * f;
+  return inverse > 0.0f ? 1.0f / inverse : a.z;
+}
+
 // Begins the thick segment's quadrilateral and gives its corners.
 void Feed_thick_segment(const z_vertex_list_type* list, const z_vertex_type* a, const z_vertex_type* b, float width) {
   vector_type corners[4];
@@ -147,10 +158,13 @@ void Thick_segment_corners(vector_type a, vector_type b, float width, bool cap_a
   vector2_type s = Scale2(d, width);
   vector2_type p = {s.y, -s.x};
   vector2_type sa = cap_a ? s : vector2_type{0.0f, 0.0f}, sb = cap_b ? s : vector2_type{0.0f, 0.0f};
-  corners[0] = {a.x - sa.x + p.x, a.y - sa.y + p.y, a.z};
-  corners[1] = {a.x - sa.x - p.x, a.y - sa.y - p.y, a.z};
-  corners[2] = {b.x + sb.x - p.x, b.y + sb.y - p.y, b.z};
-  corners[3] = {b.x + sb.x + p.x, b.y + sb.y + p.y, b.z};
+  const float length = std::hypot(b.x - a.x, b.y - a.y);
+  const float za = Depth_beyond(a, b, length, cap_a ? width : 0.0f);
+  const float zb = Depth_beyond(b, a, length, cap_b ? width : 0.0f);
+  corners[0] = {a.x - sa.x + p.x, a.y - sa.y + p.y, za};
+  corners[1] = {a.x - sa.x - p.x, a.y - sa.y - p.y, za};
+  corners[2] = {b.x + sb.x - p.x, b.y + sb.y - p.y, zb};
+  corners[3] = {b.x + sb.x + p.x, b.y + sb.y + p.y, zb};
 }
 
 void Draw_z_thick_line(float width) {

@@ -20,6 +20,8 @@ void Draw_z_segment(z_vertex_list_type* list, z_vertex_type* a, z_vertex_type* b
 
 // The quadrilateral of one thick segment: width to each side and width beyond each capped end (a square of
 // side 2 x width around a when the ends share a position and both are capped). An end that clipping made is
-// not capped, so the line stops at the clipping boundary.
+// not capped, so the line stops at the clipping boundary. A cap's corners take the depth the segment reaches
+// there, so that the quadrilateral's depths along the line are the line's own (a face under it is pushed back by
+// only a pixel of its slope).
 void Thick_segment_corners(vector_type a, vector_type b, float width, bool cap_a, bool cap_b,
                            vector_type corners[4]);

@@ -7,6 +7,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "brute_force_tracers.h"
 #include "hand_triangles.h"
@@ -106,12 +107,12 @@ TEST_F(TriangleVoxels, RecordsDescribeTheNearestTriangle) {
   EXPECT_NEAR(texture.x, 0.25f, 1e-6f);
   EXPECT_NEAR(blended.x, 1 * 0.5f + 2 * 0.25f, 1e-6f);
 
-  // At the first vertex.
+  // At the first vertex, on a ray that the outline rule passes through the triangle there.
   Begin_primary_search();
-  EXPECT_EQ(Smooth_triangle_mesh_intersection(Down(0, 1), 0, kMissDistance, root, &normal,
+  EXPECT_EQ(Smooth_triangle_mesh_intersection({{0.5f, 0.5f, 5}, {-0.5f, 0.5f, -5}}, 0, kMissDistance, root, &normal,
                                               &last_ray_texture_interpolation, &last_ray_u_axis_interpolation,
                                               &last_ray_v_axis_interpolation),
-            5);
+            1);
   EXPECT_EQ(Interpolate(last_ray_texture_interpolation), (vector_type{0, 1, 0}));
   EXPECT_EQ(Interpolate(normal), (vector_type{0, 0, 1}));
 }
@@ -243,6 +244,37 @@ TEST_F(TriangleMesh, ASmoothNormalAtAVertexIsTheVertexNormal) {
     }
   }
   EXPECT_GT(checked, 30);
+}
+
+// Rays through the sheet's corners and along its edges, from near and from thousands of sizes away, each meet
+// exactly one of the triangles around them: the walk finds no crack between them.
+TEST_F(TriangleMesh, RaysThroughSharedEdgesAndCornersMeetOneTriangle) {
+  std::map<const point_type*, std::vector<const triangle_type*>> around;
+  for (const triangle_type* t = data_->triangles; t; t = t->next)
+    for (const vertex_type* vertex : t->vertices) around[vertex->point].push_back(t);
+  for (float distance : {3.0f, 10000.0f}) {
+    SCOPED_TRACE(distance);
+    const vector_type origin = vector_type{0.06f, -0.03f, 1} * distance;
+    int n = 0, cracks = 0, doubles = 0;
+    for (const triangle_type* t = data_->triangles; t; t = t->next, n++) {
+      if (n % 13 != 0) continue;
+      for (float along : {0.0f, 0.13f, 0.5f}) {
+        const vector_type target = Position(t, 0) + (Position(t, 1) - Position(t, 0)) * along;
+        if (std::fabs(target.x) > 0.89f || std::fabs(target.y) > 0.89f) continue;  // the sheet's own border
+        const ray_type ray{origin, target - origin};
+        interpolation_type normal;
+        cracks += Trace(ray, &normal) == kMissDistance;
+        int met = 0;
+        for (const triangle_type* u : around[t->vertices[0]->point]) {
+          float hit, x, y;
+          met += Mesh_triangle_hit(ray, 1e-6f, kMissDistance, u, &hit, &x, &y);
+        }
+        doubles += met > 1;
+      }
+    }
+    EXPECT_EQ(cracks, 0);
+    EXPECT_EQ(doubles, 0);
+  }
 }
 
 }  // namespace

@@ -145,6 +145,38 @@ TEST_F(ZLineTest, AThickLineOfWidthOneIsAQuadrilateral) {
   EXPECT_EQ(z_polygon_list, nullptr);
 }
 
+// A thick line along the edge of a face that recedes along it shows over the face, pushed back behind its lines
+// by a pixel of its slope, from end to end: its caps' corners take the depths the line reaches there, so its
+// depths along it are the line's own. The edge runs diagonally, where the face changes fastest along it.
+TEST_F(ZLineTest, AThickLineOnAFacesEdgeShowsOverItToBothEnds) {
+  color_type face{0, 0, 1}, line{1, 1, 0};
+  for (float near_end : {1.0f, 4.0f}) {
+    SCOPED_TRACE(testing::Message() << "depth at the lower end " << near_end);
+    Recorded() = {};
+    Clear_z_buffer();
+    const float far_end = 5.0f - near_end;
+    z_polygon_offset = true;
+    ztest::Feed_polygon({{4, 10, near_end}, {20, 26, far_end}, {30, 16, far_end}, {14, 0, near_end}}, face);
+    Draw_z_polygon();
+    z_polygon_offset = false;
+    Set_z_color(&line);
+    Begin_z_line();
+    Add(4, 10, near_end);
+    Add(20, 26, far_end);
+    Draw_z_thick_line(1);
+    int on_edge = 0, shown = 0;
+    for (int v = 0; v < 30; v++)
+      for (int h = 0; h < 40; h++) {
+        const float x = h + 1.0f - 4, y = v + 1.0f - 10;  // the pixel's sample from the lower end
+        if (std::fabs(x - y) > 1 || x + y < 0 || x + y > 32) continue;
+        on_edge++;
+        shown += Near(Recorded().canvas[{h, v}], line);
+      }
+    EXPECT_GT(on_edge, 16);
+    EXPECT_EQ(shown, on_edge);
+  }
+}
+
 TEST_F(ZLineTest, AClippedThickLineIsProjectedOnce) {
   Set_viewing(60);
   g_pipeline.project_point = Counting_projector;
