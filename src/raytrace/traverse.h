@@ -96,3 +96,13 @@ stmt_type* Converted_shader(const hierarchical_object_type& hit);
 
 // As Convert_hierarchical_object, with the object frames carried out to world coordinates.
 void Transform_hierarchical_object(const hierarchical_object_type& hit, ray_object_inst_type** object);
+
+// For its life, a scan of a scene without shaders, whose copy nothing changes while it is traced, keeps the
+// frames and merged attributes made for a path until a hit on another path needs them made anew.
+class Scan_path_keeping {
+ public:
+  Scan_path_keeping();
+  ~Scan_path_keeping();
+  Scan_path_keeping(const Scan_path_keeping&) = delete;
+  Scan_path_keeping& operator=(const Scan_path_keeping&) = delete;
+};
