@@ -371,10 +371,11 @@ void Keep(kept_path_type* kept, const hierarchical_object_type& hit) {
 }  // namespace
 
 void Create_coord_stack(const hierarchical_object_type& hit, coord_stack_type** frames, coord_stack_type** normals,
-                        int* shader_depth, coord_axes_type* shader_axes, coord_axes_type* shader_normal_axes) {
+                        int* shader_depth, const coord_axes_type** shader_axes,
+                        const coord_axes_type** shader_normal_axes) {
   *shader_depth = 0;
-  *shader_axes = unit_axes;
-  *shader_normal_axes = unit_axes;
+  *shader_axes = &unit_axes;
+  *shader_normal_axes = &unit_axes;
   *frames = global_coord_stack_ptr;
   *normals = global_normal_stack_ptr;
   // The enclosing instances, then the primitive.
@@ -385,8 +386,8 @@ void Create_coord_stack(const hierarchical_object_type& hit, coord_stack_type** 
     const ray_object_inst_type* q = level(i);
     if (q->attributes.shader) {
       *shader_depth = static_cast<int>(i) + 1;
-      *shader_axes = q->shader_axes;
-      *shader_normal_axes = q->shader_normal_axes;
+      *shader_axes = &q->shader_axes;
+      *shader_normal_axes = &q->shader_normal_axes;
     }
   }
   if (!Kept(kept_frames, hit)) {

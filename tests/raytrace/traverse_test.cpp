@@ -164,7 +164,7 @@ TEST_F(Traversal, AHitNestedDeeperThanThePathHasItsWholeFrameAndAttributes) {
     EXPECT_EQ(hit.depth, std::min(levels, kHierarchyDepth));
     coord_stack_type *frames, *normals;
     int shader_depth;
-    coord_axes_type shader_axes, shader_normal_axes;
+    const coord_axes_type *shader_axes, *shader_normal_axes;
     Create_coord_stack(hit, &frames, &normals, &shader_depth, &shader_axes, &shader_normal_axes);
     vector_type centre = zero_vector, normal = closest_local_ray.origin + closest_local_ray.direction * t;
     for (int i = frames->height; i >= 1; i--) {
@@ -288,7 +288,7 @@ TEST_F(Traversal, AScanKeepsAPathsFramesAndAttributesForThatPathAlone) {
   const auto check = [&](int n, const char* when) {
     coord_stack_type *frames, *normals;
     int shader_depth;
-    coord_axes_type shader_axes, shader_normal_axes;
+    const coord_axes_type *shader_axes, *shader_normal_axes;
     Create_coord_stack(hit_on(n), &frames, &normals, &shader_depth, &shader_axes, &shader_normal_axes);
     vector_type centre = zero_vector;
     for (int i = frames->height; i >= 1; i--) Transform_point_from_axes(&centre, &frames->levels[i]);
