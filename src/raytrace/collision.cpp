@@ -128,7 +128,7 @@ void Find_ray_object_intersection(ray_type* ray, const hierarchical_object_type*
   coord_stack_type* frames = nullptr;
   coord_stack_type* normals = nullptr;
   int shader_depth = 0;
-  coord_axes_type shader_axes, shader_normal_axes;
+  const coord_axes_type *shader_axes = nullptr, *shader_normal_axes = nullptr;
   Create_coord_stack(*hit, &frames, &normals, &shader_depth, &shader_axes, &shader_normal_axes);
   Set_coord_stack_data(frames, normals, shader_depth);
   Set_ray_object(object);

@@ -94,18 +94,6 @@ color_type Missed_ray_color() {
   return black_color;
 }
 
-// Installs the frames of the hit's path and the hit primitive as the ray object.
-void Install_hit_frames(const hierarchical_object_type& hit) {
-  coord_stack_type* frames = nullptr;
-  coord_stack_type* normals = nullptr;
-  int depth = 0;
-  coord_axes_type axes{}, normal_axes{};
-  Create_coord_stack(hit, &frames, &normals, &depth, &axes, &normal_axes);
-  Set_coord_stack_data(frames, normals, depth);
-  Set_shader_to_object(&axes, &normal_axes);
-  Set_ray_object(hit.primitive);
-}
-
 // Describes the hit at t as the shading sample and colours it.
 color_type Hit_color(const ray_type* ray, float t, const hierarchical_object_type& hit) {
   vector_type p = ray->origin + ray->direction * t;
@@ -154,6 +142,17 @@ color_type Blocked_shadow(const light_type* light, ray_type ray, float t, color_
 }
 
 }  // namespace
+
+void Install_hit_frames(const hierarchical_object_type& hit) {
+  coord_stack_type* frames = nullptr;
+  coord_stack_type* normals = nullptr;
+  int depth = 0;
+  const coord_axes_type *axes = nullptr, *normal_axes = nullptr;
+  Create_coord_stack(hit, &frames, &normals, &depth, &axes, &normal_axes);
+  Set_coord_stack_data(frames, normals, depth);
+  Set_shader_to_object(axes, normal_axes);
+  Set_ray_object(hit.primitive);
+}
 
 color_type Trace_secondary_ray(ray_type* ray, float tmin, float tmax, const hierarchical_object_type* source) {
   hierarchical_object_type hit;

@@ -8,6 +8,9 @@ struct hierarchical_object_type;
 struct light_type;
 struct object_attributes_type;
 
+// Installs the frames of the hit's path in the shading sample and the hit primitive as its ray object.
+void Install_hit_frames(const hierarchical_object_type& hit);
+
 // The colour along a secondary ray between tmin and tmax, skipping source's surface: the hit's surface
 // colour, else the background for a shader ray and the ray weight for a shadow ray.
 color_type Trace_secondary_ray(ray_type* ray, float tmin, float tmax, const hierarchical_object_type* source);

@@ -136,7 +136,8 @@ void Fill_cells(size_t pairs) {
     For_each_cell(ranged_lights[n], [n](size_t c) { cell_lights[--cell_starts[c]] = static_cast<uint32_t>(n); });
 }
 
-void Free_relevant_lights() {
+// Returns the relevant lights' blocks to the free list.
+void Release_light_blocks() {
   if (last_light_block_ptr) {
     last_light_block_ptr->next = light_block_free_list;
     light_block_free_list = first_light_block_ptr;
@@ -145,6 +146,9 @@ void Free_relevant_lights() {
   light_blocks.clear();
   number_of_relevant_lights = 0;
 }
+
+// Forgets the relevant lights; their blocks stay for the next point's.
+void Free_relevant_lights() { number_of_relevant_lights = 0; }
 
 void Add_if_in_range(light_type* light, const vector_type* point) {
   if (!Light_in_range(light, point)) return;
@@ -172,7 +176,7 @@ void Init_luxels() {
   ranged_lights.shrink_to_fit();
   cell_starts.shrink_to_fit();
   cell_lights.shrink_to_fit();
-  Free_relevant_lights();
+  Release_light_blocks();
   Release_free_list(&light_block_free_list);
 }
 
@@ -237,13 +241,14 @@ bool Light_in_range(const light_type* light, const vector_type* point) {
 }
 
 void Add_light_ref_to_block(light_type* light) {
-  if (number_of_relevant_lights % kLightBlockSlots == 0) {
-    light_block_type* block = New_light_block();
-    (last_light_block_ptr ? last_light_block_ptr->next : first_light_block_ptr) = block;
-    last_light_block_ptr = block;
-    light_blocks.push_back(block);
+  const size_t block = static_cast<size_t>(number_of_relevant_lights / kLightBlockSlots);
+  if (block == light_blocks.size()) {
+    light_block_type* fresh = New_light_block();
+    (last_light_block_ptr ? last_light_block_ptr->next : first_light_block_ptr) = fresh;
+    last_light_block_ptr = fresh;
+    light_blocks.push_back(fresh);
   }
-  last_light_block_ptr->slots[number_of_relevant_lights % kLightBlockSlots] = light;
+  light_blocks[block]->slots[number_of_relevant_lights % kLightBlockSlots] = light;
   number_of_relevant_lights++;
 }
 

@@ -8,6 +8,7 @@
 #include "raytrace/scan_buffers.h"
 #include "raytrace/scan_rays.h"
 #include "raytrace/supersampling.h"
+#include "raytrace/traverse.h"
 #include "render/camera.h"
 #include "render/display_windows.h"
 #include "render/projections.h"
@@ -188,6 +189,7 @@ void Set_scanning(ray_object_inst_type*) {
 }
 
 void Linear_raytrace(ray_object_inst_type* scene) {
+  const Scan_path_keeping keeping;
   Set_scanning(scene);
   scan_window_type sw = Scan_window();
   if (min_pixel_size == 1)
@@ -197,6 +199,7 @@ void Linear_raytrace(ray_object_inst_type* scene) {
 }
 
 void Ordered_raytrace(ray_object_inst_type* scene, bool incremental) {
+  const Scan_path_keeping keeping;
   Set_scanning(scene);
   scan_window_type sw = Scan_window();
   int32_t n = Scan_square(sw), s = min_pixel_size;
@@ -206,6 +209,7 @@ void Ordered_raytrace(ray_object_inst_type* scene, bool incremental) {
 }
 
 void Random_raytrace(ray_object_inst_type* scene, bool incremental) {
+  const Scan_path_keeping keeping;
   Set_scanning(scene);
   scan_window_type sw = Scan_window();
   int32_t n = Scan_square(sw), s = min_pixel_size;
@@ -227,6 +231,7 @@ void Clip_block(pixel_type* min, pixel_type* max, pixel_type* low, pixel_type* h
 }
 
 void Supersample() {
+  const Scan_path_keeping keeping;
   Set_ss_mode(ss_marking);
   Find_ss_pixels();
   int32_t samples = std::clamp(supersampling, 1, 16);

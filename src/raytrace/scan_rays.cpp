@@ -68,14 +68,7 @@ color_type Shade_primary_ray(ray_type ray, float t, const hierarchical_object_ty
   vector_type q = closest_local_ray.origin + closest_local_ray.direction * t;
   vector_type n = Find_surface_normal(hit.primitive, q);
   const object_attributes_type& attributes = Converted_attributes(hit);
-  coord_stack_type* frames = nullptr;
-  coord_stack_type* normals = nullptr;
-  int shader_depth = 0;
-  coord_axes_type shader_axes, shader_normal_axes;
-  Create_coord_stack(hit, &frames, &normals, &shader_depth, &shader_axes, &shader_normal_axes);
-  Set_coord_stack_data(frames, normals, shader_depth);
-  Set_shader_to_object(&shader_axes, &shader_normal_axes);
-  Set_ray_object(hit.primitive);
+  Install_hit_frames(hit);
   Set_lighting_mode(oriented_lighting);
   vector_type d = p - eye_point;
   NormalizeInPlace(&d);

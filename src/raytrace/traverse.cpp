@@ -22,12 +22,26 @@ ray_object_inst_type* global_object_ptr = nullptr;
 
 namespace {
 
+// The path whose frames or merged attributes a record holds, while a scan keeps paths.
+struct kept_path_type {
+  bool valid = false;
+  hierarchical_object_type path;
+};
+
+// A converted record and the path whose attributes it holds.
+struct converted_type {
+  ray_object_inst_type record;
+  kept_path_type merged;
+};
+
 // The converted records, one for each shader state saved: a hit shaded inside another's shading (a shadow,
 // reflected or refracted ray, after Save_shader_state) keeps the outer hit's record intact. Entry 0 is what
 // global_object_ptr points to.
-std::vector<std::unique_ptr<ray_object_inst_type>> converted_objects;
+std::vector<std::unique_ptr<converted_type>> converted_objects;
 coord_stack_type* global_coord_stack_ptr = nullptr;
 coord_stack_type* global_normal_stack_ptr = nullptr;
+bool keeping_paths = false;  // a Scan_path_keeping is alive
+kept_path_type kept_frames;  // the path whose frames the two stacks above hold
 uint32_t ray_search_number = 0;        // the current search; mailboxes of other searches are stale
 bool first_hit_search = false;         // the search ends at its first hit, whichever that is
 bool plane_search = false;             // the search tests planes only, and the objects holding them
@@ -187,8 +201,10 @@ float Secondary_search(ray_type ray, float tmin, float tmax, hierarchical_object
 
 void Init_walk_voxels() {
   converted_objects.clear();
-  converted_objects.push_back(std::make_unique<ray_object_inst_type>());
-  global_object_ptr = converted_objects[0].get();
+  converted_objects.push_back(std::make_unique<converted_type>());
+  global_object_ptr = &converted_objects[0]->record;
+  keeping_paths = false;
+  kept_frames.valid = false;
   if (!global_coord_stack_ptr) global_coord_stack_ptr = New_coord_stack();
   if (!global_normal_stack_ptr) global_normal_stack_ptr = New_coord_stack();
   Init_hierarchical_obj(&originating_object);
@@ -320,57 +336,74 @@ coord_axes_type Joined_frame(Level level, size_t from, size_t to) {
   return joined;
 }
 
+// The frames of count levels in the stacks, one a level; more levels than a stack holds become two frames, those
+// down to the shader's object (its depth split) and the rest.
+template <class Level>
+void Fill_coord_stacks(Level level, size_t count, size_t split, coord_stack_type* frames, coord_stack_type* normals) {
+  Reset_coord_stack(frames);
+  Reset_coord_stack(normals);
+  int32_t height = 0;
+  if (count <= static_cast<size_t>(kMaxStackHeight)) {
+    for (; height < static_cast<int32_t>(count); height++) {
+      frames->levels[height + 1] = level(static_cast<size_t>(height))->object_axes;
+      normals->levels[height + 1] = level(static_cast<size_t>(height))->normal_axes;
+    }
+  } else {
+    for (auto [from, to] : {std::pair{size_t{0}, split}, std::pair{split, count}}) {
+      if (from == to) continue;
+      height++;
+      frames->levels[height] = Joined_frame(level, from, to);
+      normals->levels[height] = Normal_axes(frames->levels[height]);
+    }
+  }
+  frames->height = normals->height = height;
+}
+
+bool Kept(const kept_path_type& kept, const hierarchical_object_type& hit) {
+  return keeping_paths && kept.valid && Same_hierarchical_object(kept.path, hit);
+}
+
+void Keep(kept_path_type* kept, const hierarchical_object_type& hit) {
+  kept->valid = keeping_paths;
+  if (keeping_paths) Copy_hierarchical_obj(&kept->path, hit);
+}
+
 }  // namespace
 
 void Create_coord_stack(const hierarchical_object_type& hit, coord_stack_type** frames, coord_stack_type** normals,
-                        int* shader_depth, coord_axes_type* shader_axes, coord_axes_type* shader_normal_axes) {
+                        int* shader_depth, const coord_axes_type** shader_axes,
+                        const coord_axes_type** shader_normal_axes) {
   *shader_depth = 0;
-  *shader_axes = unit_axes;
-  *shader_normal_axes = unit_axes;
+  *shader_axes = &unit_axes;
+  *shader_normal_axes = &unit_axes;
   *frames = global_coord_stack_ptr;
   *normals = global_normal_stack_ptr;
-  Reset_coord_stack(*frames);
-  Reset_coord_stack(*normals);
   // The enclosing instances, then the primitive.
   const path_levels_type enclosing = Path_levels(hit);
   const size_t count = enclosing.size() + 1;
   auto level = [&](size_t i) { return i < enclosing.size() ? enclosing[i] : hit.primitive; };
-  const bool fits = count <= static_cast<size_t>(kMaxStackHeight);
   for (size_t i = 0; i < count; i++) {
     const ray_object_inst_type* q = level(i);
     if (q->attributes.shader) {
       *shader_depth = static_cast<int>(i) + 1;
-      *shader_axes = q->shader_axes;
-      *shader_normal_axes = q->shader_normal_axes;
-    }
-    if (fits) {
-      (*frames)->levels[i + 1] = q->object_axes;
-      (*normals)->levels[i + 1] = q->normal_axes;
+      *shader_axes = &q->shader_axes;
+      *shader_normal_axes = &q->shader_normal_axes;
     }
   }
-  if (fits) {
-    (*frames)->height = (*normals)->height = static_cast<int32_t>(count);
-    return;
+  if (!Kept(kept_frames, hit)) {
+    Fill_coord_stacks(level, count, static_cast<size_t>(*shader_depth), *frames, *normals);
+    Keep(&kept_frames, hit);
   }
-  // More levels than a stack holds: those down to the shader's object become one frame, the rest another.
-  const size_t split = static_cast<size_t>(*shader_depth);
-  int32_t height = 0;
-  for (auto [from, to] : {std::pair{size_t{0}, split}, std::pair{split, count}}) {
-    if (from == to) continue;
-    height++;
-    (*frames)->levels[height] = Joined_frame(level, from, to);
-    (*normals)->levels[height] = Normal_axes((*frames)->levels[height]);
-  }
-  (*frames)->height = (*normals)->height = height;
-  if (split > 0) *shader_depth = 1;
+  // Joined levels hold the shader's object in their first frame.
+  if (count > static_cast<size_t>(kMaxStackHeight) && *shader_depth > 0) *shader_depth = 1;
 }
 
 namespace {
 
-// The record of the current count of saved shader states.
-ray_object_inst_type& Converted_record() {
+// The converted record of the current count of saved shader states.
+converted_type& Converted_record() {
   const size_t level = static_cast<size_t>(Shader_states_saved());
-  while (converted_objects.size() <= level) converted_objects.push_back(std::make_unique<ray_object_inst_type>());
+  while (converted_objects.size() <= level) converted_objects.push_back(std::make_unique<converted_type>());
   return *converted_objects[level];
 }
 
@@ -387,16 +420,20 @@ void Merge_path_attributes(const hierarchical_object_type& hit, object_attribute
 }  // namespace
 
 void Convert_hierarchical_object(const hierarchical_object_type& hit, ray_object_inst_type** object) {
-  ray_object_inst_type& converted = Converted_record();
-  converted = *hit.primitive;
-  Merge_path_attributes(hit, &converted.attributes);
-  *object = &converted;
+  converted_type& converted = Converted_record();
+  converted.record = *hit.primitive;
+  Merge_path_attributes(hit, &converted.record.attributes);
+  Keep(&converted.merged, hit);
+  *object = &converted.record;
 }
 
 const object_attributes_type& Converted_attributes(const hierarchical_object_type& hit) {
-  object_attributes_type& attributes = Converted_record().attributes;
+  converted_type& converted = Converted_record();
+  object_attributes_type& attributes = converted.record.attributes;
+  if (Kept(converted.merged, hit)) return attributes;
   attributes = hit.primitive->attributes;
   Merge_path_attributes(hit, &attributes);
+  Keep(&converted.merged, hit);
   return attributes;
 }
 
@@ -422,3 +459,11 @@ void Transform_hierarchical_object(const hierarchical_object_type& hit, ray_obje
   converted.normal_axes = Normal_axes(converted.object_axes);
   converted.ball_reach = Unit_ball_reach(converted.object_axes.trans);
 }
+
+Scan_path_keeping::Scan_path_keeping() {
+  keeping_paths = !ray_scene_shaded;
+  kept_frames.valid = false;
+  for (const auto& converted : converted_objects) converted->merged.valid = false;
+}
+
+Scan_path_keeping::~Scan_path_keeping() { keeping_paths = false; }

@@ -80,7 +80,8 @@ bool Same_hierarchical_object(const hierarchical_object_type& a, const hierarchi
 // The frames from the scene down to the hit primitive (outermost first), and the frame of the innermost
 // shader with its depth (0 with no shader).
 void Create_coord_stack(const hierarchical_object_type& hit, coord_stack_type** frames, coord_stack_type** normals,
-                        int* shader_depth, coord_axes_type* shader_axes, coord_axes_type* shader_normal_axes);
+                        int* shader_depth, const coord_axes_type** shader_axes,
+                        const coord_axes_type** shader_normal_axes);
 
 // The hit primitive with the attributes of its path merged in, innermost first; its frames stay its own. Each
 // count of saved shader states has its own record, so a hit shaded inside another's shading (its shadow,
@@ -96,3 +97,13 @@ stmt_type* Converted_shader(const hierarchical_object_type& hit);
 
 // As Convert_hierarchical_object, with the object frames carried out to world coordinates.
 void Transform_hierarchical_object(const hierarchical_object_type& hit, ray_object_inst_type** object);
+
+// For its life, a scan of a scene without shaders, whose copy nothing changes while it is traced, keeps the
+// frames and merged attributes made for a path until a hit on another path needs them made anew.
+class Scan_path_keeping {
+ public:
+  Scan_path_keeping();
+  ~Scan_path_keeping();
+  Scan_path_keeping(const Scan_path_keeping&) = delete;
+  Scan_path_keeping& operator=(const Scan_path_keeping&) = delete;
+};

@@ -164,7 +164,7 @@ TEST_F(Traversal, AHitNestedDeeperThanThePathHasItsWholeFrameAndAttributes) {
     EXPECT_EQ(hit.depth, std::min(levels, kHierarchyDepth));
     coord_stack_type *frames, *normals;
     int shader_depth;
-    coord_axes_type shader_axes, shader_normal_axes;
+    const coord_axes_type *shader_axes, *shader_normal_axes;
     Create_coord_stack(hit, &frames, &normals, &shader_depth, &shader_axes, &shader_normal_axes);
     vector_type centre = zero_vector, normal = closest_local_ray.origin + closest_local_ray.direction * t;
     for (int i = frames->height; i >= 1; i--) {
@@ -254,6 +254,62 @@ TEST_F(Traversal, ANestedHitsConversionKeepsTheOuterHitsRecord) {
   Convert_hierarchical_object(hit_on(blocker), &inner);
   EXPECT_EQ(inner, outer);
   EXPECT_EQ(inner->attributes.color, (color_type{1, 0, 0}));
+}
+
+// A scan keeps the frames and attributes of the path shaded last: a hit on one primitive through another path
+// (the same declaration placed twice, in its own colour and place) has them made anew, and nothing is kept in a
+// scene with shaders or after the scan, when the copy may change.
+TEST_F(Traversal, AScanKeepsAPathsFramesAndAttributesForThatPathAlone) {
+  New_ray_object_decl();
+  ray_object_inst_type* ball = Ray_prim(sphere_object, Ray_frame({0, 0, 0}, 0.2f));
+  ray_object_decl_type* inner = current_raytracing_decl_ptr;
+  End_ray_object_decl();
+  New_ray_object_decl();
+  const color_type colors[2] = {{1, 0, 0}, {0, 1, 0}};
+  const vector_type places[2] = {{-0.5f, 0, 0}, {0.5f, 0, 0}};
+  for (int n = 0; n < 2; n++) {
+    object_attributes_type attributes = null_attributes;
+    Set_color_attributes(&attributes, colors[n]);
+    coord_axes_type axes;
+    const trans_type frame = Ray_frame(places[n], 1);
+    Trans_to_axes(&axes, &frame);
+    Inst_ray_object(inner, axes, &attributes, unit_axes);
+  }
+  End_as_scene();
+  ray_object_inst_type* const placed[2] = {raytracing_scene_ptr->decl->first, raytracing_scene_ptr->decl->first->next};
+  const auto hit_on = [&](int n) {
+    hierarchical_object_type hit;
+    Init_hierarchical_obj(&hit);
+    hit.primitive = ball;
+    hit.path[hit.depth++] = raytracing_scene_ptr;
+    hit.path[hit.depth++] = placed[n];
+    return hit;
+  };
+  const auto check = [&](int n, const char* when) {
+    coord_stack_type *frames, *normals;
+    int shader_depth;
+    const coord_axes_type *shader_axes, *shader_normal_axes;
+    Create_coord_stack(hit_on(n), &frames, &normals, &shader_depth, &shader_axes, &shader_normal_axes);
+    vector_type centre = zero_vector;
+    for (int i = frames->height; i >= 1; i--) Transform_point_from_axes(&centre, &frames->levels[i]);
+    EXPECT_EQ(centre, places[n]) << when << ", path " << n;
+    EXPECT_EQ(Converted_attributes(hit_on(n)).color, colors[n]) << when << ", path " << n;
+  };
+  for (bool shaded : {false, true}) {
+    ray_scene_shaded = shaded;
+    const Scan_path_keeping keeping;
+    for (int n : {0, 1, 1, 0}) check(n, shaded ? "shaded scan" : "scan");
+    Set_color_attributes(&placed[0]->attributes, colors[1]);
+    EXPECT_EQ(Converted_attributes(hit_on(0)).color, shaded ? colors[1] : colors[0]) << "kept while scanning";
+    Set_color_attributes(&placed[0]->attributes, colors[0]);
+  }
+  ray_scene_shaded = false;
+  {
+    const Scan_path_keeping keeping;
+    check(0, "scan");
+  }
+  Set_color_attributes(&placed[0]->attributes, colors[1]);
+  EXPECT_EQ(Converted_attributes(hit_on(0)).color, colors[1]) << "kept after the scan";
 }
 
 // The shader a hit's conversion would carry, found without converting and by merging the attributes alone: every
