@@ -207,8 +207,8 @@ shadow_buffer_type Make_buffer(const light_type* light) {
   return buffer;
 }
 
-const shadow_buffer_type& Buffer_of(const light_type* light) {
-  for (const shadow_buffer_type& buffer : buffers)
+shadow_buffer_type& Buffer_of(const light_type* light) {
+  for (shadow_buffer_type& buffer : buffers)
     if (buffer.light == light && buffer.direction == light->direction) return buffer;
   buffers.push_back(Make_buffer(light));
   return buffers.back();
@@ -220,7 +220,7 @@ void Forget_shadow_buffers() { buffers.clear(); }
 
 std::optional<shadow_blockers_type> Shadow_blockers(const light_type* light, vector_type point) {
   if (light->kind != distant_light_kind) return std::nullopt;
-  const shadow_buffer_type& buffer = Buffer_of(light);
+  shadow_buffer_type& buffer = Buffer_of(light);
   if (!buffer.bounded) return std::nullopt;
   const shadow_blockers_type planes_only{buffer.planes, {}};
   if (buffer.cells.empty()) return planes_only;

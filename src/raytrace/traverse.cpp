@@ -259,18 +259,20 @@ struct carried_ray_type {
   bool open;
 };
 
-// Whether one of the listed primitives lies in (tmin, tmax) on the ray; primitives placed by the levels it
-// was last carried into share it.
-bool Listed_blocker(const ray_type& ray, float tmin, float tmax, std::span<const placed_primitive_type> listed,
-                    carried_ray_type* carried) {
-  for (const placed_primitive_type& placed : listed) {
+// The index of the first of the listed primitives lying in (tmin, tmax) on the ray, -1 for none; primitives
+// placed by the levels it was last carried into share it.
+ptrdiff_t First_blocker(const ray_type& ray, float tmin, float tmax, std::span<const placed_primitive_type> listed,
+                        carried_ray_type* carried) {
+  for (size_t n = 0; n < listed.size(); n++) {
+    const placed_primitive_type& placed = listed[n];
     if (placed.levels != carried->levels || placed.depth != carried->depth) {
       *carried = {placed.levels, placed.depth, ray, tmin, tmax, false};
       carried->open = Carry_through_levels(placed, &carried->local, &carried->low, &carried->high);
     }
-    if (carried->open && Placed_hit(carried->local, carried->low, carried->high, placed)) return true;
+    if (carried->open && Placed_hit(carried->local, carried->low, carried->high, placed))
+      return static_cast<ptrdiff_t>(n);
   }
-  return false;
+  return -1;
 }
 
 }  // namespace
@@ -280,8 +282,11 @@ bool Shadow_ray_blocked(ray_type ray, float tmin, float tmax, const hierarchical
   if (blockers) {
     Begin_secondary_search(origin);
     carried_ray_type carried;
-    return Listed_blocker(ray, tmin, tmax, blockers->planes, &carried) ||
-           Listed_blocker(ray, tmin, tmax, blockers->listed, &carried);
+    if (First_blocker(ray, tmin, tmax, blockers->planes, &carried) >= 0) return true;
+    const std::span<placed_primitive_type> listed = blockers->listed;
+    const ptrdiff_t found = First_blocker(ray, tmin, tmax, listed, &carried);
+    if (found > 0) std::rotate(listed.begin(), listed.begin() + found, listed.begin() + found + 1);
+    return found >= 0;
   }
   hierarchical_object_type hit;
   Init_hierarchical_obj(&hit);

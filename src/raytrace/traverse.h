@@ -57,12 +57,14 @@ struct placed_primitive_type {
 
 // The only primitives a shadow ray can meet: the scene's planes, and the others near its way.
 struct shadow_blockers_type {
-  std::span<const placed_primitive_type> planes, listed;
+  std::span<const placed_primitive_type> planes;
+  std::span<placed_primitive_type> listed;
 };
 
 // Whether anything lies in (tmin, tmax) on a ray leaving the surface point of origin: a secondary search
 // that ends at the first hit it finds, or given the only primitives the ray can meet, a test of each of them
-// as a search tests it through its levels (none of them may keep hit records).
+// as a search tests it through its levels (none of them may keep hit records). A listed primitive found in the
+// way moves to the front of its list, where the next ray from nearby likely meets it first.
 bool Shadow_ray_blocked(ray_type ray, float tmin, float tmax, const hierarchical_object_type& origin,
                         const std::optional<shadow_blockers_type>& blockers);
 
