@@ -1,15 +1,20 @@
 // Shadow buffers: for a distant light, the bounds of every object of the ray tracer's copy of the scene, planes
-// aside, projected along the light onto a grid across it. A shadow ray from a point whose cell no bounds cover
-// can meet nothing but a plane. A light's buffer is made when its first shadow ray asks and lives until the copy
-// of the scene is remade. Engine thread only.
+// aside, projected along the light onto a grid across it; each cell lists the primitives whose bounds cover it.
+// A shadow ray from a point can meet no surface but the planes' and those its cell lists. A light's buffer is
+// made when its first shadow ray asks and lives until the copy of the scene is remade. Engine thread only.
 #pragma once
 
+#include <optional>
+
 #include "foundation/vector.h"
+#include "raytrace/traverse.h"
 #include "render/lights.h"
 
 // Drops every buffer.
 void Forget_shadow_buffers();
 
-// Whether a ray from point toward the light can meet no surface but a plane's; false for a point or spot light
-// and for a scene with an object the buffer cannot bound.
-bool Only_planes_toward(const light_type* light, vector_type point);
+// The only primitives that a ray from point toward the light can meet, none of which keeps hit records (its
+// cell's list, which the ray's test may reorder);
+// nothing for a point or spot light, for a scene with an object the buffer cannot bound or a plane too deep to
+// list, and for a point whose cell covers too many primitives, or one that keeps hit records or lies too deep.
+std::optional<shadow_blockers_type> Shadow_blockers(const light_type* light, vector_type point);

@@ -44,16 +44,9 @@ bool keeping_paths = false;  // a Scan_path_keeping is alive
 kept_path_type kept_frames;  // the path whose frames the two stacks above hold
 uint32_t ray_search_number = 0;        // the current search; mailboxes of other searches are stale
 bool first_hit_search = false;         // the search ends at its first hit, whichever that is
-bool plane_search = false;             // the search tests planes only, and the objects holding them
 
 // Object_intersection for an object within the ray's reach.
 float Reached_object_intersection(const ray_type& ray, float tmin, float tmax, hierarchical_object_type* hit);
-
-// Whether a search for planes passes obj by.
-bool Not_a_plane_search_object(const ray_object_inst_type* obj) {
-  if (obj->kind == complex_object) return !obj->decl->contains_plane;
-  return obj->kind != plane_object;
-}
 
 void Begin_search() {
   if (++ray_search_number == 0) ray_search_number = 1;
@@ -63,7 +56,6 @@ void Begin_search() {
 // Tests one member of a declaration with the path to it; a nearer hit replaces *hit and *best.
 void Test_member(const ray_type& ray, float tmin, float* best, ray_object_inst_type* member,
                  const hierarchical_object_type& inside, hierarchical_object_type* hit) {
-  if (plane_search && Not_a_plane_search_object(member)) return;
   if (Out_of_reach(ray, member)) return;  // before the path is copied
   hierarchical_object_type candidate;
   Copy_hierarchical_obj(&candidate, inside);
@@ -142,7 +134,8 @@ float Complex_intersection(const ray_type& ray, float tmin, float tmax, ray_obje
   return best == tmax ? kMissDistance : best;
 }
 
-// Keeps the intersector's records of a hit with the primitive, for shading after later tests.
+// Keeps the intersector's records of a hit with the primitive, for shading after later tests; see
+// Keeps_hit_records.
 void Keep_hit_records(ray_object_inst_type* prim) {
   ray_mesh_data_type* data = prim->mesh_data;
   switch (prim->kind) {
@@ -175,7 +168,6 @@ float Scene_search(ray_type ray, float tmin, float tmax, hierarchical_object_typ
   for (ray_object_inst_type* inst = raytracing_scene_ptr; inst && !(first_hit_search && best < tmax);
        inst = inst->next) {
     if (skip_planes && inst->kind == plane_object) continue;
-    if (plane_search && Not_a_plane_search_object(inst)) continue;
     hierarchical_object_type candidate;
     Init_hierarchical_obj(&candidate);
     candidate.primitive = inst;
@@ -188,11 +180,15 @@ float Scene_search(ray_type ray, float tmin, float tmax, hierarchical_object_typ
   return best;
 }
 
-float Secondary_search(ray_type ray, float tmin, float tmax, hierarchical_object_type* hit,
-                       const hierarchical_object_type* origin, bool skip_planes) {
+void Begin_secondary_search(const hierarchical_object_type& origin) {
   Begin_search();
   ray_originates_from_object = true;
-  Copy_hierarchical_obj(&originating_object, *origin);
+  Copy_hierarchical_obj(&originating_object, origin);
+}
+
+float Secondary_search(ray_type ray, float tmin, float tmax, hierarchical_object_type* hit,
+                       const hierarchical_object_type* origin, bool skip_planes) {
+  Begin_secondary_search(*origin);
   const float best = Scene_search(ray, tmin, tmax, hit, skip_planes);
   return best == tmax ? kMissDistance : best;
 }
@@ -246,15 +242,87 @@ float Shadow_ray_intersection(ray_type ray, float tmin, float tmax, hierarchical
   return Secondary_search(ray, tmin, tmax, hit, origin, true);
 }
 
+namespace {
+
+// The ray carried into the frame of the levels' innermost instance, its span narrowed by their clipping
+// planes on the way, as a search carries it there; false when the span closes.
+bool Carry_through_levels(const placed_primitive_type& placed, ray_type* ray, float* tmin, float* tmax) {
+  for (int32_t i = 0; i < placed.depth; i++) {
+    const ray_object_inst_type* inst = placed.levels[i];
+    Transform_ray_to_axes(ray, &inst->object_axes);
+    if (inst->decl->first_clipping_plane) Find_clipping_span(ray, tmin, tmax, inst->decl->first_clipping_plane);
+    if (!(*tmin < *tmax)) return false;
+  }
+  return true;
+}
+
+// Whether the placed primitive lies in (tmin, tmax) on the ray in its levels' frame.
+bool Placed_hit(const ray_type& local, float tmin, float tmax, const placed_primitive_type& placed) {
+  if (Out_of_reach(local, placed.primitive)) return false;
+  hierarchical_object_type hit;
+  Init_hierarchical_obj(&hit);
+  hit.primitive = placed.primitive;
+  for (int32_t i = 0; i < placed.depth; i++) Enter_level(&hit, placed.levels[i]);
+  return Primitive_intersection(local, tmin, tmax, &hit) < tmax;
+}
+
+// The ray carried into the frame of some levels, with its span there.
+struct carried_ray_type {
+  ray_object_inst_type* const* levels = nullptr;
+  int32_t depth = -1;  // none yet
+  ray_type local;
+  float low, high;
+  bool open;
+};
+
+// The index of the first of the listed primitives lying in (tmin, tmax) on the ray, -1 for none; primitives
+// placed by the levels it was last carried into share it.
+ptrdiff_t First_blocker(const ray_type& ray, float tmin, float tmax, std::span<const placed_primitive_type> listed,
+                        carried_ray_type* carried) {
+  for (size_t n = 0; n < listed.size(); n++) {
+    const placed_primitive_type& placed = listed[n];
+    if (placed.levels != carried->levels || placed.depth != carried->depth) {
+      *carried = {placed.levels, placed.depth, ray, tmin, tmax, false};
+      carried->open = Carry_through_levels(placed, &carried->local, &carried->low, &carried->high);
+    }
+    if (carried->open && Placed_hit(carried->local, carried->low, carried->high, placed))
+      return static_cast<ptrdiff_t>(n);
+  }
+  return -1;
+}
+
+}  // namespace
+
 bool Shadow_ray_blocked(ray_type ray, float tmin, float tmax, const hierarchical_object_type& origin,
-                        bool planes_only) {
+                        const std::optional<shadow_blockers_type>& blockers) {
+  if (blockers) {
+    Begin_secondary_search(origin);
+    carried_ray_type carried;
+    if (First_blocker(ray, tmin, tmax, blockers->planes, &carried) >= 0) return true;
+    const std::span<placed_primitive_type> listed = blockers->listed;
+    const ptrdiff_t found = First_blocker(ray, tmin, tmax, listed, &carried);
+    if (found > 0) std::rotate(listed.begin(), listed.begin() + found, listed.begin() + found + 1);
+    return found >= 0;
+  }
   hierarchical_object_type hit;
   Init_hierarchical_obj(&hit);
   first_hit_search = true;
-  plane_search = planes_only;
   const float t = Secondary_search(ray, tmin, tmax, &hit, &origin, false);
-  first_hit_search = plane_search = false;
+  first_hit_search = false;
   return t != kMissDistance;
+}
+
+bool Keeps_hit_records(const ray_object_inst_type* prim) {
+  switch (prim->kind) {
+    case shaded_triangle_object:
+    case shaded_polygon_object:
+    case mesh_object:
+    case volume_object:
+    case flat_polygon_object:
+      return true;
+    default:
+      return false;
+  }
 }
 
 float Object_intersection(ray_type ray, float tmin, float tmax, hierarchical_object_type* hit) {

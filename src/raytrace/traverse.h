@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
 
 #include "foundation/transform_stack.h"
 #include "raytrace/ray_scene.h"
@@ -46,11 +48,28 @@ float Secondary_ray_intersection(ray_type ray, float tmin, float tmax, hierarchi
 float Shadow_ray_intersection(ray_type ray, float tmin, float tmax, hierarchical_object_type* hit,
                               const hierarchical_object_type* origin);
 
+// A primitive with the instances that place it in the scene, outermost first (no more than a path's slots).
+struct placed_primitive_type {
+  ray_object_inst_type* primitive;
+  ray_object_inst_type* const* levels;
+  int32_t depth;
+};
+
+// The only primitives a shadow ray can meet: the scene's planes, and the others near its way.
+struct shadow_blockers_type {
+  std::span<const placed_primitive_type> planes;
+  std::span<placed_primitive_type> listed;
+};
+
 // Whether anything lies in (tmin, tmax) on a ray leaving the surface point of origin: a secondary search
-// that ends at the first hit it finds. With planes_only it tests the planes alone, reached as every search
-// reaches them, for a ray known to meet nothing else.
+// that ends at the first hit it finds, or given the only primitives the ray can meet, a test of each of them
+// as a search tests it through its levels (none of them may keep hit records). A listed primitive found in the
+// way moves to the front of its list, where the next ray from nearby likely meets it first.
 bool Shadow_ray_blocked(ray_type ray, float tmin, float tmax, const hierarchical_object_type& origin,
-                        bool planes_only);
+                        const std::optional<shadow_blockers_type>& blockers);
+
+// Whether a hit with the primitive leaves records of it for shading.
+bool Keeps_hit_records(const ray_object_inst_type* prim);
 
 // Nearest hit with hit->primitive, which lies inside hit's path; a hit replaces *hit by the path to the
 // primitive hit. A result equal to tmax is a miss (1e38).

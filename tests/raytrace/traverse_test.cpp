@@ -565,7 +565,7 @@ TEST_F(Traversal, AShadowSearchIsBlockedExactlyWhenTheNearestSearchHits) {
         hierarchical_object_type nearest;
         Init_hierarchical_obj(&nearest);
         const bool hits = Secondary_ray_intersection(leaving, 1e-6f, tmax, &nearest, &first) != 1e38f;
-        ASSERT_EQ(Shadow_ray_blocked(leaving, 1e-6f, tmax, first, false), hits) << "seed " << seed << " tmax " << tmax;
+        ASSERT_EQ(Shadow_ray_blocked(leaving, 1e-6f, tmax, first, std::nullopt), hits) << "seed " << seed << " tmax " << tmax;
         (hits ? blocked : open)++;
       }
     }
@@ -574,42 +574,47 @@ TEST_F(Traversal, AShadowSearchIsBlockedExactlyWhenTheNearestSearchHits) {
   }
 }
 
-// Where a distant light's shadow buffer sees only planes, the nearest search toward the light meets a plane or
-// nothing, and the search for planes alone is blocked exactly when it is; from surface points and from points
-// in the open, for lights along and across the axes, with the plane in the scene's declaration or one below.
-TEST_F(Traversal, AShadowBufferClearsOnlyRaysThatMeetNothingButPlanes) {
+// Where a distant light's shadow buffer lists the primitives a shadow ray can meet, the planes' search with
+// those primitives tested directly is blocked exactly when the nearest search toward the light hits, and an
+// empty list leaves only planes to meet; from surface points (skipping the surface left) and from points in
+// the open, for lights along and across the axes, with the plane in the scene's declaration or one below.
+TEST_F(Traversal, AShadowBuffersListsBlockExactlyTheRaysTheSearchFindsBlocked) {
   min_object_complexity = 0;
   Init_lighting();
   for (unsigned seed = 1; seed <= 3; seed++) {
     Init_precalc();
     Equivalence scene(seed);
     scene.Build(seed == 2);
-    int through_planes = 0;
+    int through_planes = 0, by_listed = 0;
     for (vector_type toward : {vector_type{0, 0, 1}, Unit({0.3f, -0.5f, -1}), Unit({-1, 0.2f, 0.1f})}) {
       Make_distant_light(zero_vector, toward, 1.0f, white_color, true);
-      int cleared = 0;
+      int listed = 0, cleared = 0;
       for (const ray_type& ray : scene.Rays(600)) {
         hierarchical_object_type first;
         Init_hierarchical_obj(&first);
         const float t_first = Primary_ray_intersection(ray, 1e-6f, 1e38f, &first);
         const vector_type point = t_first == 1e38f ? ray.origin : ray.origin + ray.direction * t_first;
         if (t_first == 1e38f) Init_hierarchical_obj(&first);
-        if (!Only_planes_toward(light_list, point)) continue;
-        cleared++;
+        const auto blockers = Shadow_blockers(light_list, point);
+        if (!blockers) continue;
+        listed++;
         const ray_type shadow{point, toward};
         hierarchical_object_type blocker;
         Init_hierarchical_obj(&blocker);
         const bool hits = Secondary_ray_intersection(shadow, 1e-6f, 1e30f, &blocker, &first) != 1e38f;
-        if (hits) {
+        cleared += blockers->listed.empty();
+        if (hits && blockers->listed.empty()) {
           ASSERT_EQ(blocker.primitive->kind, plane_object) << "seed " << seed;
-          through_planes++;
         }
-        ASSERT_EQ(Shadow_ray_blocked(shadow, 1e-6f, 1e30f, first, true), hits) << "seed " << seed;
+        if (hits) (blocker.primitive->kind == plane_object ? through_planes : by_listed)++;
+        ASSERT_EQ(Shadow_ray_blocked(shadow, 1e-6f, 1e30f, first, blockers), hits) << "seed " << seed;
       }
-      EXPECT_GT(cleared, 100) << "seed " << seed;
+      EXPECT_GT(listed, 300) << "seed " << seed;
+      EXPECT_GT(cleared, 50) << "seed " << seed;
       Free_lights();
     }
     EXPECT_GT(through_planes, 10) << "seed " << seed;
+    EXPECT_GT(by_listed, 50) << "seed " << seed;
   }
 }
 
