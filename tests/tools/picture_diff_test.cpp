@@ -295,6 +295,32 @@ TEST(PictureDiffCompare, ShortPiecesOfALineBehindAnotherShapesFaceAreExcused) {
   }
 }
 
+TEST(PictureDiffCompare, SliversOfOneShapesSurfaceAreExcusedUnderItsLines) {
+  // A sliver of surface one pixel wide in column 10, rows 3 to 12, that the first frame shows and the second
+  // misses, with a line in row 14 that both show.
+  frame_type sliver = Rectangle(10, 3, 10, 12), line = Rectangle(2, 14, 20, 14), empty = Rectangle(0, 0, -1, -1);
+  struct Case {
+    const char* what;
+    frame_type shown;  // what the first frame shows of the surface
+    std::vector<object_frames_type> objects;
+    int left;
+  };
+  const Case cases[] = {
+      {"a sliver of one surface", sliver, {{With(sliver, line), line, sliver, empty}}, 0},
+      {"a sliver that two surfaces cover", sliver,
+       {{With(sliver, line), line, sliver, empty}, {empty, empty, sliver, empty}}, 10},
+      {"a band three pixels wide", Rectangle(9, 3, 11, 12),
+       {{With(Rectangle(9, 3, 11, 12), line), line, Rectangle(9, 3, 11, 12), empty}}, 26},
+      {"the surfaces not drawn", sliver, {{With(sliver, line), line, {}, {}}}, 10},
+  };
+  for (const Case& c : cases) {
+    frame_type a = With(c.shown, line);
+    mismatch_type m = Compare_coverage(a, line, 0, thin_surface_excuse, nullptr, &c.objects);
+    EXPECT_EQ(m.pixels, c.left) << c.what;
+    EXPECT_EQ(m.excused_kinds, m.excused ? unsigned(thin_surface_excuse) : 0u) << c.what;
+  }
+}
+
 TEST(PictureDiffCompare, CracksInsideOneShapesSurfaceAreNeverExcused) {
   // A surface that the first frame shows with a slit one pixel wide in column 9, rows `top` to 12 (the
   // slit's pixels in rows 4 to 11 lie inside the surface of the second).

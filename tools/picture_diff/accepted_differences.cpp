@@ -31,6 +31,8 @@ bool Hidden_line_picture(const scene_type& scene) {
   return scene.picture.render_mode == hidden_line_mode || scene.picture.render_mode == shaded_line_mode;
 }
 
+bool Shaded_line_picture(const scene_type& scene) { return scene.picture.render_mode == shaded_line_mode; }
+
 bool Plane_shape(const scene_type& scene) { return Census(scene).shape_kind[plane_shape]; }
 
 bool Pixel_shading(const scene_type& scene) { return scene.picture.shading == pixel_shading; }
@@ -116,6 +118,10 @@ const accepted_difference_type kAcceptedDifferences[] = {
      "the z-buffer samples row i and column j of a surface at its lower right corner (i + 1, j + 1), where OpenGL "
      "and the ray tracer sample the pixel's centre: a surface, or a slit in one, thinner than a pixel is met at other "
      "pixels"},
+    {"the z-buffer's sampling points under lines", Bit(ogl_coverage), thin_surfaces, Shaded_line_picture, nullptr,
+     "the z-buffer samples a surface at each pixel's lower right corner, OpenGL at its centre: in a shaded-line "
+     "picture too, a sliver of a surface thinner than a pixel (such as what two clipping planes leave of a face) "
+     "is met at other pixels"},
     {"the z-buffer's sampling points at the border", Bit(ogl_coverage), thin_features_at_border, Line_picture, nullptr,
      "the software path's pixels lie half a pixel up and to the left of OpenGL's (it samples a pixel at its lower "
      "right corner): a line that grazes the frame's border is cut off at other pixels"},
@@ -209,6 +215,8 @@ const char* Scope_name(excuse_scope_type scope) {
       return "pixels the point and spot lights change";
     case line_pieces:
       return "pieces of lines behind faces";
+    case thin_surfaces:
+      return "thin features of one surface";
   }
   return "";
 }

@@ -36,9 +36,9 @@ bool Comparison_applies(const scene_type& scene, comparison_type comparison);
 // of the software path's lines beyond the ends of OpenGL's, of a line thin in both frames met at other pixels,
 // or of a dot the software path draws alone; or only the pixels between clipped curved surfaces and the same
 // shrunk inside their facets, or only the pixels of a line hidden at other pixels by another shape's nearer
-// outline, or only short pieces of a line let through another shape's face at other pixels (the
-// thin_excuse_type kinds of frame_compare.h); or only the pixels that the scene's point and spot
-// lights change, where the light they add has the same hue in both frames (see Excuse_lit_pixels).
+  lit_pixels,
+  line_pieces,
+  thin_surfaces
 enum excuse_scope_type : int {
   whole_comparison,
   shape_pixels,
@@ -51,7 +51,8 @@ enum excuse_scope_type : int {
   facet_bands,
   hidden_lines,
   lit_pixels,
-  line_pieces
+  line_pieces,
+  thin_surfaces
 };
 
 // The scope's words in the table's report ("" for the whole comparison).

@@ -230,6 +230,22 @@ bool Line_piece_at(const std::vector<object_frames_type>* objects, bool first, c
   return false;
 }
 
+// Whether f covers (h, v) where exactly one shape's surface drawn alone by f's renderer covers it, in a thin
+// feature of that surface's frame (`first`: f is the first frame).
+bool Thin_surface_at(const std::vector<object_frames_type>* objects, bool first, const frame_type& f, int h, int v,
+                     uint32_t background) {
+  if (!objects || !Covered_at(f, h, v, background)) return false;
+  const object_frames_type* covering = nullptr;
+  for (const object_frames_type& o : *objects) {
+    const frame_type& surface = first ? o.surface_a : o.surface_b;
+    if (surface.pixels.empty() || !Covered_at(surface, h, v, background)) continue;
+    if (covering) return false;
+    covering = &o;
+  }
+  return covering && (first ? Thin_or_pair_at(covering->surface_a, covering->surface_b, h, v, background)
+                            : Thin_or_pair_at(covering->surface_b, covering->surface_a, h, v, background));
+}
+
 // Whether b and the inscribed frame differ in coverage at (h, v).
 bool In_facet_band(const frame_type& b, const frame_type* inscribed, int h, int v, uint32_t background) {
   return inscribed && Covered_at(b, h, v, background) != Covered_at(*inscribed, h, v, background);
@@ -253,6 +269,9 @@ unsigned Excusing_kind(unsigned excuses, const frame_type& a, const frame_type& 
   if ((excuses & line_piece_excuse) && (!alone_in_a || Line_piece_at(objects, true, a, b, h, v, background)) &&
       (!alone_in_b || Line_piece_at(objects, false, b, a, h, v, background)))
     return line_piece_excuse;
+  if ((excuses & thin_surface_excuse) && (!alone_in_a || Thin_surface_at(objects, true, a, h, v, background)) &&
+      (!alone_in_b || Thin_surface_at(objects, false, b, h, v, background)))
+    return thin_surface_excuse;
   return 0;
 }
 

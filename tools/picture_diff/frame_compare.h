@@ -50,6 +50,8 @@ struct mismatch_type {
 // one frame shows and the other lacks within a pixel, in a piece of at most three such pixels, where one
 // shape's line alone passes it in both frames and another shape's surface alone covers its whole neighbourhood
 // in both: a line about a face's depth change over a pixel behind that face, let through at other pixels.
+// And thin_surface_excuse leaves out a pixel of a frame that exactly one shape's surface drawn alone by the same
+// renderer covers, in a thin feature of that surface's frame: a sliver of a surface thinner than a pixel.
 // Without the shapes drawn alone, such pixels are left out and counted as unchecked.
 enum thin_excuse_type : unsigned {
   no_thin_excuse = 0,
@@ -62,7 +64,8 @@ enum thin_excuse_type : unsigned {
   facet_band_excuse = 64,
   hidden_line_excuse = 128,
   surface_cracks = 256,
-  line_piece_excuse = 512
+  line_piece_excuse = 512,
+  thin_surface_excuse = 1024
 };
 
 // The most pixels of a piece of line that line_piece_excuse leaves out.

@@ -51,7 +51,7 @@ const thin_scope_type kThinScopes[] = {{thin_excuse, thin_features},    {thin_ex
                                        {thin_gap_excuse, thin_gaps},    {line_end_excuse, line_ends},
                                        {thin_line_excuse, thin_lines},  {lone_dot_excuse, lone_dots},
                                        {facet_band_excuse, facet_bands},   {hidden_line_excuse, hidden_lines},
-                                       {line_piece_excuse, line_pieces}};
+                                       {line_piece_excuse, line_pieces},   {thin_surface_excuse, thin_surfaces}};
 
 // The traced drawing of the scene with its clipped curved surfaces shrunk inside their finest facets, kept
 // in the check as "traced-inscribed"; null when it could not be drawn.
@@ -252,7 +252,7 @@ check_type Check_scene(const scene_type& scene, const run_settings_type& setting
       if (!(inscribed = Draw_inscribed(scene, settings, name, &check))) return check;
       f.mismatch = Compare_coverage(a, b, background, f.thin_scope, inscribed);
     }
-    bool by_shapes = f.mismatch.pixels > 0 && (f.thin_scope & (thin_excuse | hidden_line_excuse | line_piece_excuse));
+    bool by_shapes = f.mismatch.pixels > 0 && (f.thin_scope & (thin_excuse | hidden_line_excuse | line_piece_excuse | thin_surface_excuse));
     if (by_shapes || f.mismatch.unchecked > 0) {
       std::vector<object_frames_type> objects;
       bool surfaces = (f.thin_scope & (hidden_line_excuse | line_piece_excuse)) || p.render_mode == shaded_line_mode;
