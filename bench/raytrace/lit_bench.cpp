@@ -14,6 +14,7 @@
 
 #include "lit_pictures.h"
 #include "povray_peer.h"
+#include "foundation/stack_mutex.h"
 #include "raytrace/light_grid.h"
 #include "raytrace/octree.h"
 #include "raytrace/ray_scene.h"
@@ -58,6 +59,7 @@ traced_picture Trace_ours(const lit_scene& scene) {
   Make_luxel_space();
   traced.build = Cpu_seconds() - start;
   for (int run = 0; run < kRuns; run++) {
+    const OVStackMutex drawing(g_Lock, true);  // held through the trace, as by the picture driver's caller
     const double scan_start = Cpu_seconds();
     Linear_raytrace(raytracing_scene_ptr);
     const double seconds = Cpu_seconds() - scan_start;

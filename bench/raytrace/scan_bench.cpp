@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "foundation/stack_mutex.h"
 #include "povray_peer.h"
 #include "raytrace/light_grid.h"
 #include "raytrace/scan_buffers.h"
@@ -25,6 +26,7 @@ constexpr int kRuns = 5;
 double Best_scan_seconds() {
   double best = 1e30;
   for (int run = 0; run < kRuns; run++) {
+    const OVStackMutex drawing(g_Lock, true);  // held through the scan, as by the picture driver's caller
     const auto start = std::chrono::steady_clock::now();
     Linear_raytrace(raytracing_scene_ptr);
     best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
