@@ -14,7 +14,7 @@ namespace {
 // Ray parameters at or below this do not count as a hit.
 constexpr float kMinHitDistance = 1e-6f;
 
-// Below this the ray runs along the square's plane.
+// Below this cosine the ray runs along the square's plane.
 constexpr float kMinCosine = 1e-6f;
 
 // A z axis whose cosine with the x and y axes is at most this counts as the square's normal.
@@ -167,7 +167,8 @@ bool Axes_clips_ray(const coord_axes_type* axes, vector_type direction) {
 bool Square_clips_ray(const vector_type corners[2][2], const trans_type* t, vector_type direction) {
   vector_type n = Square_normal(*t);
   float k = Dot_product(n, direction);
-  if (std::fabs(k) < kMinCosine) return false;
+  // The cosine, whatever the lengths: a flat shape's frame has a z axis as short as its rounding.
+  if (k == 0.0f || std::fabs(k) < kMinCosine * Vector_length(n) * Vector_length(direction)) return false;
   float s = Dot_product(n, t->origin) / k;
   if (s < kMinHitDistance) return false;
   int axis = Dropped_axis(n);

@@ -205,6 +205,8 @@ TEST_P(SharedEdges, APolygonsOwnDiagonalsLeaveNoCrack) {
        {Tilted(-9, -8, -8), Tilted(-9, 8, -8), Tilted(-9, 8, 4), Tilted(-9, -8, 8), Tilted(-9, -8, -8)}},
       {"a pentagon", {Tilted(-8, -8, -8), Tilted(-8, 8, -8), Tilted(-8, 8, 4), Tilted(-8, 0, 10), Tilted(-8, -8, 8)}},
       {"folded", {Tilted(-9, -8, -8), Tilted(-9, 8, -8, 0.5f), Tilted(-9, 8, 4), Tilted(-9, -8, 8, -0.25f)}},
+      {"a pentagon half a unit before the eye",
+       {Tilted(-9.5f, -8, -8), Tilted(-9.5f, 8, -8), Tilted(-9.5f, 8, 4), Tilted(-9.5f, 0, 10), Tilted(-9.5f, -8, 8)}},
   };
   for (const auto& polygon : polygons) {
     SCOPED_TRACE(polygon.name);

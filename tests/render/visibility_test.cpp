@@ -149,6 +149,8 @@ TEST_F(VisibilityTest, RaysFromTheEyePassThroughSquares) {
   const float k = std::sqrt(0.5f);
   const trans_type facing{{0, 10, 0}, x_vector, z_vector, y_vector};
   const trans_type tilted{{0, 10, 0}, x_vector, {0, -k, k}, {0, k, k}};
+  // The frame of a flat shape: its z axis as short as its corners' rounding lets it be.
+  const trans_type flat{{0, 10, 0}, x_vector, z_vector, {0, 1e-7f, 0}};
   struct Case {
     const char* name;
     const trans_type* square;
@@ -163,6 +165,9 @@ TEST_F(VisibilityTest, RaysFromTheEyePassThroughSquares) {
       {"away from it", &facing, {0, -1, 0}, false},
       {"tilted, through the centre", &tilted, {0, 1, 0}, true},
       {"tilted, past the top", &tilted, {0, 1, 0.09f}, false},
+      {"flat, through the centre", &flat, {0, 1, 0}, true},
+      {"flat, near a corner", &flat, {0.9f, 10, 0.9f}, true},
+      {"flat, along its plane", &flat, {1, 0, 0}, false},
   };
   for (const Case& c : cases) {
     bounding_type bounds = Bounds_of(square_bounds, *c.square);
