@@ -10,8 +10,11 @@
 #include "raytrace/traverse.h"
 #include "render/lights.h"
 
-// Drops every buffer.
+// Drops every buffer and every light's last blocker.
 void Forget_shadow_buffers();
+
+// The light's last blocker, for the shadow rays searched toward it.
+last_blocker_type* Last_blocker(const light_type* light);
 
 // The only primitives that a ray from point toward the light can meet, none of which keeps hit records: the
 // planes and its cell's list, which the ray's test may reorder. Nothing for a point or spot light, for a scene
