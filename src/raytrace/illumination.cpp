@@ -130,11 +130,13 @@ color_type Traced_shadow(ray_type ray, float t, color_type intensity) {
 
 // The light through a shadow ray in a scene without shaders, where any surface on the way stops it all; where
 // the light's shadow buffer lists the only primitives the ray can meet, the planes are searched and those
-// tested. The search leaves the sample as it was but for the faces a ray starts from, which are put back.
+// tested, and elsewhere the light's last blocker is tested first. The search leaves the sample as it was but
+// for the faces a ray starts from, which are put back.
 color_type Blocked_shadow(const light_type* light, ray_type ray, float t, color_type intensity) {
   face_type* const face = source_face_ptr;
   point_type* const point = source_point_ptr;
-  const bool blocked = Shadow_ray_blocked(ray, 1e-6f, t, current_source_obj, Shadow_blockers(light, ray.origin));
+  const bool blocked =
+      Shadow_ray_blocked(ray, 1e-6f, t, current_source_obj, Shadow_blockers(light, ray.origin), Last_blocker(light));
   source_face_ptr = face;
   source_point_ptr = point;
   return blocked ? black_color : intensity;

@@ -112,6 +112,13 @@ bool Is_curved(object_kind_type kind) {
   return (kind >= sphere_object && kind <= hyperboloid2_object) || kind == torus_object || kind == blob_object;
 }
 
+// The kinds a ray crosses once: the flat ones, unless traced from facets.
+bool Crossed_once(const ray_object_inst_type* inst) {
+  if (inst->kind > volume_object || inst->kind < complex_object) return false;  // for Dispatch to report
+  if (inst->mesh_data && Is_curved(inst->kind)) return false;
+  return !Is_solid(inst->kind) && inst->kind != mesh_object && inst->kind != volume_object;
+}
+
 // The hit of the ray (in the frame around the instance, and in the instance's own).
 float Dispatch(const ray_type& outer, const ray_type& ray, float t_min, float t_max, const ray_object_inst_type* inst,
                intersection_type which) {
@@ -126,7 +133,6 @@ float Dispatch(const ray_type& outer, const ray_type& ray, float t_min, float t_
   }
   if (Is_solid(inst->kind)) return Solid_intersection(ray, t_min, t_max, inst, which);
   if (inst->kind == mesh_object || inst->kind == volume_object) return Triangle_list_intersection(ray, t_min, t_max, inst);
-  if (which == second_closest_hit) return kMissDistance;
   if (Ruled_flat_kind(inst->kind)) return Ruled_flat_intersection(outer, ray, t_min, t_max, inst);
   return Flat_intersection(ray, t_min, t_max, inst);
 }
@@ -157,6 +163,7 @@ float Closest_intersection(ray_type ray, float t_min, float t_max, ray_object_in
 }
 
 float Second_closest_intersection(ray_type ray, float t_min, float t_max, ray_object_inst_type* inst) {
+  if (Crossed_once(inst)) return kMissDistance;
   const ray_type local = To_local(ray, inst);
   return Record(local, Dispatch(ray, local, t_min, t_max, inst, second_closest_hit));
 }

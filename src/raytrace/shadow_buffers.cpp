@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "foundation/coord_axes.h"
@@ -59,6 +60,7 @@ struct projection_type {
 };
 
 std::vector<shadow_buffer_type> buffers;
+std::vector<std::pair<const light_type*, last_blocker_type>> last_blockers;
 
 vector_type Unit(vector_type v) { return v * (1.0f / Vector_length(v)); }
 
@@ -216,7 +218,16 @@ shadow_buffer_type& Buffer_of(const light_type* light) {
 
 }  // namespace
 
-void Forget_shadow_buffers() { buffers.clear(); }
+void Forget_shadow_buffers() {
+  buffers.clear();
+  last_blockers.clear();
+}
+
+last_blocker_type* Last_blocker(const light_type* light) {
+  for (auto& [owner, last] : last_blockers)
+    if (owner == light) return &last;
+  return &last_blockers.emplace_back(light, last_blocker_type{}).second;
+}
 
 std::optional<shadow_blockers_type> Shadow_blockers(const light_type* light, vector_type point) {
   if (light->kind != distant_light_kind) return std::nullopt;

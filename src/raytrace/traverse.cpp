@@ -291,10 +291,19 @@ ptrdiff_t First_blocker(const ray_type& ray, float tmin, float tmax, std::span<c
   return -1;
 }
 
+// The search's blocker as the last one, or none when it keeps hit records or lies below a path's slots.
+void Keep_last_blocker(const hierarchical_object_type& hit, last_blocker_type* last) {
+  last->depth = -1;
+  if (hit.deep || !hit.primitive || hit.primitive->kind == complex_object || Keeps_hit_records(hit.primitive)) return;
+  last->primitive = hit.primitive;
+  std::copy_n(hit.path, hit.depth, last->levels);
+  last->depth = hit.depth;
+}
+
 }  // namespace
 
 bool Shadow_ray_blocked(ray_type ray, float tmin, float tmax, const hierarchical_object_type& origin,
-                        const std::optional<shadow_blockers_type>& blockers) {
+                        const std::optional<shadow_blockers_type>& blockers, last_blocker_type* last) {
   if (blockers) {
     Begin_secondary_search(origin);
     carried_ray_type carried;
@@ -304,12 +313,20 @@ bool Shadow_ray_blocked(ray_type ray, float tmin, float tmax, const hierarchical
     if (found > 0) std::rotate(listed.begin(), listed.begin() + found, listed.begin() + found + 1);
     return found >= 0;
   }
+  if (last->depth >= 0) {
+    Begin_secondary_search(origin);
+    carried_ray_type carried;
+    const placed_primitive_type placed{last->primitive, last->levels, last->depth};
+    if (First_blocker(ray, tmin, tmax, {&placed, 1}, &carried) >= 0) return true;
+  }
   hierarchical_object_type hit;
   Init_hierarchical_obj(&hit);
   first_hit_search = true;
   const float t = Secondary_search(ray, tmin, tmax, &hit, &origin, false);
   first_hit_search = false;
-  return t != kMissDistance;
+  if (t == kMissDistance) return false;
+  Keep_last_blocker(hit, last);
+  return true;
 }
 
 bool Keeps_hit_records(const ray_object_inst_type* prim) {

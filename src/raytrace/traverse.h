@@ -61,12 +61,20 @@ struct shadow_blockers_type {
   std::span<placed_primitive_type> listed;
 };
 
+// The primitive that blocked the last shadow ray searched toward a light, with its levels; depth -1 for none.
+struct last_blocker_type {
+  ray_object_inst_type* primitive = nullptr;
+  ray_object_inst_type* levels[kHierarchyDepth];
+  int32_t depth = -1;
+};
+
 // Whether anything lies in (tmin, tmax) on a ray leaving the surface point of origin: a secondary search
 // that ends at the first hit it finds, or given the only primitives the ray can meet, a test of each of them
 // as a search tests it through its levels (none of them may keep hit records). A listed primitive found in the
-// way moves to the front of its list, where the next ray from nearby likely meets it first.
+// way moves to the front of its list, where the next ray from nearby likely meets it first. Before a search,
+// *last is tested likewise, and a search's blocker that keeps no hit records becomes *last.
 bool Shadow_ray_blocked(ray_type ray, float tmin, float tmax, const hierarchical_object_type& origin,
-                        const std::optional<shadow_blockers_type>& blockers);
+                        const std::optional<shadow_blockers_type>& blockers, last_blocker_type* last);
 
 // Whether a hit with the primitive leaves records of it for shading.
 bool Keeps_hit_records(const ray_object_inst_type* prim);

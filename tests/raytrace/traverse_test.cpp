@@ -543,13 +543,15 @@ TEST_F(Traversal, TheOctreeWalkFindsWhatTestingEveryObjectFinds) {
 }
 
 // A shadow search, which ends at its first blocker, is blocked exactly when the nearest search finds a hit in
-// the same span, from a surface point and from none, over octrees, nesting and a clipping plane.
+// the same span, from a surface point and from none, over octrees, nesting and a clipping plane, with the
+// last ray's blocker tested first.
 TEST_F(Traversal, AShadowSearchIsBlockedExactlyWhenTheNearestSearchHits) {
   min_object_complexity = 0;
   for (unsigned seed = 1; seed <= 3; seed++) {
     Init_precalc();
     Equivalence scene(seed);
     scene.Build();
+    last_blocker_type last;
     int blocked = 0, open = 0;
     for (const ray_type& ray : scene.Rays(1000)) {
       hierarchical_object_type first;
@@ -565,7 +567,8 @@ TEST_F(Traversal, AShadowSearchIsBlockedExactlyWhenTheNearestSearchHits) {
         hierarchical_object_type nearest;
         Init_hierarchical_obj(&nearest);
         const bool hits = Secondary_ray_intersection(leaving, 1e-6f, tmax, &nearest, &first) != 1e38f;
-        ASSERT_EQ(Shadow_ray_blocked(leaving, 1e-6f, tmax, first, std::nullopt), hits) << "seed " << seed << " tmax " << tmax;
+        ASSERT_EQ(Shadow_ray_blocked(leaving, 1e-6f, tmax, first, std::nullopt, &last), hits)
+            << "seed " << seed << " tmax " << tmax;
         (hits ? blocked : open)++;
       }
     }
@@ -585,6 +588,7 @@ TEST_F(Traversal, AShadowBuffersListsBlockExactlyTheRaysTheSearchFindsBlocked) {
     Init_precalc();
     Equivalence scene(seed);
     scene.Build(seed == 2);
+    last_blocker_type last;
     int through_planes = 0, by_listed = 0;
     for (vector_type toward : {vector_type{0, 0, 1}, Unit({0.3f, -0.5f, -1}), Unit({-1, 0.2f, 0.1f})}) {
       Make_distant_light(zero_vector, toward, 1.0f, white_color, true);
@@ -607,7 +611,7 @@ TEST_F(Traversal, AShadowBuffersListsBlockExactlyTheRaysTheSearchFindsBlocked) {
           ASSERT_EQ(blocker.primitive->kind, plane_object) << "seed " << seed;
         }
         if (hits) (blocker.primitive->kind == plane_object ? through_planes : by_listed)++;
-        ASSERT_EQ(Shadow_ray_blocked(shadow, 1e-6f, 1e30f, first, blockers), hits) << "seed " << seed;
+        ASSERT_EQ(Shadow_ray_blocked(shadow, 1e-6f, 1e30f, first, blockers, &last), hits) << "seed " << seed;
       }
       EXPECT_GT(listed, 300) << "seed " << seed;
       EXPECT_GT(cleared, 50) << "seed " << seed;
