@@ -36,9 +36,10 @@ bool Comparison_applies(const scene_type& scene, comparison_type comparison);
 // of the software path's lines beyond the ends of OpenGL's, of a line thin in both frames met at other pixels,
 // or of a dot the software path draws alone; or only the pixels between clipped curved surfaces and the same
 // shrunk inside their facets, or only the pixels of a line hidden at other pixels by another shape's nearer
-  lit_pixels,
-  line_pieces,
-  thin_surfaces
+// outline, or only short pieces of a line let through another shape's face at other pixels, or only the pixels
+// of one shape's surface that lie in a feature of it thinner than a pixel (the thin_excuse_type kinds of
+// frame_compare.h); or only the pixels that the scene's point and spot lights change, where the light they
+// add has the same hue in both frames (see Excuse_lit_pixels).
 enum excuse_scope_type : int {
   whole_comparison,
   shape_pixels,
