@@ -150,6 +150,13 @@ float Square_reach(const trans_type& t) {
   return reach;
 }
 
+// The length of the longer of the frame's first two axes: the half-width of the unit square it places.
+float Square_span(const trans_type& t) { return std::fmax(Vector_length(t.x_axis), Vector_length(t.y_axis)); }
+
+// A shape's span holds at least this many steps of its corner grid, made finer at most this many times.
+constexpr float kStepsAcrossShape = 64;
+constexpr float kFinerCornerGrids = 8;
+
 // The distance to the face of the given side on an axis when it lies inside the span and the other two
 // coordinates of its point are inside the cube (all strict), else the miss distance.
 float Cube_face(const ray_type& ray, int axis, float face, float t_min, float t_max) {
@@ -262,12 +269,19 @@ flat_rule_type Flat_rule(const ray_type& ray, const coord_axes_type& axes, float
 }
 
 void Set_corner_grids(ray_object_inst_type* members) {
-  float reach = 0;
-  for (const ray_object_inst_type* m = members; m; m = m->next)
-    if (Ruled_flat_kind(m->kind)) reach = std::fmax(reach, Square_reach(m->object_axes.trans));
+  float reach = 0, smallest = kMissDistance;
+  for (const ray_object_inst_type* m = members; m; m = m->next) {
+    if (!Ruled_flat_kind(m->kind)) continue;
+    reach = std::fmax(reach, Square_reach(m->object_axes.trans));
+    smallest = std::fmin(smallest, Square_span(m->object_axes.trans));
+  }
   int exponent = 0;
   if (reach > 0 && reach < 1) std::frexp(reach, &exponent);
-  const float grid = std::ldexp(kCornerGrid, exponent);
+  float grid = std::ldexp(kCornerGrid, exponent);
+  // A shape across few steps of the grid would have its outline bent by it (a small shape near the eye beside a
+  // vast one): finer steps, still some of the rounding of the corners apart.
+  const float finest = grid / kFinerCornerGrids;
+  while (grid > finest && grid * kStepsAcrossShape > smallest) grid /= 2;
   for (ray_object_inst_type* m = members; m; m = m->next)
     if (Ruled_flat_kind(m->kind)) m->corner_grid = grid;
 }

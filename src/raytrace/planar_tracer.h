@@ -34,8 +34,9 @@ inline bool Ruled_flat_kind(object_kind_type kind) {
 flat_rule_type Flat_rule(const ray_type& ray, const coord_axes_type& axes, float grid);
 
 // Gives the ruled flat shapes of a declaration's members one corner grid: kCornerGrid, made finer by powers of
-// two while they all lie in half the unit cube about its centre. Shapes in a cube far larger than they (beside
-// a group whose box its nesting has widened) keep corners far apart on the grid.
+// two while they all lie in half the unit cube about its centre, and (at most eight times) while one of them
+// spans few steps of it. Shapes in a cube far larger than they (beside a group whose box its nesting has
+// widened, or a small shape near the eye beside a vast one) keep corners far apart on the grid.
 void Set_corner_grids(ray_object_inst_type* members);
 
 float Plane_intersection(ray_type ray, float t_min, float t_max);

@@ -54,11 +54,11 @@ class SceneExtremes : public RayPicture {
     return Primary_ray_intersection(Pixel_ray(pixel), 1e-6f, 1e38f, &hit);
   }
 
-  // Which pixels show something, row by row.
-  static std::vector<bool> Coverage_seen() {
+  // Which pixels show something (nearer than far), row by row.
+  static std::vector<bool> Coverage_seen(float far = 1e38f) {
     std::vector<bool> covered;
     for (int v = 0; v < 120; ++v)
-      for (int h = 0; h < 160; ++h) covered.push_back(Seen({h, v}) < 1e38f);
+      for (int h = 0; h < 160; ++h) covered.push_back(Seen({h, v}) < far);
     return covered;
   }
 
@@ -259,6 +259,35 @@ TEST_F(SceneExtremes, AWallWiderThanTheViewFillsIt) {
         EXPECT_EQ(Covered(4.99f, 5.2f), 160 * 120);
         Free_boxel_space();
       }
+    }
+  }
+}
+
+// A small flat shape a third of a unit before the eye keeps its pixels beside a wall thousands of units away:
+// in the declaration's unit cube that the wall widens, the shape spans a few hundred-thousandths.
+TEST_F(SceneExtremes, ASmallFlatShapeNearTheEyeBesideAVastWallIsTracedAsAlone) {
+  constexpr float y = -4.7f, s = 0.02f;
+  const struct {
+    const char* name;
+    object_inst_type* (*make)();
+  } shapes[] = {
+      {"triangle", [] { return Init_triangle({-s, y, -s}, {s, y, -s}, {0, y, s}); }},
+      {"parallelogram", [] { return Init_parallelogram({-s, y, -s}, {2 * s, 0, 0.5f * s}, {0, 0, 2 * s}); }},
+      {"polygon", [] { return Polygon({{-s, y, -s}, {s, y, -s}, {s, y, 0}, {0, y, s}, {-s, y, 0.5f * s}}); }},
+  };
+  auto wall = [] { return Init_parallelogram({-1000, 2000, -1000}, {2000, 0, 0}, {0, 0, 2000}); };
+  for (bool cells : {true, false}) {
+    for (const auto& shape : shapes) {
+      SCOPED_TRACE(testing::Message() << shape.name << (cells ? " with cells" : ""));
+      Place({shape.make()}, cells);
+      const std::vector<bool> alone = Coverage_seen(1);
+      Free_boxel_space();
+      EXPECT_GT(std::count(alone.begin(), alone.end(), true), 1000);
+      Place({shape.make(), wall()}, cells);
+      const std::vector<bool> beside = Coverage_seen(1);
+      Free_boxel_space();
+      EXPECT_EQ(Strays(alone, beside, 160, 120), 0);
+      EXPECT_EQ(Strays(beside, alone, 160, 120), 0);
     }
   }
 }
