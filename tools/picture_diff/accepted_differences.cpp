@@ -177,12 +177,13 @@ bool Flat_shapes_only(const census_type& census) {
 }
 
 // No shadows, whether a point lies in one depending on every shape of the scene; but shadows on the traced colours
-// of flat shapes: the z-buffer shades with the ray tracer's shadow rays, started on the face it draws (a facet of
-// a curved surface lies inside it and shadows itself), and OpenGL draws no shadows.
+// of flat shapes in pixel shading: the z-buffer shades each pixel with the ray tracer's shadow rays, started on the
+// face it draws (a facet of a curved surface lies inside it and shadows itself), and OpenGL draws no shadows. Face
+// and vertex shading send them from a face's corners, which a shadow's edge may leave on either side of a point.
 bool Shadowless_scene(const scene_type& scene, comparison_type comparison) {
   census_type census = Census(scene);
   return !(scene.picture.shadows && census.shadow_light) ||
-         (comparison == traced_colors && Flat_shapes_only(census));
+         (comparison == traced_colors && Flat_shapes_only(census) && scene.picture.shading == pixel_shading);
 }
 
 }  // namespace

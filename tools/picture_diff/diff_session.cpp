@@ -125,7 +125,8 @@ result_type Check_entry(const std::string& entry, const session_settings_type& s
   result.drawn = check.error.empty();
   for (const finding_type& f : check.findings) {
     if (f.excused) result.excused.push_back(f.excused);
-    if (f.lit_pixels_excused > 0 && std::find(result.excused.begin(), result.excused.end(), f.light_row) == result.excused.end())
+    if (f.lit_pixels_excused > 0 &&
+        std::find(result.excused.begin(), result.excused.end(), f.light_row) == result.excused.end())
       result.excused.push_back(f.light_row);
     if (f.shape_pixels_excused > 0)
       for (const accepted_difference_type* row : f.shape_rows)

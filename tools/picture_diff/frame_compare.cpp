@@ -409,7 +409,8 @@ void Excuse_near_shapes(mismatch_type* m, const frame_type& a, const std::vector
 void Excuse_lit_pixels(mismatch_type* m, const frame_type& a, const frame_type& b, const frame_type& a0,
                        const frame_type& b0, uint32_t background, int tolerance, bool one_hue) {
   Leave_out(m, a, [&](int h, int v) {
-    bool lit = Channel_step(a.At(h, v), a0.At(h, v)) > kRoundingStep || Channel_step(b.At(h, v), b0.At(h, v)) > kRoundingStep;
+    bool lit = Channel_step(a.At(h, v), a0.At(h, v)) > kRoundingStep ||
+               Channel_step(b.At(h, v), b0.At(h, v)) > kRoundingStep;
     return lit && !(one_hue && (!Hue_matched(a, a0, b, b0, h, v) || !Hue_matched(b, b0, a, a0, h, v)));
   });
   mismatch_type unlit = Compare_colors(a0, b0, background, tolerance);

@@ -161,8 +161,8 @@ bool Excuse_concerned_shapes(const scene_type& scene, const run_settings_type& s
 // Leaves out the finding's differing pixels that the scene's point and spot lights change, comparing the two
 // drawings with those lights dark (kept in the check with "-dark"); false (with the check's error) when they
 // could not be drawn.
-bool Excuse_lit_pixels(const scene_type& scene, const run_settings_type& settings, const std::string& name,
-                       const frame_type& a, const frame_type& b, finding_type* f, check_type* check) {
+bool Excuse_near_light_pixels(const scene_type& scene, const run_settings_type& settings, const std::string& name,
+                              const frame_type& a, const frame_type& b, finding_type* f, check_type* check) {
   scene_type dark = Dark_near_lights(scene);
   frame_type a0, b0;
   if (!Draw_alone(dark, settings, name + "/dark", f->comparison, true, &a0, check) ||
@@ -264,7 +264,7 @@ check_type Check_scene(const scene_type& scene, const run_settings_type& setting
         f.mismatch = Compare_coverage(a, b, background, f.thin_scope, inscribed, &objects);
       }
     }
-    if (f.mismatch.pixels > 0 && f.light_row && !Excuse_lit_pixels(scene, settings, name, a, b, &f, &check))
+    if (f.mismatch.pixels > 0 && f.light_row && !Excuse_near_light_pixels(scene, settings, name, a, b, &f, &check))
       return check;
     if (f.mismatch.pixels > 0 && !f.shape_rows.empty() &&
         !Excuse_concerned_shapes(scene, settings, name, a, &f, &check))
