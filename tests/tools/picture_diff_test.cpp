@@ -7,6 +7,7 @@
 #include <string>
 
 #include "../program/asm_test_support.h"
+#include "accepted_differences.h"
 #include "frame_compare.h"
 #include "modeller/grid_prims.h"
 #include "scene_census.h"
@@ -655,6 +656,31 @@ TEST(PictureDiffLights, PointAndSpotLightsGoDarkAndShareAHueWhenTheirColoursAreM
   EXPECT_TRUE(black(dark.root.members[1].members.back())) << "the spot light in the group";
   EXPECT_TRUE(black(dark.root.members.back())) << "the point light";
   EXPECT_EQ(Leaf_count(dark), Leaf_count(scene));
+}
+
+// OpenGL draws no shadows: its colours are compared with the z-buffer's of the scene with no light casting them,
+// drawn as it is otherwise (the picture's shadows switch on, the lights in place with their colours).
+TEST(PictureDiffLights, NoLightCastsShadowsInTheShadowlessSceneWhosePictureKeepsItsSwitch) {
+  scene_type scene = Four_leaves();
+  node_type spot = New_node(light_node);
+  spot.light.kind = spot_light;
+  spot.light.color[1] = 0.5;
+  scene.root.members[0].light.shadows = spot.light.shadows = true;
+  scene.root.members[1].members.push_back(spot);
+  scene.picture.render_mode = shaded_mode;
+  scene.picture.shadows = true;
+  ASSERT_TRUE(Casts_shadows(scene));
+  EXPECT_TRUE(Comparison_applies(scene, ogl_colors));
+  scene_type shadowless = Shadowless_lights(scene);
+  EXPECT_FALSE(Casts_shadows(shadowless));
+  EXPECT_FALSE(shadowless.root.members[0].light.shadows) << "the distant light";
+  const light_type& kept = shadowless.root.members[1].members.back().light;
+  EXPECT_FALSE(kept.shadows) << "the spot light in the group";
+  EXPECT_EQ(kept.color[1], 0.5);
+  EXPECT_TRUE(shadowless.picture.shadows);
+  EXPECT_EQ(Leaf_count(shadowless), Leaf_count(scene));
+  scene.picture.shadows = false;
+  EXPECT_FALSE(Casts_shadows(scene)) << "lights casting shadows in a picture without them";
 }
 
 TEST(PictureDiffShrink, EntriesNameASeedAndTheLeavesKept) {

@@ -7,6 +7,7 @@
 
 #include "scene_census.h"
 #include "scene_inscribed.h"
+#include "scene_lights.h"
 
 namespace picture_diff {
 
@@ -178,12 +179,10 @@ bool Flat_shapes_only(const census_type& census) {
 
 // No shadows, whether a point lies in one depending on every shape of the scene; but shadows on the traced colours
 // of flat shapes in pixel shading: the z-buffer shades each pixel with the ray tracer's shadow rays, started on the
-// face it draws (a facet of a curved surface lies inside it and shadows itself), and OpenGL draws no shadows. Face
-// and vertex shading send them from a face's corners, which a shadow's edge may leave on either side of a point.
-bool Shadowless_scene(const scene_type& scene, comparison_type comparison) {
-  census_type census = Census(scene);
-  return !(scene.picture.shadows && census.shadow_light) ||
-         (comparison == traced_colors && Flat_shapes_only(census) && scene.picture.shading == pixel_shading);
+// face it draws (a facet of a curved surface lies inside it and shadows itself). Face and vertex shading send them
+// from a face's corners, which a shadow's edge may leave on either side of a point.
+bool Traced_shadows_known(const scene_type& scene) {
+  return !Casts_shadows(scene) || (Flat_shapes_only(Census(scene)) && scene.picture.shading == pixel_shading);
 }
 
 }  // namespace
@@ -230,9 +229,9 @@ bool Comparison_applies(const scene_type& scene, comparison_type comparison) {
     case traced_coverage:
       return shaded;
     case ogl_colors:
-      return (shaded || scene.picture.render_mode == shaded_line_mode) && Shadowless_scene(scene, comparison);
+      return shaded || scene.picture.render_mode == shaded_line_mode;
     case traced_colors:
-      return shaded && Shadowless_scene(scene, comparison);
+      return shaded && Traced_shadows_known(scene);
     case comparisons:
       break;
   }

@@ -24,7 +24,8 @@ const char* Comparison_name(comparison_type comparison);
 
 // Whether the comparison applies to a scene at all: the ray tracer draws only shaded pictures, and colours
 // are compared only where each renderer's colour rule is known (the surfaces of shaded pictures, and OpenGL's
-// of shaded-line pictures between their lines, without shadows, no fog).
+// of shaded-line pictures between their lines, no fog; OpenGL's against the z-buffer's without shadows, as
+// OpenGL draws none).
 bool Comparison_applies(const scene_type& scene, comparison_type comparison);
 
 // What a row excuses: the whole comparison, or only the differing pixels of the shapes it concerns (within a

@@ -78,8 +78,8 @@ void Save(const fs::path& folder, const scene_type& scene, const check_type& che
   for (const finding_type& f : check.findings)
     if (f.made && f.mismatch.pixels > 0)
       Write_frame((folder / (std::string(Comparison_name(f.comparison)) + ".png")).string(),
-                  Difference_picture(check.frames.at(First_drawing(f.comparison)),
-                                     check.frames.at(Second_drawing(f.comparison)), f.mismatch));
+                  Difference_picture(check.frames.at(First_drawing(f)),
+                                     check.frames.at(Second_drawing(f)), f.mismatch));
   std::ofstream(folder / "report.txt") << report << "\n";
 }
 

@@ -19,15 +19,19 @@ namespace {
 // lies within the one-pixel band of the exact one.
 constexpr int kFinestFacets = 32;
 
-// How each drawing is made: the renderer and the facets (-1: the scene's own).
+// How each drawing is made: the renderer, the facets (-1: the scene's own) and whether no light casts shadows.
 struct drawing_kind_type {
   const char* name;
   const char* renderer;
   int facets;
+  bool shadowless;
 };
 
-const drawing_kind_type kDrawings[] = {
-    {"t3d", "t3d", -1}, {"ogl", "ogl", -1}, {"t3d-32", "t3d", kFinestFacets}, {"traced", "t3d", 0}};
+const drawing_kind_type kDrawings[] = {{"t3d", "t3d", -1, false},
+                                       {"ogl", "ogl", -1, false},
+                                       {"t3d-32", "t3d", kFinestFacets, false},
+                                       {"traced", "t3d", 0, false},
+                                       {"t3d-shadowless", "t3d", -1, true}};
 
 // The drawings of each comparison, by comparison.
 const char* const kPairs[][2] = {{"t3d", "ogl"}, {"t3d", "ogl"}, {"t3d-32", "traced"}, {"t3d-32", "traced"}};
@@ -37,6 +41,12 @@ const drawing_kind_type& Drawing_kind(const std::string& name) {
   for (const drawing_kind_type& kind : kDrawings)
     if (name == kind.name) return kind;
   return kDrawings[0];
+}
+
+// The text of a scene as a drawing draws it.
+std::string Drawing_text(const scene_type& scene, const drawing_kind_type& kind) {
+  int facets = kind.facets < 0 ? scene.picture.facets : kind.facets;
+  return Scene_text(kind.shadowless ? Shadowless_lights(scene) : scene, facets);
 }
 
 bool Is_colors(comparison_type comparison) { return comparison == ogl_colors || comparison == traced_colors; }
@@ -67,15 +77,15 @@ const frame_type* Draw_inscribed(const scene_type& scene, const run_settings_typ
   return &(check->frames["traced-inscribed"] = drawn.frame);
 }
 
-// A shape's scene drawn alone by the comparison's first drawing or its second, into `frame`; false (with the
+// A shape's scene drawn alone by the finding's first drawing or its second, into `frame`; false (with the
 // check's error) when it could not be drawn.
 bool Draw_alone(const scene_type& shape, const run_settings_type& settings, const std::string& name,
-                comparison_type comparison, bool first, frame_type* frame, check_type* check) {
+                const finding_type& f, bool first, frame_type* frame, check_type* check) {
   const picture_type& p = shape.picture;
-  const char* drawing = first ? First_drawing(comparison) : Second_drawing(comparison);
+  const char* drawing = first ? First_drawing(f) : Second_drawing(f);
   const drawing_kind_type& kind = Drawing_kind(drawing);
-  std::string text = Scene_text(shape, kind.facets < 0 ? p.facets : kind.facets);
-  drawing_type drawn = Draw(settings, name + "-" + drawing, text, kind.renderer, p.width, p.height);
+  drawing_type drawn =
+      Draw(settings, name + "-" + drawing, Drawing_text(shape, kind), kind.renderer, p.width, p.height);
   if (!drawn.drawn) {
     check->error = std::string(drawing) + " of a shape alone: " + drawn.error;
     return false;
@@ -87,7 +97,7 @@ bool Draw_alone(const scene_type& shape, const run_settings_type& settings, cons
 // The scene's shapes each drawn alone by the comparison's two drawings, and shaded too with `surfaces`; false
 // (with the check's error) when one could not be drawn.
 bool Draw_objects(const scene_type& scene, const run_settings_type& settings, const std::string& name,
-                  comparison_type comparison, bool surfaces, std::vector<object_frames_type>* objects,
+                  const finding_type& f, bool surfaces, std::vector<object_frames_type>* objects,
                   check_type* check) {
   std::vector<scene_type> shapes = One_shape_scenes(scene);
   for (size_t i = 0; i < shapes.size(); i++) {
@@ -95,12 +105,12 @@ bool Draw_objects(const scene_type& scene, const run_settings_type& settings, co
     std::string shape_name = name + "/shape-" + std::to_string(i);
     scene_type shaded = shapes[i];
     shaded.picture.render_mode = shaded_mode;
-    if (!Draw_alone(shapes[i], settings, shape_name, comparison, true, &frames.a, check) ||
-        !Draw_alone(shapes[i], settings, shape_name, comparison, false, &frames.b, check))
+    if (!Draw_alone(shapes[i], settings, shape_name, f, true, &frames.a, check) ||
+        !Draw_alone(shapes[i], settings, shape_name, f, false, &frames.b, check))
       return false;
     if (surfaces &&
-        (!Draw_alone(shaded, settings, shape_name + "-shaded", comparison, true, &frames.surface_a, check) ||
-         !Draw_alone(shaded, settings, shape_name + "-shaded", comparison, false, &frames.surface_b, check)))
+        (!Draw_alone(shaded, settings, shape_name + "-shaded", f, true, &frames.surface_a, check) ||
+         !Draw_alone(shaded, settings, shape_name + "-shaded", f, false, &frames.surface_b, check)))
       return false;
     objects->push_back(frames);
   }
@@ -110,7 +120,7 @@ bool Draw_objects(const scene_type& scene, const run_settings_type& settings, co
 // The scene's shapes' surfaces each drawn alone kFineScale times larger by the comparison's two drawings, into
 // `objects` (drawn alone in the same order); false (with the check's error) when one could not be drawn.
 bool Draw_fine_objects(const scene_type& scene, const run_settings_type& settings, const std::string& name,
-                       comparison_type comparison, std::vector<object_frames_type>* objects, check_type* check) {
+                       const finding_type& f, std::vector<object_frames_type>* objects, check_type* check) {
   std::vector<scene_type> shapes = One_shape_scenes(scene);
   for (size_t i = 0; i < shapes.size(); i++) {
     scene_type fine = shapes[i];
@@ -118,8 +128,8 @@ bool Draw_fine_objects(const scene_type& scene, const run_settings_type& setting
     fine.picture.width *= kFineScale;
     fine.picture.height *= kFineScale;
     std::string shape_name = name + "/shape-" + std::to_string(i) + "-fine";
-    if (!Draw_alone(fine, settings, shape_name, comparison, true, &(*objects)[i].fine_a, check) ||
-        !Draw_alone(fine, settings, shape_name, comparison, false, &(*objects)[i].fine_b, check))
+    if (!Draw_alone(fine, settings, shape_name, f, true, &(*objects)[i].fine_a, check) ||
+        !Draw_alone(fine, settings, shape_name, f, false, &(*objects)[i].fine_b, check))
       return false;
   }
   return true;
@@ -149,8 +159,8 @@ bool Excuse_concerned_shapes(const scene_type& scene, const run_settings_type& s
                              const frame_type& a, finding_type* f, check_type* check) {
   scene_type concerned = Concerned_shapes(scene, f->shape_rows);
   std::vector<frame_type> frames(2);
-  if (!Draw_alone(concerned, settings, name + "/concerned", f->comparison, true, &frames[0], check) ||
-      !Draw_alone(concerned, settings, name + "/concerned", f->comparison, false, &frames[1], check))
+  if (!Draw_alone(concerned, settings, name + "/concerned", *f, true, &frames[0], check) ||
+      !Draw_alone(concerned, settings, name + "/concerned", *f, false, &frames[1], check))
     return false;
   int before = f->mismatch.pixels;
   Excuse_near_shapes(&f->mismatch, a, frames, Pixel_of(scene.picture.background));
@@ -165,11 +175,11 @@ bool Excuse_near_light_pixels(const scene_type& scene, const run_settings_type& 
                               const frame_type& a, const frame_type& b, finding_type* f, check_type* check) {
   scene_type dark = Dark_near_lights(scene);
   frame_type a0, b0;
-  if (!Draw_alone(dark, settings, name + "/dark", f->comparison, true, &a0, check) ||
-      !Draw_alone(dark, settings, name + "/dark", f->comparison, false, &b0, check))
+  if (!Draw_alone(dark, settings, name + "/dark", *f, true, &a0, check) ||
+      !Draw_alone(dark, settings, name + "/dark", *f, false, &b0, check))
     return false;
-  check->frames[std::string(First_drawing(f->comparison)) + "-dark"] = a0;
-  check->frames[std::string(Second_drawing(f->comparison)) + "-dark"] = b0;
+  check->frames[std::string(First_drawing(*f)) + "-dark"] = a0;
+  check->frames[std::string(Second_drawing(*f)) + "-dark"] = b0;
   int before = f->mismatch.excused;
   // Vertex shading cuts each corner's colour at white before blending the corners, which may change the hue
   // between them.
@@ -196,9 +206,9 @@ bool check_type::Disagrees(comparison_type comparison) const {
   return false;
 }
 
-const char* First_drawing(comparison_type comparison) { return kPairs[comparison][0]; }
+const char* First_drawing(const finding_type& f) { return f.shadowless ? "t3d-shadowless" : kPairs[f.comparison][0]; }
 
-const char* Second_drawing(comparison_type comparison) { return kPairs[comparison][1]; }
+const char* Second_drawing(const finding_type& f) { return kPairs[f.comparison][1]; }
 
 check_type Check_scene(const scene_type& scene, const run_settings_type& settings, const std::string& name,
                        const std::vector<comparison_type>& only) {
@@ -210,6 +220,7 @@ check_type Check_scene(const scene_type& scene, const run_settings_type& setting
     if (!Comparison_applies(scene, comparison)) continue;
     finding_type finding;
     finding.comparison = comparison;
+    finding.shadowless = comparison == ogl_colors && Casts_shadows(scene);
     finding.excused = Accepted_difference(scene, comparison, whole_comparison);
     for (const thin_scope_type& thin : kThinScopes)
       if (const accepted_difference_type* row = Accepted_difference(scene, comparison, thin.scope)) {
@@ -221,18 +232,18 @@ check_type Check_scene(const scene_type& scene, const run_settings_type& setting
     if (!finding.excused) Find_shape_rows(scene, &finding);
     check.findings.push_back(finding);
     if (finding.excused) continue;
-    needed.insert(First_drawing(comparison));
-    needed.insert(Second_drawing(comparison));
+    needed.insert(First_drawing(finding));
+    needed.insert(Second_drawing(finding));
   }
   const picture_type& p = scene.picture;
   for (const std::string& drawing : needed) {
     const drawing_kind_type& kind = Drawing_kind(drawing);
-    int facets = kind.facets < 0 ? p.facets : kind.facets;
     if (drawing == "t3d-32" && p.facets == kFinestFacets && check.frames.count("t3d")) {
       check.frames[drawing] = check.frames["t3d"];
       continue;
     }
-    drawing_type drawn = Draw(settings, name + "/" + drawing, Scene_text(scene, facets), kind.renderer, p.width, p.height);
+    drawing_type drawn =
+        Draw(settings, name + "/" + drawing, Drawing_text(scene, kind), kind.renderer, p.width, p.height);
     if (!drawn.drawn) {
       check.error = drawing + ": " + drawn.error;
       return check;
@@ -242,8 +253,8 @@ check_type Check_scene(const scene_type& scene, const run_settings_type& setting
   uint32_t background = Pixel_of(p.background);
   for (finding_type& f : check.findings) {
     if (f.excused) continue;
-    const frame_type& a = check.frames[First_drawing(f.comparison)];
-    const frame_type& b = check.frames[Second_drawing(f.comparison)];
+    const frame_type& a = check.frames[First_drawing(f)];
+    const frame_type& b = check.frames[Second_drawing(f)];
     f.mismatch = Is_colors(f.comparison) ? Compare_colors(a, b, background, kColorTolerance)
                                          : Compare_coverage(a, b, background, f.thin_scope);
     f.made = true;
@@ -256,11 +267,11 @@ check_type Check_scene(const scene_type& scene, const run_settings_type& setting
     if (by_shapes || f.mismatch.unchecked > 0) {
       std::vector<object_frames_type> objects;
       bool surfaces = (f.thin_scope & (hidden_line_excuse | line_piece_excuse)) || p.render_mode == shaded_line_mode;
-      if (!Draw_objects(scene, settings, name, f.comparison, surfaces, &objects, &check))
+      if (!Draw_objects(scene, settings, name, f, surfaces, &objects, &check))
         return check;
       f.mismatch = Compare_coverage(a, b, background, f.thin_scope, inscribed, &objects);
       if (f.mismatch.cracks > 0) {
-        if (!Draw_fine_objects(scene, settings, name, f.comparison, &objects, &check)) return check;
+        if (!Draw_fine_objects(scene, settings, name, f, &objects, &check)) return check;
         f.mismatch = Compare_coverage(a, b, background, f.thin_scope, inscribed, &objects);
       }
     }

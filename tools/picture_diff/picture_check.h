@@ -32,13 +32,15 @@ struct finding_type {
   const accepted_difference_type* light_row = nullptr;  // the row that excuses pixels the near lights change
   int lit_pixels_excused = 0;                         // differing pixels it left out
   unsigned thin_scope = no_thin_excuse;               // where they excuse them, one thin_excuse_type bit each
+  bool shadowless = false;                            // the z-buffer's drawn with no shadows, as OpenGL's
   bool made = false;                                  // compared
   mismatch_type mismatch;                             // where the frames differ (made comparisons)
 };
 
 // A scene's check: the frames by drawing ("t3d", "ogl", "t3d-32", "traced", "traced-inscribed" where the
-// traced coverage needed it, and each drawing with "-dark" where the point and spot lights were darkened for a
-// colour comparison) and the comparisons.
+// traced coverage needed it, "t3d-shadowless" where OpenGL's colours were compared in a scene with shadows, and
+// each drawing with "-dark" where the point and spot lights were darkened for a colour comparison) and the
+// comparisons.
 struct check_type {
   std::string error;                            // a drawing that failed, and why; "" when all were drawn
   std::map<std::string, frame_type> frames;
@@ -49,9 +51,9 @@ struct check_type {
   bool Disagrees(comparison_type comparison) const;
 };
 
-// The two drawings a comparison compares.
-const char* First_drawing(comparison_type comparison);
-const char* Second_drawing(comparison_type comparison);
+// The two drawings a finding compares.
+const char* First_drawing(const finding_type& f);
+const char* Second_drawing(const finding_type& f);
 
 // Draws and compares a scene; `only`, when not empty, limits the check to those comparisons. The runs'
 // files go under the work folder, in a folder of that name.

@@ -1,10 +1,12 @@
-// The point and spot lights of a scene.
+// The lights of a scene.
 #include "scene_lights.h"
 
 #include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <vector>
+
+#include "scene_census.h"
 
 namespace picture_diff {
 
@@ -16,6 +18,13 @@ void Darken(node_type* group) {
   for (node_type& member : group->members) {
     if (Near_light(member)) std::fill(std::begin(member.light.color), std::end(member.light.color), 0.0);
     if (member.kind == group_node) Darken(&member);
+  }
+}
+
+void Cast_no_shadows(node_type* group) {
+  for (node_type& member : group->members) {
+    if (member.kind == light_node) member.light.shadows = false;
+    if (member.kind == group_node) Cast_no_shadows(&member);
   }
 }
 
@@ -40,6 +49,14 @@ scene_type Dark_near_lights(const scene_type& scene) {
   Darken(&dark.root);
   return dark;
 }
+
+scene_type Shadowless_lights(const scene_type& scene) {
+  scene_type shadowless = scene;
+  Cast_no_shadows(&shadowless.root);
+  return shadowless;
+}
+
+bool Casts_shadows(const scene_type& scene) { return scene.picture.shadows && Census(scene).shadow_light; }
 
 bool Near_lights_of_one_hue(const scene_type& scene) {
   std::vector<const double*> colors;
