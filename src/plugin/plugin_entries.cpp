@@ -47,7 +47,8 @@ NPError NP_GetEntryPoints(NPPluginFuncs* pluginFuncs) {
 }
 
 NPError NP_Shutdown() {
-  End_job_threads();  // no thread of the library may outlive it
+  Free_let_go_player();  // its engine thread may have ended after the last NPP_New
+  End_job_threads();     // no thread of the library may outlive it
   return kNPErrNoError;
 }
 

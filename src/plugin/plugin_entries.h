@@ -13,7 +13,8 @@ __attribute__((visibility("default"))) NPError NP_Initialize(NPBrowserFuncs* bro
 // Fills the plug-in table: size 4, version 11, the entries in table order; the Java class entry is left
 // alone. Returns 0.
 __attribute__((visibility("default"))) NPError NP_GetEntryPoints(NPPluginFuncs* pluginFuncs);
-// Does nothing.
+// Frees a player let go by a stop whose engine thread has ended since, and ends the kept job threads.
+// Returns 0.
 __attribute__((visibility("default"))) NPError NP_Shutdown();
 }
 

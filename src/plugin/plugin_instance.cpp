@@ -101,15 +101,14 @@ void End_engine_threads() {
   Close_sound_output();
 }
 
-// A player whose engine thread a stop let go is freed once that thread has ended: nothing uses it any more.
+}  // namespace
+
 void Free_let_go_player() {
   if (!g_isPlayerRunning || g_instance != nullptr || !g_thread.let_go || Let_go_thread_running(g_thread)) return;
   g_thread.let_go.reset();
   Free_player();
   End_engine_threads();
 }
-
-}  // namespace
 
 NPError NPP_New(NPMIMEType, NPP instance, uint16_t, int16_t argc, char* argn[], char* argv[], NPSavedData*) {
   if (instance == nullptr || browser == nullptr) return kNPErrGenericError;

@@ -30,8 +30,12 @@ void ParseArgumentList(int argc, char* argn[], char* argv[]);
 // thread (at most kPluginStopGraceMs), then deletes the download manager, the window, the transfer files
 // and the transfer lock. An engine thread that does not end in time is let go, and then nothing it may
 // still use is freed: the player stays marked as running until that thread has ended, when the next NPP_New
-// frees it and takes the player. A second call does nothing more.
+// frees it and takes the player, or NP_Shutdown frees it. A second call does nothing more.
 void DestroyOrvantium();
+
+// Frees a player whose engine thread a stop let go, once that thread has ended and no instance owns the
+// player, and ends the threads it kept (the driver's display with its own); otherwise does nothing.
+void Free_let_go_player();
 
 // Shows a plain alert with the title and text; the owner and flags are not used.
 void MessageBox(void* owner, const char* text, const char* title, unsigned flags);

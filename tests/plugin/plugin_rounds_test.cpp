@@ -141,6 +141,27 @@ TEST_F(PluginRoundsTest, ALetGoThreadsDownloadFolderGoesWhenItEnds) {
   EXPECT_EQ(folders(), 0u);
 }
 
+// A player let go whose engine thread ends after the last page has gone is freed at the library's shutdown,
+// with the threads it kept (the driver's display has its own), so that the library can be unloaded.
+TEST_F(PluginRoundsTest, TheShutdownFreesAPlayerLetGoOnceItsEngineThreadHasEnded) {
+  static std::atomic<bool> release{false};
+  NPP_t first = {};
+  Play(&first);
+  ASSERT_TRUE(Start_plugin_thread(&g_thread, [](void*) {
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }, nullptr));
+  NPP_Destroy(&first, nullptr);
+  NP_Shutdown();
+  EXPECT_TRUE(g_isPlayerRunning) << "kept while its thread runs";
+  EXPECT_NE(m_DownloadManager, nullptr);
+
+  release = true;
+  ASSERT_TRUE(ovtest::Eventually([&] { return !Let_go_thread_running(g_thread); }));
+  NP_Shutdown();
+  EXPECT_FALSE(g_isPlayerRunning);
+  EXPECT_EQ(m_DownloadManager, nullptr);
+}
+
 // The browser moves the page, and so gives the window again, while an applet that ends by itself is on its
 // way out: every run is still released, so that the next page's starts as the first.
 TEST_F(PluginRoundsTest, AnAppletThatEndsItselfIsReleasedWhileTheBrowserGivesTheWindowAgain) {
